@@ -1,0 +1,53 @@
+// The server's text logs, all in the log folder (LogPath):
+//
+//   error.log   "%s:%s:%s:%d:%s"  function (in double quotes), message, extra
+//               text, error number, ctime() time (which ends with "\n")
+//   msg.log     kind 0   "%s:%s:%s"  function, text, ctime() time
+//   client.log  kind 1
+//   server.log  any other kind (callers use 2)
+//
+// A log that has reached MaxLogMB x 1,000,000 bytes is renamed "old_" + its
+// name (replacing the previous old copy) before the next line is written.
+// One lock per log covers the size check, the rotation and the write, so
+// concurrent writers neither lose lines nor rotate twice. When a log cannot
+// be opened, a line naming the problem goes to "errfile" in the log folder
+// and the log line is lost; logging never fails its caller.
+#pragma once
+
+#include <cerrno>
+#include <string>
+#include <string_view>
+
+namespace quorix::server {
+
+enum class EventLog { Message = 0, Client = 1, Server = 2 };
+
+// error.log, or "error.log" in the current folder (not rotated) when the log
+// folder is not set or does not exist. errorNumber defaults to errno at the
+// call.
+void WriteErrorLog(std::string_view functionText, std::string_view message, std::string_view extra,
+                   int errorNumber = errno);
+// kind 0 msg.log, 1 client.log, anything else server.log.
+void WriteMsgLog(int kind, std::string_view function, std::string_view text);
+void WriteMsgLog(EventLog log, std::string_view function, std::string_view text);
+
+// "\"name\"": the form in which error.log lines carry a function's name.
+std::string quotedFunction(std::string_view name);
+
+// The rotation size in bytes for a MaxLogMB value.
+unsigned long long rotationBytes(unsigned maxLogMB);
+
+// At start-up (mode 1): appends the current folder's error.log, written
+// before the log folder was known, to the log folder's error.log and deletes
+// it. Both are compared as files, so a log folder that is the current folder
+// under another name merges nothing. Mode 0 does nothing.
+void InitializeLogFiles(int mode);
+
+// Appends the bytes of source to destination. 1 when done (also when source
+// does not exist), 0 when either file cannot be opened or a write fails.
+int AppendFileTo(const std::string& source, const std::string& destination);
+
+// The local time as ctime() prints it, newline included.
+std::string ctimeText(long long secondsSinceEpoch);
+
+}  // namespace quorix::server

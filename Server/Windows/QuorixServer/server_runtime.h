@@ -1,0 +1,85 @@
+// Process-wide run-time state of the server: where it listens and
+// broadcasts, the ready mark, the end of the first network-discovery pass,
+// the note kind, the clock. Set up by the start-up before any thread serves
+// the network; the flags are then only raised.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+
+#include "Common/wire_codes.h"
+#include "Platform/clock.h"
+#include "Platform/socket.h"
+
+namespace quorix::server {
+
+// Where the server listens and where its datagrams go. The defaults are the
+// protocol's; tests and benchmarks move them to loopback and ports of their own.
+struct ServerEndpoints {
+  std::uint32_t bindAddress = platform::kAnyAddress;
+  std::uint16_t tcpPort = kServerTcpPort;         // requests
+  std::uint16_t udpPort = kServerUdpPort;         // discovery datagrams; SRV_FINDSERVER answers go here too
+  std::uint16_t clientUdpPort = kClientUdpPort;   // polls and broadcasts to clients
+  std::uint32_t broadcastAddress = platform::kLimitedBroadcast;  // what 255.255.255.255 is sent to
+  std::chrono::milliseconds receiveTimeout{30'000};              // every receive on a request connection
+};
+
+const ServerEndpoints& serverEndpoints();
+void setServerEndpoints(const ServerEndpoints& endpoints);
+
+// The address a datagram for `address` really goes to: the broadcast target
+// for 255.255.255.255, the address itself otherwise.
+std::uint32_t datagramTarget(std::uint32_t address);
+
+// ServerReady and the other marks request threads wait for. Waits end early,
+// with false, once the server is stopping.
+class ServerState {
+ public:
+  bool ready() const { return ready_.load(std::memory_order_acquire); }
+  void markReady();
+  bool waitUntilReady();
+
+  bool firstDiscoveryPassEnded() const { return discoveryDone_.load(std::memory_order_acquire); }
+  void markFirstDiscoveryPassEnded();
+  bool waitForFirstDiscoveryPass();
+
+  bool stopping() const { return stopping_.load(std::memory_order_acquire); }
+  void beginStopping();
+  // Sleeps for the duration unless the server stops first; false when it does.
+  bool sleepUnlessStopping(std::chrono::milliseconds duration);
+
+  // Clears every mark (a new start in the same process, for tests).
+  void reset();
+
+ private:
+  bool waitFor(const std::atomic<bool>& flag);
+
+  std::atomic<bool> ready_{false};
+  std::atomic<bool> discoveryDone_{false};
+  std::atomic<bool> stopping_{false};
+  std::mutex mutex_;
+  std::condition_variable changed_;
+};
+
+ServerState& serverState();
+
+// 1 for MESSAGE, 2 for API_MESSAGE: set under the note mutex just before the
+// note is processed, read while that mutex is held.
+inline constexpr int kMessageKindNote = 1;
+inline constexpr int kMessageKindApi = 2;
+void setMessageKind(int kind);
+int messageKind();
+
+// The server machine's own IPv4 address (host byte order), set by the alert
+// thread before its first check; 0 until then.
+void setServerAddressForNotes(std::uint32_t address);
+std::uint32_t serverAddressForNotes();
+
+// The clock the server reads (and broadcasts) its time from.
+void setServerClock(const platform::Clock* clock);
+const platform::Clock& serverClock();
+
+}  // namespace quorix::server

@@ -1,0 +1,51 @@
+// The server's process-wide configuration: its four folders, the network
+// address line, the time-synchronisation switch and the log size. Written by
+// the start-up (and later by the tray dialogs), read by every thread. Readers
+// take a copy, so a request never sees a half-written path.
+//
+// Folder paths are Linux paths. LogPath, DatabasePath and ReportPath read
+// from the configuration file end with "/"; QuorixdatabasePath never does;
+// the defaults have no final "/". An empty LogPath means the current folder.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace quorix::server {
+
+struct ServerSettings {
+  std::string configFilePath;      // <system directory>/qxserver.conf
+  std::string logPath;             // LogPath
+  std::string databasePath;        // DatabasePath: the machine record files
+  std::string quorixdatabasePath;  // QuorixdatabasePath: the server's own files
+  std::string reportPath;          // ReportPath
+  std::uint32_t networkAddress = 0;  // NetworkAddr, host byte order
+  std::uint32_t networkPrefix = 0;
+  std::uint32_t timeSyncOption = 1;  // TimeSyncOption: 1 on, anything else off
+  std::uint32_t maxLogMB = 2;        // MaxLogMB: rotation size in units of 1,000,000 bytes
+};
+
+ServerSettings currentSettings();
+void replaceSettings(const ServerSettings& settings);
+void updateSettings(const std::function<void(ServerSettings&)>& change);
+
+// The built-in defaults: the configuration file in the system directory,
+// the data folders under the data root ("c:\quorixdb" and below), LogPath
+// empty. Installs them as the current settings.
+void InitializeData();
+
+// The folder of the server's own files joined with a file name.
+std::string serverFilePath(const ServerSettings& settings, const std::string& name);
+
+// The names of the named mutexes, each guarding one shared file or list.
+inline constexpr const char* kMutexMessage = "MutexMessageQX3_0";    // note processing
+inline constexpr const char* kMutexCopyExecNumber = "MutexCpyExecQX3_0";
+inline constexpr const char* kMutexExecList = "MutexExecLstQX3_0";
+inline constexpr const char* kMutexSystemList = "MutexSysLstQX3_0";
+inline constexpr const char* kMutexSystemInfo = "MutexSysInfoQX3_0";  // machine record files
+inline constexpr const char* kMutexPassword = "MutexPasswdQX3_0";
+inline constexpr const char* kMutexAlerts = "MutexAlertsQX3_0";
+inline constexpr const char* kMutexSoftwareInfo = "MutexSwInfoQX3_0";
+
+}  // namespace quorix::server
