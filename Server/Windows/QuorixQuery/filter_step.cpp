@@ -3,6 +3,7 @@
 #include "quorixquery1.h"
 #include "quorixquery2.h"
 #include "quorixquery3.h"
+#include "record_walks.h"
 
 namespace quorix::query {
 
@@ -86,25 +87,40 @@ RecordNeeds NeedsOf(FilterMember member) {
   }
 }
 
+namespace {
+
+// The members that match a text field of the hardware item against their
+// pattern, and the field each one reads.
+std::optional<ScalarField> TextFieldOf(FilterMember member) {
+  switch (member) {
+    case FilterMember::ProcessorName: return ScalarField::ProcessorName;
+    case FilterMember::ProcessorSpeed: return ScalarField::ProcessorSpeed;
+    case FilterMember::ProcessorVendor: return ScalarField::ProcessorVendor;
+    case FilterMember::WindowsVersion: return ScalarField::WindowsName;
+    case FilterMember::WindowsAdditionalInfo: return ScalarField::ServicePack;
+    case FilterMember::ProductId: return ScalarField::ProductId;
+    case FilterMember::ProductKey: return ScalarField::ProductKey;
+    case FilterMember::RegisteredOrganization: return ScalarField::RegisteredOrganization;
+    case FilterMember::RegisteredOwner: return ScalarField::RegisteredOwner;
+    case FilterMember::IpAddress: return ScalarField::IpAddress;
+    case FilterMember::ComputerName: return ScalarField::ComputerName;
+    case FilterMember::UserName: return ScalarField::UserName;
+    default: return std::nullopt;
+  }
+}
+
+}  // namespace
+
 FilterOutcome ApplyFilterStep(const FilterStep& step, const MachineRecord& record) {
+  if (const std::optional<ScalarField> field = TextFieldOf(step.member)) {
+    return MatchScalarText(record, *field, step.pattern);
+  }
   switch (step.member) {
-    case FilterMember::ProcessorName: return FilterByProcessorName(step, record);
-    case FilterMember::ProcessorSpeed: return FilterByProcessorSpeed(step, record);
-    case FilterMember::ProcessorVendor: return FilterByProcessorVendor(step, record);
     case FilterMember::ProcessorCount: return FilterByProcessorCount(step, record);
     case FilterMember::MemorySize: return FilterByMemorySize(step, record);
-    case FilterMember::WindowsVersion: return FilterByWindowsVersion(step, record);
     case FilterMember::WindowsMajorVersion: return FilterByWindowsMajorVersion(step, record);
     case FilterMember::WindowsMinorVersion: return FilterByWindowsMinorVersion(step, record);
     case FilterMember::WindowsBuildNumber: return FilterByWindowsBuildNumber(step, record);
-    case FilterMember::WindowsAdditionalInfo: return FilterByWindowsAdditionalInfo(step, record);
-    case FilterMember::ProductId: return FilterByProductId(step, record);
-    case FilterMember::ProductKey: return FilterByProductKey(step, record);
-    case FilterMember::RegisteredOrganization: return FilterByRegisteredOrganization(step, record);
-    case FilterMember::RegisteredOwner: return FilterByRegisteredOwner(step, record);
-    case FilterMember::IpAddress: return FilterByIpAddress(step, record);
-    case FilterMember::ComputerName: return FilterByComputerName(step, record);
-    case FilterMember::UserName: return FilterByUserName(step, record);
     case FilterMember::DriveCount: return FilterByDriveCount(step, record);
     case FilterMember::DriveLetter: return FilterByDriveLetter(step, record);
     case FilterMember::DriveTotalSize: return FilterByDriveTotalSize(step, record);
@@ -126,6 +142,7 @@ FilterOutcome ApplyFilterStep(const FilterStep& step, const MachineRecord& recor
     case FilterMember::DeviceProblem: return FilterByDeviceProblem(step, record);
     case FilterMember::DeviceStatus: return FilterByDeviceStatus(step, record);
     case FilterMember::SoftwareName: return FilterBySoftwareName(step, record);
+    default: break;  // the text members, matched above
   }
   return FilterOutcome::Unreadable;
 }

@@ -6,34 +6,6 @@
 
 namespace quorix::query {
 
-FilterOutcome FilterByProductId(const FilterStep& step, const MachineRecord& record) {
-  return MatchScalarText(record, ScalarField::ProductId, step.pattern);
-}
-
-FilterOutcome FilterByProductKey(const FilterStep& step, const MachineRecord& record) {
-  return MatchScalarText(record, ScalarField::ProductKey, step.pattern);
-}
-
-FilterOutcome FilterByRegisteredOrganization(const FilterStep& step, const MachineRecord& record) {
-  return MatchScalarText(record, ScalarField::RegisteredOrganization, step.pattern);
-}
-
-FilterOutcome FilterByRegisteredOwner(const FilterStep& step, const MachineRecord& record) {
-  return MatchScalarText(record, ScalarField::RegisteredOwner, step.pattern);
-}
-
-FilterOutcome FilterByIpAddress(const FilterStep& step, const MachineRecord& record) {
-  return MatchScalarText(record, ScalarField::IpAddress, step.pattern);
-}
-
-FilterOutcome FilterByComputerName(const FilterStep& step, const MachineRecord& record) {
-  return MatchScalarText(record, ScalarField::ComputerName, step.pattern);
-}
-
-FilterOutcome FilterByUserName(const FilterStep& step, const MachineRecord& record) {
-  return MatchScalarText(record, ScalarField::UserName, step.pattern);
-}
-
 FilterOutcome FilterBySoftwareName(const FilterStep& step, const MachineRecord& record) {
   return AnyEntry(record.software, [&](std::string_view name) { return step.pattern.matches(name); });
 }

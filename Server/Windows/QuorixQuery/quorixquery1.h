@@ -1,6 +1,7 @@
-// Filter members of the first report group: criteria 11 to 17 (Windows
-// registration, IP address, computer and user name), the software names, the
-// drive count, drive letter and total drive size, and the device status code.
+// Filter members of the first report group: the software names, the drive
+// count, drive letter and total drive size, and the device status code. The
+// group's text criteria (11 to 17: Windows registration, IP address, computer
+// and user name) are the plain field match of filter_step.cpp.
 #pragma once
 
 #include "filter_step.h"
@@ -10,13 +11,6 @@
 
 namespace quorix::query {
 
-FilterOutcome FilterByProductId(const FilterStep& step, const MachineRecord& record);
-FilterOutcome FilterByProductKey(const FilterStep& step, const MachineRecord& record);
-FilterOutcome FilterByRegisteredOrganization(const FilterStep& step, const MachineRecord& record);
-FilterOutcome FilterByRegisteredOwner(const FilterStep& step, const MachineRecord& record);
-FilterOutcome FilterByIpAddress(const FilterStep& step, const MachineRecord& record);
-FilterOutcome FilterByComputerName(const FilterStep& step, const MachineRecord& record);
-FilterOutcome FilterByUserName(const FilterStep& step, const MachineRecord& record);
 // Passes when any installed program's name matches.
 FilterOutcome FilterBySoftwareName(const FilterStep& step, const MachineRecord& record);
 // With the qualifier "*" the number of drives; otherwise the number of drives

@@ -5,18 +5,6 @@
 
 namespace quorix::query {
 
-FilterOutcome FilterByProcessorName(const FilterStep& step, const MachineRecord& record) {
-  return MatchScalarText(record, ScalarField::ProcessorName, step.pattern);
-}
-
-FilterOutcome FilterByProcessorSpeed(const FilterStep& step, const MachineRecord& record) {
-  return MatchScalarText(record, ScalarField::ProcessorSpeed, step.pattern);
-}
-
-FilterOutcome FilterByProcessorVendor(const FilterStep& step, const MachineRecord& record) {
-  return MatchScalarText(record, ScalarField::ProcessorVendor, step.pattern);
-}
-
 FilterOutcome FilterByProcessorCount(const FilterStep& step, const MachineRecord& record) {
   return MatchScalarNumber(record, ScalarField::ProcessorCount, record.processorCount,
                            static_cast<std::uint16_t>(step.number));
@@ -24,10 +12,6 @@ FilterOutcome FilterByProcessorCount(const FilterStep& step, const MachineRecord
 
 FilterOutcome FilterByMemorySize(const FilterStep& step, const MachineRecord& record) {
   return MatchScalarNumber(record, ScalarField::MemorySize, record.memoryMb, step.memoryMb);
-}
-
-FilterOutcome FilterByWindowsVersion(const FilterStep& step, const MachineRecord& record) {
-  return MatchScalarText(record, ScalarField::WindowsName, step.pattern);
 }
 
 FilterOutcome FilterByWindowsMajorVersion(const FilterStep& step, const MachineRecord& record) {
@@ -40,10 +24,6 @@ FilterOutcome FilterByWindowsMinorVersion(const FilterStep& step, const MachineR
 
 FilterOutcome FilterByWindowsBuildNumber(const FilterStep& step, const MachineRecord& record) {
   return MatchScalarNumber(record, ScalarField::BuildNumber, record.buildNumber, step.number);
-}
-
-FilterOutcome FilterByWindowsAdditionalInfo(const FilterStep& step, const MachineRecord& record) {
-  return MatchScalarText(record, ScalarField::ServicePack, step.pattern);
 }
 
 FilterOutcome FilterByDeviceClass(const FilterStep& step, const MachineRecord& record) {

@@ -25,11 +25,13 @@ class WildcardPattern {
   bool matches(std::string_view subject) const;
 
  private:
-  enum class Shape { General, Literal, Prefix };
+  // Patterns whose only wildcards are a leading and/or a final "*" around
+  // plain text ("Windows 2000", "Windows*", "*Office", "*Office*") are
+  // answered without fnmatch, by comparing ASCII-folded text; the answers
+  // are the same, and most typed patterns have one of these shapes.
+  enum class Shape { General, Literal, Prefix, Suffix, Infix };
 
   std::string text_;
-  // Patterns without wildcards, and those whose only wildcard is one final
-  // "*", are answered without fnmatch; the answers are the same.
   Shape shape_ = Shape::General;
   std::string folded_;  // the literal part, folded to lower case
 };

@@ -132,7 +132,7 @@ bool TempFolder::writeFile(const std::string& name, const std::vector<std::uint8
   if (path_.empty()) return false;
   std::FILE* file = std::fopen((path_ + "/" + name).c_str(), "wb");
   if (file == nullptr) return false;
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
   return std::fclose(file) == 0 && written;
 }
 
