@@ -1,0 +1,28 @@
+#include "failure_report.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace quorix::query {
+
+void WriteFailureReport(const char* sourceFile, int line, const char* message, int errorNumber) {
+  char buffer[256];
+  // The GNU strerror_r returns the text, which need not be in the buffer.
+  const char* systemText = strerror_r(errorNumber, buffer, sizeof buffer);
+  flockfile(stderr);
+  std::fprintf(stderr, "File = %s -- Line = %d\n", sourceFile, line);
+  std::fprintf(stderr, "%s: %s\n", message != nullptr ? message : systemText, systemText);
+  funlockfile(stderr);
+}
+
+void WriteMachineNameAfterReport(NameForm form, std::string_view machine) {
+  const std::string name(machine);
+  if (form == NameForm::AfterColon) {
+    std::printf("  : %s", name.c_str());
+  } else {
+    std::printf("%s", name.c_str());
+  }
+}
+
+}  // namespace quorix::query
