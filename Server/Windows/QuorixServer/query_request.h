@@ -1,0 +1,29 @@
+// The server's work for one QUERY_REQUEST: the database folder's listing as a
+// MachineList, the query library's filtering of it, and the reply text.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace quorix::server {
+
+struct TcpRequest;
+
+// The names of every entry of the folder except "." and "..", sorted and
+// joined by ";" without a trailing ";". False when the folder cannot be
+// listed.
+bool ListMachineFolder(const std::string& folder, std::string& machineList);
+
+// Cuts a ";"-joined list after its last whole name that fits maxBytes.
+// True when it had to cut.
+bool CutMachineListToFit(std::string& machineList, std::size_t maxBytes);
+
+// Lists the database folder, runs the query through the query library and
+// fills result with the matching names, cut to fit the reply's u16 length
+// (the cut is logged). 0 when the query ran; 1 when it failed (logged), and
+// the caller answers QUERY_FAILED.
+int QuorixQueryDatabase(const std::vector<std::uint8_t>& queryBuffer, const TcpRequest& request,
+                        std::string& result);
+
+}  // namespace quorix::server
