@@ -1,0 +1,77 @@
+// The clock interface: what time it is, the local zone's block, and setting
+// the clock. Programs take a Clock&; tests pass a FakeClock and never touch
+// the real clock.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <mutex>
+#include <optional>
+
+#include "Common/time_layouts.h"
+
+namespace quorix::platform {
+
+enum class ClockSetCode { Ok, NotPermitted, InvalidTime, Failed };
+
+struct ClockSetStatus {
+  ClockSetCode code = ClockSetCode::Ok;
+  int error = 0;
+  bool ok() const { return code == ClockSetCode::Ok; }
+};
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  // Seconds since 1970 (UTC).
+  virtual std::time_t now() const = 0;
+  // The local date and time, with milliseconds.
+  virtual SystemTime localTime() const = 0;
+  // The local zone's 172-byte block for the current year.
+  virtual TimeZoneInformation timeZone() const = 0;
+  // Sets the clock to a local date and time. Needs the privilege to set the
+  // clock; without it the result is NotPermitted and nothing changes.
+  virtual ClockSetStatus setLocalTime(const SystemTime& local) = 0;
+};
+
+// The system clock (clock_gettime/clock_settime) and the process's zone.
+class RealClock final : public Clock {
+ public:
+  std::time_t now() const override;
+  SystemTime localTime() const override;
+  TimeZoneInformation timeZone() const override;
+  ClockSetStatus setLocalTime(const SystemTime& local) override;
+};
+
+// A clock that stands still until told otherwise, in a zone of fixed offset.
+class FakeClock final : public Clock {
+ public:
+  FakeClock(std::time_t now, long utcOffsetSeconds, const TimeZoneInformation& zone);
+
+  std::time_t now() const override;
+  SystemTime localTime() const override;
+  TimeZoneInformation timeZone() const override;
+  ClockSetStatus setLocalTime(const SystemTime& local) override;
+
+  void advance(std::time_t seconds);
+  void setMilliseconds(std::uint16_t milliseconds);
+  void allowSetting(bool allowed);
+  // The local time last passed to a successful setLocalTime.
+  std::optional<SystemTime> lastSetTime() const;
+
+ private:
+  mutable std::mutex mutex_;
+  std::time_t now_;
+  std::uint16_t milliseconds_ = 0;
+  long offset_;
+  TimeZoneInformation zone_;
+  bool settingAllowed_ = true;
+  std::optional<SystemTime> lastSet_;
+};
+
+// Calendar conversions shared by both clocks.
+SystemTime toSystemTime(const std::tm& fields, std::uint16_t milliseconds);
+// False when the fields are out of range (month 13, day 32, hour 24 ...).
+bool toTm(const SystemTime& time, std::tm& out);
+
+}  // namespace quorix::platform

@@ -1,0 +1,74 @@
+#include "Platform/host_names.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <netdb.h>
+#include <unistd.h>
+
+#include "Platform/socket_address.h"
+
+namespace quorix::platform {
+
+namespace {
+
+LookupStatus fromResolver(int code) {
+  if (code == EAI_NONAME || code == EAI_NODATA || code == EAI_ADDRFAMILY) return {LookupCode::NotFound, code};
+  if (code == EAI_SYSTEM) return {LookupCode::Failed, errno};
+  return {LookupCode::Failed, code};
+}
+
+}  // namespace
+
+LookupStatus localHostName(std::string& out) {
+  char name[HOST_NAME_MAX + 1] = {};
+  if (::gethostname(name, sizeof name - 1) != 0) return {LookupCode::Failed, errno};
+  out = name;
+  return {};
+}
+
+LookupStatus resolveIpv4Addresses(std::string_view name, std::vector<std::uint32_t>& out) {
+  const std::string host(name);
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* list = nullptr;
+  if (host.empty()) return {LookupCode::NotFound, EAI_NONAME};
+  if (int rc = ::getaddrinfo(host.c_str(), nullptr, &hints, &list); rc != 0) return fromResolver(rc);
+  std::vector<std::uint32_t> addresses;
+  for (addrinfo* entry = list; entry; entry = entry->ai_next) {
+    if (entry->ai_family != AF_INET || !entry->ai_addr) continue;
+    const std::uint32_t address = fromSockaddr(*reinterpret_cast<const sockaddr_in*>(entry->ai_addr)).address;
+    if (std::find(addresses.begin(), addresses.end(), address) == addresses.end()) addresses.push_back(address);
+  }
+  ::freeaddrinfo(list);
+  if (addresses.empty()) return {LookupCode::NotFound, EAI_NODATA};
+  out = std::move(addresses);
+  return {};
+}
+
+LookupStatus resolveFirstIpv4(std::string_view name, std::uint32_t& out) {
+  std::vector<std::uint32_t> addresses;
+  LookupStatus status = resolveIpv4Addresses(name, addresses);
+  if (status.ok()) out = addresses.front();
+  return status;
+}
+
+LookupStatus lookUpHostByAddress(std::uint32_t address, HostEntry& out) {
+  const sockaddr_in socketAddress = toSockaddr({address, 0});
+  char name[NI_MAXHOST] = {};
+  const int rc = ::getnameinfo(reinterpret_cast<const sockaddr*>(&socketAddress), sizeof socketAddress, name,
+                               sizeof name, nullptr, 0, NI_NAMEREQD);
+  if (rc != 0) return fromResolver(rc);
+  HostEntry entry;
+  entry.name = name;
+  if (!resolveIpv4Addresses(entry.name, entry.addresses).ok()) entry.addresses.clear();
+  // The address that was looked up leads the list, as a reverse look-up gives it.
+  entry.addresses.erase(std::remove(entry.addresses.begin(), entry.addresses.end(), address),
+                        entry.addresses.end());
+  entry.addresses.insert(entry.addresses.begin(), address);
+  out = std::move(entry);
+  return {};
+}
+
+}  // namespace quorix::platform

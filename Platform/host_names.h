@@ -1,0 +1,39 @@
+// Host names and their IPv4 addresses through the hosts database
+// (gethostname, getaddrinfo, getnameinfo). Look-ups between names and
+// addresses always use a machine's first IPv4 address.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Platform/socket.h"
+
+namespace quorix::platform {
+
+enum class LookupCode { Ok, NotFound, Failed };
+
+struct LookupStatus {
+  LookupCode code = LookupCode::Ok;
+  int error = 0;  // errno for system failures, else the resolver's EAI_* code
+  bool ok() const { return code == LookupCode::Ok; }
+};
+
+// This machine's host name as gethostname gives it.
+LookupStatus localHostName(std::string& out);
+
+// Every IPv4 address of name, in the resolver's order, without duplicates.
+LookupStatus resolveIpv4Addresses(std::string_view name, std::vector<std::uint32_t>& out);
+// The first of them.
+LookupStatus resolveFirstIpv4(std::string_view name, std::uint32_t& out);
+
+// What a reverse look-up of an address gives: the host's name and the
+// host's addresses (the address itself when the name does not resolve back).
+struct HostEntry {
+  std::string name;
+  std::vector<std::uint32_t> addresses;
+};
+LookupStatus lookUpHostByAddress(std::uint32_t address, HostEntry& out);
+
+}  // namespace quorix::platform

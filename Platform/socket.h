@@ -1,0 +1,82 @@
+// Sockets of the Linux layer: an owning descriptor, IPv4 endpoints in host
+// byte order and the set-up calls every program needs. Every call returns a
+// NetStatus: a code plus the errno of the call that failed, so a caller can
+// log the system's own error number.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace quorix::platform {
+
+enum class NetCode {
+  Ok,
+  TimedOut,      // the deadline passed before the operation completed
+  PeerClosed,    // the peer ended the stream before all bytes arrived
+  Truncated,     // a datagram was longer than the buffer given for it
+  Refused,       // the request makes no sense (e.g. connecting to 0.0.0.0)
+  SystemError,   // a system call failed; NetStatus::error holds its errno
+};
+
+struct NetStatus {
+  NetCode code = NetCode::Ok;
+  int error = 0;
+
+  bool ok() const { return code == NetCode::Ok; }
+  static NetStatus success() { return {}; }
+  static NetStatus fromErrno(int e) { return {NetCode::SystemError, e}; }
+};
+
+const char* describe(NetCode code);
+
+// An IPv4 address and port, both in host byte order.
+struct Ipv4Endpoint {
+  std::uint32_t address = 0;
+  std::uint16_t port = 0;
+
+  friend bool operator==(const Ipv4Endpoint&, const Ipv4Endpoint&) = default;
+};
+
+inline constexpr std::uint32_t kAnyAddress = 0;                // INADDR_ANY
+inline constexpr std::uint32_t kLoopbackAddress = 0x7F000001;  // 127.0.0.1
+inline constexpr std::uint32_t kLimitedBroadcast = 0xFFFFFFFF; // 255.255.255.255
+
+// "a.b.c.d" for a host-order address.
+std::string formatDotted(std::uint32_t address);
+// Parses "a.b.c.d" strictly; false (out unchanged) on anything else.
+bool parseDotted(std::string_view text, std::uint32_t& out);
+
+// Owns one descriptor and closes it when destroyed. Every descriptor is
+// opened close-on-exec so that programs we start inherit none of them.
+class Socket {
+ public:
+  Socket() = default;
+  explicit Socket(int fd) : fd_(fd) {}
+  Socket(Socket&& other) noexcept : fd_(other.release()) {}
+  Socket& operator=(Socket&& other) noexcept;
+  Socket(const Socket&) = delete;
+  Socket& operator=(const Socket&) = delete;
+  ~Socket() { close(); }
+
+  int fd() const { return fd_; }
+  bool valid() const { return fd_ >= 0; }
+  int release();
+  void close();
+  // Shuts both directions down and closes: how every request connection ends.
+  void shutdownAndClose();
+
+ private:
+  int fd_ = -1;
+};
+
+NetStatus openUdpSocket(Socket& out);
+NetStatus openTcpSocket(Socket& out);
+NetStatus bindSocket(const Socket& socket, Ipv4Endpoint local);
+NetStatus enableBroadcast(const Socket& socket);
+NetStatus enableAddressReuse(const Socket& socket);
+NetStatus setNonBlocking(const Socket& socket, bool on);
+// The address and port the socket is bound to (port 0 binds pick one).
+NetStatus localEndpoint(const Socket& socket, Ipv4Endpoint& out);
+
+}  // namespace quorix::platform

@@ -1,0 +1,109 @@
+#include "Platform/tcp_stream.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <poll.h>
+#include <sys/socket.h>
+
+#include "Platform/socket_address.h"
+
+namespace quorix::platform {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Waits for events on fd until deadline. Ok when ready (errors and hang-ups
+// count as ready: the next call reports them), TimedOut, or the poll error.
+NetStatus waitFor(int fd, short events, Clock::time_point deadline) {
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0) return {NetCode::TimedOut, ETIMEDOUT};
+    pollfd p{fd, events, 0};
+    const int ready = ::poll(&p, 1, static_cast<int>(std::min<long long>(left.count() + 1, 1 << 30)));
+    if (ready > 0) return NetStatus::success();
+    if (ready < 0 && errno != EINTR) return NetStatus::fromErrno(errno);
+  }
+}
+
+}  // namespace
+
+NetStatus connectTcp(Ipv4Endpoint to, std::chrono::milliseconds timeout, Socket& out) {
+  if (to.address == kAnyAddress) return {NetCode::Refused, EDESTADDRREQ};
+  Socket socket;
+  if (NetStatus s = openTcpSocket(socket); !s.ok()) return s;
+  if (NetStatus s = setNonBlocking(socket, true); !s.ok()) return s;
+  const sockaddr_in address = toSockaddr(to);
+  if (::connect(socket.fd(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    if (errno != EINPROGRESS && errno != EINTR) return NetStatus::fromErrno(errno);
+    if (NetStatus s = waitFor(socket.fd(), POLLOUT, Clock::now() + timeout); !s.ok()) return s;
+    int error = 0;
+    socklen_t length = sizeof error;
+    if (::getsockopt(socket.fd(), SOL_SOCKET, SO_ERROR, &error, &length) != 0) return NetStatus::fromErrno(errno);
+    if (error != 0) return NetStatus::fromErrno(error);
+  }
+  if (NetStatus s = setNonBlocking(socket, false); !s.ok()) return s;
+  out = std::move(socket);
+  return NetStatus::success();
+}
+
+NetStatus sendAll(const Socket& socket, const void* data, std::size_t count, std::chrono::milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  const auto* bytes = static_cast<const std::uint8_t*>(data);
+  std::size_t sent = 0;
+  while (sent < count) {
+    const ssize_t n = ::send(socket.fd(), bytes + sent, count - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n > 0) {
+      sent += static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (NetStatus s = waitFor(socket.fd(), POLLOUT, deadline); !s.ok()) return s;
+      continue;
+    }
+    return NetStatus::fromErrno(n < 0 ? errno : EPIPE);
+  }
+  return NetStatus::success();
+}
+
+NetStatus receiveExact(const Socket& socket, void* data, std::size_t count, std::chrono::milliseconds timeout,
+                       std::size_t* received) {
+  const auto deadline = Clock::now() + timeout;
+  auto* bytes = static_cast<std::uint8_t*>(data);
+  std::size_t got = 0;
+  NetStatus status;
+  while (got < count) {
+    const ssize_t n = ::recv(socket.fd(), bytes + got, count - got, MSG_DONTWAIT);
+    if (n > 0) {
+      got += static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n == 0) {
+      status = {NetCode::PeerClosed, 0};
+      break;
+    }
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      status = waitFor(socket.fd(), POLLIN, deadline);
+      if (!status.ok()) break;
+      continue;
+    }
+    status = NetStatus::fromErrno(errno);
+    break;
+  }
+  if (received) *received = got;
+  return status;
+}
+
+NetStatus peerEndpoint(const Socket& socket, Ipv4Endpoint& out) {
+  sockaddr_in address{};
+  socklen_t length = sizeof address;
+  if (::getpeername(socket.fd(), reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    return NetStatus::fromErrno(errno);
+  }
+  out = fromSockaddr(address);
+  return NetStatus::success();
+}
+
+}  // namespace quorix::platform

@@ -1,0 +1,36 @@
+// The only blocking send and receive loops on stream sockets. Each has a
+// deadline, retries EINTR and sends with MSG_NOSIGNAL, so a vanished peer is
+// an error value, never a signal.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+
+#include "Platform/socket.h"
+
+namespace quorix::platform {
+
+// How long any receive on a connection may wait unless told otherwise.
+inline constexpr std::chrono::milliseconds kDefaultReceiveTimeout{30'000};
+
+// Connects to to within the time-out. Refuses 0.0.0.0 (no server known is a
+// failed connect, not a connection to this machine).
+NetStatus connectTcp(Ipv4Endpoint to, std::chrono::milliseconds timeout, Socket& out);
+
+// Sends all count bytes before the time-out. On failure part of the data may
+// already have gone; the connection is then unusable.
+NetStatus sendAll(const Socket& socket, const void* data, std::size_t count,
+                  std::chrono::milliseconds timeout = kDefaultReceiveTimeout);
+
+// Receives exactly count bytes before the time-out. PeerClosed when the
+// stream ended first, TimedOut when the time ran out; *received (when given)
+// says how many bytes did arrive either way.
+NetStatus receiveExact(const Socket& socket, void* data, std::size_t count,
+                       std::chrono::milliseconds timeout = kDefaultReceiveTimeout,
+                       std::size_t* received = nullptr);
+
+// The peer's address and port of a connected socket.
+NetStatus peerEndpoint(const Socket& socket, Ipv4Endpoint& out);
+
+}  // namespace quorix::platform
