@@ -82,24 +82,24 @@ TEST_F(ClientLogTest, WorkingFilePathAndRestoreUseTheRememberedDirectory) {
   std::filesystem::current_path(before);
 }
 
-class RecordingBoxes : public MessageBoxes {
+class RecordingBoxes : public platform::MessageBoxPresenter {
  public:
-  BoxAnswer show(const BoxRequest& request) override {
-    shown.push_back(request);
-    return BoxAnswer::Ok;
+  MessageBoxAnswer show(std::string_view text, std::string_view caption, const platform::MessageBoxStyle&) override {
+    shown.push_back({std::string(text), std::string(caption)});
+    return MessageBoxAnswer::Ok;
   }
-  std::vector<BoxRequest> shown;
+  std::vector<std::pair<std::string, std::string>> shown;
 };
 
 TEST_F(ClientLogTest, ShowErrorAppendsTheErrorCode) {
   RecordingBoxes boxes;
-  setMessageBoxes(&boxes);
+  setMessageBoxPresenter(&boxes);
   ShowError("Unable to initialize! May be the MSFLXGRD.OCX is not present or not registered!", 2);
-  setMessageBoxes(nullptr);
+  setMessageBoxPresenter(nullptr);
   ASSERT_EQ(boxes.shown.size(), 1u);
-  EXPECT_EQ(boxes.shown[0].text,
+  EXPECT_EQ(boxes.shown[0].first,
             "Unable to initialize! May be the MSFLXGRD.OCX is not present or not registered!\nError Code = 2");
-  EXPECT_EQ(boxes.shown[0].caption, "Quorix");
+  EXPECT_EQ(boxes.shown[0].second, "Quorix");
 }
 
 }  // namespace

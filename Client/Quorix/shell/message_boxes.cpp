@@ -1,47 +1,34 @@
 #include "message_boxes.h"
 
-#include <cstdio>
+#include <mutex>
+#include <set>
 
 namespace quorix::client {
 namespace {
 
-LoggedMessageBoxes gLogged;
+platform::HeadlessMessageBoxes gHeadless;
 std::mutex gMutex;
-MessageBoxes* gBoxes = &gLogged;
+platform::MessageBoxPresenter* gPresenter = &gHeadless;
 std::multiset<std::string> gOpenKinds;
-
-const char* answerText(BoxAnswer answer) {
-  switch (answer) {
-    case BoxAnswer::Ok: return "OK";
-    case BoxAnswer::Yes: return "Yes";
-    case BoxAnswer::No: return "No";
-    case BoxAnswer::Cancel: return "Cancel";
-  }
-  return "?";
-}
 
 }  // namespace
 
-BoxAnswer defaultAnswer(BoxButtons buttons) {
-  return buttons == BoxButtons::YesNo ? BoxAnswer::Yes : BoxAnswer::Ok;
-}
-
-void setMessageBoxes(MessageBoxes* boxes) {
+void setMessageBoxPresenter(platform::MessageBoxPresenter* presenter) {
   std::lock_guard lock(gMutex);
-  gBoxes = boxes != nullptr ? boxes : &gLogged;
+  gPresenter = presenter != nullptr ? presenter : &gHeadless;
 }
 
-BoxAnswer showMessage(const BoxRequest& request) {
-  MessageBoxes* boxes = nullptr;
+MessageBoxAnswer showMessage(const BoxRequest& request) {
+  platform::MessageBoxPresenter* presenter = nullptr;
   {
     std::lock_guard lock(gMutex);
     if (!request.kind.empty()) {
-      if (gOpenKinds.count(request.kind) != 0) return defaultAnswer(request.buttons);
+      if (gOpenKinds.count(request.kind) != 0) return platform::defaultAnswer(request.style);
       gOpenKinds.insert(request.kind);
     }
-    boxes = gBoxes;
+    presenter = gPresenter;
   }
-  const BoxAnswer answer = boxes->show(request);
+  const MessageBoxAnswer answer = presenter->show(request.text, request.caption, request.style);
   if (!request.kind.empty()) {
     std::lock_guard lock(gMutex);
     gOpenKinds.erase(gOpenKinds.find(request.kind));
@@ -49,19 +36,12 @@ BoxAnswer showMessage(const BoxRequest& request) {
   return answer;
 }
 
-BoxAnswer showMessage(const std::string& text, BoxButtons buttons, BoxIcon icon) {
+MessageBoxAnswer showMessage(const std::string& text, MessageBoxButtons buttons, MessageBoxIcon icon) {
   BoxRequest request;
   request.text = text;
-  request.buttons = buttons;
-  request.icon = icon;
+  request.style.buttons = buttons;
+  request.style.icon = icon;
   return showMessage(request);
-}
-
-BoxAnswer LoggedMessageBoxes::show(const BoxRequest& request) {
-  const BoxAnswer answer = defaultAnswer(request.buttons);
-  std::fprintf(stderr, "%s: message box: %s [answered %s]\n", request.caption.c_str(), request.text.c_str(),
-               answerText(answer));
-  return answer;
 }
 
 }  // namespace quorix::client

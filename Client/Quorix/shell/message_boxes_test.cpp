@@ -9,52 +9,54 @@ namespace {
 
 // Answers each box by showing, from inside it, the boxes a repeating timer
 // would raise while the first is still open.
-class NestingBoxes : public MessageBoxes {
+class NestingBoxes : public platform::MessageBoxPresenter {
  public:
-  BoxAnswer show(const BoxRequest& request) override {
-    texts.push_back(request.text);
+  MessageBoxAnswer show(std::string_view text, std::string_view, const platform::MessageBoxStyle&) override {
+    texts.emplace_back(text);
     if (depth++ == 0) {
-      for (int i = 0; i < 3; ++i) showMessage(request);
-      BoxRequest other = request;
+      for (int i = 0; i < 3; ++i) showMessage(current);
+      BoxRequest other = current;
       other.kind = "other";
       other.text = "other kind";
       showMessage(other);
     }
     --depth;
-    return BoxAnswer::No;
+    return MessageBoxAnswer::No;
   }
+  BoxRequest current;
   std::vector<std::string> texts;
   int depth = 0;
 };
 
 TEST(MessageBoxes, OneBoxPerKindUntilItIsDismissed) {
   NestingBoxes boxes;
-  setMessageBoxes(&boxes);
-  BoxRequest request;
-  request.text = "Unable to read reminders";
-  request.kind = "reminders";
-  EXPECT_EQ(showMessage(request), BoxAnswer::No);
+  setMessageBoxPresenter(&boxes);
+  boxes.current.text = "Unable to read reminders";
+  boxes.current.kind = "reminders";
+  EXPECT_EQ(showMessage(boxes.current), MessageBoxAnswer::No);
   EXPECT_EQ(boxes.texts, (std::vector<std::string>{"Unable to read reminders", "other kind"}));
   // Dismissed: the next one shows again.
-  showMessage(request);
+  showMessage(boxes.current);
   EXPECT_EQ(boxes.texts.size(), 4u);
-  setMessageBoxes(nullptr);
+  setMessageBoxPresenter(nullptr);
 }
 
 TEST(MessageBoxes, BoxesWithoutKindMayStack) {
   NestingBoxes boxes;
-  setMessageBoxes(&boxes);
-  showMessage("Close all child windows.");
-  setMessageBoxes(nullptr);
+  setMessageBoxPresenter(&boxes);
+  boxes.current.text = "Close all child windows.";
+  showMessage(boxes.current);
+  setMessageBoxPresenter(nullptr);
   EXPECT_EQ(boxes.texts.size(), 5u);
 }
 
 TEST(MessageBoxes, WithoutDisplayTheDefaultAnswerIsTaken) {
-  setMessageBoxes(nullptr);
-  EXPECT_EQ(showMessage("Do you want to quit Quorix?\n(Changes are automatically saved.)", BoxButtons::YesNo,
-                        BoxIcon::Question),
-            BoxAnswer::Yes);
-  EXPECT_EQ(showMessage("Unable to execute backup.", BoxButtons::Ok, BoxIcon::Information), BoxAnswer::Ok);
+  setMessageBoxPresenter(nullptr);
+  EXPECT_EQ(showMessage("Do you want to quit Quorix?\n(Changes are automatically saved.)", MessageBoxButtons::YesNo,
+                        MessageBoxIcon::Question),
+            MessageBoxAnswer::Yes);
+  EXPECT_EQ(showMessage("Unable to execute backup.", MessageBoxButtons::Ok, MessageBoxIcon::Information),
+            MessageBoxAnswer::Ok);
 }
 
 }  // namespace

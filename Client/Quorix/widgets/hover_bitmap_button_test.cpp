@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QWidget>
+#include <memory>
 
 #include "Client/Quorix/widgets/bitmaps.h"
 #include "Client/Quorix/widgets/colorref.h"
@@ -19,6 +20,8 @@ class HoverButtonTest : public ::testing::Test {
  protected:
   void SetUp() override {
     testApplication();
+    holder_ = std::make_unique<QWidget>();
+    QWidget& parent_ = *holder_;
     parent_.resize(200, 100);
     button_ = new CHoverBitmapButton("OK", &parent_);
     button_->setGeometry(10, 10, 80, 26);
@@ -36,7 +39,7 @@ class HoverButtonTest : public ::testing::Test {
     QEvent e(QEvent::Leave);
     QApplication::sendEvent(button_, &e);
   }
-  QWidget parent_;
+  std::unique_ptr<QWidget> holder_;
   CHoverBitmapButton* button_ = nullptr;
   QPushButton* other_ = nullptr;
 };
