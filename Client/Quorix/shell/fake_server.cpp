@@ -51,12 +51,13 @@ void FakeServer::sendCode(std::uint16_t clientPort, std::uint16_t code) {
   sendTo(clientPort, bytes);
 }
 
-bool FakeServer::nextDatagram(Bytes& out, std::chrono::milliseconds timeout) {
+bool FakeServer::nextDatagram(Bytes& out, std::chrono::milliseconds timeout, std::uint16_t* sourcePort) {
   if (platform::waitReadable(udp_.fd(), nullptr, timeout) != platform::WaitOutcome::Readable) return false;
   out.assign(256, 0);
   platform::ReceivedDatagram datagram;
   if (!platform::receiveDatagram(udp_, out, datagram).ok()) return false;
   out.resize(datagram.size);
+  if (sourcePort != nullptr) *sourcePort = datagram.source.port;
   return true;
 }
 

@@ -32,7 +32,8 @@ class FakeServer {
   void sendTo(std::uint16_t clientPort, const Bytes& bytes);
   void sendCode(std::uint16_t clientPort, std::uint16_t code);
   // The next datagram the client sent, waiting up to timeout.
-  bool nextDatagram(Bytes& out, std::chrono::milliseconds timeout = std::chrono::seconds(5));
+  bool nextDatagram(Bytes& out, std::chrono::milliseconds timeout = std::chrono::seconds(5),
+                    std::uint16_t* sourcePort = nullptr);
   // The bytes of the next TCP connection the client opened, read to its end.
   bool nextConnection(Bytes& out, std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
