@@ -23,6 +23,7 @@
 #include "Client/Quorix/shell/message_boxes.h"
 #include "Client/Quorix/shell/tray_menu.h"
 #include "Client/Quorix/widgets/bitmaps.h"
+#include "Client/Quorix/widgets/colorref.h"
 #include "Common/wire_codes.h"
 
 namespace quorix::client {
@@ -80,13 +81,16 @@ void CMainFrame::buildMenusAndBars() {
                  {"Sys Info", ID_SYSTEM_INFO, widgets::IDB_MY_SYSTEM},
                  {"Licence", ID_LICENCE, widgets::IDB_QUERY},
                  {"Refresh", ID_REFRESH, widgets::IDB_MY_NETWORK}};
+  const std::uint32_t face = widgets::toColorRef(palette().color(QPalette::Window));
   for (const auto& b : buttons) {
-    tools->addAction(QIcon(widgets::loadBitmap(b.picture)), b.text, this, [this, id = b.id] { runCommand(id); });
+    tools->addAction(QIcon(widgets::mappedBitmap(b.picture, 0xC0C0C0, face)), b.text, this,
+                     [this, id = b.id] { runCommand(id); });
   }
   progress_ = new QProgressBar(this);
   progress_->setRange(0, 10);
   progress_->setValue(0);
   progress_->setMaximumWidth(120);
+  progress_->setTextVisible(false);
   statusBar()->addPermanentWidget(progress_);
 }
 

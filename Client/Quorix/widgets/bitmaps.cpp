@@ -180,7 +180,7 @@ void drawPicture(QPainter& p, int id, int w, int h) {
       p.setFont(small);
       p.setPen(colorRef(0x7F007F));
       p.drawText(QRect(100, 100, w - 110, 40), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
-                 "Notes, reminders and the network\nof your office");
+                 "Notes, reminders and\nthe network of your office");
       break;
     }
     default: break;
