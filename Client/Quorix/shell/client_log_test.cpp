@@ -1,6 +1,8 @@
 #include "Client/Quorix/shell/client_log.h"
 
 #include <gtest/gtest.h>
+
+#include "Client/Quorix/shell/test_temp_dir.h"
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,14 +20,12 @@ namespace {
 class ClientLogTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/qx_clientlog_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    dir_ = temp_.path();
+    ASSERT_FALSE(dir_.empty());
     RememberWorkingDirectory(dir_);
   }
   void TearDown() override {
     RememberWorkingDirectory("");
-    std::filesystem::remove_all(dir_);
   }
   std::string readLog() const {
     std::ifstream in(dir_ + "/QuorixCliLog");
@@ -33,6 +33,7 @@ class ClientLogTest : public ::testing::Test {
     s << in.rdbuf();
     return s.str();
   }
+  testing::TempDir temp_;
   std::string dir_;
 };
 

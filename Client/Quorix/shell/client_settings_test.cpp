@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Client/Quorix/shell/test_temp_dir.h"
+
 #include <filesystem>
 
 #include "Client/Quorix/shell/client_profile.h"
@@ -12,16 +14,15 @@ namespace {
 class ClientSettingsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/qx_clientsettings_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    dir_ = temp_.path();
+    ASSERT_FALSE(dir_.empty());
     ASSERT_EQ(store_.open(dir_ + "/Quorix.settings"), settings::SettingsResult::Ok);
     setApplicationProfile(&profile_);
   }
   void TearDown() override {
     setApplicationProfile(nullptr);
-    std::filesystem::remove_all(dir_);
   }
+  testing::TempDir temp_;
   std::string dir_;
   settings::SettingsStore store_;
   Profile profile_{&store_};

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Client/Quorix/shell/test_temp_dir.h"
+
 #include <atomic>
 #include <filesystem>
 
@@ -28,9 +30,8 @@ bool testTimeSync() { return gTimeSync.load(); }
 class DiscoveryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/qx_discovery_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    dir_ = temp_.path();
+    ASSERT_FALSE(dir_.empty());
     RememberWorkingDirectory(dir_);
     gTimeSync = true;
     DiscoveryConfig config;
@@ -54,7 +55,6 @@ class DiscoveryTest : public ::testing::Test {
   void TearDown() override {
     discovery_->stop();
     RememberWorkingDirectory("");
-    std::filesystem::remove_all(dir_);
   }
   void connect() {
     server_.sendCode(port_, SERVER_REPLY);
@@ -71,6 +71,7 @@ class DiscoveryTest : public ::testing::Test {
     return w.take();
   }
 
+  testing::TempDir temp_;
   std::string dir_;
   FakeServer server_;
   RecordingUi ui_;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Client/Quorix/shell/test_temp_dir.h"
+
 #include <QTest>
 #include <filesystem>
 #include <thread>
@@ -21,9 +23,8 @@ class MainFrameTest : public ::testing::Test {
  protected:
   void SetUp() override {
     widgets::testApplication();
-    char pattern[] = "/tmp/qx_frame_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    dir_ = temp_.path();
+    ASSERT_FALSE(dir_.empty());
     RememberWorkingDirectory(dir_);
     frame_ = std::make_unique<CMainFrame>();
     link_ = std::make_unique<ServerLink>(*frame_);
@@ -32,8 +33,8 @@ class MainFrameTest : public ::testing::Test {
   void TearDown() override {
     frame_.reset();
     RememberWorkingDirectory("");
-    std::filesystem::remove_all(dir_);
   }
+  testing::TempDir temp_;
   std::string dir_;
   std::unique_ptr<CMainFrame> frame_;
   std::unique_ptr<ServerLink> link_;

@@ -1,6 +1,8 @@
 #include "Client/Quorix/shell/message_socket.h"
 
 #include <gtest/gtest.h>
+
+#include "Client/Quorix/shell/test_temp_dir.h"
 #include <sys/socket.h>
 
 #include <map>
@@ -57,9 +59,8 @@ class RecordingSink : public MessageSink {
 class MessageSocketTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/qx_msgsock_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    dir_ = temp_.path();
+    ASSERT_FALSE(dir_.empty());
     RememberWorkingDirectory(dir_);
     MessageSocketConfig config;
     config.bindAddress = platform::kLoopbackAddress;
@@ -73,7 +74,6 @@ class MessageSocketTest : public ::testing::Test {
   void TearDown() override {
     listener_->stop();
     RememberWorkingDirectory("");
-    std::filesystem::remove_all(dir_);
   }
 
   // Sends bytes on a new connection, then either ends its own side or stays
@@ -103,6 +103,7 @@ class MessageSocketTest : public ::testing::Test {
     EXPECT_EQ(sink_.events.back().second, (Bytes{9, 0, 0, 0}));
   }
 
+  testing::TempDir temp_;
   std::string dir_;
   RecordingSink sink_;
   DroppingNoteReceiver notes_;

@@ -1,6 +1,8 @@
 // Starts the Quorix program itself (offscreen, with its files and ports in a
 // temporary directory and on 127.0.0.1) and talks to it as a server would.
 #include <gtest/gtest.h>
+
+#include "Client/Quorix/shell/test_temp_dir.h"
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -25,16 +27,14 @@ using testing::FakeServer;
 class ProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/qx_program_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    dir_ = temp_.path();
+    ASSERT_FALSE(dir_.empty());
   }
   void TearDown() override {
     for (pid_t pid : running_) {
       kill(pid, SIGKILL);
       waitpid(pid, nullptr, 0);
     }
-    std::filesystem::remove_all(dir_);
   }
   pid_t start(const std::string& stderrFile) {
     std::vector<std::string> env = {
@@ -68,6 +68,7 @@ class ProgramTest : public ::testing::Test {
     s << in.rdbuf();
     return s.str();
   }
+  testing::TempDir temp_;
   std::string dir_;
   FakeServer server_;
   std::vector<pid_t> running_;
