@@ -1,0 +1,105 @@
+// The client's message socket: a listener on TCP 6504 that serves every
+// connection the server opens on a thread of its own. One request per
+// connection, no reply ever:
+//   MESSAGE            a note frame, handed to the note receiver
+//   MESSAGE_ACK        u32 length + delivery report, handed to the UI
+//   COPY_EXECUTE_APP   u32 length + copy-and-execute order, handed to the UI
+//   BACKUP_REQUEST     nothing; the backup companion is started
+// Every length is checked against a cap (and 0 refused) before anything is
+// allocated, and every read has a deadline, so a hostile or silent peer costs
+// one handler thread for at most that long and never the listener.
+//
+// The listener never gives up: a failed set-up or accept is logged, waited
+// out and retried.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "Platform/socket.h"
+#include "Platform/wake_signal.h"
+
+namespace quorix::client {
+
+// Largest payloads a peer may announce.
+inline constexpr std::uint32_t kMaxDeliveryReport = 4 + 3 * (2 + 0xFFFF);
+inline constexpr std::uint32_t kMaxRemoteInstallOrder = 0xFFFF;
+
+// What the handlers hand over. deliveryReport and remoteInstall run on the
+// handler thread after the connection is closed; their implementation posts
+// the bytes to the UI thread.
+class MessageSink {
+ public:
+  virtual ~MessageSink() = default;
+  virtual void deliveryReport(std::vector<std::uint8_t> payload) = 0;
+  virtual void remoteInstall(std::vector<std::uint8_t> payload) = 0;
+  virtual void backupRequested() = 0;
+};
+
+// Reads one note frame from the connection (the post office's job). Returns
+// false when the frame could not be read whole.
+class NoteReceiver {
+ public:
+  virtual ~NoteReceiver() = default;
+  virtual bool ReceiveNote(const platform::Socket& socket, std::chrono::milliseconds timeout) = 0;
+};
+
+struct MessageSocketConfig {
+  std::uint32_t bindAddress = 0;  // INADDR_ANY
+  std::uint16_t port = 6504;      // 0 picks one (tests)
+  std::chrono::milliseconds receiveTimeout{30'000};
+  std::chrono::milliseconds retryDelay{5'000};
+};
+
+class MessageSocketListener {
+ public:
+  MessageSocketListener(MessageSocketConfig config, MessageSink& sink, NoteReceiver& notes);
+  ~MessageSocketListener();
+  MessageSocketListener(const MessageSocketListener&) = delete;
+  MessageSocketListener& operator=(const MessageSocketListener&) = delete;
+
+  void start();
+  // Stops accepting and waits for the handlers that run (tests; the program
+  // leaves it running until it ends).
+  void stop();
+  // The bound port once listening, else 0; waits up to `wait` for it.
+  std::uint16_t boundPort(std::chrono::milliseconds wait = std::chrono::milliseconds(0)) const;
+  // Connections served since start.
+  std::uint64_t connectionsServed() const { return served_.load(); }
+
+  // Serves one accepted connection (also what each handler thread runs).
+  void MessageSocketHandler(platform::Socket socket);
+
+ private:
+  void run();
+  bool openListening(platform::Socket& listener);
+  bool waitRetry();
+
+  MessageSocketConfig config_;
+  MessageSink& sink_;
+  NoteReceiver& notes_;
+  platform::WakeSignal wake_;
+  std::thread thread_;
+  mutable std::mutex mutex_;
+  mutable std::condition_variable changed_;
+  std::uint16_t boundPort_ = 0;
+  int handlersRunning_ = 0;
+  std::atomic<std::uint64_t> served_{0};
+};
+
+// Reads the u32 length and then the payload, refusing 0 and anything above
+// cap. Returns false (and logs the matching text) when anything fails.
+struct LengthPrefixedTexts {
+  const char* receiveLength;
+  const char* allocate;
+  const char* receivePayload;
+};
+bool receiveLengthPrefixed(const platform::Socket& socket, std::uint32_t cap, std::chrono::milliseconds timeout,
+                           const LengthPrefixedTexts& texts, std::vector<std::uint8_t>& out);
+
+}  // namespace quorix::client

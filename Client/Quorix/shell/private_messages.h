@@ -1,0 +1,82 @@
+// Numbers of the client's private window messages. In the Qt program each
+// travels as a custom QEvent whose type is this number (all lie in Qt's user
+// range, above QEvent::User). Two messages share 0x401; they reach different
+// receivers and the receiving code tells them apart by name, never by number
+// alone (see PrivateMessage).
+#pragma once
+
+#include <cstdint>
+
+namespace quorix::client {
+
+enum class PrivateMessage : std::uint16_t {
+  UM_TRAYNOTIFY,
+  UM_REFRESH_VIEW,
+  UM_CHRONIVO_COMMAND,
+  UM_CHRONIVO_READY,
+  UM_SHOW_NOTE,
+  UM_DELIVERY_REPORT,
+  UM_PC_LIST_DONE,
+  UM_PC_INFO_DONE,
+  UM_QUERIES_CHANGED,
+  UM_REMOTE_INSTALL,
+  UM_IGNORED_6BC,
+  UM_QUIT_REQUEST,
+  UM_EXPORT_VIEW,
+  UM_REMINDERS_WINDOW_CLOSED,
+  UM_REMINDER_DUE,
+  UM_ALARM_DISMISSED,
+  UM_BROWSER_CLOSED,
+};
+
+struct PrivateMessageInfo {
+  PrivateMessage name;
+  const char* text;
+  int number;
+};
+
+inline constexpr PrivateMessageInfo kPrivateMessages[] = {
+    {PrivateMessage::UM_TRAYNOTIFY, "UM_TRAYNOTIFY", 0x401},
+    {PrivateMessage::UM_REFRESH_VIEW, "UM_REFRESH_VIEW", 0x401},
+    {PrivateMessage::UM_CHRONIVO_COMMAND, "UM_CHRONIVO_COMMAND", 0x402},
+    {PrivateMessage::UM_CHRONIVO_READY, "UM_CHRONIVO_READY", 0x403},
+    {PrivateMessage::UM_SHOW_NOTE, "UM_SHOW_NOTE", 0x464},
+    {PrivateMessage::UM_DELIVERY_REPORT, "UM_DELIVERY_REPORT", 0x465},
+    {PrivateMessage::UM_PC_LIST_DONE, "UM_PC_LIST_DONE", 0x4C8},
+    {PrivateMessage::UM_PC_INFO_DONE, "UM_PC_INFO_DONE", 0x52C},
+    {PrivateMessage::UM_QUERIES_CHANGED, "UM_QUERIES_CHANGED", 0x5F4},
+    {PrivateMessage::UM_REMOTE_INSTALL, "UM_REMOTE_INSTALL", 0x658},
+    {PrivateMessage::UM_IGNORED_6BC, "(no name)", 0x6BC},
+    {PrivateMessage::UM_QUIT_REQUEST, "UM_QUIT_REQUEST", 0x7E8},
+    {PrivateMessage::UM_EXPORT_VIEW, "UM_EXPORT_VIEW", 0x84E},
+    {PrivateMessage::UM_REMINDERS_WINDOW_CLOSED, "UM_REMINDERS_WINDOW_CLOSED", 0x8B0},
+    {PrivateMessage::UM_REMINDER_DUE, "UM_REMINDER_DUE", 0x8B1},
+    {PrivateMessage::UM_ALARM_DISMISSED, "UM_ALARM_DISMISSED", 0x8B2},
+    {PrivateMessage::UM_BROWSER_CLOSED, "UM_BROWSER_CLOSED", 0x8E2},
+};
+
+constexpr int messageNumber(PrivateMessage name) {
+  for (const auto& m : kPrivateMessages) {
+    if (m.name == name) return m.number;
+  }
+  return 0;
+}
+
+constexpr const char* messageText(PrivateMessage name) {
+  for (const auto& m : kPrivateMessages) {
+    if (m.name == name) return m.text;
+  }
+  return "";
+}
+
+// The mouse messages that the tray callback carries in its lParam.
+inline constexpr int WM_MOUSEMOVE = 0x0200;
+inline constexpr int WM_LBUTTONDOWN = 0x0201;
+inline constexpr int WM_LBUTTONUP = 0x0202;
+inline constexpr int WM_LBUTTONDBLCLK = 0x0203;
+inline constexpr int WM_RBUTTONUP = 0x0205;
+
+// The tray icon's id, the argument of every tray callback.
+inline constexpr int kTrayIconId = 1025;
+
+}  // namespace quorix::client

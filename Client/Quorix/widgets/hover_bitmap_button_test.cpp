@@ -1,0 +1,114 @@
+#include "Client/Quorix/widgets/hover_bitmap_button.h"
+
+#include <gtest/gtest.h>
+
+#include <QEnterEvent>
+#include <QImage>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWidget>
+#include <memory>
+
+#include "Client/Quorix/widgets/bitmaps.h"
+#include "Client/Quorix/widgets/colorref.h"
+#include "Client/Quorix/widgets/qt_test_application.h"
+
+namespace quorix::widgets {
+namespace {
+
+class HoverButtonTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testApplication();
+    holder_ = std::make_unique<QWidget>();
+    QWidget& parent_ = *holder_;
+    parent_.resize(200, 100);
+    button_ = new CHoverBitmapButton("OK", &parent_);
+    button_->setGeometry(10, 10, 80, 26);
+    other_ = new QPushButton("x", &parent_);
+    other_->setGeometry(100, 10, 40, 26);
+    parent_.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent_));
+    other_->setFocus();
+  }
+  void enter() {
+    QEnterEvent e(QPointF(5, 5), QPointF(5, 5), QPointF(15, 15));
+    QApplication::sendEvent(button_, &e);
+  }
+  void leave() {
+    QEvent e(QEvent::Leave);
+    QApplication::sendEvent(button_, &e);
+  }
+  std::unique_ptr<QWidget> holder_;
+  CHoverBitmapButton* button_ = nullptr;
+  QPushButton* other_ = nullptr;
+};
+
+TEST_F(HoverButtonTest, PointerOverMakesItHotAndLeavingMakesItIdle) {
+  EXPECT_EQ(button_->frameState(), CHoverBitmapButton::Idle);
+  enter();
+  EXPECT_EQ(button_->frameState(), CHoverBitmapButton::Hot);
+  EXPECT_TRUE(button_->highlighted());
+  EXPECT_TRUE(button_->hasHoverTracking());
+  leave();
+  EXPECT_EQ(button_->frameState(), CHoverBitmapButton::Idle);
+  EXPECT_FALSE(button_->highlighted());
+  EXPECT_FALSE(button_->hasHoverTracking());
+}
+
+TEST_F(HoverButtonTest, PressOnUnfocusedButtonFocusesItPressedAndReleaseClicksOnce) {
+  QSignalSpy clicks(button_, &QAbstractButton::clicked);
+  QTest::mousePress(button_, Qt::LeftButton, {}, QPoint(20, 10));
+  EXPECT_TRUE(button_->hasFocus());
+  EXPECT_TRUE(button_->held());
+  EXPECT_EQ(button_->frameState(), CHoverBitmapButton::Pressed);
+  QTest::mouseRelease(button_, Qt::LeftButton, {}, QPoint(20, 10));
+  EXPECT_EQ(clicks.count(), 1);
+  EXPECT_EQ(button_->frameState(), CHoverBitmapButton::Hot);
+  EXPECT_FALSE(button_->held());
+}
+
+TEST_F(HoverButtonTest, FocusLossReturnsToIdle) {
+  button_->setFocus();
+  EXPECT_EQ(button_->frameState(), CHoverBitmapButton::Hot);
+  other_->setFocus();
+  EXPECT_EQ(button_->frameState(), CHoverBitmapButton::Idle);
+}
+
+TEST_F(HoverButtonTest, FlatLookIdleFrameIsPaleBlue) {
+  button_->SetFlatLook(true);
+  const QImage image = button_->grab().toImage();
+  EXPECT_EQ(image.pixelColor(0, 0), colorRef(CHoverBitmapButton::kFlatIdleFrame));
+  enter();
+  EXPECT_EQ(button_->grab().toImage().pixelColor(0, 0), colorRef(CHoverBitmapButton::kFlatActiveFrame));
+}
+
+TEST_F(HoverButtonTest, DisabledButtonShowsItsDisabledPictureOrNone) {
+  ASSERT_TRUE(button_->SetBitmapPosition(1).LoadBitmaps(IDB_BUTTON_OK, IDB_BUTTON_OK, 0, 0xFFFFFF));
+  const QImage enabled = button_->grab().toImage();
+  button_->setEnabled(false);
+  const QImage disabled = button_->grab().toImage();
+  // The tick drawn at the left in green is gone without a disabled picture.
+  auto hasGreen = [](const QImage& image) {
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < 30; ++x) {
+        const QColor c = image.pixelColor(x, y);
+        if (c.green() > 0x70 && c.red() < 0x40 && c.blue() < 0x40) return true;
+      }
+    return false;
+  };
+  EXPECT_TRUE(hasGreen(enabled));
+  EXPECT_FALSE(hasGreen(disabled));
+  EXPECT_FALSE(button_->LoadBitmaps(4242));
+}
+
+TEST_F(HoverButtonTest, CheckedToolKeepsThePressedFrame) {
+  button_->toolLook = 2;
+  button_->checked = true;
+  ASSERT_TRUE(button_->LoadBitmaps(IDB_NEW_NOTE));
+  const QImage image = button_->grab().toImage();
+  EXPECT_EQ(image.pixelColor(0, 0).rgb(), button_->palette().color(QPalette::Dark).rgb());
+}
+
+}  // namespace
+}  // namespace quorix::widgets

@@ -1,0 +1,112 @@
+#include "Client/Quorix/widgets/owner_menu.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+#include <QTest>
+#include <QTimer>
+
+#include "Client/Quorix/widgets/bitmaps.h"
+#include "Client/Quorix/widgets/colorref.h"
+#include "Client/Quorix/widgets/qt_test_application.h"
+
+namespace quorix::widgets {
+namespace {
+
+class OwnerMenuTest : public ::testing::Test {
+ protected:
+  void SetUp() override { testApplication(); }
+};
+
+TEST_F(OwnerMenuTest, DestroyingTheMenuDeletesEveryRecordOnce) {
+  const int before = OwnerMenuItem::liveCount();
+  {
+    COwnerMenu menu;
+    menu.AppendSideBar(0, new OwnerMenuSideBar(15, "Quorix", 0xFFB7B7, 0, 0xFFFFFF));
+    menu.AppendItem(0, new OwnerMenuTextItem(1, "&One", loadBitmap(IDB_ABOUT), 16, 16, 14));
+    menu.AppendSeparator(0, new OwnerMenuSeparator(2));
+    menu.AppendItem(MF_GRAYED, new OwnerMenuTextItem(2, "&Two", 14));
+    EXPECT_EQ(OwnerMenuItem::liveCount(), before + 4);
+    EXPECT_EQ(menu.records().size(), 4u);
+  }
+  EXPECT_EQ(OwnerMenuItem::liveCount(), before);
+}
+
+TEST_F(OwnerMenuTest, MeasuresEntriesByTheirRecords) {
+  COwnerMenu menu;
+  menu.bitmapColumnWidth = 14;
+  OwnerMenuTextItem text(1, "&Quit", 14);
+  OwnerMenuSeparator separator(2);
+  OwnerMenuSideBar bar(15, "Quorix", 0xFFB7B7, 0, 0xFFFFFF);
+  const QSize withColumn = menu.MeasureItem(text);
+  EXPECT_EQ(withColumn.height(), 14 + 2 * 4 + 2);
+  EXPECT_EQ(menu.MeasureItem(separator), QSize(0, 2));
+  EXPECT_EQ(menu.MeasureItem(bar), QSize(15, 0));
+  menu.ShowBitmapColumn(false);
+  EXPECT_EQ(menu.MeasureItem(text).width(), withColumn.width() - (14 + 2 * 4 + 2));
+}
+
+TEST_F(OwnerMenuTest, SideBarRunsDownTheLeftAndEntriesFollowBesideIt) {
+  COwnerMenu menu;
+  menu.AppendSideBar(0, new OwnerMenuSideBar(15, "Quorix", 0xFFB7B7, 0x000000, 0xFFFFFF));
+  QAction* first = menu.AppendItem(0, new OwnerMenuTextItem(10, "&First", 14));
+  menu.AppendSeparator(0, new OwnerMenuSeparator(2));
+  QAction* last = menu.AppendItem(0, new OwnerMenuTextItem(11, "&Last", 14));
+  for (unsigned id = 12; id < 16; ++id) menu.AppendItem(0, new OwnerMenuTextItem(id, "More", 14));
+  menu.ensurePolished();
+  menu.adjustSize();
+  const QRect a = menu.actionGeometry(first);
+  EXPECT_EQ(a.left(), 15);
+  EXPECT_EQ(a.height(), 24);
+  EXPECT_EQ(menu.actionGeometry(last).top(), 24 + 2);
+
+  const QImage image = menu.grab().toImage();
+  // Bottom of the bar in its bottom colour, top near black, entries right of it.
+  const QColor bottom = image.pixelColor(1, image.height() - 1);
+  EXPECT_NEAR(bottom.red(), 0xB7, 2);
+  EXPECT_NEAR(bottom.blue(), 0xFF, 2);
+  const QColor top = image.pixelColor(1, 0);
+  EXPECT_LT(top.red() + top.green() + top.blue(), 30);
+  EXPECT_EQ(image.pixelColor(a.center().x() + 20, 24 + 1), colorRef(0xE0E0E0));  // separator
+}
+
+TEST_F(OwnerMenuTest, SelectedEntryIsBlueWithWhiteTextAndDisabledIsGrey) {
+  COwnerMenu menu;
+  QFont sharp = menu.font();
+  sharp.setStyleStrategy(QFont::NoAntialias);
+  menu.setFont(sharp);
+  OwnerMenuTextItem item(1, "MMMM", 14);
+  QImage image(120, 24, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  {
+    QPainter p(&image);
+    menu.DrawItem(p, item, QRect(0, 0, 120, 24), true, false, false);
+  }
+  EXPECT_EQ(image.pixelColor(0, 0), QColor(Qt::black));               // frame
+  EXPECT_EQ(image.pixelColor(110, 12), colorRef(0xFF0000));          // selection background
+  bool whiteText = false;
+  for (int x = 30; x < 100 && !whiteText; ++x) whiteText = image.pixelColor(x, 12) == QColor(Qt::white);
+  EXPECT_TRUE(whiteText);
+
+  image.fill(Qt::white);
+  {
+    QPainter p(&image);
+    menu.DrawItem(p, item, QRect(0, 0, 120, 24), false, true, false);
+  }
+  bool greyText = false;
+  for (int x = 30; x < 100 && !greyText; ++x) greyText = image.pixelColor(x, 12) == colorRef(0xD6D6D6);
+  EXPECT_TRUE(greyText);
+}
+
+TEST_F(OwnerMenuTest, TrackReturnsTheChosenCommandOrZero) {
+  COwnerMenu menu;
+  menu.AppendItem(0, new OwnerMenuTextItem(32777, "&Quit", 14));
+  QTimer::singleShot(50, &menu, [&menu] { QTest::keyClick(&menu, Qt::Key_Escape); });
+  EXPECT_EQ(menu.TrackPopupMenu(QPoint(10, 10)), 0u);
+  QTimer::singleShot(50, &menu, [&menu] { QTest::keyClick(&menu, Qt::Key_Q); });
+  EXPECT_EQ(menu.TrackPopupMenu(QPoint(10, 10)), 32777u);
+}
+
+}  // namespace
+}  // namespace quorix::widgets
