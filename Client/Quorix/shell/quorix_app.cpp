@@ -96,7 +96,8 @@ bool CQuorixApp::InitInstance() {
 
   frame_->addTrayIcon();
 
-  discovery_ = std::make_unique<DiscoveryThread>(link_.discovery, *serverLink_, *frame_, clock_, inventory_);
+  discovery_ = std::make_unique<DiscoveryThread>(link_.discovery, *serverLink_, *frame_, clock_, inventory_,
+                                                 &zoneSetter_);
   frame_->setUdpSender([this](std::uint16_t code) { discovery_->SendUdpCode(code); });
   discovery_->start();
   listener_ = std::make_unique<MessageSocketListener>(link_.messages, *frame_, notes_);

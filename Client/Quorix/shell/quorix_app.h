@@ -17,6 +17,7 @@
 #include "Client/Quorix/shell/client_profile.h"
 #include "Client/Quorix/shell/discovery.h"
 #include "Client/Quorix/shell/inventory_seam.h"
+#include "Client/Quorix/shell/time_sync.h"
 #include "Client/Quorix/shell/main_frame.h"
 #include "Client/Quorix/shell/message_socket.h"
 #include "Client/Quorix/shell/note_frame.h"
@@ -62,6 +63,7 @@ class CQuorixApp {
   platform::InstanceLock instance_;
   platform::RealClock clock_;
   LocalInventorySource inventory_;
+  SystemTimeZoneSetter zoneSetter_;
   DroppingNoteReceiver notes_;
   LinkSettings link_;
   std::unique_ptr<CMainFrame> frame_;

@@ -1,6 +1,7 @@
 #include "time_sync.h"
 
 #include "Common/byte_codec.h"
+#include "Platform/time_zone_install.h"
 
 namespace quorix::client {
 namespace {
@@ -65,6 +66,10 @@ ZoneApply applyServerZone(std::span<const std::uint8_t> datagram, bool timeSync,
   }
   if (setter == nullptr) return ZoneApply::NoSetter;
   return setter->setTimeZone(received) ? ZoneApply::Set : ZoneApply::SetFailed;
+}
+
+bool SystemTimeZoneSetter::setTimeZone(const TimeZoneInformation& zone) {
+  return platform::installTimeZone(zone) == platform::ZoneInstallCode::Ok;
 }
 
 }  // namespace quorix::client

@@ -43,6 +43,12 @@ class TimeZoneSetter {
   virtual bool setTimeZone(const TimeZoneInformation& zone) = 0;
 };
 
+// Sets the system's zone by replacing /etc/localtime (needs root).
+class SystemTimeZoneSetter final : public TimeZoneSetter {
+ public:
+  bool setTimeZone(const TimeZoneInformation& zone) override;
+};
+
 enum class ZoneApply { Disabled, WrongSize, BadFields, AlreadyEqual, Set, SetFailed, NoSetter };
 
 // Compares the received zone block with the local one byte for byte and sets
