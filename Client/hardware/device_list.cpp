@@ -19,24 +19,18 @@ struct ClassGroup {
 };
 
 void releaseDeviceChain(DeviceNode* node) {
-  while (node != nullptr) {
-    DeviceNode* next = node->next;
-    releaseBlock(node->FriendlyName);
-    releaseBlock(node->DeviceDesc);
-    releaseBlock(node->Manufacturer);
-    releaseBlock(node);
-    node = next;
-  }
+  releaseChain(node, [](DeviceNode& device) {
+    releaseBlock(device.FriendlyName);
+    releaseBlock(device.DeviceDesc);
+    releaseBlock(device.Manufacturer);
+  });
 }
 
 void releaseClassChain(DeviceClassNode* node) {
-  while (node != nullptr) {
-    DeviceClassNode* next = node->next;
-    releaseDeviceChain(node->devices);
-    releaseBlock(node->className);
-    releaseBlock(node);
-    node = next;
-  }
+  releaseChain(node, [](DeviceClassNode& deviceClass) {
+    releaseDeviceChain(deviceClass.devices);
+    releaseBlock(deviceClass.className);
+  });
 }
 
 // The indices of a class's devices in list order.

@@ -6,7 +6,6 @@
 #include "collectors.h"
 #include "device_classes.h"
 #include "id_names.h"
-#include "library_heap.h"
 #include "system_facts.h"
 #include "testing/fixture_tree.h"
 
@@ -158,9 +157,11 @@ TEST_P(DeviceAllocationTest, FailureReturnsZeroAndStoresNothing) {
   FixtureTree tree;
   buildPc(tree);
   DeviceClassNode* head = nullptr;
-  failAllocationsAfter(GetParam());
-  const int result = collectDeviceDetails(tree.root(), &head);
-  resetAllocationFailures();
+  int result = 0;
+  {
+    const testing::FailingAllocations failing(GetParam());
+    result = collectDeviceDetails(tree.root(), &head);
+  }
   EXPECT_EQ(result, 0);
   EXPECT_EQ(head, nullptr);
 }

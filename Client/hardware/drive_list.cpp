@@ -152,11 +152,7 @@ std::optional<DriveKind> classify(const SystemRoot& root, const MountEntry& entr
 }
 
 void releaseDriveChain(DriveDetails* node) {
-  while (node != nullptr) {
-    DriveDetails* next = node->next;
-    releaseBlock(node);
-    node = next;
-  }
+  releaseChain(node, [](DriveDetails&) {});
 }
 
 }  // namespace

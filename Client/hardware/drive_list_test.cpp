@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "collectors.h"
-#include "library_heap.h"
 #include "system_facts.h"
 #include "testing/fixture_tree.h"
 
@@ -216,9 +215,11 @@ TEST_P(DriveAllocationTest, FailureReturnsZeroAndStoresNothing) {
   FixtureTree tree;
   buildDesktop(tree);
   DriveDetails* head = nullptr;
-  failAllocationsAfter(GetParam());
-  const int count = collectDriveDetails(tree.root(), &head);
-  resetAllocationFailures();
+  int count = 0;
+  {
+    const testing::FailingAllocations failing(GetParam());
+    count = collectDriveDetails(tree.root(), &head);
+  }
   EXPECT_EQ(count, 0);
   EXPECT_EQ(head, nullptr);  // and memcheck finds the built nodes released
 }

@@ -1,5 +1,11 @@
 // Computer and user name, the IP address of the host name, and the up time.
 //
+// The IP address is the first address the host name resolves to. Debian
+// names the host on a loopback address (127.0.1.1) in its hosts file, which
+// would tell the server nothing it can reach, so loopback addresses are
+// passed over: the first other address of the name, else the first other
+// address of an interface that is up, else the loopback address after all.
+//
 // Linux host names reach 64 characters and user names 32 or more, longer
 // than the 15- and 256-character names the record sizes were chosen for; the
 // buffers grow to the name so that a long name is kept instead of coming back
@@ -49,15 +55,32 @@ void releaseComputerUser(ComputerUserDetails* details) {
   releaseAndNull(details->userName);
 }
 
+std::optional<IPv4Address> chooseHostAddress(const std::vector<IPv4Address>& resolved,
+                                             const std::vector<IPv4Address>& interfaces) {
+  const auto isLoopback = [](const IPv4Address& a) { return a[0] == 127; };
+  for (const IPv4Address& address : resolved) {
+    if (!isLoopback(address)) return address;
+  }
+  if (resolved.empty()) return std::nullopt;
+  for (const IPv4Address& address : interfaces) {
+    if (!isLoopback(address)) return address;
+  }
+  return resolved.front();
+}
+
 void collectIpAddress(const SystemRoot& root, char* buffer) {
   if (buffer == nullptr) return;
   buffer[0] = '\0';
   std::string host;
-  std::uint8_t address[4] = {};
   if (!root.services().hostName(host) || host.empty()) return;
-  if (!root.services().resolveIPv4(host, address)) return;
+  const std::vector<IPv4Address> resolved = root.services().resolveIPv4(host);
+  const std::optional<IPv4Address> address =
+      chooseHostAddress(resolved, resolved.empty() ? std::vector<IPv4Address>()
+                                                   : root.services().interfaceIPv4Addresses());
+  if (!address) return;
+  const IPv4Address& a = *address;
   // At most "255.255.255.255": 15 characters and the NUL.
-  std::snprintf(buffer, 16, "%d.%d.%d.%d", address[0], address[1], address[2], address[3]);
+  std::snprintf(buffer, 16, "%d.%d.%d.%d", a[0], a[1], a[2], a[3]);
 }
 
 bool readUpTimeSeconds(const SystemRoot& root, std::uint64_t& seconds) {

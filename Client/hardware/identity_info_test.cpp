@@ -4,7 +4,6 @@
 #include <string>
 
 #include "collectors.h"
-#include "library_heap.h"
 #include "system_facts.h"
 #include "testing/fixture_tree.h"
 #include "testing/case_names.h"
@@ -15,15 +14,14 @@ namespace {
 using testing::PrintTo;
 
 using testing::FixtureTree;
-
-std::string text(const char* value) { return value == nullptr ? "<null>" : value; }
+using testing::shown;
 
 TEST(ComputerUser, NamesFromHostServices) {
   FixtureTree tree;
   ComputerUserDetails details{};
   EXPECT_NE(collectComputerUser(tree.root(), &details), 0);
-  EXPECT_EQ(text(details.computerName), "pc-fixture");
-  EXPECT_EQ(text(details.userName), "alice");
+  EXPECT_EQ(shown(details.computerName), "pc-fixture");
+  EXPECT_EQ(shown(details.userName), "alice");
   releaseComputerUser(&details);
   EXPECT_EQ(details.computerName, nullptr);
   EXPECT_EQ(details.userName, nullptr);
@@ -38,8 +36,8 @@ TEST(ComputerUser, LongLinuxNamesAreKeptWhole) {
   tree.services.user = user;
   ComputerUserDetails details{};
   EXPECT_NE(collectComputerUser(tree.root(), &details), 0);
-  EXPECT_EQ(text(details.computerName), host);
-  EXPECT_EQ(text(details.userName), user);
+  EXPECT_EQ(shown(details.computerName), host);
+  EXPECT_EQ(shown(details.userName), user);
   releaseComputerUser(&details);
 }
 
@@ -49,18 +47,19 @@ TEST(ComputerUser, UnknownUserGivesEmptyNameAndZero) {
   tree.services.host.reset();
   ComputerUserDetails details{};
   EXPECT_EQ(collectComputerUser(tree.root(), &details), 0);
-  EXPECT_EQ(text(details.computerName), "");
-  EXPECT_EQ(text(details.userName), "");
+  EXPECT_EQ(shown(details.computerName), "");
+  EXPECT_EQ(shown(details.userName), "");
   releaseComputerUser(&details);
 }
 
 TEST(ComputerUser, AllocationFailureLeavesWhatWasFilled) {
   FixtureTree tree;
   ComputerUserDetails details{};
-  failAllocationsAfter(1);
-  EXPECT_EQ(collectComputerUser(tree.root(), &details), 0);
-  resetAllocationFailures();
-  EXPECT_EQ(text(details.computerName), "pc-fixture");
+  {
+    const testing::FailingAllocations failing(1);
+    EXPECT_EQ(collectComputerUser(tree.root(), &details), 0);
+  }
+  EXPECT_EQ(shown(details.computerName), "pc-fixture");
   EXPECT_EQ(details.userName, nullptr);
   releaseComputerUser(&details);
 }
@@ -77,7 +76,7 @@ class IpAddressTest : public ::testing::TestWithParam<AddressCase> {};
 TEST_P(IpAddressTest, DottedFirstAddressOrEmpty) {
   FixtureTree tree;
   if (!GetParam().hostKnown) tree.services.host.reset();
-  if (GetParam().resolves) tree.services.addresses["pc-fixture"] = {192, 168, 255, 201};
+  if (GetParam().resolves) tree.services.addresses["pc-fixture"] = {{192, 168, 255, 201}};
   char buffer[20];
   std::memset(buffer, 'x', sizeof buffer);
   collectIpAddress(tree.root(), buffer);
@@ -90,11 +89,42 @@ INSTANTIATE_TEST_SUITE_P(Hosts, IpAddressTest,
                                            AddressCase{"NoHostName", false, true, ""}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+struct ChoiceCase {
+  const char* name;
+  std::vector<IPv4Address> resolved;
+  std::vector<IPv4Address> interfaces;
+  const char* expected;
+};
+
+class HostAddressChoiceTest : public ::testing::TestWithParam<ChoiceCase> {};
+
+TEST_P(HostAddressChoiceTest, LoopbackOnlyAsTheLastResort) {
+  FixtureTree tree;
+  tree.services.addresses["pc-fixture"] = GetParam().resolved;
+  tree.services.interfaces = GetParam().interfaces;
+  char buffer[20] = {};
+  collectIpAddress(tree.root(), buffer);
+  EXPECT_EQ(std::string(buffer), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Addresses, HostAddressChoiceTest,
+    ::testing::Values(
+        ChoiceCase{"FirstOfSeveral", {{10, 0, 0, 5}, {10, 0, 0, 6}}, {}, "10.0.0.5"},
+        ChoiceCase{"LoopbackPassedOver", {{127, 0, 1, 1}, {192, 168, 1, 20}}, {}, "192.168.1.20"},
+        // Debian's hosts file: the name on 127.0.1.1 only; the LAN address
+        // comes from the interfaces.
+        ChoiceCase{"DebianHostsFile", {{127, 0, 1, 1}}, {{127, 0, 0, 1}, {192, 168, 1, 20}},
+                   "192.168.1.20"},
+        ChoiceCase{"OnlyLoopbackAnywhere", {{127, 0, 1, 1}}, {{127, 0, 0, 1}}, "127.0.1.1"},
+        ChoiceCase{"NameDoesNotResolve", {}, {{192, 168, 1, 20}}, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(IpAddress, LongHostNameStillResolves) {
   FixtureTree tree;
   const std::string host = "workstation-in-the-accounting-department.example";
   tree.services.host = host;
-  tree.services.addresses[host] = {10, 0, 0, 7};
+  tree.services.addresses[host] = {{10, 0, 0, 7}};
   char buffer[20] = {};
   collectIpAddress(tree.root(), buffer);
   EXPECT_EQ(std::string(buffer), "10.0.0.7");
@@ -129,7 +159,7 @@ TEST(UpTime, ReadFromProcUptime) {
   tree.write("/proc/uptime", "5443200.91 20230013.12\n");  // 63 days
   char* upTime = nullptr;
   collectSystemUpTime(tree.root(), &upTime);
-  EXPECT_EQ(text(upTime), "63 Days,  0 Hours,  0 Minutes");
+  EXPECT_EQ(shown(upTime), "63 Days,  0 Hours,  0 Minutes");
   releaseSystemUpTime(&upTime);
   EXPECT_EQ(upTime, nullptr);
   releaseSystemUpTime(&upTime);
@@ -140,7 +170,7 @@ TEST(UpTime, UnreadableGivesEmptyText) {
   tree.write("/proc/uptime", "garbage\n");
   char* upTime = nullptr;
   collectSystemUpTime(tree.root(), &upTime);
-  EXPECT_EQ(text(upTime), "");
+  EXPECT_EQ(shown(upTime), "");
   releaseSystemUpTime(&upTime);
 }
 
@@ -148,9 +178,10 @@ TEST(UpTime, AllocationFailureLeavesNull) {
   FixtureTree tree;
   tree.write("/proc/uptime", "100.00 50.00\n");
   char* upTime = reinterpret_cast<char*>(&tree);
-  failAllocationsAfter(0);
-  collectSystemUpTime(tree.root(), &upTime);
-  resetAllocationFailures();
+  {
+    const testing::FailingAllocations failing(0);
+    collectSystemUpTime(tree.root(), &upTime);
+  }
   EXPECT_EQ(upTime, nullptr);
 }
 

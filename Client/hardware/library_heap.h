@@ -27,6 +27,18 @@ void releaseAndNull(T*& pointer) {
   pointer = nullptr;
 }
 
+// Releases every node of a singly linked list: releaseFields(node) first
+// releases what the node points to, then the node itself goes.
+template <typename Node, typename ReleaseFields>
+void releaseChain(Node* node, ReleaseFields releaseFields) {
+  while (node != nullptr) {
+    Node* next = node->next;
+    releaseFields(*node);
+    releaseBlock(node);
+    node = next;
+  }
+}
+
 // Fault injection for tests: the next `count` allocations succeed and every
 // one after them fails, until resetAllocationFailures. Not thread-safe;
 // tests that use it run one at a time.

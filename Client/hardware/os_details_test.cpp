@@ -4,7 +4,6 @@
 #include <string>
 
 #include "collectors.h"
-#include "library_heap.h"
 #include "system_facts.h"
 #include "testing/fixture_tree.h"
 #include "testing/case_names.h"
@@ -15,8 +14,7 @@ namespace {
 using testing::PrintTo;
 
 using testing::FixtureTree;
-
-std::string text(const char* value) { return value == nullptr ? "<null>" : value; }
+using testing::shown;
 
 struct NameCase {
   const char* name;
@@ -107,10 +105,10 @@ TEST(OsDetails, RegistrationFromMachineId) {
   EXPECT_EQ(details.minorVersion, 1u);
   EXPECT_EQ(details.buildNumber, 0u);
   EXPECT_EQ(std::string(details.servicePack), "6.1.0-18-amd64");
-  EXPECT_EQ(text(details.ProductId), "3d1219c7c4c5404aaa1f6d2a48adfda4");
-  EXPECT_EQ(text(details.ProductKey), "");
-  EXPECT_EQ(text(details.RegisteredOrganization), "");
-  EXPECT_EQ(text(details.RegisteredOwner), "");
+  EXPECT_EQ(shown(details.ProductId), "3d1219c7c4c5404aaa1f6d2a48adfda4");
+  EXPECT_EQ(shown(details.ProductKey), "");
+  EXPECT_EQ(shown(details.RegisteredOrganization), "");
+  EXPECT_EQ(shown(details.RegisteredOwner), "");
   releaseWindowsDetails(&details);
   EXPECT_EQ(details.ProductId, nullptr);
   EXPECT_EQ(details.ProductKey, nullptr);
@@ -124,7 +122,7 @@ TEST(OsDetails, DbusMachineIdIsTheFallback) {
   tree.write("/var/lib/dbus/machine-id", "feedface\n");
   WindowsDetails details{};
   EXPECT_EQ(collectWindowsDetails(tree.root(), &details), 0);
-  EXPECT_EQ(text(details.ProductId), "feedface");
+  EXPECT_EQ(shown(details.ProductId), "feedface");
   releaseWindowsDetails(&details);
 }
 
@@ -144,9 +142,11 @@ TEST_P(OsAllocationTest, FailureIsReportedNotSuccess) {
   FixtureTree tree;
   tree.write("/etc/machine-id", "0123\n");
   WindowsDetails details{};
-  failAllocationsAfter(GetParam());
-  const int result = collectWindowsDetails(tree.root(), &details);
-  resetAllocationFailures();
+  int result = 0;
+  {
+    const testing::FailingAllocations failing(GetParam());
+    result = collectWindowsDetails(tree.root(), &details);
+  }
   EXPECT_EQ(result, ENOMEM);
   EXPECT_EQ(details.ProductId != nullptr, GetParam() >= 1);
   EXPECT_EQ(details.RegisteredOwner, nullptr);

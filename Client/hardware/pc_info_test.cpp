@@ -3,15 +3,13 @@
 #include <string>
 
 #include "collectors.h"
-#include "library_heap.h"
 #include "testing/fixture_tree.h"
 
 namespace quorix::hardware {
 namespace {
 
 using testing::FixtureTree;
-
-std::string text(const char* value) { return value == nullptr ? "<null>" : value; }
+using testing::shown;
 
 TEST(PcInfo, EveryFactInOneRecord) {
   FixtureTree tree;
@@ -21,26 +19,26 @@ TEST(PcInfo, EveryFactInOneRecord) {
   tree.write("/proc/meminfo", "MemTotal: 3915776 kB\n");
   tree.write("/etc/os-release", "NAME=\"Debian GNU/Linux\"\nVERSION_ID=\"12\"\n");
   tree.write("/etc/machine-id", "abc123\n");
-  tree.services.addresses["pc-fixture"] = {10, 1, 2, 3};
+  tree.services.addresses["pc-fixture"] = {{10, 1, 2, 3}};
   PcInfo info{};
   EXPECT_EQ(collectPcInfo(tree.root(), &info), 1);
-  EXPECT_EQ(text(info.processorIdentifier), "x86 Family 25 Model 17 Stepping 1");
-  EXPECT_EQ(text(info.processorSpeed), "2400 MHz");
-  EXPECT_EQ(text(info.processorVendor), "AuthenticAMD");
+  EXPECT_EQ(shown(info.processorIdentifier), "x86 Family 25 Model 17 Stepping 1");
+  EXPECT_EQ(shown(info.processorSpeed), "2400 MHz");
+  EXPECT_EQ(shown(info.processorVendor), "AuthenticAMD");
   EXPECT_EQ(info.numberOfProcessors, 2u);
   EXPECT_EQ(info.memoryMB, 4096.0f);
-  EXPECT_EQ(text(info.windowsName), "Debian GNU/Linux 12");
+  EXPECT_EQ(shown(info.windowsName), "Debian GNU/Linux 12");
   EXPECT_EQ(info.majorVersion, 6u);
   EXPECT_EQ(info.minorVersion, 1u);
   EXPECT_EQ(info.buildNumber, 0u);
-  EXPECT_EQ(text(info.servicePack), "6.1.0-18-amd64");
-  EXPECT_EQ(text(info.ProductId), "abc123");
-  EXPECT_EQ(text(info.ProductKey), "");
-  EXPECT_EQ(text(info.RegisteredOrganization), "");
-  EXPECT_EQ(text(info.RegisteredOwner), "");
-  EXPECT_EQ(text(info.ipAddress), "10.1.2.3");
-  EXPECT_EQ(text(info.computerName), "pc-fixture");
-  EXPECT_EQ(text(info.userName), "alice");
+  EXPECT_EQ(shown(info.servicePack), "6.1.0-18-amd64");
+  EXPECT_EQ(shown(info.ProductId), "abc123");
+  EXPECT_EQ(shown(info.ProductKey), "");
+  EXPECT_EQ(shown(info.RegisteredOrganization), "");
+  EXPECT_EQ(shown(info.RegisteredOwner), "");
+  EXPECT_EQ(shown(info.ipAddress), "10.1.2.3");
+  EXPECT_EQ(shown(info.computerName), "pc-fixture");
+  EXPECT_EQ(shown(info.userName), "alice");
   releasePcInfo(&info);
   EXPECT_EQ(info.processorIdentifier, nullptr);
   EXPECT_EQ(info.userName, nullptr);
@@ -51,10 +49,10 @@ TEST(PcInfo, MissingTextsAreCopiedAsEmpty) {
   FixtureTree tree;  // no cpuinfo, no machine id
   PcInfo info{};
   EXPECT_EQ(collectPcInfo(tree.root(), &info), 1);
-  EXPECT_EQ(text(info.processorIdentifier), "");
-  EXPECT_EQ(text(info.processorVendor), "");
-  EXPECT_EQ(text(info.ProductId), "");
-  EXPECT_EQ(text(info.ipAddress), "");
+  EXPECT_EQ(shown(info.processorIdentifier), "");
+  EXPECT_EQ(shown(info.processorVendor), "");
+  EXPECT_EQ(shown(info.ProductId), "");
+  EXPECT_EQ(shown(info.ipAddress), "");
   releasePcInfo(&info);
 }
 
@@ -64,9 +62,11 @@ TEST_P(PcInfoAllocationTest, FailureIsReported) {
   FixtureTree tree;
   tree.write("/etc/machine-id", "abc123\n");
   PcInfo info{};
-  failAllocationsAfter(GetParam());
-  const int result = collectPcInfo(tree.root(), &info);
-  resetAllocationFailures();
+  int result = 0;
+  {
+    const testing::FailingAllocations failing(GetParam());
+    result = collectPcInfo(tree.root(), &info);
+  }
   EXPECT_EQ(result, 0);
   releasePcInfo(&info);  // releases whatever was copied
 }

@@ -59,13 +59,10 @@ constexpr std::uint32_t kCupsTypeRemote = 0x2;
 constexpr std::uint32_t kCupsTypeDiscovered = 0x1000000;
 
 void releasePrinterChain(PrinterDetails* node) {
-  while (node != nullptr) {
-    PrinterDetails* next = node->next;
-    releaseBlock(node->name);
-    releaseBlock(node->port);
-    releaseBlock(node);
-    node = next;
-  }
+  releaseChain(node, [](PrinterDetails& printer) {
+    releaseBlock(printer.name);
+    releaseBlock(printer.port);
+  });
 }
 
 }  // namespace

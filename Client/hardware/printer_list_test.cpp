@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "collectors.h"
-#include "library_heap.h"
 #include "system_facts.h"
 #include "testing/fixture_tree.h"
 #include "testing/case_names.h"
@@ -129,9 +128,11 @@ TEST_P(PrinterAllocationTest, FailureReturnsZeroAndStoresNothing) {
   FixtureTree tree;
   tree.services.printers = {{"A", "usb://a", 0x40, 0}, {"B", "usb://b", 0x40, 0}};
   PrinterDetails* head = nullptr;
-  failAllocationsAfter(GetParam());
-  const int count = collectPrinterDetails(tree.root(), &head);
-  resetAllocationFailures();
+  int count = 0;
+  {
+    const testing::FailingAllocations failing(GetParam());
+    count = collectPrinterDetails(tree.root(), &head);
+  }
   EXPECT_EQ(count, 0);
   EXPECT_EQ(head, nullptr);
 }

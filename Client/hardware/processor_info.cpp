@@ -21,10 +21,13 @@ namespace {
 
 constexpr std::size_t kSpeedTextSize = 15;
 
+// A field of the first processor's block: every block repeats the same
+// description, and a machine with hundreds of processors has a long file.
 std::string firstField(std::string_view cpuinfo, std::string_view wanted, bool& found) {
   std::string value;
   found = false;
-  forEachLine(cpuinfo, [&](std::string_view line) {
+  const std::string_view firstBlock = cpuinfo.substr(0, cpuinfo.find("\n\n"));
+  forEachLine(firstBlock, [&](std::string_view line) {
     std::string_view key;
     std::string_view text;
     if (!found && splitField(line, ':', key, text) && key == wanted) {

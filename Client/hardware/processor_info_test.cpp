@@ -4,7 +4,6 @@
 #include <string>
 
 #include "collectors.h"
-#include "library_heap.h"
 #include "system_facts.h"
 #include "testing/fixture_tree.h"
 #include "testing/case_names.h"
@@ -15,6 +14,7 @@ namespace {
 using testing::PrintTo;
 
 using testing::FixtureTree;
+using testing::shown;
 
 // Two blocks of a four-processor x86 cpuinfo are enough: every block repeats
 // the same description.
@@ -34,17 +34,15 @@ const char* kArmCpuInfo =
     "processor\t: 1\nmodel name\t: ARMv7 Processor rev 4 (v7l)\nBogoMIPS\t: 38.40\n\n"
     "Hardware\t: BCM2835\n";
 
-std::string text(const char* value) { return value == nullptr ? "<null>" : value; }
-
 TEST(Processor, SeveralX86Processors) {
   FixtureTree tree;
   tree.write("/proc/cpuinfo", x86CpuInfo(4));
   tree.services.timeStampMHz = 3192;
   ProcessorDetails details{};
   EXPECT_EQ(collectProcessorDetails(tree.root(), &details), 1);
-  EXPECT_EQ(text(details.identifier), "x86 Family 6 Model 158 Stepping 10");
-  EXPECT_EQ(text(details.vendor), "GenuineIntel");
-  EXPECT_EQ(text(details.speed), "3192 MHz");
+  EXPECT_EQ(shown(details.identifier), "x86 Family 6 Model 158 Stepping 10");
+  EXPECT_EQ(shown(details.vendor), "GenuineIntel");
+  EXPECT_EQ(shown(details.speed), "3192 MHz");
   EXPECT_EQ(details.numberOfProcessors, 4u);
   releaseProcessorDetails(&details);
   EXPECT_EQ(details.identifier, nullptr);
@@ -61,9 +59,9 @@ TEST(Processor, OtherArchitectureNamesItsModelAndHasNoVendor) {
   tree.write("/sys/devices/system/cpu/cpu0/cpufreq/cpuinfo_max_freq", "1500000\n");
   ProcessorDetails details{};
   EXPECT_EQ(collectProcessorDetails(tree.root(), &details), 1);
-  EXPECT_EQ(text(details.identifier), "ARMv7 Processor rev 4 (v7l)");
-  EXPECT_EQ(text(details.vendor), "");  // a missing field is an empty text
-  EXPECT_EQ(text(details.speed), "1500 MHz");
+  EXPECT_EQ(shown(details.identifier), "ARMv7 Processor rev 4 (v7l)");
+  EXPECT_EQ(shown(details.vendor), "");  // a missing field is an empty text
+  EXPECT_EQ(shown(details.speed), "1500 MHz");
   EXPECT_EQ(details.numberOfProcessors, 2u);
   releaseProcessorDetails(&details);
 }
@@ -82,7 +80,7 @@ TEST(Processor, MissingCpuInfoLeavesNullTextsAndCountsOnlineProcessors) {
   EXPECT_EQ(collectProcessorDetails(tree.root(), &details), 1);
   EXPECT_EQ(details.identifier, nullptr);
   EXPECT_EQ(details.vendor, nullptr);
-  EXPECT_EQ(text(details.speed), "2400 MHz");
+  EXPECT_EQ(shown(details.speed), "2400 MHz");
   EXPECT_EQ(details.numberOfProcessors, 5u);
   releaseProcessorDetails(&details);
 }
@@ -102,7 +100,7 @@ TEST(Processor, ImpossibleRateIsClampedNotNegative) {
   ProcessorDetails details{};
   collectProcessorDetails(tree.root(), &details);
   ASSERT_NE(details.speed, nullptr);
-  EXPECT_EQ(text(details.speed), "2147483647 MHz");  // the longest text, 14 characters
+  EXPECT_EQ(shown(details.speed), "2147483647 MHz");  // the longest text, 14 characters
   releaseProcessorDetails(&details);
 }
 
@@ -121,9 +119,11 @@ TEST_P(ProcessorAllocationTest, ReportsFailure) {
   FixtureTree tree;
   tree.write("/proc/cpuinfo", x86CpuInfo(2));
   ProcessorDetails details{};
-  failAllocationsAfter(GetParam().allocationsBeforeFailure);
-  const int result = collectProcessorDetails(tree.root(), &details);
-  resetAllocationFailures();
+  int result = 0;
+  {
+    const testing::FailingAllocations failing(GetParam().allocationsBeforeFailure);
+    result = collectProcessorDetails(tree.root(), &details);
+  }
   EXPECT_EQ(result, 0);
   EXPECT_EQ(details.speed != nullptr, GetParam().speedSet);
   EXPECT_EQ(details.identifier != nullptr, GetParam().identifierSet);

@@ -3,6 +3,8 @@
 // time-stamp counter.
 #include "real_host_services.h"
 
+#include <ifaddrs.h>
+#include <net/if.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <pwd.h>
@@ -26,6 +28,12 @@
 namespace quorix::hardware {
 
 namespace {
+
+IPv4Address toAddress(const in_addr& address) {
+  IPv4Address bytes{};
+  std::memcpy(bytes.data(), &address.s_addr, 4);
+  return bytes;
+}
 
 class RealHostServices final : public HostServices {
  public:
@@ -56,16 +64,34 @@ class RealHostServices final : public HostServices {
     return false;
   }
 
-  bool resolveIPv4(const std::string& host, std::uint8_t (&address)[4]) const override {
+  std::vector<IPv4Address> resolveIPv4(const std::string& host) const override {
+    std::vector<IPv4Address> addresses;
     addrinfo hints {};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* result = nullptr;
-    if (::getaddrinfo(host.c_str(), nullptr, &hints, &result) != 0 || result == nullptr) return false;
-    const auto* ipv4 = reinterpret_cast<const sockaddr_in*>(result->ai_addr);
-    std::memcpy(address, &ipv4->sin_addr.s_addr, 4);
+    if (::getaddrinfo(host.c_str(), nullptr, &hints, &result) != 0) return addresses;
+    for (const addrinfo* entry = result; entry != nullptr; entry = entry->ai_next) {
+      if (entry->ai_family != AF_INET || entry->ai_addr == nullptr) continue;
+      addresses.push_back(toAddress(reinterpret_cast<const sockaddr_in*>(entry->ai_addr)->sin_addr));
+    }
     ::freeaddrinfo(result);
-    return true;
+    return addresses;
+  }
+
+  std::vector<IPv4Address> interfaceIPv4Addresses() const override {
+    std::vector<IPv4Address> addresses;
+    ifaddrs* list = nullptr;
+    if (::getifaddrs(&list) != 0) return addresses;
+    for (const ifaddrs* entry = list; entry != nullptr; entry = entry->ifa_next) {
+      if (entry->ifa_addr == nullptr || entry->ifa_addr->sa_family != AF_INET ||
+          (entry->ifa_flags & IFF_UP) == 0) {
+        continue;
+      }
+      addresses.push_back(toAddress(reinterpret_cast<const sockaddr_in*>(entry->ifa_addr)->sin_addr));
+    }
+    ::freeifaddrs(list);
+    return addresses;
   }
 
   bool filesystemSize(const std::string& mountPoint, FilesystemSize& out) const override {

@@ -26,12 +26,7 @@ bool isInstalledState(std::string_view status) {
 }
 
 void releaseSoftwareChain(SoftwareNode* node) {
-  while (node != nullptr) {
-    SoftwareNode* next = node->next;
-    releaseBlock(node->name);
-    releaseBlock(node);
-    node = next;
-  }
+  releaseChain(node, [](SoftwareNode& program) { releaseBlock(program.name); });
 }
 
 }  // namespace

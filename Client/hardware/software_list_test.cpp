@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "collectors.h"
-#include "library_heap.h"
 #include "system_facts.h"
 #include "testing/fixture_tree.h"
 
@@ -118,9 +117,10 @@ TEST_P(SoftwareAllocationTest, FailureStoresNothing) {
   FixtureTree tree;
   tree.write("/var/lib/dpkg/status", kStatus);
   SoftwareNode* head = nullptr;
-  failAllocationsAfter(GetParam());
-  collectSoftwareInfo(tree.root(), &head);
-  resetAllocationFailures();
+  {
+    const testing::FailingAllocations failing(GetParam());
+    collectSoftwareInfo(tree.root(), &head);
+  }
   EXPECT_EQ(head, nullptr);
 }
 

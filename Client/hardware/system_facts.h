@@ -37,6 +37,13 @@ struct OsFacts {
 };
 OsFacts readOsFacts(const SystemRoot& root);
 
+// The address reported for the host name (see collectIpAddress): the first
+// resolved address outside 127.0.0.0/8, else the first such address of the
+// interfaces, else the first resolved one; nullopt when the name does not
+// resolve.
+std::optional<IPv4Address> chooseHostAddress(const std::vector<IPv4Address>& resolved,
+                                             const std::vector<IPv4Address>& interfaces);
+
 // Seconds since boot from /proc/uptime; false when unreadable.
 bool readUpTimeSeconds(const SystemRoot& root, std::uint64_t& seconds);
 std::string formatUpTime(std::uint64_t seconds);

@@ -6,6 +6,7 @@
 // come from a HostServices object that the tests replace.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -13,6 +14,9 @@
 #include <vector>
 
 namespace quorix::hardware {
+
+// Four bytes in network order.
+using IPv4Address = std::array<std::uint8_t, 4>;
 
 struct FilesystemSize {
   std::uint64_t totalBytes = 0;
@@ -37,8 +41,11 @@ class HostServices {
   // The name of the effective user in the password database; false when the
   // user has no entry.
   virtual bool userName(std::string& out) const = 0;
-  // The first IPv4 address the name resolves to, in network order.
-  virtual bool resolveIPv4(const std::string& host, std::uint8_t (&address)[4]) const = 0;
+  // The IPv4 addresses the name resolves to, in the resolver's order.
+  virtual std::vector<IPv4Address> resolveIPv4(const std::string& host) const = 0;
+  // The IPv4 addresses of the network interfaces that are up, in the
+  // kernel's order.
+  virtual std::vector<IPv4Address> interfaceIPv4Addresses() const = 0;
   // Sizes of the filesystem mounted at mountPoint; false when it cannot be asked.
   virtual bool filesystemSize(const std::string& mountPoint, FilesystemSize& out) const = 0;
   // The kernel's release text, for example "6.1.0-18-amd64".

@@ -6,7 +6,13 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "Client/hardware/library_heap.h"
+
 namespace quorix::hardware::testing {
+
+FailingAllocations::FailingAllocations(long count) { failAllocationsAfter(count); }
+
+FailingAllocations::~FailingAllocations() { resetAllocationFailures(); }
 
 bool FakeHostServices::hostName(std::string& out) const {
   if (!host) return false;
@@ -20,11 +26,9 @@ bool FakeHostServices::userName(std::string& out) const {
   return true;
 }
 
-bool FakeHostServices::resolveIPv4(const std::string& name, std::uint8_t (&address)[4]) const {
+std::vector<IPv4Address> FakeHostServices::resolveIPv4(const std::string& name) const {
   const auto it = addresses.find(name);
-  if (it == addresses.end()) return false;
-  for (std::size_t i = 0; i < 4; ++i) address[i] = it->second[i];
-  return true;
+  return it == addresses.end() ? std::vector<IPv4Address>() : it->second;
 }
 
 bool FakeHostServices::filesystemSize(const std::string& mountPoint, FilesystemSize& out) const {

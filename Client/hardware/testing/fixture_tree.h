@@ -15,11 +15,25 @@
 
 namespace quorix::hardware::testing {
 
+// A library text for comparisons: "<null>" for a null pointer.
+inline std::string shown(const char* text) { return text == nullptr ? "<null>" : text; }
+
+// Makes every allocation after the first `count` fail while it lives, and
+// ends that however the test leaves its scope.
+class FailingAllocations {
+ public:
+  explicit FailingAllocations(long count);
+  ~FailingAllocations();
+  FailingAllocations(const FailingAllocations&) = delete;
+  FailingAllocations& operator=(const FailingAllocations&) = delete;
+};
+
 class FakeHostServices final : public HostServices {
  public:
   std::optional<std::string> host = std::string("pc-fixture");
   std::optional<std::string> user = std::string("alice");
-  std::map<std::string, std::array<std::uint8_t, 4>> addresses;
+  std::map<std::string, std::vector<IPv4Address>> addresses;
+  std::vector<IPv4Address> interfaces;
   std::map<std::string, FilesystemSize> filesystems;
   std::optional<std::string> release = std::string("6.1.0-18-amd64");
   std::optional<std::uint32_t> timeStampMHz = 2400u;
@@ -27,7 +41,8 @@ class FakeHostServices final : public HostServices {
 
   bool hostName(std::string& out) const override;
   bool userName(std::string& out) const override;
-  bool resolveIPv4(const std::string& name, std::uint8_t (&address)[4]) const override;
+  std::vector<IPv4Address> resolveIPv4(const std::string& name) const override;
+  std::vector<IPv4Address> interfaceIPv4Addresses() const override { return interfaces; }
   bool filesystemSize(const std::string& mountPoint, FilesystemSize& out) const override;
   bool kernelRelease(std::string& out) const override;
   std::optional<std::uint32_t> measureTimeStampMHz() const override { return timeStampMHz; }
