@@ -16,7 +16,7 @@
 
 #include "Client/Quorix/shell/client_profile.h"
 #include "Client/Quorix/shell/discovery.h"
-#include "Client/Quorix/shell/inventory_seam.h"
+#include "Client/Quorix/shell/local_inventory.h"
 #include "Client/Quorix/shell/time_sync.h"
 #include "Client/Quorix/shell/main_frame.h"
 #include "Client/Quorix/shell/message_socket.h"

@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "Client/Quorix/shell/fake_server.h"
+#include "Client/Quorix/shell/inventory_buffer_reader.h"
 #include "Common/wire_codes.h"
 
 extern char** environ;
@@ -99,6 +100,17 @@ TEST_F(ProgramTest, FindsTheServerAnswersPollsAndRefusesASecondInstance) {
   server_.sendCode(clientPort, CLIENT_STATUS);
   ASSERT_TRUE(server_.nextConnection(answer, std::chrono::seconds(10)));
   EXPECT_EQ(answer, (Bytes{0x27, 0x10}));
+  // The inventory poll is answered with this PC's whole InventoryBuffer.
+  server_.sendCode(clientPort, SYSTEM_INFO);
+  ASSERT_TRUE(server_.nextConnection(answer, std::chrono::seconds(20)));
+  ASSERT_GT(answer.size(), 2u);
+  EXPECT_EQ(answer[0], 0x02);
+  EXPECT_EQ(answer[1], 0x10);
+  InventoryReport report;
+  EXPECT_EQ(readInventoryBuffer(std::span<const std::uint8_t>(answer).subspan(2), report),
+            InventoryReadError::None);
+  EXPECT_FALSE(report.computerName.empty());
+  EXPECT_FALSE(report.software.empty());
   // Its settings file records the start.
   EXPECT_NE(readFile(dir_ + "/config/quorix/Quorix.settings").find("SplashScreen = string:\"Show\""),
             std::string::npos);

@@ -1,0 +1,33 @@
+# Compares the dynamic symbols that LIBRARY defines with the global names of
+# the version script EXPECTED; any difference fails.
+execute_process(COMMAND nm -D --defined-only ${LIBRARY}
+  OUTPUT_VARIABLE symbols RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "nm failed on ${LIBRARY}")
+endif()
+string(REGEX MATCHALL "[^\n]+" lines "${symbols}")
+set(defined "")
+foreach(line ${lines})
+  string(REGEX REPLACE "^[0-9a-fA-F]* *[A-Za-z] +" "" name "${line}")
+  string(REGEX REPLACE "@.*$" "" name "${name}")
+  if(NOT name STREQUAL "" AND NOT line MATCHES " [AU] ")
+    list(APPEND defined ${name})
+  endif()
+endforeach()
+list(SORT defined)
+list(REMOVE_DUPLICATES defined)
+
+file(STRINGS ${EXPECTED} script_lines REGEX "^ +[A-Za-z]+;$")
+set(expected "")
+foreach(line ${script_lines})
+  string(STRIP "${line}" name)
+  string(REPLACE ";" "" name "${name}")
+  list(APPEND expected ${name})
+endforeach()
+list(SORT expected)
+
+if(NOT defined STREQUAL expected)
+  message(FATAL_ERROR "exported: ${defined}\nexpected: ${expected}")
+endif()
+list(LENGTH defined count)
+message(STATUS "${count} functions exported")

@@ -1,0 +1,120 @@
+// Computer and user name, the IP address of the host name, and the up time.
+//
+// The IP address is the first address the host name resolves to. Debian
+// names the host on a loopback address (127.0.1.1) in its hosts file, which
+// would tell the server nothing it can reach, so loopback addresses are
+// passed over: the first other address of the name, else the first other
+// address of an interface that is up, else the loopback address after all.
+//
+// Linux host names reach 64 characters and user names 32 or more, longer
+// than the 15- and 256-character names the record sizes were chosen for; the
+// buffers grow to the name so that a long name is kept instead of coming back
+// empty.
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "collectors.h"
+#include "library_heap.h"
+#include "system_facts.h"
+#include "text_fields.h"
+
+namespace quorix::hardware {
+
+namespace {
+
+constexpr std::size_t kComputerNameSize = 18;
+constexpr std::size_t kUserNameSize = 259;
+constexpr std::size_t kUpTimeSize = 70;
+
+}  // namespace
+
+int collectComputerUser(const SystemRoot& root, ComputerUserDetails* details) {
+  if (details == nullptr) return 0;
+  details->computerName = nullptr;
+  details->userName = nullptr;
+
+  std::string computer;
+  if (!root.services().hostName(computer)) computer.clear();
+  details->computerName = allocateText(computer, kComputerNameSize);
+  if (details->computerName == nullptr) return 0;
+
+  std::string user;
+  const bool userRead = root.services().userName(user);
+  if (!userRead) user.clear();
+  details->userName = allocateText(user, kUserNameSize);
+  if (details->userName == nullptr) return 0;
+  return userRead ? 1 : 0;
+}
+
+void releaseComputerUser(ComputerUserDetails* details) {
+  if (details == nullptr) return;
+  releaseAndNull(details->computerName);
+  releaseAndNull(details->userName);
+}
+
+std::optional<IPv4Address> chooseHostAddress(const std::vector<IPv4Address>& resolved,
+                                             const std::vector<IPv4Address>& interfaces) {
+  const auto isLoopback = [](const IPv4Address& a) { return a[0] == 127; };
+  for (const IPv4Address& address : resolved) {
+    if (!isLoopback(address)) return address;
+  }
+  if (resolved.empty()) return std::nullopt;
+  for (const IPv4Address& address : interfaces) {
+    if (!isLoopback(address)) return address;
+  }
+  return resolved.front();
+}
+
+void collectIpAddress(const SystemRoot& root, char* buffer) {
+  if (buffer == nullptr) return;
+  buffer[0] = '\0';
+  std::string host;
+  if (!root.services().hostName(host) || host.empty()) return;
+  const std::vector<IPv4Address> resolved = root.services().resolveIPv4(host);
+  const std::optional<IPv4Address> address =
+      chooseHostAddress(resolved, resolved.empty() ? std::vector<IPv4Address>()
+                                                   : root.services().interfaceIPv4Addresses());
+  if (!address) return;
+  const IPv4Address& a = *address;
+  // At most "255.255.255.255": 15 characters and the NUL.
+  std::snprintf(buffer, 16, "%d.%d.%d.%d", a[0], a[1], a[2], a[3]);
+}
+
+bool readUpTimeSeconds(const SystemRoot& root, std::uint64_t& seconds) {
+  std::string line;
+  if (!root.readLine("/proc/uptime", line)) return false;
+  // "350735.47 234388.90": seconds since boot, then idle seconds.
+  std::string_view text = trimSpace(line);
+  text = text.substr(0, text.find_first_of(" \t"));
+  text = text.substr(0, text.find('.'));
+  return parseUnsigned(text, seconds);
+}
+
+std::string formatUpTime(std::uint64_t seconds) {
+  // The real up time in 64 bits, so it does not wrap after 49.7 days.
+  const std::uint64_t days = seconds / 86400;
+  const std::uint64_t hours = (seconds % 86400) / 3600;
+  const std::uint64_t minutes = (seconds % 3600) / 60;
+  char text[kUpTimeSize];
+  std::snprintf(text, sizeof text, "%2" PRIu64 " Days, %2" PRIu64 " Hours, %2" PRIu64 " Minutes",
+                days, hours, minutes);
+  return text;
+}
+
+void collectSystemUpTime(const SystemRoot& root, char** upTime) {
+  if (upTime == nullptr) return;
+  std::uint64_t seconds = 0;
+  // An unreadable up time is an empty text rather than a made-up one.
+  const std::string text = readUpTimeSeconds(root, seconds) ? formatUpTime(seconds) : std::string();
+  *upTime = allocateText(text, kUpTimeSize);
+}
+
+void releaseSystemUpTime(char** upTime) {
+  if (upTime == nullptr) return;
+  releaseAndNull(*upTime);
+}
+
+}  // namespace quorix::hardware

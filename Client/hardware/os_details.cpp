@@ -1,0 +1,128 @@
+// Operating system details. A Linux PC reports its distribution's name from
+// os-release, the kernel's version numbers (major.minor.patch of its release)
+// and, in the service-pack text, the kernel's full release text. The
+// registration is the machine id: ProductId holds it; a Linux system has no
+// product key, organisation or owner, so those are empty texts.
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "collectors.h"
+#include "library_heap.h"
+#include "system_facts.h"
+#include "text_fields.h"
+
+namespace quorix::hardware {
+
+namespace {
+
+constexpr std::size_t kNameCapacity = sizeof(WindowsDetails::name) - 1;
+constexpr std::size_t kServicePackCapacity = 127;
+
+std::string osReleaseValue(std::string_view osRelease, std::string_view wanted) {
+  std::string value;
+  forEachLine(osRelease, [&](std::string_view line) {
+    std::string_view key;
+    std::string_view text;
+    if (!line.empty() && line.front() != '#' && splitField(line, '=', key, text) && key == wanted) {
+      value = unquoteShellValue(text);
+    }
+  });
+  return value;
+}
+
+// The fullest name that fits: the pretty name, else name and version, else
+// the name cut to fit.
+std::string systemName(std::string_view osRelease) {
+  std::string name = osReleaseValue(osRelease, "NAME");
+  if (name.empty()) name = "Linux";  // the default os-release gives
+  const std::string pretty = osReleaseValue(osRelease, "PRETTY_NAME");
+  if (!pretty.empty() && pretty.size() <= kNameCapacity) return pretty;
+  const std::string version = osReleaseValue(osRelease, "VERSION_ID");
+  if (!version.empty() && name.size() + 1 + version.size() <= kNameCapacity) {
+    return name + " " + version;
+  }
+  if (name.size() > kNameCapacity) name.resize(kNameCapacity);
+  return name;
+}
+
+// Leading "a.b.c" of a kernel release; missing numbers stay 0.
+void parseKernelVersion(std::string_view release, OsFacts& facts) {
+  std::uint32_t* targets[] = {&facts.major, &facts.minor, &facts.build};
+  for (std::uint32_t* target : targets) {
+    std::size_t digits = 0;
+    while (digits < release.size() && release[digits] >= '0' && release[digits] <= '9') ++digits;
+    std::uint64_t value = 0;
+    if (digits == 0 || !parseUnsigned(release.substr(0, digits), value) || value > 0xFFFFFFFFu) return;
+    *target = static_cast<std::uint32_t>(value);
+    release.remove_prefix(digits);
+    if (release.empty() || release.front() != '.') return;
+    release.remove_prefix(1);
+  }
+}
+
+void copyInline(char* target, std::size_t capacity, std::string_view text) {
+  const std::size_t length = text.size() < capacity ? text.size() : capacity;
+  std::memcpy(target, text.data(), length);
+  target[length] = '\0';
+}
+
+}  // namespace
+
+OsFacts readOsFacts(const SystemRoot& root) {
+  OsFacts facts;
+  std::string osRelease;
+  if (!root.readFile("/etc/os-release", osRelease)) root.readFile("/usr/lib/os-release", osRelease);
+  facts.name = systemName(osRelease);
+  std::string release;
+  if (root.services().kernelRelease(release)) {
+    parseKernelVersion(release, facts);
+    if (release.size() > kServicePackCapacity) release.resize(kServicePackCapacity);
+    facts.servicePack = release;
+  }
+  return facts;
+}
+
+int collectWindowsDetails(const SystemRoot& root, WindowsDetails* details) {
+  if (details == nullptr) return EINVAL;
+  details->ProductId = nullptr;
+  details->ProductKey = nullptr;
+  details->RegisteredOrganization = nullptr;
+  details->RegisteredOwner = nullptr;
+  details->name[0] = '\0';
+  details->servicePack[0] = '\0';
+
+  const OsFacts facts = readOsFacts(root);
+  copyInline(details->name, kNameCapacity, facts.name);
+  details->majorVersion = facts.major;
+  details->minorVersion = facts.minor;
+  details->buildNumber = facts.build;
+  copyInline(details->servicePack, kServicePackCapacity, facts.servicePack);
+
+  std::string machineId;
+  errno = 0;
+  if (!root.readLine("/etc/machine-id", machineId) &&
+      !root.readLine("/var/lib/dbus/machine-id", machineId)) {
+    const int error = errno;
+    return error != 0 ? error : ENOENT;
+  }
+  // An allocation failure is a failure, not success with missing texts.
+  char** targets[] = {&details->ProductId, &details->ProductKey, &details->RegisteredOrganization,
+                      &details->RegisteredOwner};
+  const std::string_view values[] = {trimSpace(machineId), {}, {}, {}};
+  for (std::size_t i = 0; i < 4; ++i) {
+    *targets[i] = allocateText(values[i]);
+    if (*targets[i] == nullptr) return ENOMEM;
+  }
+  return 0;
+}
+
+void releaseWindowsDetails(WindowsDetails* details) {
+  if (details == nullptr) return;
+  releaseAndNull(details->ProductId);
+  releaseAndNull(details->ProductKey);
+  releaseAndNull(details->RegisteredOrganization);
+  releaseAndNull(details->RegisteredOwner);
+}
+
+}  // namespace quorix::hardware

@@ -1,0 +1,143 @@
+// The facts of the running system that have no file: host and user name,
+// name resolution, filesystem sizes, the kernel release and the processor's
+// time-stamp counter.
+#include "real_host_services.h"
+
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <pwd.h>
+#include <sys/socket.h>
+#include <sys/statvfs.h>
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <ctime>
+#include <thread>
+#include <vector>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <x86intrin.h>
+#define QUORIX_HAS_TSC 1
+#endif
+
+namespace quorix::hardware {
+
+namespace {
+
+IPv4Address toAddress(const in_addr& address) {
+  IPv4Address bytes{};
+  std::memcpy(bytes.data(), &address.s_addr, 4);
+  return bytes;
+}
+
+class RealHostServices final : public HostServices {
+ public:
+  bool hostName(std::string& out) const override {
+    long limit = ::sysconf(_SC_HOST_NAME_MAX);
+    if (limit <= 0) limit = 255;
+    std::vector<char> buffer(static_cast<std::size_t>(limit) + 1, '\0');
+    if (::gethostname(buffer.data(), buffer.size() - 1) != 0) return false;
+    out.assign(buffer.data());
+    return true;
+  }
+
+  bool userName(std::string& out) const override {
+    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 1024);
+    for (int attempt = 0; attempt < 8; ++attempt) {
+      passwd entry {};
+      passwd* found = nullptr;
+      const int error = ::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found);
+      if (error == ERANGE) {
+        buffer.resize(buffer.size() * 4);
+        continue;
+      }
+      if (error != 0 || found == nullptr || found->pw_name == nullptr) return false;
+      out.assign(found->pw_name);
+      return true;
+    }
+    return false;
+  }
+
+  std::vector<IPv4Address> resolveIPv4(const std::string& host) const override {
+    std::vector<IPv4Address> addresses;
+    addrinfo hints {};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* result = nullptr;
+    if (::getaddrinfo(host.c_str(), nullptr, &hints, &result) != 0) return addresses;
+    for (const addrinfo* entry = result; entry != nullptr; entry = entry->ai_next) {
+      if (entry->ai_family != AF_INET || entry->ai_addr == nullptr) continue;
+      addresses.push_back(toAddress(reinterpret_cast<const sockaddr_in*>(entry->ai_addr)->sin_addr));
+    }
+    ::freeaddrinfo(result);
+    return addresses;
+  }
+
+  std::vector<IPv4Address> interfaceIPv4Addresses() const override {
+    std::vector<IPv4Address> addresses;
+    ifaddrs* list = nullptr;
+    if (::getifaddrs(&list) != 0) return addresses;
+    for (const ifaddrs* entry = list; entry != nullptr; entry = entry->ifa_next) {
+      if (entry->ifa_addr == nullptr || entry->ifa_addr->sa_family != AF_INET ||
+          (entry->ifa_flags & IFF_UP) == 0) {
+        continue;
+      }
+      addresses.push_back(toAddress(reinterpret_cast<const sockaddr_in*>(entry->ifa_addr)->sin_addr));
+    }
+    ::freeifaddrs(list);
+    return addresses;
+  }
+
+  bool filesystemSize(const std::string& mountPoint, FilesystemSize& out) const override {
+    struct statvfs info {};
+    if (::statvfs(mountPoint.c_str(), &info) != 0) return false;
+    out.totalBytes = static_cast<std::uint64_t>(info.f_blocks) * info.f_frsize;
+    out.freeBytes = static_cast<std::uint64_t>(info.f_bfree) * info.f_frsize;
+    return true;
+  }
+
+  bool kernelRelease(std::string& out) const override {
+    utsname names {};
+    if (::uname(&names) != 0) return false;
+    out.assign(names.release);
+    return true;
+  }
+
+  std::optional<std::uint32_t> measureTimeStampMHz() const override {
+#ifdef QUORIX_HAS_TSC
+    // Let the caller's work settle, then count the counter's ticks over one
+    // second. The elapsed time is measured too, so a late wake-up does not
+    // skew the rate; that makes raising the thread's priority (which needs a
+    // privilege here) unnecessary.
+    using Clock = std::chrono::steady_clock;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const Clock::time_point start = Clock::now();
+    const std::uint64_t first = __rdtsc();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    const std::uint64_t last = __rdtsc();
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
+    if (elapsed <= 0 || last <= first) return std::nullopt;
+    return static_cast<std::uint32_t>((last - first) / static_cast<std::uint64_t>(elapsed));
+#else
+    return std::nullopt;
+#endif
+  }
+
+  std::vector<PrinterFacts> listPrinters() const override { return listCupsPrinters(); }
+};
+
+}  // namespace
+
+const HostServices& realHostServices() {
+  static const RealHostServices services;
+  return services;
+}
+
+}  // namespace quorix::hardware

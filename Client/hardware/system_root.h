@@ -1,0 +1,91 @@
+// Where the inventory library reads the system from. Every file the library
+// reads is named by its absolute path on a running system ("/proc/meminfo")
+// and looked up below one root directory: "/" for the exports, a fixture tree
+// in the tests. Facts that have no file (host and user name, filesystem
+// sizes, the kernel release, the time-stamp counter, the printer spooler)
+// come from a HostServices object that the tests replace.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorix::hardware {
+
+// Four bytes in network order.
+using IPv4Address = std::array<std::uint8_t, 4>;
+
+struct FilesystemSize {
+  std::uint64_t totalBytes = 0;
+  std::uint64_t freeBytes = 0;  // free on the whole filesystem, not just for this user
+};
+
+// One printer as the spooler describes it, already in the terms of the
+// records: attribute bits 0x10 (network) and 0x40 (local), status bits of the
+// kind the status table tests.
+struct PrinterFacts {
+  std::string name;
+  std::string port;
+  std::uint32_t attributes = 0;
+  std::uint32_t status = 0;
+};
+
+class HostServices {
+ public:
+  virtual ~HostServices() = default;
+  // The host name; false when it cannot be read.
+  virtual bool hostName(std::string& out) const = 0;
+  // The name of the effective user in the password database; false when the
+  // user has no entry.
+  virtual bool userName(std::string& out) const = 0;
+  // The IPv4 addresses the name resolves to, in the resolver's order.
+  virtual std::vector<IPv4Address> resolveIPv4(const std::string& host) const = 0;
+  // The IPv4 addresses of the network interfaces that are up, in the
+  // kernel's order.
+  virtual std::vector<IPv4Address> interfaceIPv4Addresses() const = 0;
+  // Sizes of the filesystem mounted at mountPoint; false when it cannot be asked.
+  virtual bool filesystemSize(const std::string& mountPoint, FilesystemSize& out) const = 0;
+  // The kernel's release text, for example "6.1.0-18-amd64".
+  virtual bool kernelRelease(std::string& out) const = 0;
+  // Clock rate measured with the processor's time-stamp counter; nullopt
+  // when the processor has none that the library can read.
+  virtual std::optional<std::uint32_t> measureTimeStampMHz() const = 0;
+  // The spooler's printers in its order; an unreachable spooler is an empty
+  // list, not a failure.
+  virtual std::vector<PrinterFacts> listPrinters() const = 0;
+};
+
+// The services of the running system.
+const HostServices& realHostServices();
+
+class SystemRoot {
+ public:
+  SystemRoot(std::string directory, const HostServices& services);
+
+  // The running system: "/" and the real services.
+  static const SystemRoot& real();
+
+  // The path below the root of an absolute system path.
+  std::string path(std::string_view absolute) const;
+  const HostServices& services() const { return *services_; }
+
+  // Reads a whole file of at most maxBytes; false when it cannot be opened,
+  // read, or is longer than that.
+  bool readFile(std::string_view absolute, std::string& out,
+                std::size_t maxBytes = 1u << 20) const;
+  // Reads a file's first line without its line end; false when unreadable.
+  bool readLine(std::string_view absolute, std::string& out) const;
+  bool exists(std::string_view absolute) const;
+  // Names in a directory, sorted, without "." and ".."; empty when it
+  // cannot be listed.
+  std::vector<std::string> listDirectory(std::string_view absolute) const;
+
+ private:
+  std::string directory_;
+  const HostServices* services_;
+};
+
+}  // namespace quorix::hardware

@@ -1,0 +1,186 @@
+// How long the local inventory takes on this machine: each collector over
+// the real system, the whole snapshot without the processor clock
+// measurement (whose 1.1 s are sleeps), the whole snapshot with it, and the
+// serialisation and parsing of the buffer.
+#include <benchmark/benchmark.h>
+
+#include "Client/Quorix/shell/inventory_buffer.h"
+#include "Client/Quorix/shell/inventory_buffer_reader.h"
+#include "Client/Quorix/shell/inventory_snapshot.h"
+#include "Client/hardware/collectors.h"
+
+namespace {
+
+using namespace quorix;
+using namespace quorix::hardware;
+
+// The real services, except that the clock rate is given instead of measured.
+class WithoutClockMeasurement final : public HostServices {
+ public:
+  bool hostName(std::string& out) const override { return real().hostName(out); }
+  bool userName(std::string& out) const override { return real().userName(out); }
+  std::vector<IPv4Address> resolveIPv4(const std::string& host) const override {
+    return real().resolveIPv4(host);
+  }
+  std::vector<IPv4Address> interfaceIPv4Addresses() const override {
+    return real().interfaceIPv4Addresses();
+  }
+  bool filesystemSize(const std::string& mountPoint, FilesystemSize& out) const override {
+    return real().filesystemSize(mountPoint, out);
+  }
+  bool kernelRelease(std::string& out) const override { return real().kernelRelease(out); }
+  std::optional<std::uint32_t> measureTimeStampMHz() const override { return 1000u; }
+  std::vector<PrinterFacts> listPrinters() const override { return real().listPrinters(); }
+
+ private:
+  static const HostServices& real() { return realHostServices(); }
+};
+
+const SystemRoot& machineRoot() {
+  static const WithoutClockMeasurement services;
+  static const SystemRoot root("/", services);
+  return root;
+}
+
+void collectAll(const SystemRoot& root, InventoryRecords& r) {
+  collectProcessorDetails(root, &r.processor);
+  collectMemoryDetails(root, &r.memoryMB);
+  collectWindowsDetails(root, &r.windows);
+  collectIpAddress(root, r.ipAddress);
+  collectComputerUser(root, &r.computerUser);
+  r.driveCount = static_cast<std::uint32_t>(collectDriveDetails(root, &r.drives));
+  r.printerCount = static_cast<std::uint32_t>(collectPrinterDetails(root, &r.printers));
+  collectSystemUpTime(root, &r.upTime);
+  collectDeviceDetails(root, &r.deviceClasses);
+  collectSoftwareInfo(root, &r.software);
+}
+
+void releaseAll(InventoryRecords& r) {
+  releaseProcessorDetails(&r.processor);
+  releaseWindowsDetails(&r.windows);
+  releaseComputerUser(&r.computerUser);
+  releaseDriveDetails(&r.drives);
+  releasePrinterDetails(&r.printers);
+  releaseSystemUpTime(&r.upTime);
+  releaseDeviceDetails(&r.deviceClasses);
+  releaseSoftwareInfo(&r.software);
+}
+
+void BM_CollectSnapshotWithoutClock(benchmark::State& state) {
+  for (auto _ : state) {
+    InventoryRecords records;
+    collectAll(machineRoot(), records);
+    benchmark::DoNotOptimize(records.software);
+    releaseAll(records);
+  }
+}
+BENCHMARK(BM_CollectSnapshotWithoutClock)->Unit(benchmark::kMillisecond);
+
+void BM_CollectAndSerializeWithoutClock(benchmark::State& state) {
+  std::vector<std::uint8_t> buffer;
+  for (auto _ : state) {
+    InventoryRecords records;
+    collectAll(machineRoot(), records);
+    writeInventoryBuffer(reportFromRecords(records), buffer);
+    benchmark::DoNotOptimize(buffer.data());
+    releaseAll(records);
+  }
+  state.counters["bufferBytes"] = static_cast<double>(buffer.size());
+}
+BENCHMARK(BM_CollectAndSerializeWithoutClock)->Unit(benchmark::kMillisecond);
+
+void BM_Software(benchmark::State& state) {
+  std::size_t count = 0;
+  for (auto _ : state) {
+    SoftwareNode* head = nullptr;
+    collectSoftwareInfo(machineRoot(), &head);
+    count = 0;
+    for (SoftwareNode* n = head; n != nullptr; n = n->next) ++count;
+    releaseSoftwareInfo(&head);
+  }
+  state.counters["packages"] = static_cast<double>(count);
+}
+BENCHMARK(BM_Software)->Unit(benchmark::kMillisecond);
+
+void BM_Devices(benchmark::State& state) {
+  for (auto _ : state) {
+    DeviceClassNode* head = nullptr;
+    collectDeviceDetails(machineRoot(), &head);
+    releaseDeviceDetails(&head);
+  }
+}
+BENCHMARK(BM_Devices)->Unit(benchmark::kMicrosecond);
+
+void BM_Drives(benchmark::State& state) {
+  for (auto _ : state) {
+    DriveDetails* head = nullptr;
+    collectDriveDetails(machineRoot(), &head);
+    releaseDriveDetails(&head);
+  }
+}
+BENCHMARK(BM_Drives)->Unit(benchmark::kMicrosecond);
+
+void BM_Printers(benchmark::State& state) {
+  for (auto _ : state) {
+    PrinterDetails* head = nullptr;
+    collectPrinterDetails(machineRoot(), &head);
+    releasePrinterDetails(&head);
+  }
+}
+BENCHMARK(BM_Printers)->Unit(benchmark::kMicrosecond);
+
+void BM_SingleValues(benchmark::State& state) {
+  for (auto _ : state) {
+    InventoryRecords r;
+    collectProcessorDetails(machineRoot(), &r.processor);
+    collectMemoryDetails(machineRoot(), &r.memoryMB);
+    collectWindowsDetails(machineRoot(), &r.windows);
+    collectIpAddress(machineRoot(), r.ipAddress);
+    collectComputerUser(machineRoot(), &r.computerUser);
+    collectSystemUpTime(machineRoot(), &r.upTime);
+    releaseAll(r);
+  }
+}
+BENCHMARK(BM_SingleValues)->Unit(benchmark::kMicrosecond);
+
+void BM_SerializeSnapshot(benchmark::State& state) {
+  InventoryRecords records;
+  collectAll(machineRoot(), records);
+  std::vector<std::uint8_t> buffer;
+  for (auto _ : state) {
+    writeInventoryBuffer(reportFromRecords(records), buffer);
+    benchmark::DoNotOptimize(buffer.data());
+  }
+  state.counters["bufferBytes"] = static_cast<double>(buffer.size());
+  releaseAll(records);
+}
+BENCHMARK(BM_SerializeSnapshot)->Unit(benchmark::kMicrosecond);
+
+void BM_ReadInventoryBuffer(benchmark::State& state) {
+  InventoryRecords records;
+  collectAll(machineRoot(), records);
+  std::vector<std::uint8_t> buffer;
+  writeInventoryBuffer(reportFromRecords(records), buffer);
+  releaseAll(records);
+  InventoryReport report;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(readInventoryBuffer(buffer, report));
+  }
+}
+BENCHMARK(BM_ReadInventoryBuffer)->Unit(benchmark::kMicrosecond);
+
+// The client's whole poll answer through the exports, clock measurement
+// included.
+void BM_SnapshotThroughExports(benchmark::State& state) {
+  for (auto _ : state) {
+    InventorySnapshot snapshot;
+    snapshot.Collect();
+    snapshot.Serialize();
+    benchmark::DoNotOptimize(snapshot.buffer());
+  }
+}
+BENCHMARK(BM_SnapshotThroughExports)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+}  // namespace
+
+BENCHMARK_MAIN();
