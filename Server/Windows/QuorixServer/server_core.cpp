@@ -182,6 +182,7 @@ void ServerCore::stop() {
   t.udp.stop();
   t.tcp.stop();
   t.pool.stop();
+  t.udp.close();
   if (t.discovery.joinable()) t.discovery.join();
   if (t.alerts.joinable()) t.alerts.join();
 }

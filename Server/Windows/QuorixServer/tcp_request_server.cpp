@@ -131,6 +131,7 @@ void TcpRequestServer::unregisterConnection(int fd) {
 void TcpRequestServer::stop() {
   wake_.raise();
   if (acceptThread_.joinable()) acceptThread_.join();
+  listener_.close();
   std::lock_guard<std::mutex> lock(connectionsMutex_);
   stopped_ = true;
   // Wakes every receive still waiting on a peer; the descriptors themselves

@@ -166,4 +166,6 @@ void UdpRequestServer::stop() {
   if (listenerThread_.joinable()) listenerThread_.join();
 }
 
+void UdpRequestServer::close() { socket_.close(); }
+
 }  // namespace quorix::server
