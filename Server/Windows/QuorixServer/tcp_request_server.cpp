@@ -14,7 +14,10 @@ namespace quorix::server {
 namespace {
 
 constexpr const char* kFunction = "HandleRequest";
-constexpr int kBacklog = 5;
+// Connections waiting for accept. A backlog of 5 makes the kernel drop the
+// SYNs of a sixth simultaneous client, which then waits a whole second to
+// retry; the system's maximum lets bursts through.
+constexpr int kBacklog = SOMAXCONN;
 constexpr int kListenAttempts = 20;
 
 // One connection on its way through a worker (PerformActionOnRequest).
