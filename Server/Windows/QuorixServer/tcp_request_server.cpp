@@ -7,6 +7,7 @@
 #include "Server/Windows/QuorixServer/request_dispatch.h"
 #include "Server/Windows/QuorixServer/server_log.h"
 #include "Server/Windows/QuorixServer/server_runtime.h"
+#include "Server/Windows/QuorixServer/server_threads.h"
 #include "Server/Windows/QuorixServer/tcp_request.h"
 
 namespace quorix::server {
@@ -65,14 +66,7 @@ void TcpRequestServer::open() {
   if (platform::localEndpoint(listener_, local).ok()) port_ = local.port;
 }
 
-void TcpRequestServer::start() {
-  try {
-    acceptThread_ = std::thread([this] { HandleRequest(); });
-  } catch (const std::system_error& error) {
-    ReportFailure("StartServer", "CreateThread() failed for HandleRequest", "", kSeverityFatalSetup,
-                  error.code().value());
-  }
-}
+void TcpRequestServer::start() { startServerThread(acceptThread_, "HandleRequest", [this] { HandleRequest(); }); }
 
 void TcpRequestServer::HandleRequest() {
   for (;;) {
