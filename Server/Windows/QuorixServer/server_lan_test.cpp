@@ -149,14 +149,14 @@ class ServerOnLan : public ::testing::Test {
 
 TEST_F(ServerOnLan, AnnouncesItselfAndAnswersDiscovery) {
   startServer(kServerPc);
-  // Start-up: CLIENT_STATUS, then the time broadcast (three datagrams), then SERVERUP.
+  // Start-up: CLIENT_STATUS, which a client answers over TCP at once, so the
+  // server already listens; then the time broadcast (three datagrams), then SERVERUP.
+  ASSERT_FALSE(receiveUntil(clientPort_, CLIENT_STATUS, 15s).empty());
+  EXPECT_EQ(exchange("pc1", codeBytes(CLIENT_STATUS)), Bytes{});
   const std::vector<Bytes> startup = receiveUntil(clientPort_, SERVERUP, 15s);
   ASSERT_FALSE(startup.empty());
-  const auto status = std::find(startup.begin(), startup.end(), codeBytes(CLIENT_STATUS));
   const auto time = std::find(startup.begin(), startup.end(), codeBytes(SYS_TIME));
-  ASSERT_NE(status, startup.end());
   ASSERT_NE(time, startup.end());
-  EXPECT_LT(status, time);
   ASSERT_GE(startup.end() - time, 3);
   EXPECT_EQ(time[1].size(), kSystemTimeSize);
   EXPECT_EQ(time[2].size(), kTimeZoneInformationSize);
