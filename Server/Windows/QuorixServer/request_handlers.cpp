@@ -129,14 +129,23 @@ void ServeGetVersion(TcpRequest& request) {
   WriteMsgLog(EventLog::Server, kFunction, withPeer("Sent server version to: %s\n", request.peerText));
 }
 
+namespace {
+
+// For the two licence-table requests: true when the login is valid; else
+// the validation result has been sent (or the request is to be closed).
+bool loginAccepted(TcpRequest& request, std::uint16_t code) {
+  std::uint32_t validation = 0;
+  if (!readAndValidateLogin(request, validation)) return false;
+  if (validation == 1) return true;
+  SendErrorCodeToClient(request, code, static_cast<std::uint16_t>(validation));
+  return false;
+}
+
+}  // namespace
+
 void ServeGetSoftwareInfo(TcpRequest& request) {
   if (!serverState().waitForFirstDiscoveryPass()) return;
-  std::uint32_t validation = 0;
-  if (!readAndValidateLogin(request, validation)) return;
-  if (validation != 1) {
-    SendErrorCodeToClient(request, GET_SOFTWARE_INFO, static_cast<std::uint16_t>(validation));
-    return;
-  }
+  if (!loginAccepted(request, GET_SOFTWARE_INFO)) return;
   const ServerFeatures& features = serverFeatures();
   if (!features.getSoftwareInfo) {
     ReportNotBuilt("GetSoftwareInfo", request.peerText);
@@ -147,12 +156,7 @@ void ServeGetSoftwareInfo(TcpRequest& request) {
 }
 
 void ServeSetSoftwareInfo(TcpRequest& request) {
-  std::uint32_t validation = 0;
-  if (!readAndValidateLogin(request, validation)) return;
-  if (validation != 1) {
-    SendErrorCodeToClient(request, SET_SOFTWARE_INFO, static_cast<std::uint16_t>(validation));
-    return;
-  }
+  if (!loginAccepted(request, SET_SOFTWARE_INFO)) return;
   const ServerFeatures& features = serverFeatures();
   if (!features.setSoftwareInfo) {
     ReportNotBuilt("SetSoftwareInfo", request.peerText);

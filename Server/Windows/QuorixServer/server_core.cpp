@@ -12,6 +12,7 @@
 #include "Server/Windows/QuorixServer/server_features.h"
 #include "Server/Windows/QuorixServer/server_log.h"
 #include "Server/Windows/QuorixServer/server_settings.h"
+#include "Server/Windows/QuorixServer/server_threads.h"
 #include "Server/Windows/QuorixServer/tcp_request_server.h"
 #include "Server/Windows/QuorixServer/tray_icon.h"
 #include "Server/Windows/QuorixServer/udp_request_server.h"
@@ -36,17 +37,6 @@ namespace {
 void changeTray(int icon, const char* tip) {
   TrayIcon* tray = trayIcon();
   if (tray && !tray->ModifyIcon(icon, tip)) WriteErrorLog(quotedFunction("StartServer"), "ModifyIcon failed.", "");
-}
-
-// Starts a named thread of the start-up; a thread that cannot start ends the server.
-template <typename Body>
-void startThread(std::jthread& thread, const char* name, Body body) {
-  try {
-    thread = std::jthread(std::move(body));
-  } catch (const std::system_error& error) {
-    ReportFailure("StartServer", std::string("CreateThread() failed for ") + name, "", kSeverityFatalSetup,
-                  error.code().value());
-  }
 }
 
 }  // namespace
@@ -114,7 +104,7 @@ StartOutcome ServerCore::startServices() {
     std::lock_guard<std::mutex> lock(t.mutex);
     if (t.stopped) return StartOutcome::Stopped;
     if (features.discoverNetwork) {
-      startThread(t.discovery, "DiscoverNetwork", features.discoverNetwork);
+      startServerThread(t.discovery, "DiscoverNetwork", features.discoverNetwork);
     } else {
       serverState().markFirstDiscoveryPassEnded();  // nothing to wait for
     }
@@ -127,7 +117,7 @@ StartOutcome ServerCore::startServices() {
   if (options_.startAlertThread) {
     std::lock_guard<std::mutex> lock(t.mutex);
     if (t.stopped) return StartOutcome::Stopped;
-    startThread(t.alerts, "AlertSoftwareViolations", [this](std::stop_token stop) { AlertSoftwareViolations(stop); });
+    startServerThread(t.alerts, "AlertSoftwareViolations", [this](std::stop_token stop) { AlertSoftwareViolations(stop); });
   }
   WriteMsgLog(EventLog::Server, "StartServer", "Server is UP - ");
   changeTray(kIconReady, kTipReady);
@@ -182,6 +172,7 @@ void ServerCore::stop() {
   t.udp.stop();
   t.tcp.stop();
   t.pool.stop();
+  t.udp.close();
   if (t.discovery.joinable()) t.discovery.join();
   if (t.alerts.joinable()) t.alerts.join();
 }

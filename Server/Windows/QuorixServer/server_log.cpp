@@ -20,9 +20,9 @@ namespace {
 constexpr const char* kErrorLogName = "error.log";
 constexpr const char* kErrfileName = "errfile";
 
-// One log file, kept open between writes. Before each write the path is
-// examined again, so a log removed or replaced behind our back is reopened
-// rather than written into the void.
+// One log file, kept open between writes. The descriptor serves as long as
+// it names the file at this path; a log deleted behind our back (no links
+// left) is opened afresh instead of written into the void.
 class LogFile {
  public:
   // Appends line to path, rotating to oldPath first when the file has
@@ -38,14 +38,12 @@ class LogFile {
   std::mutex mutex_;
   int fd_ = -1;
   std::string path_;
-  dev_t device_ = 0;
-  ino_t inode_ = 0;
 };
 
 LogFile gErrorLog, gMessageLog, gClientLog, gServerLog;
 std::mutex gErrfileMutex;
 
-void LockLogFile(int fd, off_t length, const std::string& errfilePath);
+void LockLogFile(int fd, off_t length, std::string_view logPath);
 void UnlockLogFile(int fd, off_t length);
 
 void LogFile::closeFile() {
@@ -58,14 +56,7 @@ bool LogFile::openFresh(const std::string& path, bool truncate) {
   const int flags = O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | (truncate ? O_TRUNC : 0);
   fd_ = ::open(path.c_str(), flags, 0644);
   if (fd_ < 0) return false;
-  struct stat info{};
-  if (::fstat(fd_, &info) != 0) {
-    closeFile();
-    return false;
-  }
   path_ = path;
-  device_ = info.st_dev;
-  inode_ = info.st_ino;
   return true;
 }
 
@@ -73,23 +64,23 @@ bool LogFile::append(const std::string& path, const std::string& oldPath, bool r
                      unsigned long long rotateAt, std::string_view line) {
   std::lock_guard<std::mutex> lock(mutex_);
   struct stat info{};
-  const bool exists = ::stat(path.c_str(), &info) == 0;
-  if (!exists) {
+  bool existed = true;
+  const bool cachedUsable = fd_ >= 0 && path_ == path && ::fstat(fd_, &info) == 0 && info.st_nlink > 0;
+  if (!cachedUsable) {
+    existed = ::stat(path.c_str(), &info) == 0;
     if (!openFresh(path, false)) return false;
-  } else if (rotate && static_cast<unsigned long long>(info.st_size) >= rotateAt) {
+    if (!existed) info.st_size = 0;
+  }
+  off_t length = info.st_size;
+  if (existed && rotate && static_cast<unsigned long long>(info.st_size) >= rotateAt) {
     ::unlink(oldPath.c_str());
     if (::rename(path.c_str(), oldPath.c_str()) == 0) {
       if (!openFresh(path, true)) return false;
-    } else if (!openFresh(path, false)) {
-      return false;  // a failed rename keeps appending to the full file
+      length = 0;
     }
-  } else if (fd_ < 0 || path_ != path || info.st_dev != device_ || info.st_ino != inode_) {
-    if (!openFresh(path, false)) return false;
+    // A failed rename keeps appending to the full file.
   }
-  struct stat now{};
-  const off_t length = ::fstat(fd_, &now) == 0 ? now.st_size : 0;
-  const std::string errfile = platform::joinPath(path.substr(0, path.find_last_of('/') + 1), kErrfileName);
-  LockLogFile(fd_, length, errfile);
+  LockLogFile(fd_, length, path);
   (void)platform::writeAll(fd_, line.data(), line.size());
   UnlockLogFile(fd_, length);
   return true;
@@ -106,7 +97,7 @@ void appendToErrfile(const std::string& errfilePath, std::string_view text) {
 // Locks the region [0, length) of the log with up to six non-blocking tries,
 // 10 ms apart while another holder has it. After the sixth failure it notes
 // the fact in errfile and returns: the caller writes unlocked.
-void LockLogFile(int fd, off_t length, const std::string& errfilePath) {
+void LockLogFile(int fd, off_t length, std::string_view logPath) {
   struct flock region{};
   region.l_type = F_WRLCK;
   region.l_whence = SEEK_SET;
@@ -116,7 +107,8 @@ void LockLogFile(int fd, off_t length, const std::string& errfilePath) {
     if (::fcntl(fd, F_OFD_SETLK, &region) == 0) return;
     if (errno == EACCES || errno == EAGAIN) ::usleep(10'000);
   }
-  appendToErrfile(errfilePath, "unable to open ERRORLOG file\n");
+  const std::string folder(logPath.substr(0, logPath.find_last_of('/') + 1));
+  appendToErrfile(platform::joinPath(folder, kErrfileName), "unable to open ERRORLOG file\n");
 }
 
 void UnlockLogFile(int fd, off_t length) {
@@ -128,18 +120,54 @@ void UnlockLogFile(int fd, off_t length) {
   (void)::fcntl(fd, F_OFD_SETLK, &region);
 }
 
-LogFile& eventLogFile(int kind, const char*& name) {
-  switch (kind) {
-    case 0: name = "msg.log"; return gMessageLog;
-    case 1: name = "client.log"; return gClientLog;
-    default: name = "server.log"; return gServerLog;
-  }
-}
+// The index of a kind's log: 0 msg.log, 1 client.log, 2 server.log.
+int eventLogIndex(int kind) { return kind == 0 || kind == 1 ? kind : 2; }
+
+LogFile* const kEventLogs[3] = {&gMessageLog, &gClientLog, &gServerLog};
 
 bool folderOfLogPathExists(const std::string& logPath) {
   std::string folder = logPath;
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   return platform::pathKind(folder) == platform::PathKind::Folder;
+}
+
+// What the log writers need of the settings, copied once per thread until
+// the settings change.
+struct LogTarget {
+  std::string logPath;
+  unsigned long long rotateAt = 0;
+  std::string paths[3];     // msg.log, client.log, server.log
+  std::string oldPaths[3];
+};
+
+const LogTarget& logTarget() {
+  thread_local std::uint64_t generation = 0;
+  thread_local LogTarget target;
+  const std::uint64_t now = settingsGeneration();
+  if (generation != now) {
+    const ServerSettings settings = currentSettings();
+    target.logPath = settings.logPath;
+    target.rotateAt = rotationBytes(settings.maxLogMB);
+    const char* names[3] = {"msg.log", "client.log", "server.log"};
+    for (int i = 0; i < 3; ++i) {
+      target.paths[i] = settings.logPath + names[i];
+      target.oldPaths[i] = settings.logPath + "old_" + names[i];
+    }
+    generation = now;
+  }
+  return target;
+}
+
+// ctime() of now, formatted once per second and thread.
+const std::string& currentTimeText() {
+  thread_local std::time_t second = -1;
+  thread_local std::string text;
+  const std::time_t now = std::time(nullptr);
+  if (now != second) {
+    text = ctimeText(now);
+    second = now;
+  }
+  return text;
 }
 
 }  // namespace
@@ -187,15 +215,13 @@ void WriteErrorLog(std::string_view functionText, std::string_view message, std:
 }
 
 void WriteMsgLog(int kind, std::string_view function, std::string_view text) {
-  const ServerSettings settings = currentSettings();
-  const char* name = nullptr;
-  LogFile& log = eventLogFile(kind, name);
+  const LogTarget& target = logTarget();
+  const int index = eventLogIndex(kind);
   std::string line;
   line.reserve(function.size() + text.size() + 32);
-  line.append(function).append(":").append(text).append(":").append(ctimeText(std::time(nullptr)));
-  if (!log.append(settings.logPath + name, settings.logPath + "old_" + name, true, rotationBytes(settings.maxLogMB),
-                  line)) {
-    const std::string errfile = settings.logPath + kErrfileName;
+  line.append(function).append(":").append(text).append(":").append(currentTimeText());
+  if (!kEventLogs[index]->append(target.paths[index], target.oldPaths[index], true, target.rotateAt, line)) {
+    const std::string errfile = target.logPath + kErrfileName;
     appendToErrfile(errfile, "unable to open file:" + errfile + "\n");
   }
 }

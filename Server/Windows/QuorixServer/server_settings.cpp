@@ -1,5 +1,6 @@
 #include "Server/Windows/QuorixServer/server_settings.h"
 
+#include <atomic>
 #include <mutex>
 #include <shared_mutex>
 
@@ -11,6 +12,7 @@ namespace {
 
 std::shared_mutex gSettingsMutex;
 ServerSettings gSettings;
+std::atomic<std::uint64_t> gGeneration{1};
 
 }  // namespace
 
@@ -22,11 +24,15 @@ ServerSettings currentSettings() {
 void replaceSettings(const ServerSettings& settings) {
   std::unique_lock<std::shared_mutex> lock(gSettingsMutex);
   gSettings = settings;
+  gGeneration.fetch_add(1);
 }
+
+std::uint64_t settingsGeneration() { return gGeneration.load(); }
 
 void updateSettings(const std::function<void(ServerSettings&)>& change) {
   std::unique_lock<std::shared_mutex> lock(gSettingsMutex);
   change(gSettings);
+  gGeneration.fetch_add(1);
 }
 
 void InitializeData() {

@@ -27,6 +27,9 @@ struct ServerSettings {
 };
 
 ServerSettings currentSettings();
+// Grows with every change of the settings, so a reader can keep a copy
+// until it changes.
+std::uint64_t settingsGeneration();
 void replaceSettings(const ServerSettings& settings);
 void updateSettings(const std::function<void(ServerSettings&)>& change);
 

@@ -7,6 +7,7 @@
 #include "Server/Windows/QuorixServer/request_dispatch.h"
 #include "Server/Windows/QuorixServer/server_log.h"
 #include "Server/Windows/QuorixServer/server_runtime.h"
+#include "Server/Windows/QuorixServer/server_threads.h"
 #include "Server/Windows/QuorixServer/tcp_request.h"
 
 namespace quorix::server {
@@ -14,7 +15,10 @@ namespace quorix::server {
 namespace {
 
 constexpr const char* kFunction = "HandleRequest";
-constexpr int kBacklog = 5;
+// Connections waiting for accept. A backlog of 5 makes the kernel drop the
+// SYNs of a sixth simultaneous client, which then waits a whole second to
+// retry; the system's maximum lets bursts through.
+constexpr int kBacklog = SOMAXCONN;
 constexpr int kListenAttempts = 20;
 
 // One connection on its way through a worker (PerformActionOnRequest).
@@ -62,14 +66,7 @@ void TcpRequestServer::open() {
   if (platform::localEndpoint(listener_, local).ok()) port_ = local.port;
 }
 
-void TcpRequestServer::start() {
-  try {
-    acceptThread_ = std::thread([this] { HandleRequest(); });
-  } catch (const std::system_error& error) {
-    ReportFailure("StartServer", "CreateThread() failed for HandleRequest", "", kSeverityFatalSetup,
-                  error.code().value());
-  }
-}
+void TcpRequestServer::start() { startServerThread(acceptThread_, "HandleRequest", [this] { HandleRequest(); }); }
 
 void TcpRequestServer::HandleRequest() {
   for (;;) {
@@ -131,6 +128,7 @@ void TcpRequestServer::unregisterConnection(int fd) {
 void TcpRequestServer::stop() {
   wake_.raise();
   if (acceptThread_.joinable()) acceptThread_.join();
+  listener_.close();
   std::lock_guard<std::mutex> lock(connectionsMutex_);
   stopped_ = true;
   // Wakes every receive still waiting on a peer; the descriptors themselves

@@ -12,6 +12,7 @@
 #include "Server/Windows/QuorixServer/server_features.h"
 #include "Server/Windows/QuorixServer/server_log.h"
 #include "Server/Windows/QuorixServer/server_runtime.h"
+#include "Server/Windows/QuorixServer/server_threads.h"
 #include "Server/Windows/QuorixServer/tcp_request.h"
 
 namespace quorix::server {
@@ -123,12 +124,7 @@ void UdpRequestServer::start() {
   }
   platform::Ipv4Endpoint local;
   if (platform::localEndpoint(socket_, local).ok()) port_ = local.port;
-  try {
-    listenerThread_ = std::thread([this] { HandlePollRequest(); });
-  } catch (const std::system_error& error) {
-    ReportFailure("StartServer", "CreateThread() failed for HandlePollRequest", "", kSeverityFatalSetup,
-                  error.code().value());
-  }
+  startServerThread(listenerThread_, "HandlePollRequest", [this] { HandlePollRequest(); });
 }
 
 void UdpRequestServer::HandlePollRequest() {
@@ -165,5 +161,7 @@ void UdpRequestServer::stop() {
   wake_.raise();
   if (listenerThread_.joinable()) listenerThread_.join();
 }
+
+void UdpRequestServer::close() { socket_.close(); }
 
 }  // namespace quorix::server

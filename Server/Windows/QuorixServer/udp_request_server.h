@@ -25,7 +25,10 @@ void PerformUDPRequest(const UdpRequest& request);
 class UdpRequestServer {
  public:
   explicit UdpRequestServer(WorkerPool& pool) : pool_(pool) {}
-  ~UdpRequestServer() { stop(); }
+  ~UdpRequestServer() {
+    stop();
+    close();
+  }
   UdpRequestServer(const UdpRequestServer&) = delete;
   UdpRequestServer& operator=(const UdpRequestServer&) = delete;
 
@@ -33,8 +36,10 @@ class UdpRequestServer {
   // (HandlePollRequest). A socket that cannot be set up ends the server.
   void start();
   // Stops the listener; datagrams being served finish in the pool, which
-  // must be stopped before this object goes away.
+  // must be stopped before close() and before this object goes away.
   void stop();
+  // Closes the socket (after the pool has stopped).
+  void close();
 
   std::uint16_t port() const { return port_; }
 

@@ -96,6 +96,11 @@ void WorkerPool::stop() {
   }
 }
 
+bool WorkerPool::stopping() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return stopping_;
+}
+
 std::size_t WorkerPool::threadCount() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return threads_.size() - retired_.size();

@@ -48,6 +48,7 @@ class WorkerPool {
   // joins every worker.
   void stop();
 
+  bool stopping() const;
   std::size_t threadCount() const;
   std::size_t idleCount() const;
 

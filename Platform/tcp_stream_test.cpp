@@ -1,0 +1,133 @@
+#include "Platform/tcp_stream.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+
+#include "Platform/tcp_listener.h"
+#include "Platform/wake_signal.h"
+
+namespace quorix::platform {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A connected loopback pair: the client end and the accepted end.
+struct Connection {
+  Socket listener, client, server;
+};
+
+Connection connectLoopback() {
+  Connection c;
+  EXPECT_TRUE(openListener({kLoopbackAddress, 0}, 5, c.listener).ok());
+  Ipv4Endpoint at;
+  EXPECT_TRUE(localEndpoint(c.listener, at).ok());
+  EXPECT_TRUE(connectTcp(at, 2000ms, c.client).ok());
+  EXPECT_EQ(waitReadable(c.listener.fd(), nullptr, 2000ms), WaitOutcome::Readable);
+  Ipv4Endpoint peer;
+  int error = 0;
+  EXPECT_EQ(acceptConnection(c.listener, c.server, peer, error), AcceptCode::Accepted);
+  EXPECT_EQ(peer.address, kLoopbackAddress);
+  return c;
+}
+
+TEST(TcpStream, MovesLargeBlocksWhole) {
+  Connection c = connectLoopback();
+  std::vector<std::uint8_t> sent(4 << 20);
+  for (std::size_t i = 0; i < sent.size(); ++i) sent[i] = static_cast<std::uint8_t>(i * 7);
+  std::vector<std::uint8_t> got(sent.size());
+  NetStatus received;
+  std::thread reader([&] { received = receiveExact(c.server, got.data(), got.size(), 5000ms); });
+  EXPECT_TRUE(sendAll(c.client, sent.data(), sent.size(), 5000ms).ok());
+  reader.join();
+  EXPECT_TRUE(received.ok());
+  EXPECT_EQ(got, sent);
+}
+
+TEST(TcpStream, ReceiveEndsWithTimedOutWhenThePeerStaysSilent) {
+  Connection c = connectLoopback();
+  std::uint8_t byte = 1;
+  ASSERT_TRUE(sendAll(c.client, &byte, 1).ok());
+  std::uint8_t buffer[4];
+  std::size_t got = 0;
+  const auto start = std::chrono::steady_clock::now();
+  const NetStatus status = receiveExact(c.server, buffer, sizeof buffer, 100ms, &got);
+  EXPECT_EQ(status.code, NetCode::TimedOut);
+  EXPECT_EQ(got, 1u);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 100ms);
+}
+
+TEST(TcpStream, ReceiveTellsAClosedPeerAndHowMuchArrived) {
+  Connection c = connectLoopback();
+  const std::uint8_t bytes[3] = {1, 2, 3};
+  ASSERT_TRUE(sendAll(c.client, bytes, sizeof bytes).ok());
+  c.client.close();
+  std::uint8_t buffer[8];
+  std::size_t got = 0;
+  EXPECT_EQ(receiveExact(c.server, buffer, sizeof buffer, 2000ms, &got).code, NetCode::PeerClosed);
+  EXPECT_EQ(got, 3u);
+}
+
+TEST(TcpStream, SendToAVanishedPeerIsAnErrorNotASignal) {
+  Connection c = connectLoopback();
+  c.server.close();
+  std::vector<std::uint8_t> bytes(1 << 20, 0);
+  NetStatus status;
+  for (int i = 0; i < 20 && status.ok(); ++i) status = sendAll(c.client, bytes.data(), bytes.size(), 1000ms);
+  EXPECT_EQ(status.code, NetCode::SystemError);
+  EXPECT_TRUE(status.error == EPIPE || status.error == ECONNRESET) << status.error;
+}
+
+TEST(TcpStream, ConnectRefusesTheAnyAddressAndReportsAClosedPort) {
+  Socket socket;
+  EXPECT_EQ(connectTcp({kAnyAddress, 6501}, 100ms, socket).code, NetCode::Refused);
+  Socket unused;
+  ASSERT_TRUE(openListener({kLoopbackAddress, 0}, 1, unused).ok());
+  Ipv4Endpoint at;
+  ASSERT_TRUE(localEndpoint(unused, at).ok());
+  unused.close();
+  const NetStatus status = connectTcp(at, 1000ms, socket);
+  EXPECT_EQ(status.code, NetCode::SystemError);
+  EXPECT_EQ(status.error, ECONNREFUSED);
+}
+
+TEST(TcpListener, AcceptSaysWhenNothingWaits) {
+  Socket listener;
+  ASSERT_TRUE(openListener({kLoopbackAddress, 0}, 5, listener).ok());
+  Socket connection;
+  Ipv4Endpoint peer;
+  int error = 0;
+  EXPECT_EQ(acceptConnection(listener, connection, peer, error), AcceptCode::NoneWaiting);
+  EXPECT_FALSE(connection.valid());
+}
+
+struct AcceptErrorCase {
+  const char* name;
+  int error;
+  bool transient;
+  bool shortage;
+};
+
+class AcceptErrors : public ::testing::TestWithParam<AcceptErrorCase> {};
+
+TEST_P(AcceptErrors, OnlyABrokenListenerIsFatal) {
+  EXPECT_EQ(isTransientAcceptError(GetParam().error), GetParam().transient);
+  EXPECT_EQ(isResourceShortage(GetParam().error), GetParam().shortage);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, AcceptErrors,
+    ::testing::Values(AcceptErrorCase{"Aborted", ECONNABORTED, true, false},
+                      AcceptErrorCase{"Protocol", EPROTO, true, false},
+                      AcceptErrorCase{"Firewall", EPERM, true, false},
+                      AcceptErrorCase{"NoDescriptors", EMFILE, true, true},
+                      AcceptErrorCase{"NoSystemDescriptors", ENFILE, true, true},
+                      AcceptErrorCase{"NoBuffers", ENOBUFS, true, true},
+                      AcceptErrorCase{"NoMemory", ENOMEM, true, true},
+                      AcceptErrorCase{"BadDescriptor", EBADF, false, false},
+                      AcceptErrorCase{"NotListening", EINVAL, false, false},
+                      AcceptErrorCase{"NotASocket", ENOTSOCK, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace quorix::platform

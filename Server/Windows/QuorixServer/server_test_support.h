@@ -1,0 +1,63 @@
+// What the server's in-process tests share: a temporary folder that holds
+// the system directory, the data root and the run-time folder, made the
+// current folder for the test, with the settings reset to their defaults.
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+#include "Platform/paths.h"
+#include "Platform/test_folder.h"
+#include "Server/Windows/QuorixServer/server_settings.h"
+
+namespace quorix::server {
+
+class ServerTestFolder {
+ public:
+  ServerTestFolder() {
+    platform::setPathRootsForTesting({folder_ / "sys", folder_ / "data", folder_ / "run"});
+    previous_ = std::filesystem::current_path();
+    std::filesystem::current_path(folder_.path());
+    InitializeData();
+  }
+  ~ServerTestFolder() {
+    std::error_code ignored;
+    std::filesystem::current_path(previous_, ignored);
+    platform::clearPathRootsForTesting();
+    replaceSettings(ServerSettings{});
+  }
+
+  std::string operator/(const std::string& name) const { return folder_ / name; }
+  const std::string& path() const { return folder_.path(); }
+
+  // The log folder, created, made the current LogPath with this size limit.
+  std::string useLogFolder(unsigned maxLogMB = 2) {
+    const std::string logs = folder_ / "logs/";
+    std::filesystem::create_directories(logs);
+    updateSettings([&](ServerSettings& s) {
+      s.logPath = logs;
+      s.maxLogMB = maxLogMB;
+    });
+    return logs;
+  }
+
+ private:
+  platform::TestFolder folder_;
+  std::filesystem::path previous_;
+};
+
+inline std::string readText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+inline void writeText(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+}  // namespace quorix::server
