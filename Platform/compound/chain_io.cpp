@@ -69,6 +69,13 @@ Result SectorStore::readRegular(const std::vector<std::uint32_t>& sectors, std::
 
 Result SectorStore::writeRegular(std::vector<std::uint32_t>& sectors, std::uint64_t offset,
                                  const std::uint8_t* in, std::size_t size) {
+  // Sectors the write covers whole move to fresh sectors first, so that the
+  // data then goes out in long runs; partly covered ones are merged below.
+  const std::uint64_t firstWhole = (offset + sectorSize_ - 1) / sectorSize_;
+  const std::uint64_t endWhole = std::min<std::uint64_t>((offset + size) / sectorSize_, sectors.size());
+  for (std::uint64_t index = firstWhole; index < endWhole; ++index) {
+    if (!fresh_[sectors[index]]) QX_TRY(relocate(sectors, static_cast<std::size_t>(index), 0));
+  }
   std::vector<std::uint8_t> copy;
   while (size > 0) {
     std::size_t index = static_cast<std::size_t>(offset / sectorSize_);
