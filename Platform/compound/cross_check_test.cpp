@@ -100,6 +100,18 @@ void fillVaried(Storage& root) {
   ASSERT_EQ(writeWholeStream(deeper, "R        1", pattern(5000, 1)), Result::ok);
 }
 
+// Writes the varied file in the given version and snapshots what it holds.
+void writeVariedFile(const std::string& path, std::uint16_t version, Snapshot& contents) {
+  FileOptions options;
+  options.version = version;
+  Storage root;
+  ASSERT_EQ(createFile(path, CreateMode::failIfExists, root, options), Result::ok);
+  fillVaried(root);
+  ASSERT_EQ(root.commit(), Result::ok);
+  ASSERT_EQ(takeSnapshot(root, contents), Result::ok);
+  ASSERT_EQ(root.release(), Result::ok);
+}
+
 struct VersionCase {
   const char* name;
   std::uint16_t version;
@@ -112,16 +124,8 @@ TEST_P(ReadByOthers, OlefileStrictModeSeesTheSameTree) {
   if (python.empty()) GTEST_SKIP() << "python3-olefile is not installed";
   TempDir dir;
   const std::string path = dir.file("varied");
-  FileOptions options;
-  options.version = GetParam().version;
   Snapshot ours;
-  {
-    Storage root;
-    ASSERT_EQ(createFile(path, CreateMode::failIfExists, root, options), Result::ok);
-    fillVaried(root);
-    ASSERT_EQ(root.commit(), Result::ok);
-    ASSERT_EQ(takeSnapshot(root, ours), Result::ok);
-  }
+  writeVariedFile(path, GetParam().version, ours);
   std::string output;
   const std::string script = writeScript(dir, "list.py", kOlefileLister);
   ASSERT_EQ(runCommand(python + " " + script + " " + path + " 2>&1", output), 0) << output;
@@ -133,15 +137,8 @@ TEST_P(ReadByOthers, GsfListsEveryElementWithItsSize) {
   if (runCommand("command -v gsf >/dev/null 2>&1", output) != 0) GTEST_SKIP() << "libgsf-bin is not installed";
   TempDir dir;
   const std::string path = dir.file("varied");
-  FileOptions options;
-  options.version = GetParam().version;
   Snapshot ours;
-  {
-    Storage root;
-    ASSERT_EQ(createFile(path, CreateMode::failIfExists, root, options), Result::ok);
-    fillVaried(root);
-    ASSERT_EQ(takeSnapshot(root, ours), Result::ok);
-  }
+  writeVariedFile(path, GetParam().version, ours);
   ASSERT_EQ(runCommand("gsf list " + path + " 2>&1", output), 0) << output;
   // gsf prints "f <size> <path>" for streams and "d <size> <path>" for storages.
   std::istringstream lines(output);
