@@ -1,6 +1,10 @@
 // The bottom layer: real files (short reads, locking, atomic creation) and
 // the fault fake's model of a power cut.
 #include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cerrno>
+#include <fstream>
 
 #include "Platform/compound/compound_test_support.h"
 #include "Platform/compound/fault_block_file.h"
@@ -48,6 +52,23 @@ TEST(PosixBlockFile, LockIsExclusiveAndFollowsTheName) {
   ASSERT_EQ(createLockedFile(path, true, image, first), Result::ok);
   EXPECT_EQ(openLockedFile(path, false, second), Result::sharingViolation);
   EXPECT_EQ(openLockedFile(dir.path(), false, second), Result::accessDenied);
+}
+
+TEST(PosixBlockFile, CreateRemovesTemporariesOfDeadCreators) {
+  TempDir dir;
+  const std::string path = dir.file("Inbox");
+  // A process id that is not running, and this process's own id.
+  long dead = 4194000;
+  while (kill(static_cast<pid_t>(dead), 0) == 0 || errno != ESRCH) --dead;
+  const std::string abandoned = path + ".~qx" + std::to_string(dead) + "-0";
+  const std::string live = path + ".~qx" + std::to_string(getpid()) + "-999";
+  std::ofstream(abandoned) << "left by a crash";
+  std::ofstream(live) << "being written";
+  std::unique_ptr<BlockFile> file;
+  const std::uint8_t image[1] = {1};
+  ASSERT_EQ(createLockedFile(path, false, image, file), Result::ok);
+  EXPECT_FALSE(std::filesystem::exists(abandoned));
+  EXPECT_TRUE(std::filesystem::exists(live));
 }
 
 TEST(FaultBlockFile, FailedWriteChangesNothingAndCrashResolvesUnsyncedWrites) {
