@@ -1,0 +1,39 @@
+// Streams of the server's two compound-file stores: each record is one
+// stream named by the decimal form of a new unique number, widened to
+// UTF-16 byte by byte. A number that already names an element of the store
+// is drawn again, so no record is ever written over another.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Platform/compound/compound.h"
+
+namespace quorix::server {
+
+// The largest record a store stream may hold: a note's eight lists at their
+// u16 limit, its fixed fields and a header block at the frame's cap.
+inline constexpr std::uint64_t kMaxStoreRecordBytes = 2u << 20;
+
+enum class StreamStep { Open, Write };
+
+// Writes bytes into a new stream of storage and commits it. On failure
+// failedStep says whether the stream could not be made or not be written.
+compound::Result writeNewStream(compound::Storage& storage, const std::vector<std::uint8_t>& bytes,
+                                StreamStep& failedStep);
+
+// Copies a stream of source, unchanged, into a new stream of destination.
+compound::Result copyStreamAsNew(compound::Storage& source, const std::u16string& name,
+                                 compound::Storage& destination, StreamStep& failedStep);
+
+// Reads a whole stream of size bytes (as the enumeration reported it).
+compound::Result readWholeStream(compound::Storage& storage, const std::u16string& name, std::uint64_t size,
+                                 std::vector<std::uint8_t>& out);
+
+// Opens the store at path read-write, or creates it when there is no file.
+// A file that exists but cannot be opened (damaged, unreadable) is never
+// replaced: its failure is the result.
+compound::Result openOrCreateStore(const std::string& path, compound::Storage& out);
+
+}  // namespace quorix::server
