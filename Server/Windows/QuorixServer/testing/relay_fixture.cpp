@@ -298,8 +298,10 @@ int RelayEnvironment::relay(const Bytes& bytes, int messageKind) {
   platform::Ipv4Endpoint peer;
   int error = 0;
   if (platform::acceptConnection(listener, accepted, peer, error) != platform::AcceptCode::Accepted) return -1;
-  std::thread sender([&client, &bytes] {
-    (void)platform::sendAll(client, bytes.data(), bytes.size(), 10'000ms);
+  // The request server has read the code; the relay reads what follows it.
+  const std::size_t skip = std::min<std::size_t>(2, bytes.size());
+  std::thread sender([&client, &bytes, skip] {
+    (void)platform::sendAll(client, bytes.data() + skip, bytes.size() - skip, 10'000ms);
     ::shutdown(client.fd(), SHUT_WR);
   });
   int result = -1;

@@ -120,8 +120,9 @@ class RelayEnvironment {
   std::vector<ReceiptNote> receipts() const;
   void failReceipts(bool fail);
 
-  // Relays one note as a request thread would: the bytes go over a loopback
-  // connection (closed after them) and ProcessMessage reads them. Its result.
+  // Relays one note as a request thread would: the bytes after the 2-byte
+  // code go over a loopback connection (closed after them) and
+  // ProcessMessage reads them. Its result.
   int relay(const Bytes& bytes, int messageKind = 1);
 
  private:
