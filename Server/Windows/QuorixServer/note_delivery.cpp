@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include "Common/byte_codec.h"
@@ -43,6 +46,11 @@ int connectAndSend(const char* function, const std::string& name, const std::vec
     }
     return 1;
   }
+  // The frame and the body pieces go in several sends; without this each
+  // small send after the first would wait for the peer's delayed ack. A
+  // socket that refuses the option still works, only slower.
+  const int on = 1;
+  (void)::setsockopt(socket.fd(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
   const platform::NetStatus sent = platform::sendAll(socket, buffer.data(), buffer.size(), settings.sendTimeout);
   if (!sent.ok()) {
     ReportFailure(function, "Unable to send message", address.dotted(), kSeverityAbandon, sent.error);

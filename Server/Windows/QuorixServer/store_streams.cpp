@@ -20,7 +20,7 @@ compound::Result createUniqueStream(compound::Storage& storage, compound::Stream
 }  // namespace
 
 compound::Result writeNewStream(compound::Storage& storage, const std::vector<std::uint8_t>& bytes,
-                                StreamStep& failedStep) {
+                                StreamStep& failedStep, StreamCommit commit) {
   compound::Stream stream;
   failedStep = StreamStep::Open;
   compound::Result result = createUniqueStream(storage, stream);
@@ -29,13 +29,13 @@ compound::Result writeNewStream(compound::Storage& storage, const std::vector<st
   std::size_t done = 0;
   result = stream.write(bytes.data(), bytes.size(), done);
   if (result == compound::Result::ok && done != bytes.size()) result = compound::Result::ioError;
-  if (result == compound::Result::ok) result = stream.commit();
+  if (result == compound::Result::ok && commit == StreamCommit::Now) result = stream.commit();
   const compound::Result released = stream.release();
   return result != compound::Result::ok ? result : released;
 }
 
 compound::Result copyStreamAsNew(compound::Storage& source, const std::u16string& name,
-                                 compound::Storage& destination, StreamStep& failedStep) {
+                                 compound::Storage& destination, StreamStep& failedStep, StreamCommit commit) {
   failedStep = StreamStep::Open;
   compound::Stream from;
   compound::Result result = source.openStream(name, compound::Access::read, from);
@@ -45,7 +45,7 @@ compound::Result copyStreamAsNew(compound::Storage& source, const std::u16string
   if (result != compound::Result::ok) return result;
   failedStep = StreamStep::Write;
   result = from.copyTo(to, UINT64_MAX);
-  if (result == compound::Result::ok) result = to.commit();
+  if (result == compound::Result::ok && commit == StreamCommit::Now) result = to.commit();
   const compound::Result released = to.release();
   return result != compound::Result::ok ? result : released;
 }

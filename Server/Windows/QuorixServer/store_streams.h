@@ -18,14 +18,20 @@ inline constexpr std::uint64_t kMaxStoreRecordBytes = 2u << 20;
 
 enum class StreamStep { Open, Write };
 
-// Writes bytes into a new stream of storage and commits it. On failure
-// failedStep says whether the stream could not be made or not be written.
+// Whether a written stream is committed at once (each commit syncs the
+// file), or left for the store's own final commit: a store that only counts
+// once it is complete (the forwarding pass's new store) is synced once.
+enum class StreamCommit { Now, WithStore };
+
+// Writes bytes into a new stream of storage. On failure failedStep says
+// whether the stream could not be made or not be written.
 compound::Result writeNewStream(compound::Storage& storage, const std::vector<std::uint8_t>& bytes,
-                                StreamStep& failedStep);
+                                StreamStep& failedStep, StreamCommit commit = StreamCommit::Now);
 
 // Copies a stream of source, unchanged, into a new stream of destination.
 compound::Result copyStreamAsNew(compound::Storage& source, const std::u16string& name,
-                                 compound::Storage& destination, StreamStep& failedStep);
+                                 compound::Storage& destination, StreamStep& failedStep,
+                                 StreamCommit commit = StreamCommit::Now);
 
 // Reads a whole stream of size bytes (as the enumeration reported it).
 compound::Result readWholeStream(compound::Storage& storage, const std::u16string& name, std::uint64_t size,

@@ -56,6 +56,7 @@ class ForwardingPass {
     for (const compound::ElementInfo& element : elements) {
       if (!forward(element)) return abandon(tempPath);
     }
+    // The new store's one commit: everything it holds is written and synced.
     const compound::Result written = next_.release();
     const compound::Result closed = store_.release();
     if (written != compound::Result::ok || closed != compound::Result::ok) {
@@ -85,7 +86,7 @@ class ForwardingPass {
   // Carries an element over unchanged under a new name.
   bool carryOver(const compound::ElementInfo& element) {
     StreamStep step = StreamStep::Open;
-    const compound::Result copied = copyStreamAsNew(store_, element.name, next_, step);
+    const compound::Result copied = copyStreamAsNew(store_, element.name, next_, step, StreamCommit::WithStore);
     if (copied == compound::Result::ok) return true;
     logStore("SendUnSentNote", streamFailure(step), compound::describe(copied));
     return false;
@@ -111,7 +112,7 @@ class ForwardingPass {
       return false;
     }
     StreamStep step = StreamStep::Open;
-    const compound::Result written = writeNewStream(next_, bytes, step);
+    const compound::Result written = writeNewStream(next_, bytes, step, StreamCommit::WithStore);
     if (written == compound::Result::ok) return true;
     logStore("SendUnSentNote", streamFailure(step), compound::describe(written));
     return false;

@@ -37,7 +37,7 @@ TempFolder::~TempFolder() {
 
 platform::Socket openTestListener(platform::Ipv4Endpoint local) {
   platform::Socket listener;
-  if (!platform::openListener(local, 64, listener).ok()) return {};
+  if (!platform::openListener(local, 1024, listener).ok()) return {};
   return listener;
 }
 
@@ -52,41 +52,67 @@ MessageSocket::~MessageSocket() { stop(); }
 void MessageSocket::stop() {
   wake_.raise();
   if (acceptor_.joinable()) acceptor_.join();
-  for (std::thread& reader : readers_) {
-    if (reader.joinable()) reader.join();
-  }
-  readers_.clear();
+  // Every reader sees the raised signal and ends within its wait.
+  std::unique_lock<std::mutex> lock(mutex_);
+  changed_.wait(lock, [this] { return activeReaders_ == 0; });
 }
 
 void MessageSocket::acceptLoop() {
   while (listener_.valid()) {
     const platform::WaitOutcome outcome = platform::waitReadable(listener_.fd(), &wake_, -1ms);
     if (outcome != platform::WaitOutcome::Readable) return;
+    // Every connection waiting now, so that a fast sender never finds the queue full.
     platform::Socket connection;
     platform::Ipv4Endpoint peer;
     int error = 0;
-    if (platform::acceptConnection(listener_, connection, peer, error) != platform::AcceptCode::Accepted) continue;
-    readers_.emplace_back([this, socket = std::move(connection)]() mutable {
-      Bytes bytes;
-      std::uint8_t chunk[65536];
-      for (;;) {
-        if (platform::waitReadable(socket.fd(), &wake_, 10'000ms) != platform::WaitOutcome::Readable) break;
-        const ssize_t n = ::recv(socket.fd(), chunk, sizeof chunk, 0);
-        if (n <= 0) break;
-        bytes.insert(bytes.end(), chunk, chunk + n);
-      }
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        received_.push_back(std::move(bytes));
-      }
-      changed_.notify_all();
-    });
+    while (platform::acceptConnection(listener_, connection, peer, error) == platform::AcceptCode::Accepted) {
+      startReader(std::move(connection));
+    }
   }
+}
+
+void MessageSocket::startReader(platform::Socket connection) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++activeReaders_;
+  }
+  std::thread([this, socket = std::move(connection)]() mutable {
+    Bytes bytes;
+    std::uint8_t chunk[65536];
+    for (;;) {
+      if (platform::waitReadable(socket.fd(), &wake_, 10'000ms) != platform::WaitOutcome::Readable) break;
+      const ssize_t n = ::recv(socket.fd(), chunk, sizeof chunk, 0);
+      if (n <= 0) break;
+      bytes.insert(bytes.end(), chunk, chunk + n);
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++connections_;
+    bytes_ += bytes.size();
+    received_.push_back(std::move(bytes));
+    --activeReaders_;
+    // Under the lock: once stop() sees no reader left, none touches this object again.
+    changed_.notify_all();
+  }).detach();
 }
 
 bool MessageSocket::waitForConnections(std::size_t count, std::chrono::milliseconds timeout) const {
   std::unique_lock<std::mutex> lock(mutex_);
-  return changed_.wait_for(lock, timeout, [&] { return received_.size() >= count; });
+  return changed_.wait_for(lock, timeout, [&] { return connections_ >= count; });
+}
+
+std::size_t MessageSocket::connections() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return connections_;
+}
+
+std::uint64_t MessageSocket::bytesReceived() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return bytes_;
+}
+
+void MessageSocket::clear() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  received_.clear();
 }
 
 std::vector<Bytes> MessageSocket::received() const {
