@@ -27,7 +27,6 @@
 #include "Platform/datagram.h"
 #include "Platform/paths.h"
 #include "Platform/tcp_stream.h"
-#include "Server/Windows/QuorixServer/host_lookup.h"
 #include "Server/Windows/QuorixServer/relay_settings.h"
 #include "Server/Windows/QuorixServer/server_core.h"
 #include "Server/Windows/QuorixServer/server_features.h"
@@ -47,69 +46,19 @@ using qs::testing::MessageSocket;
 
 constexpr int kPairs = 8;
 
-// Test PCs named s0..s7 (senders) and r0..r7 (recipients) at made-up
-// addresses whose message sockets are loopback listeners.
-class LoopbackPcs {
- public:
-  LoopbackPcs() {
-    for (int i = 0; i < kPairs; ++i) {
-      add("s" + std::to_string(i));
-      add("r" + std::to_string(i));
-    }
-    qs::HostLookup lookup;
-    lookup.byAddress = [this](qs::IpAddress address, std::string& name, std::vector<qs::IpAddress>& all) {
-      for (const auto& [pcName, pc] : pcs_) {
-        if (pc.address == address) {
-          name = pcName;
-          all = {address};
-          return platform::LookupStatus{};
-        }
-      }
-      return platform::LookupStatus{platform::LookupCode::NotFound, 0};
-    };
-    lookup.byName = [this](const std::string& name, qs::IpAddress& address) {
-      const auto found = pcs_.find(name);
-      if (found == pcs_.end()) return platform::LookupStatus{platform::LookupCode::NotFound, 0};
-      address = found->second.address;
-      return platform::LookupStatus{};
-    };
-    qs::setHostLookup(lookup);
+// Test PCs named s0..s7 (senders) and r0..r7 (recipients), all running.
+std::unique_ptr<qs::testing::TestPcs> loopbackPcs(std::chrono::milliseconds beforeAttempt,
+                                                  std::chrono::milliseconds beforeReport) {
+  qs::RelaySettings relay;
+  relay.beforeAttempt = beforeAttempt;
+  relay.beforeReport = beforeReport;
+  auto pcs = std::make_unique<qs::testing::TestPcs>(relay);
+  for (int i = 0; i < kPairs; ++i) {
+    pcs->addRunningPc("s" + std::to_string(i));
+    pcs->addRunningPc("r" + std::to_string(i));
   }
-  ~LoopbackPcs() {
-    qs::setHostLookup({});
-    qs::setRelaySettings({});
-  }
-
-  void useRelay(std::chrono::milliseconds beforeAttempt, std::chrono::milliseconds beforeReport) {
-    qs::RelaySettings relay;
-    relay.beforeAttempt = beforeAttempt;
-    relay.beforeReport = beforeReport;
-    relay.messageEndpoint = [this](qs::IpAddress address) -> platform::Ipv4Endpoint {
-      for (const auto& [name, pc] : pcs_) {
-        if (pc.address == address) return {platform::kLoopbackAddress, pc.socket->port()};
-      }
-      return {platform::kLoopbackAddress, 1};
-    };
-    qs::setRelaySettings(relay);
-    for (const auto& [name, pc] : pcs_) qs::InsertToSystemList(name, {pc.address}, quorix::CLIENT_ALIVE);
-  }
-
-  MessageSocket& socket(const std::string& name) { return *pcs_.at(name).socket; }
-  qs::IpAddress address(const std::string& name) const { return pcs_.at(name).address; }
-
- private:
-  struct Pc {
-    qs::IpAddress address;
-    std::unique_ptr<MessageSocket> socket;
-  };
-  void add(const std::string& name) {
-    Pc pc;
-    pc.address = qs::IpAddress::fromHostOrder(0x0A010000u + static_cast<std::uint32_t>(pcs_.size() + 2));
-    pc.socket = std::make_unique<MessageSocket>(qs::testing::openTestListener({platform::kLoopbackAddress, 0}));
-    pcs_.emplace(name, std::move(pc));
-  }
-  std::map<std::string, Pc> pcs_;
-};
+  return pcs;
+}
 
 // A server core on loopback with every part installed, its folders under a
 // temporary folder.
@@ -171,8 +120,7 @@ void BM_RelayNotes(benchmark::State& state) {
     state.SkipWithError("the server did not start");
     return;
   }
-  LoopbackPcs pcs;
-  pcs.useRelay(pauses ? 100ms : 0ms, pauses ? 200ms : 0ms);
+  const auto pcs = loopbackPcs(pauses ? 100ms : 0ms, pauses ? 200ms : 0ms);
   std::vector<Bytes> notes;
   for (int i = 0; i < kPairs; ++i) {
     notes.push_back(qs::testing::senderBytes(
@@ -195,8 +143,8 @@ void BM_RelayNotes(benchmark::State& state) {
     }
     for (std::thread& sender : senders) sender.join();
     for (int i = 0; i < kPairs; ++i) {
-      MessageSocket& recipient = pcs.socket("r" + std::to_string(i));
-      MessageSocket& sender = pcs.socket("s" + std::to_string(i));
+      MessageSocket& recipient = pcs->socketOf("r" + std::to_string(i));
+      MessageSocket& sender = pcs->socketOf("s" + std::to_string(i));
       if (!recipient.waitForConnections(expected, 120s) || !sender.waitForConnections(expected, 120s)) ++failures;
       recipient.clear();
       sender.clear();

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -18,14 +17,6 @@ using namespace std::chrono_literals;
 using testing::Bytes;
 using testing::DeliveredNote;
 using testing::RelayEnvironment;
-
-std::vector<std::string> folderNames(const std::string& folder) {
-  std::vector<std::string> names;
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 std::string msgLog(const RelayEnvironment& env) {
   std::ifstream in(platform::joinPath(env.folder(), "quorixdb/log/msg.log"));
@@ -69,7 +60,7 @@ TEST(NoteRelay, DeliversToEveryRecipientAndReportsTheOthers) {
   EXPECT_EQ(report.failedCc, "pc4;");
   EXPECT_EQ(report.failedThird, "");
   // The note waits in the store with its body file.
-  EXPECT_EQ(folderNames(env.unsentFolderPath()).size(), 2u);
+  EXPECT_EQ(testing::folderEntries(env.unsentFolderPath()).size(), 2u);
   EXPECT_NE(msgLog(env).find("MessageDispatcher:Message send failed. Recipient = <pc3>; From = <pc1>\n"),
             std::string::npos);
   EXPECT_NE(env.errorLog().find("\"SendMessageToClientEx\":Can't get IP address for::pc4:"), std::string::npos);
@@ -96,7 +87,7 @@ TEST(NoteRelay, BodiesOfEverySizeArriveIdentical) {
     EXPECT_EQ(pc1.received()[count - 1],
               (Bytes{0x11, 0x10, 10, 0, 0, 0, static_cast<std::uint8_t>(size), static_cast<std::uint8_t>(size >> 8),
                      static_cast<std::uint8_t>(size >> 16), 0, 0, 0, 0, 0, 0, 0}));
-    EXPECT_TRUE(folderNames(env.unsentFolderPath()).empty());
+    EXPECT_TRUE(testing::folderEntries(env.unsentFolderPath()).empty());
   }
 }
 
@@ -124,7 +115,7 @@ TEST(NoteRelay, LibraryNotesGetNoReport) {
   ASSERT_EQ(env.relay(testing::senderBytes(API_MESSAGE, note), 2), 0);
   ASSERT_TRUE(pc2.waitForConnections(1, 5s));
   EXPECT_FALSE(pc1.waitForConnections(1, 300ms));
-  EXPECT_EQ(folderNames(env.unsentFolderPath()).size(), 2u);  // stored like any note
+  EXPECT_EQ(testing::folderEntries(env.unsentFolderPath()).size(), 2u);  // stored like any note
 }
 
 TEST(NoteRelay, ANameRightAfterItsOwnFailureGetsOneAttempt) {
@@ -146,24 +137,13 @@ TEST(NoteRelay, HostileFramesAreRefusedAndTheServerGoesOn) {
   testing::MessageSocket& pc2 = env.addRunningPc("pc2");
   const Bytes good = testing::senderBytes(MESSAGE, testing::makeNote(9, "pc1", "pc2", testing::patternBytes(70'000, 9)));
   const auto prefix = [](std::uint32_t e, std::uint32_t h, std::uint32_t b) {
-    ByteWriter w;
-    w.writeU16(MESSAGE);
-    w.writeU32(1);
-    w.writeU32(e);
-    w.writeU32(h);
-    w.writeU32(b);
-    return w.take();
+    return testing::frameHead(MESSAGE, e, h, b);
   };
   const auto cut = [&good](std::size_t size) { return Bytes(good.begin(), good.begin() + static_cast<long>(size)); };
   // An envelope whose To field runs past its length E.
-  ByteWriter overrun;
-  overrun.writeU16(MESSAGE);
-  overrun.writeU32(1);
-  overrun.writeU32(8);
-  overrun.writeU32(0);
-  overrun.writeU32(0);
-  overrun.writeBytes(Bytes{0x03, 0x50, 1, 0, 'a', 200, 0, 'b'}.data(), 8);
-  overrun.writeU32(0);
+  Bytes overrun = prefix(8, 0, 0);
+  const Bytes fields = {0x03, 0x50, 1, 0, 'a', 200, 0, 'b', 0, 0, 0, 0};
+  overrun.insert(overrun.end(), fields.begin(), fields.end());
   struct Case {
     const char* name;
     Bytes bytes;
@@ -175,7 +155,7 @@ TEST(NoteRelay, HostileFramesAreRefusedAndTheServerGoesOn) {
       {"header of 4 GiB", prefix(30, 0xFFFFFFFF, 0), "\"ReadDataToMessageRecord\":Unable to allocate for control buffer:"},
       {"body of 4 GiB", prefix(30, 0, 0xFFFFFFFF), "\"ReadDataToMessageRecord\":Unable to allocate for data buffer:"},
       {"truncated envelope", cut(2 + 16 + 5), "\"ReadDataToMessageRecord\":Unable to read header buffer:"},
-      {"fields past the envelope", overrun.take(), "\"ReadDataToMessageRecord\":Unable to read header buffer:"},
+      {"fields past the envelope", overrun, "\"ReadDataToMessageRecord\":Unable to read header buffer:"},
       {"truncated header", cut(2 + 16 + 25 + 10), "\"ReadDataToMessageRecord\":Unable to read control buffer:"},
       {"truncated body", cut(good.size() - 1000), "\"RecvDataBuffer\":Unable to recv data buffer:127.0.0.1:"},
       {"no closing word", cut(good.size() - 4), "\"ReadDataToMessageRecord\":Unable to read data buffer length:"},
@@ -185,7 +165,7 @@ TEST(NoteRelay, HostileFramesAreRefusedAndTheServerGoesOn) {
     const std::size_t logged = env.errorLog().size();
     EXPECT_EQ(env.relay(c.bytes), 1);
     EXPECT_NE(env.errorLog().find(c.logged, logged), std::string::npos);
-    EXPECT_TRUE(folderNames(env.unsentFolderPath()).empty());
+    EXPECT_TRUE(testing::folderEntries(env.unsentFolderPath()).empty());
   }
   EXPECT_TRUE(pc2.received().empty());
   EXPECT_TRUE(pc1.received().empty());

@@ -31,27 +31,19 @@ std::uint32_t AddFailedACK(const UnsentAckRecord& record) {
     logStore("Create Document file failed", unsentFolder(), folder.error);
     return 0xFFFE;
   }
-  compound::Storage store;
-  const compound::Result opened = openOrCreateStore(receiptStorePath(), store);
-  if (opened != compound::Result::ok) {
-    logStore("Create Document file failed", compound::describe(opened), 0);
-    return 0xFFFE;
-  }
   std::vector<std::uint8_t> bytes;
   if (PackAckRecord(record, bytes) != 1) {
     logStore("Error UnPackBuffer ", "", 0);
     return 0xFFFE;
   }
-  StreamStep step = StreamStep::Open;
-  compound::Result written = writeNewStream(store, bytes, step);
-  const compound::Result released = store.release();
-  if (written == compound::Result::ok) written = released;
-  if (written != compound::Result::ok) {
-    logStore(step == StreamStep::Open ? "Error opening stream " : "Unable to read to stream ",
-             compound::describe(written), 0);
-    return 0xFFFE;
-  }
-  return 0;
+  StoreStep step = StoreStep::Open;
+  const compound::Result added = addRecordToStore(receiptStorePath(), bytes, step);
+  if (added == compound::Result::ok) return 0;
+  const char* message = step == StoreStep::Open     ? "Create Document file failed"
+                        : step == StoreStep::Stream ? "Error opening stream "
+                                                    : "Unable to read to stream ";
+  logStore(message, compound::describe(added), 0);
+  return 0xFFFE;
 }
 
 }  // namespace quorix::server

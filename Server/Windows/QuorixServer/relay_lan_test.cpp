@@ -172,9 +172,7 @@ class RelayOnLan : public ::testing::Test {
 
   std::vector<std::string> bodyFiles() const {
     std::vector<std::string> names;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(unsentFolder(), error)) {
-      const std::string name = entry.path().filename();
+    for (const std::string& name : testing::folderEntries(unsentFolder())) {
       if (name.find_first_not_of("0123456789") == std::string::npos) names.push_back(name);
     }
     return names;
@@ -313,10 +311,7 @@ TEST_F(RelayOnLan, MachineRecordsListsAndStatus) {
   EXPECT_EQ(machineInfo("../db/pc2"), empty);
   EXPECT_EQ(machineInfo(".."), empty);
   // The database folder holds the record and nothing else.
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(serverFolder() + "/db")) {
-    names.push_back(entry.path().filename());
-  }
+  const std::vector<std::string> names = testing::folderEntries(serverFolder() + "/db");
   EXPECT_EQ(names, std::vector<std::string>{"pc2"});
 
   Bytes list = exchange("pc1", codeBytes(GET_SYS_LIST));
@@ -348,15 +343,10 @@ TEST_F(RelayOnLan, HostileFramesAreRefusedAndTheServerKeepsServing) {
   announce("pc1");
   announce("pc2");
   const auto frame = [](std::uint32_t e, std::uint32_t h, std::uint32_t b, std::size_t extra) {
-    ByteWriter w;
-    w.writeU16(MESSAGE);
-    w.writeU32(1);
-    w.writeU32(e);
-    w.writeU32(h);
-    w.writeU32(b);
+    Bytes bytes = testing::frameHead(MESSAGE, e, h, b);
     const Bytes tail = testing::patternBytes(extra, 3);
-    w.writeBytes(tail.data(), tail.size());
-    return w.take();
+    bytes.insert(bytes.end(), tail.begin(), tail.end());
+    return bytes;
   };
   struct Case {
     const char* name;

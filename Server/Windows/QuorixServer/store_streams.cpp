@@ -71,4 +71,17 @@ compound::Result openOrCreateStore(const std::string& path, compound::Storage& o
   return compound::createFile(path, compound::CreateMode::failIfExists, out);
 }
 
+compound::Result addRecordToStore(const std::string& path, const std::vector<std::uint8_t>& bytes,
+                                  StoreStep& failedStep) {
+  failedStep = StoreStep::Open;
+  compound::Storage store;
+  const compound::Result opened = openOrCreateStore(path, store);
+  if (opened != compound::Result::ok) return opened;
+  StreamStep step = StreamStep::Open;
+  compound::Result written = writeNewStream(store, bytes, step);
+  const compound::Result released = store.release();
+  failedStep = step == StreamStep::Open ? StoreStep::Stream : StoreStep::Write;
+  return written != compound::Result::ok ? written : released;
+}
+
 }  // namespace quorix::server

@@ -37,6 +37,15 @@ compound::Result copyStreamAsNew(compound::Storage& source, const std::u16string
 compound::Result readWholeStream(compound::Storage& storage, const std::u16string& name, std::uint64_t size,
                                  std::vector<std::uint8_t>& out);
 
+// Which step of adding a record to a store failed.
+enum class StoreStep { Open, Stream, Write };
+
+// Opens (or creates) the store at path, writes bytes into a new committed
+// stream and closes the store. On failure failedStep names the step; the
+// store is left as it was.
+compound::Result addRecordToStore(const std::string& path, const std::vector<std::uint8_t>& bytes,
+                                  StoreStep& failedStep);
+
 // Opens the store at path read-write, or creates it when there is no file.
 // A file that exists but cannot be opened (damaged, unreadable) is never
 // replaced: its failure is the result.

@@ -187,26 +187,19 @@ std::uint32_t AddFailedMessage(const MessageRecord& record) {
     logStore(kFunction, "SetCurrentDirectory failed", unsentFolder(), folder.error);
     return 0xFFFE;
   }
-  compound::Storage store;
-  const compound::Result opened = openOrCreateStore(unsentStorePath(), store);
-  if (opened != compound::Result::ok) {
-    logStore(kFunction, "SetCurrentDirectory failed", compound::describe(opened));
-    return 0xFFFE;
-  }
   std::vector<std::uint8_t> bytes;
   if (PackNoteRecord(record, bytes) != 1) {
     logStore(kFunction, "Error UnPackBuffer ");
     return 0xFFFE;
   }
-  StreamStep step = StreamStep::Open;
-  compound::Result written = writeNewStream(store, bytes, step);
-  const compound::Result released = store.release();
-  if (written == compound::Result::ok) written = released;
-  if (written != compound::Result::ok) {
-    logStore(kFunction, streamFailure(step), compound::describe(written));
-    return 0xFFFE;
-  }
-  return 0;
+  StoreStep step = StoreStep::Open;
+  const compound::Result added = addRecordToStore(unsentStorePath(), bytes, step);
+  if (added == compound::Result::ok) return 0;
+  const char* message = step == StoreStep::Open     ? "SetCurrentDirectory failed"
+                        : step == StoreStep::Stream ? "Error opening stream "
+                                                    : "Unable to read to stream ";
+  logStore(kFunction, message, compound::describe(added));
+  return 0xFFFE;
 }
 
 std::uint32_t SendUnSentMessage(IpAddress address) {

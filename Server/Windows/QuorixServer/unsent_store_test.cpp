@@ -57,9 +57,7 @@ std::vector<MessageRecord> storedNotes(const RelayEnvironment& env) {
 // The numbered body files of the store folder.
 std::vector<std::string> bodyFiles(const RelayEnvironment& env) {
   std::vector<std::string> names;
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(env.unsentFolderPath(), error)) {
-    const std::string name = entry.path().filename();
+  for (const std::string& name : testing::folderEntries(env.unsentFolderPath())) {
     if (name.find_first_not_of("0123456789") == std::string::npos) names.push_back(name);
   }
   return names;

@@ -25,16 +25,6 @@ namespace quorix::server::testing {
 
 using namespace std::chrono_literals;
 
-TempFolder::TempFolder() {
-  std::string pattern = platform::joinPath(platform::tempDirectory(), "qxrelay-XXXXXX");
-  if (::mkdtemp(pattern.data())) path_ = pattern;
-}
-
-TempFolder::~TempFolder() {
-  std::error_code ignored;
-  if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-}
-
 platform::Socket openTestListener(platform::Ipv4Endpoint local) {
   platform::Socket listener;
   if (!platform::openListener(local, 1024, listener).ok()) return {};
@@ -178,48 +168,40 @@ Bytes patternBytes(std::size_t n, unsigned seed) {
   return bytes;
 }
 
-RelayEnvironment::RelayEnvironment(std::time_t now) : clock_(now, 0, TimeZoneInformation{}) {
-  updateSettings([this](ServerSettings& s) {
-    s.quorixdatabasePath = platform::joinPath(folder_.path(), "quorixdb");
-    s.databasePath = platform::joinPath(s.quorixdatabasePath, "db") + "/";
-    s.logPath = platform::joinPath(s.quorixdatabasePath, "log") + "/";
-  });
-  const ServerSettings settings = currentSettings();
-  platform::makeFolders(settings.databasePath);
-  platform::makeFolders(settings.logPath);
-  setServerClock(&clock_);
-  serverState().reset();
-  serverState().markReady();
-  serverState().markFirstDiscoveryPassEnded();
-  systemList().clear();
+Bytes frameHead(std::uint16_t code, std::uint32_t envelopeLength, std::uint32_t headerLength,
+                std::uint32_t bodyLength) {
+  ByteWriter out;
+  out.writeU16(code);
+  out.writeU32(1);
+  out.writeU32(envelopeLength);
+  out.writeU32(headerLength);
+  out.writeU32(bodyLength);
+  return out.take();
+}
 
+std::vector<std::string> folderEntries(const std::string& folder) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TestPcs::TestPcs(const RelaySettings& relay) {
+  systemList().clear();
   if (platform::openTcpSocket(refusing_).ok() && platform::bindSocket(refusing_, {platform::kLoopbackAddress, 0}).ok()) {
     platform::Ipv4Endpoint local;
     if (platform::localEndpoint(refusing_, local).ok()) refusingPort_ = local.port;
   }
-  ServerEndpoints endpoints;
-  platform::Ipv4Endpoint sink;
-  if (platform::openDatagramSocket({platform::kLoopbackAddress, 0}, false, datagramSink_).ok() &&
-      platform::localEndpoint(datagramSink_, sink).ok()) {
-    endpoints.bindAddress = platform::kLoopbackAddress;
-    endpoints.clientUdpPort = sink.port;
-    endpoints.broadcastAddress = platform::kLoopbackAddress;
-  }
-  setServerEndpoints(endpoints);
-
-  RelaySettings relay;
-  relay.beforeAttempt = 0ms;
-  relay.beforeReport = 0ms;
-  relay.connectTimeout = 2000ms;
-  relay.sendTimeout = 5000ms;
-  relay.messageEndpoint = [this](IpAddress address) -> platform::Ipv4Endpoint {
+  RelaySettings settings = relay;
+  settings.messageEndpoint = [this](IpAddress address) -> platform::Ipv4Endpoint {
     std::lock_guard<std::mutex> lock(mutex_);
     for (const auto& [name, pc] : pcs_) {
       if (pc.address == address && pc.socket) return {platform::kLoopbackAddress, pc.socket->port()};
     }
     return {platform::kLoopbackAddress, refusingPort_};
   };
-  setRelaySettings(relay);
+  setRelaySettings(settings);
 
   HostLookup lookup;
   lookup.byAddress = [this](IpAddress address, std::string& name, std::vector<IpAddress>& addresses) {
@@ -241,6 +223,88 @@ RelayEnvironment::RelayEnvironment(std::time_t now) : clock_(now, 0, TimeZoneInf
     return platform::LookupStatus{};
   };
   setHostLookup(lookup);
+}
+
+TestPcs::~TestPcs() {
+  for (auto& [name, pc] : pcs_) {
+    if (pc.socket) pc.socket->stop();
+  }
+  setHostLookup({});
+  setRelaySettings({});
+  systemList().clear();
+}
+
+MessageSocket& TestPcs::addRunningPc(const std::string& name) {
+  addStoppedPc(name);
+  return startPc(name);
+}
+
+void TestPcs::addStoppedPc(const std::string& name) {
+  IpAddress address;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    address = IpAddress::fromHostOrder(nextAddress_++);
+    pcs_[LowerCaseName(name)].address = address;
+  }
+  InsertToSystemList(name, {address}, CLIENT_ALIVE);
+}
+
+MessageSocket& TestPcs::startPc(const std::string& name, platform::Socket listener) {
+  if (!listener.valid()) listener = openTestListener({platform::kLoopbackAddress, 0});
+  auto socket = std::make_unique<MessageSocket>(std::move(listener));
+  std::lock_guard<std::mutex> lock(mutex_);
+  Pc& pc = pcs_[LowerCaseName(name)];
+  pc.socket = std::move(socket);
+  return *pc.socket;
+}
+
+IpAddress TestPcs::addressOf(const std::string& name) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const auto found = pcs_.find(LowerCaseName(name));
+  return found == pcs_.end() ? IpAddress{} : found->second.address;
+}
+
+MessageSocket& TestPcs::socketOf(const std::string& name) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return *pcs_.at(LowerCaseName(name)).socket;
+}
+
+namespace {
+
+RelaySettings immediateRelay() {
+  RelaySettings relay;
+  relay.beforeAttempt = 0ms;
+  relay.beforeReport = 0ms;
+  relay.connectTimeout = 2000ms;
+  relay.sendTimeout = 5000ms;
+  return relay;
+}
+
+}  // namespace
+
+RelayEnvironment::RelayEnvironment(std::time_t now) : TestPcs(immediateRelay()), clock_(now, 0, TimeZoneInformation{}) {
+  updateSettings([this](ServerSettings& s) {
+    s.quorixdatabasePath = platform::joinPath(folder_.path(), "quorixdb");
+    s.databasePath = platform::joinPath(s.quorixdatabasePath, "db") + "/";
+    s.logPath = platform::joinPath(s.quorixdatabasePath, "log") + "/";
+  });
+  const ServerSettings settings = currentSettings();
+  platform::makeFolders(settings.databasePath);
+  platform::makeFolders(settings.logPath);
+  setServerClock(&clock_);
+  serverState().reset();
+  serverState().markReady();
+  serverState().markFirstDiscoveryPassEnded();
+
+  ServerEndpoints endpoints;
+  platform::Ipv4Endpoint sink;
+  if (platform::openDatagramSocket({platform::kLoopbackAddress, 0}, false, datagramSink_).ok() &&
+      platform::localEndpoint(datagramSink_, sink).ok()) {
+    endpoints.bindAddress = platform::kLoopbackAddress;
+    endpoints.clientUdpPort = sink.port;
+    endpoints.broadcastAddress = platform::kLoopbackAddress;
+  }
+  setServerEndpoints(endpoints);
   setReceiptPoster([this](IpAddress, const ReceiptNote& note) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (failReceipts_) return -4;
@@ -250,46 +314,12 @@ RelayEnvironment::RelayEnvironment(std::time_t now) : clock_(now, 0, TimeZoneInf
 }
 
 RelayEnvironment::~RelayEnvironment() {
-  for (auto& [name, pc] : pcs_) {
-    if (pc.socket) pc.socket->stop();
-  }
   setReceiptPoster({});
-  setHostLookup({});
-  setRelaySettings({});
   setServerClock(nullptr);
   setServerEndpoints(ServerEndpoints{});
   systemList().clear();
   serverState().reset();
   InitializeData();
-}
-
-MessageSocket& RelayEnvironment::addRunningPc(const std::string& name) {
-  addStoppedPc(name);
-  return startPc(name);
-}
-
-void RelayEnvironment::addStoppedPc(const std::string& name) {
-  IpAddress address;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    address = IpAddress::fromHostOrder(nextAddress_++);
-    pcs_[LowerCaseName(name)].address = address;
-  }
-  InsertToSystemList(name, {address}, 0x1004);
-}
-
-MessageSocket& RelayEnvironment::startPc(const std::string& name) {
-  auto socket = std::make_unique<MessageSocket>(openTestListener({platform::kLoopbackAddress, 0}));
-  std::lock_guard<std::mutex> lock(mutex_);
-  Pc& pc = pcs_[LowerCaseName(name)];
-  pc.socket = std::move(socket);
-  return *pc.socket;
-}
-
-IpAddress RelayEnvironment::addressOf(const std::string& name) const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  const auto found = pcs_.find(LowerCaseName(name));
-  return found == pcs_.end() ? IpAddress{} : found->second.address;
 }
 
 std::string RelayEnvironment::unsentFolderPath() const {

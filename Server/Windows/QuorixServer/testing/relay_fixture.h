@@ -18,25 +18,17 @@
 #include "Platform/clock.h"
 #include "Platform/socket.h"
 #include "Platform/wake_signal.h"
+#include "Server/Windows/QuorixQuery/testing/machine_fixture.h"
 #include "Server/Windows/QuorixServer/ip_address.h"
 #include "Server/Windows/QuorixServer/receipt_notes.h"
+#include "Server/Windows/QuorixServer/relay_settings.h"
 
 namespace quorix::server::testing {
 
 using Bytes = std::vector<std::uint8_t>;
 
 // A folder under the temp directory, removed with everything in it.
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
+using TempFolder = query::testing::TempFolder;
 
 // A listening socket on local (port 0 picks one); invalid on failure.
 platform::Socket openTestListener(platform::Ipv4Endpoint local);
@@ -99,26 +91,55 @@ NoteFrame makeNote(std::uint32_t noteId, const std::string& sender, const std::s
                    const std::string& third = "");
 // n bytes of a pattern that differs per seed and per position.
 Bytes patternBytes(std::size_t n, unsigned seed);
+// The start of a frame as a sender writes it: code, note id 1 and the three
+// block lengths as given (for frames that lie about them).
+Bytes frameHead(std::uint16_t code, std::uint32_t envelopeLength, std::uint32_t headerLength,
+                std::uint32_t bodyLength);
+// The names in a folder, sorted; none when it cannot be read.
+std::vector<std::string> folderEntries(const std::string& folder);
 
-// The relay in this process: the server's folders in a temporary folder,
-// a fake clock, PCs with fixed names and addresses whose message sockets are
-// on 127.0.0.1, receipts captured instead of posted, no pauses. Restores
-// every global it changed when destroyed. The server's datagrams (polls,
-// broadcasts) all go to a socket of the environment on 127.0.0.1.
-class RelayEnvironment {
+// Test PCs with made-up addresses (10.0.0.2 and up) that the server's
+// look-ups name both ways and its system list holds. A running PC's message
+// socket is a listener on 127.0.0.1 and the relay delivers there; a stopped
+// PC's connections are refused. Installs the look-up and the relay settings
+// (with relay's pauses and time-outs) and restores both when destroyed.
+class TestPcs {
  public:
-  explicit RelayEnvironment(std::time_t now = 1'796'000'000);
-  ~RelayEnvironment();
-  RelayEnvironment(const RelayEnvironment&) = delete;
-  RelayEnvironment& operator=(const RelayEnvironment&) = delete;
+  explicit TestPcs(const RelaySettings& relay);
+  ~TestPcs();
+  TestPcs(const TestPcs&) = delete;
+  TestPcs& operator=(const TestPcs&) = delete;
 
   // A PC whose client runs: listed, named both ways, with a message socket.
   MessageSocket& addRunningPc(const std::string& name);
   // A PC that is listed and named but whose message socket refuses.
   void addStoppedPc(const std::string& name);
-  // Starts the client of a PC added stopped.
-  MessageSocket& startPc(const std::string& name);
+  // Starts the client of a PC added stopped, on a listener of its own when given.
+  MessageSocket& startPc(const std::string& name, platform::Socket listener = {});
   IpAddress addressOf(const std::string& name) const;
+  MessageSocket& socketOf(const std::string& name);
+
+ private:
+  struct Pc {
+    IpAddress address;
+    std::unique_ptr<MessageSocket> socket;
+  };
+
+  platform::Socket refusing_;  // bound, never listening: connections to it are refused
+  std::uint16_t refusingPort_ = 0;
+  mutable std::mutex mutex_;
+  std::map<std::string, Pc> pcs_;
+  std::uint32_t nextAddress_ = 0x0A000002;  // 10.0.0.2 and up: never reached, only mapped
+};
+
+// The relay in this process: test PCs, the server's folders in a temporary
+// folder, a fake clock, receipts captured instead of posted, no pauses.
+// Restores every global it changed when destroyed. The server's datagrams
+// (polls, broadcasts) all go to a socket of the environment on 127.0.0.1.
+class RelayEnvironment : public TestPcs {
+ public:
+  explicit RelayEnvironment(std::time_t now = 1'796'000'000);
+  ~RelayEnvironment();
 
   platform::FakeClock& clock() { return clock_; }
   const std::string& folder() const { return folder_.path(); }
@@ -135,21 +156,12 @@ class RelayEnvironment {
   int relay(const Bytes& bytes, int messageKind = 1);
 
  private:
-  struct Pc {
-    IpAddress address;
-    std::unique_ptr<MessageSocket> socket;
-  };
-
   TempFolder folder_;
   platform::FakeClock clock_;
-  platform::Socket refusing_;  // bound, never listening: connections to it are refused
-  std::uint16_t refusingPort_ = 0;
   platform::Socket datagramSink_;  // where the server's datagrams go instead of the LAN
   mutable std::mutex mutex_;
-  std::map<std::string, Pc> pcs_;
   std::vector<ReceiptNote> receipts_;
   bool failReceipts_ = false;
-  std::uint32_t nextAddress_ = 0x0A000002;  // 10.0.0.2 and up: never reached, only mapped
 };
 
 }  // namespace quorix::server::testing
