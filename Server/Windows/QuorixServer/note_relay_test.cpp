@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sys/socket.h>
 #include <sstream>
 
 #include "Common/byte_codec.h"
@@ -89,6 +90,24 @@ TEST(NoteRelay, BodiesOfEverySizeArriveIdentical) {
                      static_cast<std::uint8_t>(size >> 16), 0, 0, 0, 0, 0, 0, 0}));
     EXPECT_TRUE(testing::folderEntries(env.unsentFolderPath()).empty());
   }
+}
+
+TEST(NoteRelay, ARecipientThatTakesLittleAtATimeGetsTheWholeNote) {
+  RelayEnvironment env;
+  env.addRunningPc("pc1");
+  env.addStoppedPc("pc2");
+  // A receive buffer of a few kilobytes: every send of the relay is cut short
+  // by the kernel and has to go on where it stopped.
+  platform::Socket listener = testing::openTestListener({platform::kLoopbackAddress, 0});
+  const int small = 2048;
+  ASSERT_EQ(::setsockopt(listener.fd(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small), 0);
+  testing::MessageSocket& pc2 = env.startPc("pc2", std::move(listener));
+  const NoteFrame note = testing::makeNote(6, "pc1", "pc2", testing::patternBytes(1 << 20, 6));
+  ASSERT_EQ(env.relay(testing::senderBytes(MESSAGE, note)), 0);
+  ASSERT_TRUE(pc2.waitForConnections(1, 10s));
+  DeliveredNote delivered;
+  ASSERT_TRUE(testing::decodeDeliveredNote(pc2.received()[0], delivered));
+  EXPECT_EQ(delivered.body, note.body);
 }
 
 TEST(NoteRelay, ShortEnvelopeCarriesOnlySenderAndTo) {

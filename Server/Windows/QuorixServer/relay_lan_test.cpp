@@ -330,6 +330,27 @@ TEST_F(RelayOnLan, MachineRecordsListsAndStatus) {
   expectedStatus.writeU16(CLIENT_ALIVE);
   EXPECT_EQ(status, expectedStatus.bytes());
 
+  // The state of pc2 follows its client: CLIENT_DOWN, then its answer to a poll.
+  const auto stateOfPc2 = [&] {
+    const Bytes reply = exchange("pc1", codeBytes(MACHINE_STATUS));
+    return reply.size() >= 2 ? loadU16(reply.data() + reply.size() - 2) : 0;
+  };
+  ASSERT_TRUE(platform::sendDatagram(datagrams_.at("pc2"), {lan_->pc(kServerPc).address, kServerUdpPort},
+                                     codeBytes(CLIENT_DOWN))
+                  .ok());
+  EXPECT_TRUE(eventually([&] { return stateOfPc2() == SYSTEM_DOWN; }));
+  Bytes alive = codeBytes(STATUS_POLL);
+  alive.push_back(0x04);
+  alive.push_back(0x10);
+  EXPECT_EQ(exchange("pc2", alive), Bytes{});
+  EXPECT_TRUE(eventually([&] { return stateOfPc2() == CLIENT_ALIVE; }));
+  // A client answering CLIENT_STATUS is listed.
+  EXPECT_EQ(exchange("pc3", codeBytes(CLIENT_STATUS)), Bytes{});
+  ByteWriter bothListed;
+  bothListed.writeU16(GET_SYS_LIST);
+  bothListed.writeString32("pc2;pc3;");
+  EXPECT_TRUE(eventually([&] { return exchange("pc1", codeBytes(GET_SYS_LIST)) == bothListed.bytes(); }));
+
   // A new start fills the list from the database folder.
   stopServer();
   startServer();
