@@ -16,6 +16,30 @@ std::uint64_t sectorsFor(std::uint64_t size, std::uint64_t sectorSize) {
   return (size + sectorSize - 1) / sectorSize;
 }
 
+// Cuts [offset, offset + size) of a mini chain into runs of consecutive
+// mini sectors and calls step(offset in the mini stream, length) for each.
+// `outOfRange` when the chain does not cover the range.
+template <typename Step>
+Result forEachMiniRun(const std::vector<std::uint32_t>& sectors, std::uint64_t offset, std::size_t size,
+                      Result outOfRange, Step step) {
+  while (size > 0) {
+    std::size_t index = static_cast<std::size_t>(offset / kMiniSectorSize);
+    const auto within = static_cast<std::size_t>(offset % kMiniSectorSize);
+    if (index >= sectors.size()) return outOfRange;
+    const std::uint32_t first = sectors[index];
+    std::size_t length = kMiniSectorSize - within;
+    while (length < size && index + 1 < sectors.size() && sectors[index + 1] == sectors[index] + 1) {
+      ++index;
+      length += kMiniSectorSize;
+    }
+    length = std::min(length, size);
+    QX_TRY(step(std::uint64_t{first} * kMiniSectorSize + within, length));
+    offset += length;
+    size -= length;
+  }
+  return Result::ok;
+}
+
 }  // namespace
 
 Result SectorStore::loadChain(std::uint32_t start, std::uint64_t size, Chain& out) const {
@@ -69,6 +93,13 @@ Result SectorStore::readRegular(const std::vector<std::uint32_t>& sectors, std::
 
 Result SectorStore::writeRegular(std::vector<std::uint32_t>& sectors, std::uint64_t offset,
                                  const std::uint8_t* in, std::size_t size) {
+  // Sectors the write covers whole move to fresh sectors first, so that the
+  // data then goes out in long runs; partly covered ones are merged below.
+  const std::uint64_t firstWhole = (offset + sectorSize_ - 1) / sectorSize_;
+  const std::uint64_t endWhole = std::min<std::uint64_t>((offset + size) / sectorSize_, sectors.size());
+  for (std::uint64_t index = firstWhole; index < endWhole; ++index) {
+    if (!fresh_[sectors[index]]) QX_TRY(relocate(sectors, static_cast<std::size_t>(index), 0));
+  }
   std::vector<std::uint8_t> copy;
   while (size > 0) {
     std::size_t index = static_cast<std::size_t>(offset / sectorSize_);
@@ -106,50 +137,24 @@ Result SectorStore::writeRegular(std::vector<std::uint32_t>& sectors, std::uint6
 Result SectorStore::read(const Chain& chain, std::uint64_t offset, std::uint8_t* out,
                          std::size_t size) {
   if (!chain.mini) return readRegular(chain.sectors, offset, out, size);
-  while (size > 0) {
-    std::size_t index = static_cast<std::size_t>(offset / kMiniSectorSize);
-    const auto within = static_cast<std::size_t>(offset % kMiniSectorSize);
-    if (index >= chain.sectors.size()) return Result::corrupt;
-    const std::uint32_t first = chain.sectors[index];
-    std::size_t length = kMiniSectorSize - within;
-    while (length < size && index + 1 < chain.sectors.size() &&
-           chain.sectors[index + 1] == chain.sectors[index] + 1) {
-      ++index;
-      length += kMiniSectorSize;
-    }
-    length = std::min(length, size);
-    QX_TRY(readRegular(miniStream_.sectors, std::uint64_t{first} * kMiniSectorSize + within, out,
-                       length));
-    out += length;
-    offset += length;
-    size -= length;
-  }
-  return Result::ok;
+  return forEachMiniRun(chain.sectors, offset, size, Result::corrupt,
+                        [&](std::uint64_t at, std::size_t length) {
+                          const Result result = readRegular(miniStream_.sectors, at, out, length);
+                          out += length;
+                          return result;
+                        });
 }
 
 Result SectorStore::write(Chain& chain, std::uint64_t offset, const std::uint8_t* in,
                           std::size_t size) {
   if (!chain.mini) return writeRegular(chain.sectors, offset, in, size);
-  while (size > 0) {
-    std::size_t index = static_cast<std::size_t>(offset / kMiniSectorSize);
-    const auto within = static_cast<std::size_t>(offset % kMiniSectorSize);
-    if (index >= chain.sectors.size()) return Result::invalidArgument;
-    const std::uint32_t first = chain.sectors[index];
-    std::size_t length = kMiniSectorSize - within;
-    while (length < size && index + 1 < chain.sectors.size() &&
-           chain.sectors[index + 1] == chain.sectors[index] + 1) {
-      ++index;
-      length += kMiniSectorSize;
-    }
-    length = std::min(length, size);
-    QX_TRY(writeRegular(miniStream_.sectors, std::uint64_t{first} * kMiniSectorSize + within, in,
-                        length));
-    changed_ = true;
-    in += length;
-    offset += length;
-    size -= length;
-  }
-  return Result::ok;
+  changed_ = true;
+  return forEachMiniRun(chain.sectors, offset, size, Result::invalidArgument,
+                        [&](std::uint64_t at, std::size_t length) {
+                          const Result result = writeRegular(miniStream_.sectors, at, in, length);
+                          in += length;
+                          return result;
+                        });
 }
 
 Result SectorStore::resizeRegular(std::vector<std::uint32_t>& sectors, std::uint64_t,

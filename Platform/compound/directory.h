@@ -106,8 +106,9 @@ class Directory {
   void setLeft(std::uint32_t id, std::uint32_t value);
   void setRight(std::uint32_t id, std::uint32_t value);
   void setTop(EntryId storage, std::uint32_t value);
-  void rotateLeft(EntryId storage, std::uint32_t x);
-  void rotateRight(EntryId storage, std::uint32_t x);
+  std::uint32_t childOf(std::uint32_t id, bool left) const;
+  void setChild(std::uint32_t id, bool left, std::uint32_t value);
+  void rotate(EntryId storage, std::uint32_t x, bool toLeft);
   void transplant(EntryId storage, std::uint32_t u, std::uint32_t v);
   void insertIntoTree(EntryId storage, std::uint32_t id);
   void eraseFromTree(EntryId storage, std::uint32_t id);

@@ -36,37 +36,33 @@ void Directory::setTop(EntryId storage, std::uint32_t value) {
   markDirty(storage);
 }
 
-void Directory::rotateLeft(EntryId storage, std::uint32_t x) {
-  const std::uint32_t y = entries_[x].right;
-  setRight(x, entries_[y].left);
-  if (entries_[y].left != kNoEntry) parent_[entries_[y].left] = x;
-  parent_[y] = parent_[x];
-  const std::uint32_t up = parent_[x];
-  if (up == kNoEntry) {
-    setTop(storage, y);
-  } else if (entries_[up].left == x) {
-    setLeft(up, y);
-  } else {
-    setRight(up, y);
-  }
-  setLeft(y, x);
-  parent_[x] = y;
+std::uint32_t Directory::childOf(std::uint32_t id, bool left) const {
+  return left ? entries_[id].left : entries_[id].right;
 }
 
-void Directory::rotateRight(EntryId storage, std::uint32_t x) {
-  const std::uint32_t y = entries_[x].left;
-  setLeft(x, entries_[y].right);
-  if (entries_[y].right != kNoEntry) parent_[entries_[y].right] = x;
-  parent_[y] = parent_[x];
+void Directory::setChild(std::uint32_t id, bool left, std::uint32_t value) {
+  if (left) {
+    setLeft(id, value);
+  } else {
+    setRight(id, value);
+  }
+}
+
+// toLeft: x's right child takes x's place and x becomes its left child;
+// otherwise the mirror image.
+void Directory::rotate(EntryId storage, std::uint32_t x, bool toLeft) {
+  const std::uint32_t y = childOf(x, !toLeft);
+  const std::uint32_t inner = childOf(y, toLeft);
+  setChild(x, !toLeft, inner);
+  if (inner != kNoEntry) parent_[inner] = x;
   const std::uint32_t up = parent_[x];
+  parent_[y] = up;
   if (up == kNoEntry) {
     setTop(storage, y);
-  } else if (entries_[up].right == x) {
-    setRight(up, y);
   } else {
-    setLeft(up, y);
+    setChild(up, entries_[up].left == x, y);
   }
-  setRight(y, x);
+  setChild(y, toLeft, x);
   parent_[x] = y;
 }
 
@@ -82,10 +78,8 @@ void Directory::insertIntoTree(EntryId storage, std::uint32_t z) {
   parent_[z] = above;
   if (above == kNoEntry) {
     setTop(storage, z);
-  } else if (order < 0) {
-    setLeft(above, z);
   } else {
-    setRight(above, z);
+    setChild(above, order < 0, z);
   }
   setLeft(z, kNoEntry);
   setRight(z, kNoEntry);
@@ -95,41 +89,23 @@ void Directory::insertIntoTree(EntryId storage, std::uint32_t z) {
   while (z != treeTop(storage) && colorOf(parent_[z]) == kRed) {
     std::uint32_t p = parent_[z];
     const std::uint32_t g = parent_[p];  // a red node is never the top, so g exists
-    if (p == entries_[g].left) {
-      const std::uint32_t uncle = entries_[g].right;
-      if (colorOf(uncle) == kRed) {
-        setColor(p, kBlack);
-        setColor(uncle, kBlack);
-        setColor(g, kRed);
-        z = g;
-        continue;
-      }
-      if (z == entries_[p].right) {
-        z = p;
-        rotateLeft(storage, z);
-        p = parent_[z];
-      }
+    const bool parentIsLeft = p == entries_[g].left;
+    const std::uint32_t uncle = childOf(g, !parentIsLeft);
+    if (colorOf(uncle) == kRed) {
       setColor(p, kBlack);
+      setColor(uncle, kBlack);
       setColor(g, kRed);
-      rotateRight(storage, g);
-    } else {
-      const std::uint32_t uncle = entries_[g].left;
-      if (colorOf(uncle) == kRed) {
-        setColor(p, kBlack);
-        setColor(uncle, kBlack);
-        setColor(g, kRed);
-        z = g;
-        continue;
-      }
-      if (z == entries_[p].left) {
-        z = p;
-        rotateRight(storage, z);
-        p = parent_[z];
-      }
-      setColor(p, kBlack);
-      setColor(g, kRed);
-      rotateLeft(storage, g);
+      z = g;
+      continue;
     }
+    if (z == childOf(p, !parentIsLeft)) {
+      z = p;
+      rotate(storage, z, parentIsLeft);
+      p = parent_[z];
+    }
+    setColor(p, kBlack);
+    setColor(g, kRed);
+    rotate(storage, g, !parentIsLeft);
   }
   setColor(treeTop(storage), kBlack);
 }
@@ -138,10 +114,8 @@ void Directory::transplant(EntryId storage, std::uint32_t u, std::uint32_t v) {
   const std::uint32_t up = parent_[u];
   if (up == kNoEntry) {
     setTop(storage, v);
-  } else if (entries_[up].left == u) {
-    setLeft(up, v);
   } else {
-    setRight(up, v);
+    setChild(up, entries_[up].left == u, v);
   }
   if (v != kNoEntry) parent_[v] = up;
 }
@@ -183,63 +157,34 @@ void Directory::eraseFromTree(EntryId storage, std::uint32_t z) {
 
 void Directory::fixAfterErase(EntryId storage, std::uint32_t x, std::uint32_t parent) {
   while (x != treeTop(storage) && colorOf(x) == kBlack && parent != kNoEntry) {
-    if (x == entries_[parent].left) {
-      std::uint32_t w = entries_[parent].right;
-      if (w == kNoEntry) break;  // cannot happen in a valid tree
-      if (colorOf(w) == kRed) {
-        setColor(w, kBlack);
-        setColor(parent, kRed);
-        rotateLeft(storage, parent);
-        w = entries_[parent].right;
-        if (w == kNoEntry) break;
-      }
-      if (colorOf(entries_[w].left) == kBlack && colorOf(entries_[w].right) == kBlack) {
-        setColor(w, kRed);
-        x = parent;
-        parent = parent_[x];
-      } else {
-        if (colorOf(entries_[w].right) == kBlack) {
-          setColor(entries_[w].left, kBlack);
-          setColor(w, kRed);
-          rotateRight(storage, w);
-          w = entries_[parent].right;
-        }
-        setColor(w, entries_[parent].color);
-        setColor(parent, kBlack);
-        setColor(entries_[w].right, kBlack);
-        rotateLeft(storage, parent);
-        x = treeTop(storage);
-        parent = kNoEntry;
-      }
-    } else {
-      std::uint32_t w = entries_[parent].left;
+    const bool isLeft = x == entries_[parent].left;
+    std::uint32_t w = childOf(parent, !isLeft);
+    if (w == kNoEntry) break;  // cannot happen in a valid tree
+    if (colorOf(w) == kRed) {
+      setColor(w, kBlack);
+      setColor(parent, kRed);
+      rotate(storage, parent, isLeft);
+      w = childOf(parent, !isLeft);
       if (w == kNoEntry) break;
-      if (colorOf(w) == kRed) {
-        setColor(w, kBlack);
-        setColor(parent, kRed);
-        rotateRight(storage, parent);
-        w = entries_[parent].left;
-        if (w == kNoEntry) break;
-      }
-      if (colorOf(entries_[w].right) == kBlack && colorOf(entries_[w].left) == kBlack) {
-        setColor(w, kRed);
-        x = parent;
-        parent = parent_[x];
-      } else {
-        if (colorOf(entries_[w].left) == kBlack) {
-          setColor(entries_[w].right, kBlack);
-          setColor(w, kRed);
-          rotateLeft(storage, w);
-          w = entries_[parent].left;
-        }
-        setColor(w, entries_[parent].color);
-        setColor(parent, kBlack);
-        setColor(entries_[w].left, kBlack);
-        rotateRight(storage, parent);
-        x = treeTop(storage);
-        parent = kNoEntry;
-      }
     }
+    if (colorOf(childOf(w, isLeft)) == kBlack && colorOf(childOf(w, !isLeft)) == kBlack) {
+      setColor(w, kRed);
+      x = parent;
+      parent = parent_[x];
+      continue;
+    }
+    if (colorOf(childOf(w, !isLeft)) == kBlack) {
+      setColor(childOf(w, isLeft), kBlack);
+      setColor(w, kRed);
+      rotate(storage, w, !isLeft);
+      w = childOf(parent, !isLeft);
+    }
+    setColor(w, entries_[parent].color);
+    setColor(parent, kBlack);
+    setColor(childOf(w, !isLeft), kBlack);
+    rotate(storage, parent, isLeft);
+    x = treeTop(storage);
+    parent = kNoEntry;
   }
   setColor(x, kBlack);
 }

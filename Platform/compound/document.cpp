@@ -15,6 +15,19 @@ Result checkWritable(const Document& document, const OpenElement& element) {
   return document.checkWritable();
 }
 
+Result releaseHandle(std::shared_ptr<Document>& document, std::shared_ptr<OpenElement>& element) {
+  if (element == nullptr) return Result::ok;
+  Result result = Result::ok;
+  {
+    std::lock_guard lock(document->mutex);
+    document->unregister(*element);
+    if (!document->transacted() && document.use_count() == 1) result = document->publish();
+  }
+  element.reset();
+  document.reset();
+  return result;
+}
+
 ElementInfo describeEntry(const DirEntry& entry) {
   ElementInfo info;
   info.name = entry.name;

@@ -42,6 +42,12 @@ Result checkUsable(const OpenElement* element);
 // accessDenied for a read-only handle or file, storeFailed after a failure.
 Result checkWritable(const Document& document, const OpenElement& element);
 
+// Closes a handle: unregisters its element and, when it is the file's last
+// handle in direct mode, writes what is pending (that write's result is
+// returned, so it is not lost in a destructor). Empties both pointers; the
+// last one closes the file.
+Result releaseHandle(std::shared_ptr<Document>& document, std::shared_ptr<OpenElement>& element);
+
 // What stat and enumerate report about an entry.
 ElementInfo describeEntry(const DirEntry& entry);
 

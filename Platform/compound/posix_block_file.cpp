@@ -1,6 +1,8 @@
 #include "Platform/compound/posix_block_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +10,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace quorix::compound {
@@ -51,11 +54,36 @@ Result syncFolder(const std::string& path) {
   return rc == 0 ? Result::ok : resultFromErrno(error);
 }
 
+constexpr char kTemporaryMark[] = ".~qx";
+
 std::string temporaryNameFor(const std::string& path) {
   static std::atomic<unsigned> counter{0};
   char suffix[48];
-  std::snprintf(suffix, sizeof suffix, ".~qx%ld-%u", static_cast<long>(getpid()), counter.fetch_add(1));
+  std::snprintf(suffix, sizeof suffix, "%s%ld-%u", kTemporaryMark, static_cast<long>(getpid()),
+                counter.fetch_add(1));
   return path + suffix;
+}
+
+// Removes the temporary files of `path` that an interrupted create left
+// behind: those whose creating process is gone and whose lock is free.
+void removeAbandonedTemporaries(const std::string& path) {
+  const std::string folder = folderOf(path);
+  const auto slash = path.find_last_of('/');
+  const std::string prefix = (slash == std::string::npos ? path : path.substr(slash + 1)) + kTemporaryMark;
+  DIR* dir = opendir(folder.c_str());
+  if (dir == nullptr) return;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name.compare(0, prefix.size(), prefix) != 0) continue;
+    const long pid = std::strtol(name.c_str() + prefix.size(), nullptr, 10);
+    if (pid <= 0 || kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    const std::string full = folder + "/" + name;
+    const int fd = open(full.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) continue;
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) unlink(full.c_str());
+    close(fd);
+  }
+  closedir(dir);
 }
 
 // Puts `from` at `to` without replacing an existing `to`.
@@ -191,6 +219,7 @@ Result createLockedFile(const std::string& path, bool replace, std::span<const s
       return locked;
     }
   }
+  removeAbandonedTemporaries(path);
   const std::string temporary = temporaryNameFor(path);
   const int fd = open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) {

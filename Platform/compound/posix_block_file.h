@@ -41,7 +41,9 @@ Result openLockedFile(const std::string& path, bool writable, std::unique_ptr<Bl
 // Makes `path` a file holding exactly `image`, locked for exclusive use. The
 // image is written to a temporary file beside it, synced, and renamed into
 // place, and the folder is synced, so a power cut leaves the old file (or no
-// file) or the whole new one, never a part. With replace false an existing
+// file) or the whole new one, never a part. The temporary file is named
+// "<path>.~qx<pid>-<n>"; one left by a creator that died is removed by the
+// next create of the same path. With replace false an existing
 // file gives alreadyExists; with replace true an existing file that another
 // user holds gives sharingViolation. On failure the temporary file is removed.
 Result createLockedFile(const std::string& path, bool replace, std::span<const std::uint8_t> image,

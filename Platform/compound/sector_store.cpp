@@ -143,6 +143,7 @@ Result SectorStore::load() {
   miniStreamSize_ = 0;
   freeCursor_ = 0;
   miniFreeCursor_ = 0;
+  lowestPinned_ = kFreeSector;
   changed_ = false;
   return Result::ok;
 }
@@ -171,6 +172,7 @@ void SectorStore::initEmpty(std::uint16_t majorVersion) {
   fileSectors_ = 1;
   freeCursor_ = 1;
   miniFreeCursor_ = 0;
+  lowestPinned_ = kFreeSector;
   changed_ = true;
 }
 
@@ -275,6 +277,7 @@ void SectorStore::freeSector(std::uint32_t sector) {
     freeCursor_ = std::min(freeCursor_, sector);
   } else {
     pinned_[sector] = true;  // the committed state still uses it
+    lowestPinned_ = std::min(lowestPinned_, sector);
   }
 }
 
@@ -415,8 +418,10 @@ Result SectorStore::publish() {
   std::fill(pinned_.begin(), pinned_.end(), false);
   std::fill(fatDirty_.begin(), fatDirty_.end(), false);
   std::fill(difatDirty_.begin(), difatDirty_.end(), false);
-  freeCursor_ = 0;
-  miniFreeCursor_ = 0;
+  // Pinned sectors are free from now on; the mini cursor needs no reset
+  // (mini sectors are never pinned), so a commit does not rescan the tables.
+  freeCursor_ = std::min(freeCursor_, lowestPinned_);
+  lowestPinned_ = kFreeSector;
   changed_ = false;
   trimFreeTail();
   return Result::ok;

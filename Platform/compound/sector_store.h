@@ -156,8 +156,9 @@ class SectorStore {
   std::vector<bool> miniFatDirty_;
   std::vector<bool> claimed_;      // at load: sectors already in a chain
   std::vector<bool> claimedMini_;
-  std::uint32_t freeCursor_ = 0;
-  std::uint32_t miniFreeCursor_ = 0;
+  std::uint32_t freeCursor_ = 0;  // no allocatable sector below it
+  std::uint32_t miniFreeCursor_ = 0;  // no free mini sector below it
+  std::uint32_t lowestPinned_ = kFreeSector;
   bool changed_ = false;
 };
 

@@ -140,19 +140,6 @@ Result Stream::revert() {
   return detail::checkUsable(element_.get());
 }
 
-Result Stream::release() {
-  if (element_ == nullptr) return Result::ok;
-  Result result = Result::ok;
-  {
-    std::lock_guard lock(document_->mutex);
-    document_->unregister(*element_);
-    // The file's last handle writes what is pending (direct mode), so that
-    // its failure can be reported here rather than lost in a destructor.
-    if (!document_->transacted() && document_.use_count() == 1) result = document_->publish();
-  }
-  element_.reset();
-  document_.reset();  // the last handle of a file closes it
-  return result;
-}
+Result Stream::release() { return detail::releaseHandle(document_, element_); }
 
 }  // namespace quorix::compound
