@@ -150,8 +150,8 @@ void BM_RelayNotes(benchmark::State& state) {
       sender.clear();
     }
   };
-  // Untimed: the server's request threads start and the first burst of
-  // connections meets the listener's short queue.
+  // Untimed: the server's request threads start, and a burst of first
+  // connections finds the listener before the timing does.
   round(1);
   for (auto _ : state) round(notesPerSender);
   if (failures.load() != 0) state.SkipWithError("notes or reports went missing");
