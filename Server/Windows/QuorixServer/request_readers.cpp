@@ -98,10 +98,6 @@ bool ReadMachineName(TcpRequest& request, std::string& name) {
                   receiveError());
     return false;
   }
-  if (!isSafePathElement(text)) {
-    ReportFailure(kFunction, "Invalid system name", request.peerText, kSeverityAbandon, EINVAL);
-    return false;
-  }
   name = std::move(text);
   return true;
 }

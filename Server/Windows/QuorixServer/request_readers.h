@@ -25,8 +25,8 @@ inline constexpr std::uint32_t kMaxQueryBufferBytes = 1 << 20;
 bool ReadQueryBuffer(TcpRequest& request, std::vector<std::uint8_t>& query);
 
 // The machine name after MACHINE_INFO: u16 length, then the name. A name
-// longer than a host name can be, or one that is not a safe file name (it
-// names a record file), is refused.
+// longer than a host name can be is refused; a name that cannot name a
+// record file is answered by ConstructInfoBuffer as an unknown machine.
 inline constexpr std::size_t kMaxMachineNameBytes = 255;
 bool ReadMachineName(TcpRequest& request, std::string& name);
 

@@ -170,7 +170,6 @@ const SilentCode kSilentCodes[] = {
     {"InventoryOver64K", {0x02, 0x10, 0x02, 0x00, 0xFF, 0xFF}, "\"PerformActionOnRequest\":Inventory too large:"},
     {"InventoryCutShort", {0x02, 0x10, 0x02, 0x00, 0x03, 0x00, 'a'}, "\"PerformActionOnRequest\":Unable to read buffer length:"},
     {"StatusPollWithWrongWord", {0x03, 0x10, 0x05, 0x10}, "\"PerformActionOnRequest\":Invalid message received from client:"},
-    {"MachineNameWithSlash", {0x08, 0x20, 0x03, 0x00, 'a', '/', 'b'}, "\"PerformActionOnRequest\":Invalid system name:"},
 };
 
 class ServerSilentCodes : public ServerInProcess, public ::testing::WithParamInterface<SilentCode> {};

@@ -2,7 +2,13 @@
 
 #include "Server/Windows/QuorixQuery/quorixquerywrapper.h"
 #include "Server/Windows/QuorixServer/fatal_exit.h"
+#include "Server/Windows/QuorixServer/machine_database.h"
+#include "Server/Windows/QuorixServer/machine_status.h"
+#include "Server/Windows/QuorixServer/note_relay.h"
 #include "Server/Windows/QuorixServer/query_request.h"
+#include "Server/Windows/QuorixServer/system_list.h"
+#include "Server/Windows/QuorixServer/system_list_loader.h"
+#include "Server/Windows/QuorixServer/unsent_store.h"
 
 namespace quorix::server {
 
@@ -15,12 +21,40 @@ void installServerFeatures() {
   // Each later part assigns its functions here, e.g.
   //   serverFeatures().processMessage = ProcessMessage;
   // Until then every slot stays empty and its requests are logged and closed.
-  ServerFeatures& features = serverFeatures();
-  features.queryInitialize = [](const std::string& databasePath) {
-    return QuorixQueryInitialize(databasePath.c_str());
+  ServerFeatures& f = serverFeatures();
+  // The slots carry addresses in host order; the parts behind them take IpAddress.
+  const auto ip = [](std::uint32_t hostOrder) { return IpAddress::fromHostOrder(hostOrder); };
+
+  // Note relay and the undelivered-note store.
+  f.processMessage = ProcessMessage;
+  f.sendUnsentMessages = [ip](std::uint32_t address) { SendUnSentMessage(ip(address)); };
+
+  // System list.
+  f.insertToSystemList = [ip](const std::string& name, const std::vector<std::uint32_t>& addresses,
+                              std::uint16_t state) {
+    std::vector<IpAddress> typed;
+    for (std::uint32_t each : addresses) typed.push_back(ip(each));
+    InsertToSystemList(name, typed, state);
   };
-  features.queryCleanup = [] { QuorixQueryCleanup(); };
-  features.queryDatabase = QuorixQueryDatabase;
+  f.modifySystemState = [ip](std::uint32_t address, std::uint16_t state) { ModifySystemState(ip(address), state); };
+  f.modifySystemInfo = [ip](std::uint32_t address, std::uint16_t state) { ModifySystemInfo(ip(address), state); };
+  f.findSystemByAddress = [ip](std::uint32_t address, std::string& name) { return FindSystemByAddr(ip(address), name); };
+  f.getSystemList = GetSystemList;
+  f.pollAllSystems = PollAllSystems;
+  // Until network discovery is built, its first pass only loads the database folder.
+  f.discoverNetwork = DiscoverFromDatabaseOnly;
+
+  // Machine database.
+  f.write2Database = [ip](std::uint32_t address, const std::vector<std::uint8_t>& inventory) {
+    Write2Database(ip(address), inventory);
+  };
+  f.constructStatusBuffer = ConstructStatusBuffer;
+  f.constructInfoBuffer = ConstructInfoBuffer;
+
+  // Query library.
+  f.queryInitialize = [](const std::string& databasePath) { return QuorixQueryInitialize(databasePath.c_str()); };
+  f.queryCleanup = [] { QuorixQueryCleanup(); };
+  f.queryDatabase = QuorixQueryDatabase;
 }
 
 void ReportNotBuilt(const char* function, const std::string& peer) {

@@ -226,6 +226,7 @@ TEST_F(ServerOnLan, SilentOrGarbageClientsNeitherBlockNorEndTheServer) {
   struct Garbage {
     const char* name;
     Bytes bytes;
+    Bytes reply = {};  // what the server answers, usually nothing
   };
   std::mt19937 random(1234);
   Bytes noise(4096);
@@ -235,14 +236,15 @@ TEST_F(ServerOnLan, SilentOrGarbageClientsNeitherBlockNorEndTheServer) {
       {"query length 4 GiB", {0x08, 0x10, 0xFF, 0xFF, 0xFF, 0xFF, 1, 2, 3}},
       {"inventory of 65535 items of 65535 bytes", {0x02, 0x10, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
       {"machine name of 65535 bytes", {0x08, 0x20, 0xFF, 0xFF, 'a'}},
-      {"machine name that climbs out", {0x08, 0x20, 0x05, 0x00, '.', '.', '/', 'x', 'y'}},
+      // A name that would climb out of the database folder is an unknown PC.
+      {"machine name that climbs out", {0x08, 0x20, 0x05, 0x00, '.', '.', '/', 'x', 'y'}, {0x08, 0x20, 0x00, 0x00}},
       {"status poll without its word", {0x03, 0x10}},
       {"noise", noise},
   };
   for (const Garbage& g : garbage) {
     SCOPED_TRACE(g.name);
     Bytes reply = exchange("pc1", g.bytes);
-    EXPECT_TRUE(reply.empty());
+    EXPECT_EQ(reply, g.reply);
   }
   EXPECT_TRUE(logEventually(kServerPc, "error.log", "Query buffer too large"));
   EXPECT_TRUE(logEventually(kServerPc, "error.log", "Inventory too large"));

@@ -1,0 +1,36 @@
+// Single fields of a stored inventory: the computer name, the Windows name
+// and the IP address text of a machine record file, read for the machine
+// status reply and for filling the system list from the database folder.
+//
+// A record file is a u16 length N and the N bytes of the inventory: a u16
+// item count, then the hardware item (u16 length L1 and L1 bytes) and the
+// software item. Only the hardware item is read, and every field is checked
+// against L1 and the file's end before it is read.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace quorix::server {
+
+inline constexpr std::uint16_t SYSINFO_COMPUTER_NAME = 0x5001;  // hardware field 16
+inline constexpr std::uint16_t SYSINFO_OS_NAME = 0x5002;        // hardware field 6
+inline constexpr std::uint16_t SYSINFO_IP_ADDRESS = 0x5003;     // hardware field 15
+
+// The largest record file: the u16 length and a u16-sized inventory.
+inline constexpr std::size_t kMaxRecordFileBytes = 2 + 0xFFFF;
+
+// Reads one field of the record at path. 0 with the text (left empty, as
+// nullopt, when the selector names none of the three fields); 0xFF when the
+// file cannot be opened (nothing logged) or is short or malformed (logged,
+// severity 19).
+std::uint32_t GetInfoFromBuffer(const std::string& path, std::optional<std::string>& text, std::uint16_t selector);
+
+// The field walk over the hardware item. False when a field runs past the
+// item; true with text (nullopt for an unknown selector) otherwise.
+bool ParseThroughBuffer(std::span<const std::uint8_t> hardware, std::optional<std::string>& text,
+                        std::uint16_t selector);
+
+}  // namespace quorix::server

@@ -1,0 +1,373 @@
+#include "Server/Windows/QuorixServer/testing/relay_fixture.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "Common/byte_codec.h"
+#include "Common/wire_codes.h"
+#include "Platform/datagram.h"
+#include "Platform/file_io.h"
+#include "Platform/paths.h"
+#include "Platform/tcp_listener.h"
+#include "Platform/tcp_stream.h"
+#include "Server/Windows/QuorixServer/host_lookup.h"
+#include "Server/Windows/QuorixServer/note_relay.h"
+#include "Server/Windows/QuorixServer/relay_settings.h"
+#include "Server/Windows/QuorixServer/server_runtime.h"
+#include "Server/Windows/QuorixServer/server_settings.h"
+#include "Server/Windows/QuorixServer/system_list.h"
+#include "Server/Windows/QuorixServer/tcp_request.h"
+
+namespace quorix::server::testing {
+
+using namespace std::chrono_literals;
+
+platform::Socket openTestListener(platform::Ipv4Endpoint local) {
+  platform::Socket listener;
+  if (!platform::openListener(local, 1024, listener).ok()) return {};
+  return listener;
+}
+
+MessageSocket::MessageSocket(platform::Socket listener) : listener_(std::move(listener)) {
+  platform::Ipv4Endpoint local;
+  if (listener_.valid() && platform::localEndpoint(listener_, local).ok()) port_ = local.port;
+  acceptor_ = std::thread([this] { acceptLoop(); });
+}
+
+MessageSocket::~MessageSocket() { stop(); }
+
+void MessageSocket::stop() {
+  wake_.raise();
+  if (acceptor_.joinable()) acceptor_.join();
+  // Every reader sees the raised signal and ends within its wait.
+  std::unique_lock<std::mutex> lock(mutex_);
+  changed_.wait(lock, [this] { return activeReaders_ == 0; });
+}
+
+void MessageSocket::acceptLoop() {
+  while (listener_.valid()) {
+    const platform::WaitOutcome outcome = platform::waitReadable(listener_.fd(), &wake_, -1ms);
+    if (outcome != platform::WaitOutcome::Readable) return;
+    // Every connection waiting now, so that a fast sender never finds the queue full.
+    platform::Socket connection;
+    platform::Ipv4Endpoint peer;
+    int error = 0;
+    while (platform::acceptConnection(listener_, connection, peer, error) == platform::AcceptCode::Accepted) {
+      startReader(std::move(connection));
+    }
+  }
+}
+
+void MessageSocket::startReader(platform::Socket connection) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++activeReaders_;
+  }
+  std::thread([this, socket = std::move(connection)]() mutable {
+    Bytes bytes;
+    std::uint8_t chunk[65536];
+    for (;;) {
+      if (platform::waitReadable(socket.fd(), &wake_, 10'000ms) != platform::WaitOutcome::Readable) break;
+      const ssize_t n = ::recv(socket.fd(), chunk, sizeof chunk, 0);
+      if (n <= 0) break;
+      bytes.insert(bytes.end(), chunk, chunk + n);
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++connections_;
+    bytes_ += bytes.size();
+    received_.push_back(std::move(bytes));
+    --activeReaders_;
+    // Under the lock: once stop() sees no reader left, none touches this object again.
+    changed_.notify_all();
+  }).detach();
+}
+
+bool MessageSocket::waitForConnections(std::size_t count, std::chrono::milliseconds timeout) const {
+  std::unique_lock<std::mutex> lock(mutex_);
+  return changed_.wait_for(lock, timeout, [&] { return connections_ >= count; });
+}
+
+std::size_t MessageSocket::connections() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return connections_;
+}
+
+std::uint64_t MessageSocket::bytesReceived() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return bytes_;
+}
+
+void MessageSocket::clear() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  received_.clear();
+}
+
+std::vector<Bytes> MessageSocket::received() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return received_;
+}
+
+bool decodeDeliveredNote(const Bytes& bytes, DeliveredNote& out) {
+  if (bytes.size() < 2 + kNoteFramePrefixSize || loadU16(bytes.data()) != MESSAGE) return false;
+  std::uint8_t raw[kNoteFramePrefixSize];
+  std::copy_n(bytes.begin() + 2, kNoteFramePrefixSize, raw);
+  NoteFramePrefix prefix;
+  if (decodeNoteFramePrefix(raw, prefix) != DecodeError::None) return false;
+  ByteReader reader(bytes.data() + 2 + kNoteFramePrefixSize, bytes.size() - 2 - kNoteFramePrefixSize);
+  Bytes envelope;
+  DeliveredNote note;
+  note.noteId = prefix.noteId;
+  if (reader.readBytes(prefix.envelopeLength, envelope) != DecodeError::None ||
+      reader.readBytes(prefix.headerLength, note.header) != DecodeError::None ||
+      reader.readBytes(prefix.bodyLength, note.body) != DecodeError::None || !reader.atEnd()) {
+    return false;
+  }
+  if (decodeNoteEnvelope(envelope, EnvelopeByteOrder::ServerForm, note.envelope) != DecodeError::None) return false;
+  out = std::move(note);
+  return true;
+}
+
+bool decodeAck(const Bytes& bytes, DeliveryReport& out) {
+  if (bytes.size() < 6 || loadU16(bytes.data()) != MESSAGE_ACK) return false;
+  const std::uint32_t length = loadU32(bytes.data() + 2);
+  if (bytes.size() != 6 + std::size_t{length}) return false;
+  return decodeDeliveryReport(Bytes(bytes.begin() + 6, bytes.end()), out) == DecodeError::None;
+}
+
+Bytes senderBytes(std::uint16_t code, const NoteFrame& frame) {
+  ByteWriter out;
+  out.writeU16(code);
+  if (!encodeNoteFrame(frame, EnvelopeByteOrder::SenderForm, true, out)) return {};
+  return out.take();
+}
+
+NoteFrame makeNote(std::uint32_t noteId, const std::string& sender, const std::string& to, const Bytes& body,
+                   std::uint16_t version, const std::string& cc, const std::string& third) {
+  NoteFrame frame;
+  frame.noteId = noteId;
+  frame.envelope.version = version;
+  frame.envelope.sender = sender;
+  frame.envelope.to = to;
+  frame.envelope.cc = cc;
+  frame.envelope.third = third;
+  frame.header = patternBytes(61, noteId + 7);
+  frame.body = body;
+  return frame;
+}
+
+Bytes patternBytes(std::size_t n, unsigned seed) {
+  Bytes bytes(n);
+  std::uint32_t state = seed * 2654435761u + 1;
+  for (std::size_t i = 0; i < n; ++i) {
+    state = state * 1103515245u + 12345u;
+    bytes[i] = static_cast<std::uint8_t>(state >> 16);
+  }
+  return bytes;
+}
+
+Bytes frameHead(std::uint16_t code, std::uint32_t envelopeLength, std::uint32_t headerLength,
+                std::uint32_t bodyLength) {
+  ByteWriter out;
+  out.writeU16(code);
+  out.writeU32(1);
+  out.writeU32(envelopeLength);
+  out.writeU32(headerLength);
+  out.writeU32(bodyLength);
+  return out.take();
+}
+
+std::vector<std::string> folderEntries(const std::string& folder) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TestPcs::TestPcs(const RelaySettings& relay) {
+  systemList().clear();
+  if (platform::openTcpSocket(refusing_).ok() && platform::bindSocket(refusing_, {platform::kLoopbackAddress, 0}).ok()) {
+    platform::Ipv4Endpoint local;
+    if (platform::localEndpoint(refusing_, local).ok()) refusingPort_ = local.port;
+  }
+  RelaySettings settings = relay;
+  settings.messageEndpoint = [this](IpAddress address) -> platform::Ipv4Endpoint {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const auto& [name, pc] : pcs_) {
+      if (pc.address == address && pc.socket) return {platform::kLoopbackAddress, pc.socket->port()};
+    }
+    return {platform::kLoopbackAddress, refusingPort_};
+  };
+  setRelaySettings(settings);
+
+  HostLookup lookup;
+  lookup.byAddress = [this](IpAddress address, std::string& name, std::vector<IpAddress>& addresses) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const auto& [pcName, pc] : pcs_) {
+      if (pc.address == address) {
+        name = pcName;
+        addresses = {address};
+        return platform::LookupStatus{};
+      }
+    }
+    return platform::LookupStatus{platform::LookupCode::NotFound, 0};
+  };
+  lookup.byName = [this](const std::string& name, IpAddress& address) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto found = pcs_.find(LowerCaseName(name));
+    if (found == pcs_.end()) return platform::LookupStatus{platform::LookupCode::NotFound, 0};
+    address = found->second.address;
+    return platform::LookupStatus{};
+  };
+  setHostLookup(lookup);
+}
+
+TestPcs::~TestPcs() {
+  for (auto& [name, pc] : pcs_) {
+    if (pc.socket) pc.socket->stop();
+  }
+  setHostLookup({});
+  setRelaySettings({});
+  systemList().clear();
+}
+
+MessageSocket& TestPcs::addRunningPc(const std::string& name) {
+  addStoppedPc(name);
+  return startPc(name);
+}
+
+void TestPcs::addStoppedPc(const std::string& name) {
+  IpAddress address;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    address = IpAddress::fromHostOrder(nextAddress_++);
+    pcs_[LowerCaseName(name)].address = address;
+  }
+  InsertToSystemList(name, {address}, CLIENT_ALIVE);
+}
+
+MessageSocket& TestPcs::startPc(const std::string& name, platform::Socket listener) {
+  if (!listener.valid()) listener = openTestListener({platform::kLoopbackAddress, 0});
+  auto socket = std::make_unique<MessageSocket>(std::move(listener));
+  std::lock_guard<std::mutex> lock(mutex_);
+  Pc& pc = pcs_[LowerCaseName(name)];
+  pc.socket = std::move(socket);
+  return *pc.socket;
+}
+
+IpAddress TestPcs::addressOf(const std::string& name) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const auto found = pcs_.find(LowerCaseName(name));
+  return found == pcs_.end() ? IpAddress{} : found->second.address;
+}
+
+MessageSocket& TestPcs::socketOf(const std::string& name) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return *pcs_.at(LowerCaseName(name)).socket;
+}
+
+namespace {
+
+RelaySettings immediateRelay() {
+  RelaySettings relay;
+  relay.beforeAttempt = 0ms;
+  relay.beforeReport = 0ms;
+  relay.connectTimeout = 2000ms;
+  relay.sendTimeout = 5000ms;
+  return relay;
+}
+
+}  // namespace
+
+RelayEnvironment::RelayEnvironment(std::time_t now) : TestPcs(immediateRelay()), clock_(now, 0, TimeZoneInformation{}) {
+  updateSettings([this](ServerSettings& s) {
+    s.quorixdatabasePath = platform::joinPath(folder_.path(), "quorixdb");
+    s.databasePath = platform::joinPath(s.quorixdatabasePath, "db") + "/";
+    s.logPath = platform::joinPath(s.quorixdatabasePath, "log") + "/";
+  });
+  const ServerSettings settings = currentSettings();
+  platform::makeFolders(settings.databasePath);
+  platform::makeFolders(settings.logPath);
+  setServerClock(&clock_);
+  serverState().reset();
+  serverState().markReady();
+  serverState().markFirstDiscoveryPassEnded();
+
+  ServerEndpoints endpoints;
+  platform::Ipv4Endpoint sink;
+  if (platform::openDatagramSocket({platform::kLoopbackAddress, 0}, false, datagramSink_).ok() &&
+      platform::localEndpoint(datagramSink_, sink).ok()) {
+    endpoints.bindAddress = platform::kLoopbackAddress;
+    endpoints.clientUdpPort = sink.port;
+    endpoints.broadcastAddress = platform::kLoopbackAddress;
+  }
+  setServerEndpoints(endpoints);
+  setReceiptPoster([this](IpAddress, const ReceiptNote& note) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (failReceipts_) return -4;
+    receipts_.push_back(note);
+    return 0;
+  });
+}
+
+RelayEnvironment::~RelayEnvironment() {
+  setReceiptPoster({});
+  setServerClock(nullptr);
+  setServerEndpoints(ServerEndpoints{});
+  systemList().clear();
+  serverState().reset();
+  InitializeData();
+}
+
+std::string RelayEnvironment::unsentFolderPath() const {
+  return platform::joinPath(platform::joinPath(folder_.path(), "quorixdb"), "UnSentMsg");
+}
+
+std::string RelayEnvironment::errorLog() const {
+  std::ifstream in(platform::joinPath(platform::joinPath(folder_.path(), "quorixdb/log"), "error.log"));
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::vector<ReceiptNote> RelayEnvironment::receipts() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return receipts_;
+}
+
+void RelayEnvironment::failReceipts(bool fail) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  failReceipts_ = fail;
+}
+
+int RelayEnvironment::relay(const Bytes& bytes, int messageKind) {
+  platform::Socket listener = openTestListener({platform::kLoopbackAddress, 0});
+  platform::Ipv4Endpoint local;
+  if (!listener.valid() || !platform::localEndpoint(listener, local).ok()) return -1;
+  platform::Socket client;
+  if (!platform::connectTcp(local, 2000ms, client).ok()) return -1;
+  if (platform::waitReadable(listener.fd(), nullptr, 2000ms) != platform::WaitOutcome::Readable) return -1;
+  platform::Socket accepted;
+  platform::Ipv4Endpoint peer;
+  int error = 0;
+  if (platform::acceptConnection(listener, accepted, peer, error) != platform::AcceptCode::Accepted) return -1;
+  // The request server has read the code; the relay reads what follows it.
+  const std::size_t skip = std::min<std::size_t>(2, bytes.size());
+  std::thread sender([&client, &bytes, skip] {
+    (void)platform::sendAll(client, bytes.data() + skip, bytes.size() - skip, 10'000ms);
+    ::shutdown(client.fd(), SHUT_WR);
+  });
+  int result = -1;
+  {
+    TcpRequest request(std::move(accepted), peer.address, 2000ms);
+    setMessageKind(messageKind);
+    result = ProcessMessage(request);
+  }
+  sender.join();
+  return result;
+}
+
+}  // namespace quorix::server::testing

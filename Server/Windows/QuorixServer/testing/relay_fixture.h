@@ -1,0 +1,167 @@
+// What the relay's tests share: test PCs' message sockets, decoders of what
+// the server sends them, the bytes a sender writes, and an environment that
+// runs the relay inside the test process on 127.0.0.1 with a fake clock,
+// fixed name look-ups and folders of its own.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Common/note_frame.h"
+#include "Platform/clock.h"
+#include "Platform/socket.h"
+#include "Platform/wake_signal.h"
+#include "Server/Windows/QuorixQuery/testing/machine_fixture.h"
+#include "Server/Windows/QuorixServer/ip_address.h"
+#include "Server/Windows/QuorixServer/receipt_notes.h"
+#include "Server/Windows/QuorixServer/relay_settings.h"
+
+namespace quorix::server::testing {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// A folder under the temp directory, removed with everything in it.
+using TempFolder = query::testing::TempFolder;
+
+// A listening socket on local (port 0 picks one); invalid on failure.
+platform::Socket openTestListener(platform::Ipv4Endpoint local);
+
+// A test PC's message socket: accepts every connection and keeps all the
+// bytes each one carried until the server closed it.
+class MessageSocket {
+ public:
+  // Takes a listening socket (made in whatever network namespace the PC has).
+  explicit MessageSocket(platform::Socket listener);
+  ~MessageSocket();
+  MessageSocket(const MessageSocket&) = delete;
+  MessageSocket& operator=(const MessageSocket&) = delete;
+
+  std::uint16_t port() const { return port_; }
+  // Waits until at least count connections have ended; false when time ran out.
+  bool waitForConnections(std::size_t count, std::chrono::milliseconds timeout) const;
+  std::vector<Bytes> received() const;
+  // Connections ended so far (clear() does not reset it), and their bytes in total.
+  std::size_t connections() const;
+  std::uint64_t bytesReceived() const;
+  // Forgets the bytes received so far (long runs keep only the counts).
+  void clear();
+  void stop();
+
+ private:
+  void acceptLoop();
+  // Reads one connection to its end on a thread of its own.
+  void startReader(platform::Socket connection);
+
+  platform::Socket listener_;
+  std::uint16_t port_ = 0;
+  platform::WakeSignal wake_;
+  mutable std::mutex mutex_;
+  mutable std::condition_variable changed_;
+  std::vector<Bytes> received_;
+  std::size_t connections_ = 0;
+  std::uint64_t bytes_ = 0;
+  std::size_t activeReaders_ = 0;  // detached reader threads still running
+  std::thread acceptor_;
+};
+
+// A note as the server sends it to a recipient (server's envelope, no closing word).
+struct DeliveredNote {
+  std::uint32_t noteId = 0;
+  NoteEnvelope envelope;
+  Bytes header;
+  Bytes body;
+};
+bool decodeDeliveredNote(const Bytes& bytes, DeliveredNote& out);
+// A MESSAGE_ACK: code, u32 length, report.
+bool decodeAck(const Bytes& bytes, DeliveryReport& out);
+
+// What a sender writes after connecting: the code, then the frame in the
+// sender's form with its closing word.
+Bytes senderBytes(std::uint16_t code, const NoteFrame& frame);
+// A note from sender to the lists, with a header and body of its own.
+NoteFrame makeNote(std::uint32_t noteId, const std::string& sender, const std::string& to, const Bytes& body,
+                   std::uint16_t version = kClientNoteVersion, const std::string& cc = "",
+                   const std::string& third = "");
+// n bytes of a pattern that differs per seed and per position.
+Bytes patternBytes(std::size_t n, unsigned seed);
+// The start of a frame as a sender writes it: code, note id 1 and the three
+// block lengths as given (for frames that lie about them).
+Bytes frameHead(std::uint16_t code, std::uint32_t envelopeLength, std::uint32_t headerLength,
+                std::uint32_t bodyLength);
+// The names in a folder, sorted; none when it cannot be read.
+std::vector<std::string> folderEntries(const std::string& folder);
+
+// Test PCs with made-up addresses (10.0.0.2 and up) that the server's
+// look-ups name both ways and its system list holds. A running PC's message
+// socket is a listener on 127.0.0.1 and the relay delivers there; a stopped
+// PC's connections are refused. Installs the look-up and the relay settings
+// (with relay's pauses and time-outs) and restores both when destroyed.
+class TestPcs {
+ public:
+  explicit TestPcs(const RelaySettings& relay);
+  ~TestPcs();
+  TestPcs(const TestPcs&) = delete;
+  TestPcs& operator=(const TestPcs&) = delete;
+
+  // A PC whose client runs: listed, named both ways, with a message socket.
+  MessageSocket& addRunningPc(const std::string& name);
+  // A PC that is listed and named but whose message socket refuses.
+  void addStoppedPc(const std::string& name);
+  // Starts the client of a PC added stopped, on a listener of its own when given.
+  MessageSocket& startPc(const std::string& name, platform::Socket listener = {});
+  IpAddress addressOf(const std::string& name) const;
+  MessageSocket& socketOf(const std::string& name);
+
+ private:
+  struct Pc {
+    IpAddress address;
+    std::unique_ptr<MessageSocket> socket;
+  };
+
+  platform::Socket refusing_;  // bound, never listening: connections to it are refused
+  std::uint16_t refusingPort_ = 0;
+  mutable std::mutex mutex_;
+  std::map<std::string, Pc> pcs_;
+  std::uint32_t nextAddress_ = 0x0A000002;  // 10.0.0.2 and up: never reached, only mapped
+};
+
+// The relay in this process: test PCs, the server's folders in a temporary
+// folder, a fake clock, receipts captured instead of posted, no pauses.
+// Restores every global it changed when destroyed. The server's datagrams
+// (polls, broadcasts) all go to a socket of the environment on 127.0.0.1.
+class RelayEnvironment : public TestPcs {
+ public:
+  explicit RelayEnvironment(std::time_t now = 1'796'000'000);
+  ~RelayEnvironment();
+
+  platform::FakeClock& clock() { return clock_; }
+  const std::string& folder() const { return folder_.path(); }
+  std::string unsentFolderPath() const;
+  std::string errorLog() const;
+
+  // Receipts handed to the note-sending library; failReceipts makes them fail.
+  std::vector<ReceiptNote> receipts() const;
+  void failReceipts(bool fail);
+
+  // Relays one note as a request thread would: the bytes after the 2-byte
+  // code go over a loopback connection (closed after them) and
+  // ProcessMessage reads them. Its result.
+  int relay(const Bytes& bytes, int messageKind = 1);
+
+ private:
+  TempFolder folder_;
+  platform::FakeClock clock_;
+  platform::Socket datagramSink_;  // where the server's datagrams go instead of the LAN
+  mutable std::mutex mutex_;
+  std::vector<ReceiptNote> receipts_;
+  bool failReceipts_ = false;
+};
+
+}  // namespace quorix::server::testing
