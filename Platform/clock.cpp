@@ -1,5 +1,7 @@
 #include "Platform/clock.h"
 
+#include "Platform/paths.h"
+
 #include <cerrno>
 
 #include "Platform/time_zone.h"
@@ -56,6 +58,7 @@ TimeZoneInformation RealClock::timeZone() const {
 ClockSetStatus RealClock::setLocalTime(const SystemTime& local) {
   std::tm fields{};
   if (!toTm(local, fields)) return {ClockSetCode::InvalidTime, EINVAL};
+  if (pathRootsRedirectedForTesting()) return {ClockSetCode::NotPermitted, EPERM};
   const std::time_t seconds = ::mktime(&fields);
   if (seconds == static_cast<std::time_t>(-1)) return {ClockSetCode::InvalidTime, EINVAL};
   const timespec value{seconds, static_cast<long>(local.milliseconds) * 1'000'000};

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "Platform/message_box.h"
+#include "Platform/paths.h"
+
+#include <cstdlib>
 
 namespace quorix::platform {
 namespace {
@@ -73,6 +76,22 @@ TEST(MessageBoxes, TheDefaultAnswerIsTheDefaultButton) {
   EXPECT_EQ(defaultAnswer({MessageBoxButtons::OkCancel, MessageBoxIcon::None, true}), MessageBoxAnswer::Cancel);
   HeadlessMessageBoxes headless;
   EXPECT_EQ(headless.show("text", "caption", {MessageBoxButtons::YesNo}), MessageBoxAnswer::Yes);
+}
+
+}  // namespace
+}  // namespace quorix::platform
+
+namespace quorix::platform {
+namespace {
+
+TEST(RealClockUnderTestRoots, NeverSetsTheMachineClock) {
+  setPathRootsForTesting({"/nonexistent/sys", "/nonexistent/data", "/nonexistent/run"});
+  RealClock clock;
+  // The current time itself, so that even a broken guard would change nothing.
+  const ClockSetStatus status = clock.setLocalTime(clock.localTime());
+  clearPathRootsForTesting();
+  EXPECT_EQ(status.code, ClockSetCode::NotPermitted);
+  EXPECT_FALSE(pathRootsRedirectedForTesting() && std::getenv("QUORIX_SYSTEM_DIR") == nullptr);
 }
 
 }  // namespace

@@ -39,6 +39,17 @@ std::optional<std::string> testRoot(Pick pick) {
 
 }  // namespace
 
+bool pathRootsRedirectedForTesting() {
+  {
+    std::lock_guard<std::mutex> lock(gRootsMutex);
+    if (gTestRoots) return true;
+  }
+  for (const char* hook : {"QUORIX_SYSTEM_DIR", "QUORIX_DATA_ROOT", "QUORIX_RUNTIME_DIR"}) {
+    if (!environmentValue(hook).empty()) return true;
+  }
+  return false;
+}
+
 std::string systemDirectory() {
   if (auto root = testRoot([](const PathRoots& r) { return r.systemDirectory; })) return *root;
   if (std::string hook = environmentValue("QUORIX_SYSTEM_DIR"); !hook.empty()) return hook;

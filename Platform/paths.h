@@ -32,6 +32,11 @@ std::string runtimeDirectory();
 // $TMPDIR or /tmp.
 std::string tempDirectory();
 
+// True while the roots are redirected for tests (in process or through the
+// environment). The clock and the system's time zone are then never changed,
+// so a program under test cannot touch the machine it runs on.
+bool pathRootsRedirectedForTesting();
+
 // Replaces the roots for this process until cleared (tests only).
 void setPathRootsForTesting(const PathRoots& roots);
 void clearPathRootsForTesting();

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "Platform/file_io.h"
+#include "Platform/paths.h"
 
 namespace quorix::platform {
 namespace {
@@ -102,6 +103,7 @@ std::vector<std::uint8_t> tzifFileForRule(const TimeZoneInformation& zone) {
 }
 
 ZoneInstallCode installTimeZone(const TimeZoneInformation& zone, const std::string& zoneFile) {
+  if (zoneFile == kSystemZoneFile && pathRootsRedirectedForTesting()) return ZoneInstallCode::NotPermitted;
   const std::vector<std::uint8_t> file = tzifFileForRule(zone);
   const FileStatus status = replaceFileAtomically(zoneFile, file, 0644);
   if (!status.ok()) return status.error == EACCES || status.error == EPERM ? ZoneInstallCode::NotPermitted

@@ -25,8 +25,11 @@ std::vector<std::uint8_t> tzifFileForRule(const TimeZoneInformation& zone);
 
 enum class ZoneInstallCode { Ok, NotPermitted, Failed };
 
-// Replaces zoneFile (normally /etc/localtime) atomically with the block's
-// TZif file and makes this process read its zone again.
-ZoneInstallCode installTimeZone(const TimeZoneInformation& zone, const std::string& zoneFile = "/etc/localtime");
+inline constexpr const char* kSystemZoneFile = "/etc/localtime";
+
+// Replaces zoneFile atomically with the block's TZif file and makes this
+// process read its zone again. The system's own file is never replaced while
+// the path roots are redirected for tests.
+ZoneInstallCode installTimeZone(const TimeZoneInformation& zone, const std::string& zoneFile = kSystemZoneFile);
 
 }  // namespace quorix::platform
