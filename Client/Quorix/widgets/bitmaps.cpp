@@ -218,8 +218,8 @@ QPixmap drawTrayIcon(int id, int size) {
 }  // namespace
 
 QSize bitmapSize(int id) {
-  for (const auto& spec : kPictures) {
-    if (spec.id == id) return {spec.width, spec.height};
+  for (const auto& picture : kPictures) {
+    if (picture.id == id) return {picture.width, picture.height};
   }
   return {};
 }

@@ -23,12 +23,12 @@ using Bytes = std::vector<std::uint8_t>;
 using testing::RelayEnvironment;
 
 Bytes inventoryOf(const std::string& computer, const std::string& windows, const std::string& address) {
-  query::testing::MachineSpec spec;
-  spec.computerName = computer;
-  spec.windowsName = windows;
-  spec.ipAddress = address;
-  spec.software = {"Office", "Quorix"};
-  return query::testing::BuildInventoryBuffer(spec);
+  query::testing::MachineSpec machineSpec;
+  machineSpec.computerName = computer;
+  machineSpec.windowsName = windows;
+  machineSpec.ipAddress = address;
+  machineSpec.software = {"Office", "Quorix"};
+  return query::testing::BuildInventoryBuffer(machineSpec);
 }
 
 Bytes fileBytes(const std::string& path) {
@@ -144,11 +144,11 @@ TEST(MachineDatabase, SingleFieldsOfARecord) {
   RelayEnvironment env;
   const std::string path = platform::joinPath(currentSettings().databasePath, "pc4");
   writeFile(path, query::testing::BuildMachineRecordFile([] {
-              query::testing::MachineSpec spec;
-              spec.computerName = "PC4";
-              spec.windowsName = "Windows XP";
-              spec.ipAddress = "198.18.0.14";
-              return spec;
+              query::testing::MachineSpec machineSpec;
+              machineSpec.computerName = "PC4";
+              machineSpec.windowsName = "Windows XP";
+              machineSpec.ipAddress = "198.18.0.14";
+              return machineSpec;
             }()));
   struct Case {
     const char* name;

@@ -286,11 +286,11 @@ TEST_F(RelayOnLan, MachineRecordsListsAndStatus) {
   startServer();
   startClient("pc2");
   announce("pc2");
-  query::testing::MachineSpec spec;
-  spec.computerName = "PC2";
-  spec.windowsName = "Windows XP";
-  spec.ipAddress = lan_->pc("pc2").dotted;
-  const Bytes inventory = query::testing::BuildInventoryBuffer(spec);
+  query::testing::MachineSpec machineSpec;
+  machineSpec.computerName = "PC2";
+  machineSpec.windowsName = "Windows XP";
+  machineSpec.ipAddress = lan_->pc("pc2").dotted;
+  const Bytes inventory = query::testing::BuildInventoryBuffer(machineSpec);
   Bytes upload = codeBytes(SYSTEM_INFO);
   upload.insert(upload.end(), inventory.begin(), inventory.end());
   EXPECT_EQ(exchange("pc2", upload), Bytes{});

@@ -130,10 +130,10 @@ TEST(SystemList, DatabaseFolderFillsTheListOnce) {
   RelayEnvironment env;
   const std::string db = currentSettings().databasePath;
   const auto write = [&](const std::string& file, const std::string& computer, const std::string& address) {
-    query::testing::MachineSpec spec;
-    spec.computerName = computer;
-    spec.ipAddress = address;
-    const std::vector<std::uint8_t> bytes = query::testing::BuildMachineRecordFile(spec);
+    query::testing::MachineSpec machineSpec;
+    machineSpec.computerName = computer;
+    machineSpec.ipAddress = address;
+    const std::vector<std::uint8_t> bytes = query::testing::BuildMachineRecordFile(machineSpec);
     std::ofstream(platform::joinPath(db, file), std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   };

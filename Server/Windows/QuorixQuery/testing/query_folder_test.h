@@ -47,8 +47,8 @@ class QueryFolderTest : public ::testing::TestWithParam<QueryRow> {
   static void SetUpTestSuite() {
     folder_ = std::make_unique<TempFolder>();
     list_.clear();
-    for (const auto& [name, spec] : Derived::Machines()) {
-      ASSERT_TRUE(folder_->writeMachine(name, spec)) << name;
+    for (const auto& [name, machineSpec] : Derived::Machines()) {
+      ASSERT_TRUE(folder_->writeMachine(name, machineSpec)) << name;
       list_ += (list_.empty() ? "" : ";") + name;
     }
   }
