@@ -10,7 +10,9 @@
 // does, it makes sure that another worker still waits in the source, waking
 // an idle one or starting one when it was the last, so a slow task never
 // keeps the source from being served. A worker that finishes its task goes
-// back to waiting in the source while fewer than sourceWaiters do.
+// back to waiting in the source while fewer than sourceWaiters do; with
+// more than one waiting, the next task usually finds a worker there already
+// and no thread has to wake another for it.
 //
 // A worker is in one of these states:
 //   idle       waiting on its own wake-up, on the idle stack (the most
