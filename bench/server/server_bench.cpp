@@ -4,8 +4,15 @@
 // reference server that does the least possible (accept, read the 2-byte
 // code, reply, close, in one loop). After the run each client count prints
 // the server's share of that floor. Also the record codec's throughput.
+//
+// The machine may be shared, so by default every case runs five times for
+// half a second, the repetitions of all cases randomly interleaved (so that
+// a busy spell hits both servers alike), and the ratios are taken between
+// medians. --benchmark_repetitions, --benchmark_min_time and
+// --benchmark_enable_random_interleaving on the command line override this.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -133,8 +140,8 @@ void getVersionRequests(benchmark::State& state, bool reference) {
 void BM_GetVersion_Reference(benchmark::State& state) { getVersionRequests(state, true); }
 void BM_GetVersion_QuorixServer(benchmark::State& state) { getVersionRequests(state, false); }
 
-BENCHMARK(BM_GetVersion_Reference)->Threads(1)->Threads(8)->Threads(64)->UseRealTime()->MinTime(1.0);
-BENCHMARK(BM_GetVersion_QuorixServer)->Threads(1)->Threads(8)->Threads(64)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_GetVersion_Reference)->Threads(1)->Threads(8)->Threads(64)->UseRealTime();
+BENCHMARK(BM_GetVersion_QuorixServer)->Threads(1)->Threads(8)->Threads(64)->UseRealTime();
 
 // The server's record codec: a machine-record-like mix of words and strings.
 void BM_CodecPack(benchmark::State& state) {
@@ -194,36 +201,60 @@ void BM_ByteReaderStrings(benchmark::State& state) {
 }
 BENCHMARK(BM_ByteReaderStrings);
 
-// Keeps each run's rate so that main can print the ratios.
+// Keeps the rate of every repetition of the request cases so that main can
+// print the median rates and their ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
+      if (run.run_type != Run::RT_Iteration) continue;
       auto rate = run.counters.find("items_per_second");
-      if (rate != run.counters.end()) rates_[run.benchmark_name()] = rate->second.value;
+      if (rate == run.counters.end()) continue;
+      rates_[run.run_name.function_name + "/" + run.run_name.threads].push_back(rate->second.value);
     }
     ConsoleReporter::ReportRuns(runs);
   }
   void printRatios() const {
     for (int threads : {1, 8, 64}) {
-      const std::string suffix = "/min_time:1.000/real_time/threads:" + std::to_string(threads);
-      auto ours = rates_.find("BM_GetVersion_QuorixServer" + suffix);
-      auto floor = rates_.find("BM_GetVersion_Reference" + suffix);
-      if (ours == rates_.end() || floor == rates_.end() || floor->second <= 0) continue;
-      std::printf("GETVERSION with %2d clients: QuorixServer %8.0f req/s, reference %8.0f req/s, ratio %5.1f %%\n",
-                  threads, ours->second, floor->second, 100.0 * ours->second / floor->second);
+      const std::string suffix = "/threads:" + std::to_string(threads);
+      const std::vector<double>& ours = ratesOf("BM_GetVersion_QuorixServer" + suffix);
+      const std::vector<double>& floor = ratesOf("BM_GetVersion_Reference" + suffix);
+      if (ours.empty() || floor.empty() || medianOf(floor) <= 0) continue;
+      std::printf("GETVERSION with %2d clients: QuorixServer %8.0f req/s, reference %8.0f req/s, ratio %5.1f %%",
+                  threads, medianOf(ours), medianOf(floor), 100.0 * medianOf(ours) / medianOf(floor));
+      std::printf(" (medians of %zu and %zu runs)\n", ours.size(), floor.size());
     }
   }
 
  private:
-  std::map<std::string, double> rates_;
+  // Every repetition's rate of the case; empty when it did not run.
+  const std::vector<double>& ratesOf(const std::string& name) const {
+    static const std::vector<double> kNone;
+    auto found = rates_.find(name);
+    return found == rates_.end() ? kNone : found->second;
+  }
+  static double medianOf(std::vector<double> rates) {
+    std::sort(rates.begin(), rates.end());
+    const std::size_t middle = rates.size() / 2;
+    return rates.size() % 2 ? rates[middle] : (rates[middle - 1] + rates[middle]) / 2;
+  }
+
+  std::map<std::string, std::vector<double>> rates_;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
-  benchmark::Initialize(&argc, argv);
+  // Defaults first, so that the same flags on the command line win.
+  char repetitions[] = "--benchmark_repetitions=5";
+  char minTime[] = "--benchmark_min_time=0.5";
+  char interleave[] = "--benchmark_enable_random_interleaving=true";
+  std::vector<char*> args(argv, argv + argc);
+  args.insert(args.begin() + (argc > 0 ? 1 : 0), {repetitions, minTime, interleave});
+  int count = static_cast<int>(args.size());
+  args.push_back(nullptr);
+  benchmark::Initialize(&count, args.data());
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.printRatios();

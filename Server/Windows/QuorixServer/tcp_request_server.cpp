@@ -1,5 +1,7 @@
 #include "Server/Windows/QuorixServer/tcp_request_server.h"
 
+#include <cerrno>
+#include <chrono>
 #include <sys/socket.h>
 
 #include "Platform/tcp_listener.h"
@@ -7,7 +9,6 @@
 #include "Server/Windows/QuorixServer/request_dispatch.h"
 #include "Server/Windows/QuorixServer/server_log.h"
 #include "Server/Windows/QuorixServer/server_runtime.h"
-#include "Server/Windows/QuorixServer/server_threads.h"
 #include "Server/Windows/QuorixServer/tcp_request.h"
 
 namespace quorix::server {
@@ -20,23 +21,28 @@ constexpr const char* kFunction = "HandleRequest";
 // retry; the system's maximum lets bursts through.
 constexpr int kBacklog = SOMAXCONN;
 constexpr int kListenAttempts = 20;
+// The pause after accept ran short of descriptors or memory.
+constexpr std::chrono::milliseconds kShortagePause{100};
 
-// One connection on its way through a worker (PerformActionOnRequest).
+// One accepted connection, served by the thread that accepted it
+// (PerformActionOnRequest). Destroying it, run or not, shuts the connection
+// down and closes it.
 class ConnectionTask final : public PoolTask {
  public:
   ConnectionTask(TcpRequestServer& server, platform::Socket socket, std::uint32_t peer)
-      : server_(server), request_(std::move(socket), peer, serverEndpoints().receiveTimeout) {}
-
-  void run() override {
-    const int fd = request_.socket.fd();
-    server_.registerConnection(fd);
-    PerformActionOnRequest(request_);
-    server_.unregisterConnection(fd);
+      : server_(server), request_(std::move(socket), peer, serverEndpoints().receiveTimeout) {
+    server_.beginConnection(request_.socket.fd());
   }
+  ~ConnectionTask() override { server_.endConnection(request_); }
+  ConnectionTask(const ConnectionTask&) = delete;
+  ConnectionTask& operator=(const ConnectionTask&) = delete;
+
+  void run() override { PerformActionOnRequest(request_); }
+  const std::string& peerText() const { return request_.peerText; }
 
  private:
   TcpRequestServer& server_;
-  TcpRequest request_;  // closed when the task is destroyed
+  TcpRequest request_;
 };
 
 }  // namespace
@@ -64,76 +70,93 @@ void TcpRequestServer::open() {
   }
   platform::Ipv4Endpoint local;
   if (platform::localEndpoint(listener_, local).ok()) port_ = local.port;
+  // Accepting threads block in accept() itself, where the kernel wakes just
+  // one of them per connection. Should this fail, next() waits in poll().
+  (void)platform::setNonBlocking(listener_, false);
 }
 
-void TcpRequestServer::start() { startServerThread(acceptThread_, "HandleRequest", [this] { HandleRequest(); }); }
-
-void TcpRequestServer::HandleRequest() {
-  for (;;) {
-    int error = 0;
-    const platform::WaitOutcome outcome =
-        platform::waitReadable(listener_.fd(), &wake_, std::chrono::milliseconds(-1), &error);
-    if (outcome == platform::WaitOutcome::Woken) return;
-    if (outcome == platform::WaitOutcome::Failed) {
-      ReportFailure(kFunction, "accept() error", "", kSeverityFatal, error);
-      return;
-    }
-    acceptWaiting();
+void TcpRequestServer::start() {
+  if (!pool_.attach(*this) && !pool_.stopping()) {
+    ReportFailure("StartServer", "CreateThread() failed for HandleRequest", "", kSeverityFatalSetup, EAGAIN);
   }
 }
 
-// Accepts every connection waiting now and hands each to the pool.
-void TcpRequestServer::acceptWaiting() {
+TaskSource::Next TcpRequestServer::next(std::unique_ptr<PoolTask>& task) {
   for (;;) {
     platform::Socket connection;
     platform::Ipv4Endpoint peer;
     int error = 0;
-    switch (platform::acceptConnection(listener_, connection, peer, error)) {
+    const platform::AcceptCode code = platform::acceptConnection(listener_, connection, peer, error);
+    // A listener shut down by close() fails every accept, in progress or later.
+    if (code != platform::AcceptCode::Accepted && closing_.load(std::memory_order_acquire)) return Next::Closed;
+    switch (code) {
       case platform::AcceptCode::NoneWaiting:
-        return;
+        // Only a listener left non-blocking gets here.
+        if (platform::waitReadable(listener_.fd(), &wake_, std::chrono::milliseconds(-1), &error) ==
+            platform::WaitOutcome::Failed) {
+          ReportFailure(kFunction, "accept() error", "", kSeverityFatal, error);
+          return Next::Closed;
+        }
+        continue;
       case platform::AcceptCode::Transient:
         // One failed connection, or a passing shortage: the listener is fine.
         WriteErrorLog(quotedFunction(kFunction), "accept() error", "", error);
         if (platform::isResourceShortage(error)) {
-          serverState().sleepUnlessStopping(std::chrono::milliseconds(100));
-          return;
+          (void)platform::waitReadable(wake_.fd(), nullptr, kShortagePause);  // ends early on close()
         }
         continue;
       case platform::AcceptCode::Fatal:
         ReportFailure(kFunction, "accept() error", "", kSeverityFatal, error);
-        return;
+        return Next::Closed;
       case platform::AcceptCode::Accepted:
-        break;
-    }
-    std::unique_ptr<PoolTask> task = std::make_unique<ConnectionTask>(*this, std::move(connection), peer.address);
-    if (!pool_.submit(task)) {
-      ReportFailure(kFunction, "PerformActionOnRequest creation failed", platform::formatDotted(peer.address),
-                    kSeverityAbandon, EAGAIN);
-      // Destroying the task shuts the connection down and closes it.
+        task = std::make_unique<ConnectionTask>(*this, std::move(connection), peer.address);
+        return Next::Task;
     }
   }
 }
 
-void TcpRequestServer::registerConnection(int fd) {
+void TcpRequestServer::close() {
+  closing_.store(true, std::memory_order_release);
+  wake_.raise();
+  // Wakes every thread blocked in accept(); the listener refuses connections
+  // from now on.
+  if (listener_.valid()) ::shutdown(listener_.fd(), SHUT_RDWR);
+}
+
+void TcpRequestServer::reject(std::unique_ptr<PoolTask> task) {
+  const auto& connection = static_cast<const ConnectionTask&>(*task);
+  ReportFailure(kFunction, "PerformActionOnRequest creation failed", connection.peerText(), kSeverityAbandon, EAGAIN);
+  // Destroying the task shuts the connection down and closes it.
+}
+
+void TcpRequestServer::beginConnection(int fd) {
   std::lock_guard<std::mutex> lock(connectionsMutex_);
   connections_.insert(fd);
+  ++liveRequests_;
   if (stopped_) ::shutdown(fd, SHUT_RDWR);
 }
 
-void TcpRequestServer::unregisterConnection(int fd) {
+void TcpRequestServer::endConnection(TcpRequest& request) {
+  {
+    // Forgotten before it is closed: once closed, its number may come back
+    // with a connection accepted meanwhile.
+    std::lock_guard<std::mutex> lock(connectionsMutex_);
+    connections_.erase(request.socket.fd());
+  }
+  request.socket.shutdownAndClose();
   std::lock_guard<std::mutex> lock(connectionsMutex_);
-  connections_.erase(fd);
+  if (--liveRequests_ == 0) allEnded_.notify_all();
 }
 
 void TcpRequestServer::stop() {
-  wake_.raise();
-  if (acceptThread_.joinable()) acceptThread_.join();
+  pool_.detach(*this);  // wakes the accepting threads; none accepts after this
   listener_.close();
-  std::lock_guard<std::mutex> lock(connectionsMutex_);
+  std::unique_lock<std::mutex> lock(connectionsMutex_);
   stopped_ = true;
   // Wakes every receive still waiting on a peer; the descriptors themselves
-  // are closed by their tasks.
+  // are closed by their requests as they end.
   for (int fd : connections_) ::shutdown(fd, SHUT_RDWR);
+  allEnded_.wait(lock, [this] { return liveRequests_ == 0; });
 }
 
 }  // namespace quorix::server

@@ -3,9 +3,31 @@
 // request (a note relay, a stalled peer) never holds up the others. Workers
 // idle for longer than the idle time end, down to a small reserve.
 //
+// Tasks arrive two ways. submit() queues a task and wakes an idle worker for
+// it. A TaskSource (a listener) is waited in by the workers themselves, a
+// few at a time: the worker that receives a task from the source runs it on
+// its own thread, with no hand-off and no wake-up on its way. Before it
+// does, it makes sure that another worker still waits in the source, waking
+// an idle one or starting one when it was the last, so a slow task never
+// keeps the source from being served. A worker that finishes its task goes
+// back to waiting in the source while fewer than sourceWaiters do; with
+// more than one waiting, the next task usually finds a worker there already
+// and no thread has to wake another for it.
+//
+// A worker is in one of these states:
+//   idle       waiting on its own wake-up, on the idle stack (the most
+//              recently idle on top, so the one woken is the warmest and
+//              the ones at the bottom time out and end when the pool is
+//              larger than it needs);
+//   in source  waiting in the attached source (at most sourceWaiters);
+//   running    running a task, queued or from the source.
+//
 // Invariants: every task submitted is either run exactly once or, when the
 // pool stops first, destroyed unrun (its destructor closes what it owns);
-// stop() returns only after every worker thread has been joined.
+// while a source is attached and the pool is below its thread limit, a
+// worker that starts a task from the source has first made sure that
+// another worker waits in it or has been woken or started to; stop()
+// returns only after every worker thread has been joined.
 #pragma once
 
 #include <chrono>
@@ -26,9 +48,28 @@ class PoolTask {
   virtual void run() = 0;
 };
 
+// Where workers wait for tasks of their own, such as connections to accept.
+class TaskSource {
+ public:
+  enum class Next { Task, Closed };
+
+  virtual ~TaskSource() = default;
+  // Blocks until a task is ready (Task, the task in `task`) or the source is
+  // closed or broken for good (Closed). Called by several threads at once,
+  // each given a task of its own.
+  virtual Next next(std::unique_ptr<PoolTask>& task) = 0;
+  // Makes every next() in progress, and every later one, return Closed soon.
+  // Called with the pool's mutex held: it must not call into the pool.
+  virtual void close() = 0;
+  // The task next() yielded cannot be run: no other thread could be started
+  // to go on waiting in the source. The source disposes of it.
+  virtual void reject(std::unique_ptr<PoolTask> task) = 0;
+};
+
 struct WorkerPoolLimits {
   std::size_t maxThreads = 1024;
   std::size_t reserveThreads = 4;  // idle workers that never time out
+  std::size_t sourceWaiters = 2;   // workers waiting in an attached source at once
   std::chrono::milliseconds idleTime{10'000};
 };
 
@@ -44,27 +85,56 @@ class WorkerPool {
   // and none is left to run it later.
   bool submit(std::unique_ptr<PoolTask>& task);
 
-  // Refuses new tasks, lets running tasks finish, drops queued ones and
-  // joins every worker.
+  // From now on workers wait in the source and run what it yields. One
+  // source at a time; attaching it again changes nothing. False when the
+  // pool is stopping, another source is attached, or no thread could be
+  // started to wait in it.
+  bool attach(TaskSource& source);
+  // Closes the source and returns once no worker waits in it or will call
+  // it again. Tasks it yielded may still be running. Nothing when the
+  // source is not attached.
+  void detach(TaskSource& source);
+
+  // Refuses new tasks, closes the attached source, lets running tasks
+  // finish, drops queued ones and joins every worker.
   void stop();
 
   bool stopping() const;
   std::size_t threadCount() const;
+  // Workers waiting for work, those waiting in a source not counted.
   std::size_t idleCount() const;
+  // Workers waiting in the attached source.
+  std::size_t sourceWaiterCount() const;
 
  private:
+  // The wake-up of one idle worker. Shared so that a waker may signal it
+  // after letting go of the pool's mutex, even if the worker ends meanwhile.
+  struct IdleWait {
+    std::condition_variable wake;
+    bool signalled = false;
+  };
+
   void workerLoop(std::size_t id);
+  void serveSourceLocked(std::unique_lock<std::mutex>& lock);
+  void runUnlocked(std::unique_lock<std::mutex>& lock, std::unique_ptr<PoolTask> task);
   bool startWorkerLocked();
+  std::shared_ptr<IdleWait> popIdleLocked();
+  bool provideSourceWaiterLocked(std::shared_ptr<IdleWait>& woken);
+  std::size_t liveThreadsLocked() const { return threads_.size() - retired_.size(); }
   void joinRetiredLocked(std::vector<std::thread>& out);
+  void joinRetired(std::unique_lock<std::mutex>& lock);
 
   WorkerPoolLimits limits_;
   mutable std::mutex mutex_;
-  std::condition_variable wake_;
+  std::condition_variable sourceLeft_;
   std::deque<std::unique_ptr<PoolTask>> queue_;
+  std::vector<std::shared_ptr<IdleWait>> idle_;  // the idle stack, top at the back
   std::map<std::size_t, std::thread> threads_;
   std::vector<std::size_t> retired_;
+  TaskSource* source_ = nullptr;  // attached: workers wait in it
+  TaskSource* inUse_ = nullptr;   // the source workers are in, even after it was detached
+  std::size_t inSource_ = 0;      // workers in next() or reject() of inUse_
   std::size_t nextId_ = 0;
-  std::size_t idle_ = 0;
   bool stopping_ = false;
 };
 
