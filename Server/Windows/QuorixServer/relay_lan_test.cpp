@@ -22,6 +22,7 @@
 #include "Platform/wake_signal.h"
 #include "Server/Windows/QuorixQuery/testing/machine_fixture.h"
 #include "Server/Windows/QuorixServer/store_streams.h"
+#include "Server/Windows/QuorixServer/server_test_support.h"
 #include "Server/Windows/QuorixServer/testing/relay_fixture.h"
 #include "Server/Windows/QuorixServer/unsent_records.h"
 
@@ -37,17 +38,6 @@ using testing::MessageSocket;
 constexpr const char* kServerPc = "qxsrv";
 
 Bytes codeBytes(std::uint16_t code) { return {static_cast<std::uint8_t>(code), static_cast<std::uint8_t>(code >> 8)}; }
-
-// Waits (bounded) until a condition that another process brings about holds.
-template <typename Condition>
-bool eventually(Condition condition, std::chrono::milliseconds timeout = 10s) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(20ms);
-  }
-  return true;
-}
 
 class RelayOnLan : public ::testing::Test {
  protected:

@@ -26,15 +26,6 @@ using platform::Socket;
 
 Bytes codeBytes(std::uint16_t code) { return {static_cast<std::uint8_t>(code), static_cast<std::uint8_t>(code >> 8)}; }
 
-std::size_t entriesOf(const char* folder) {
-  std::size_t count = 0;
-  if (DIR* dir = ::opendir(folder)) {
-    while (::readdir(dir)) ++count;
-    ::closedir(dir);
-  }
-  return count;
-}
-
 // The next datagram within the time-out; empty when none came.
 Bytes nextDatagram(const Socket& socket, std::chrono::milliseconds timeout, platform::Ipv4Endpoint* from = nullptr) {
   if (platform::waitReadable(socket.fd(), nullptr, timeout) != platform::WaitOutcome::Readable) return {};

@@ -3,8 +3,12 @@
 // current folder for the test, with the settings reset to their defaults.
 #pragma once
 
+#include <dirent.h>
+
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -58,6 +62,29 @@ inline std::string readText(const std::string& path) {
 
 inline void writeText(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
+}
+
+// How many entries a folder lists ("." and ".." included); /proc/self/task
+// and /proc/self/fd count this process's threads and descriptors.
+inline std::size_t entriesOf(const char* folder) {
+  std::size_t count = 0;
+  if (DIR* dir = ::opendir(folder)) {
+    while (::readdir(dir)) ++count;
+    ::closedir(dir);
+  }
+  return count;
+}
+
+// True once the condition holds; false when it still does not after the
+// time-out.
+template <typename Condition>
+bool eventually(Condition condition, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
 }
 
 }  // namespace quorix::server

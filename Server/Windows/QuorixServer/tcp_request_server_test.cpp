@@ -25,25 +25,6 @@ using platform::Socket;
 // How long a request thread waits for a client that sends nothing.
 constexpr std::chrono::milliseconds kReceiveTimeout = 20'000ms;
 
-std::size_t entriesOf(const char* folder) {
-  std::size_t count = 0;
-  if (DIR* dir = ::opendir(folder)) {
-    while (::readdir(dir)) ++count;
-    ::closedir(dir);
-  }
-  return count;
-}
-
-// True once the condition holds; false when it still does not after 5 s.
-template <typename Condition>
-bool eventually(Condition condition) {
-  for (int i = 0; i < 2500; ++i) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(2ms);
-  }
-  return condition();
-}
-
 // A connection that sends the first `count` bytes of a GETVERSION code
 // and then nothing more.
 Socket stalledClient(std::uint16_t port, std::size_t count) {
