@@ -1,10 +1,13 @@
 #include "Server/Windows/QuorixServer/server_features.h"
 
+#include "Common/administrator_account.h"
 #include "Server/Windows/QuorixQuery/quorixquerywrapper.h"
 #include "Server/Windows/QuorixServer/fatal_exit.h"
+#include "Server/Windows/QuorixServer/login.h"
 #include "Server/Windows/QuorixServer/machine_database.h"
 #include "Server/Windows/QuorixServer/machine_status.h"
 #include "Server/Windows/QuorixServer/note_relay.h"
+#include "Server/Windows/QuorixServer/password_file.h"
 #include "Server/Windows/QuorixServer/query_request.h"
 #include "Server/Windows/QuorixServer/system_list.h"
 #include "Server/Windows/QuorixServer/system_list_loader.h"
@@ -50,6 +53,12 @@ void installServerFeatures() {
   };
   f.constructStatusBuffer = ConstructStatusBuffer;
   f.constructInfoBuffer = ConstructInfoBuffer;
+
+  // Administrator password. Start-up ignores the result of the creation.
+  f.passwordFileMissing = [] { return IsPasswordFilePresent() == 0; };
+  f.createPasswordFile = [] { (void)CreatePasswordFile(kAdministratorUserName, kDefaultAdministratorPassword); };
+  f.readUserPassword = ReadUserPassword;
+  f.validateUserPassword = ValidateUserPassword;
 
   // Query library.
   f.queryInitialize = [](const std::string& databasePath) { return QuorixQueryInitialize(databasePath.c_str()); };
