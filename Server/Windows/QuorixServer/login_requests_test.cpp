@@ -13,6 +13,8 @@
 #include "Server/Windows/QuorixServer/server_core.h"
 #include "Server/Windows/QuorixServer/server_features.h"
 #include "Server/Windows/QuorixServer/server_test_support.h"
+#include "Server/Windows/QuorixServer/software_test_support.h"
+#include "Server/Windows/QuorixServer/swinfo_file.h"
 #include "Server/Windows/QuorixServer/tray_icon.h"
 
 namespace quorix::server {
@@ -145,6 +147,49 @@ INSTANTIATE_TEST_SUITE_P(AdminRequests, TruncatedLogin,
                                            TruncatedCase{"InsideUser", 6}, TruncatedCase{"NoHashLength", 9},
                                            TruncatedCase{"InsideHash", 20}),
                          [](const auto& info) { return info.param.name; });
+
+TEST_F(AdminRequests, TheTableIsSentAndChangedEndToEnd) {
+  // No machine records yet: nothing to send and no file written.
+  EXPECT_EQ(exchange(loginRequest(GET_SOFTWARE_INFO, "admin", kRightHash).bytes()),
+            resultReply(GET_SOFTWARE_INFO, kResultError));
+  EXPECT_EQ(IsSoftwareInfoPresent(), 0u);
+
+  writeText(currentSettings().databasePath + "/pc1", recordBytes({"Editor"}));
+  ByteWriter set = loginRequest(SET_SOFTWARE_INFO, "Admin", kRightHash);
+  set.writeU32(0);  // no rows
+  EXPECT_EQ(exchange(set.bytes()), resultReply(SET_SOFTWARE_INFO, kResultError));
+
+  Bytes table = exchange(loginRequest(GET_SOFTWARE_INFO, "admin", kRightHash).bytes());
+  Bytes expected = resultReply(GET_SOFTWARE_INFO, kResultOk);
+  const std::vector<std::uint8_t> file = encodeSoftwareInfo({SwNode{0, "Editor", 1, 0, 0, "pc1;"}});
+  expected.insert(expected.end(), file.begin() + 4, file.end());
+  EXPECT_EQ(table, expected);
+
+  set = loginRequest(SET_SOFTWARE_INFO, "admin", kRightHash);
+  set.writeU32(1);
+  set.writeU8(1);
+  ASSERT_TRUE(set.writeString16("Editor"));
+  set.writeU32(10);
+  set.writeU32(12);
+  EXPECT_EQ(exchange(set.bytes()), resultReply(SET_SOFTWARE_INFO, kResultOk));
+
+  table = exchange(loginRequest(GET_SOFTWARE_INFO, "admin", kRightHash).bytes());
+  expected = resultReply(GET_SOFTWARE_INFO, kResultOk);
+  const std::vector<std::uint8_t> changed = encodeSoftwareInfo({SwNode{1, "Editor", 1, 10, 12, "pc1;"}});
+  expected.insert(expected.end(), changed.begin() + 4, changed.end());
+  EXPECT_EQ(table, expected);
+
+  // A row cut short changes nothing and is answered with an error.
+  set = loginRequest(SET_SOFTWARE_INFO, "admin", kRightHash);
+  set.writeU32(1);
+  set.writeU8(0);
+  ASSERT_TRUE(set.writeString16("Editor"));
+  EXPECT_EQ(exchange(set.bytes()), resultReply(SET_SOFTWARE_INFO, kResultError));
+  set = loginRequest(SET_SOFTWARE_INFO, "admin", kRightHash);
+  set.writeU32(0xFFFFFFFF);  // a count far over the cap
+  EXPECT_EQ(exchange(set.bytes()), resultReply(SET_SOFTWARE_INFO, kResultError));
+  EXPECT_EQ(exchange(loginRequest(GET_SOFTWARE_INFO, "admin", kRightHash).bytes()), expected);
+}
 
 }  // namespace
 }  // namespace quorix::server

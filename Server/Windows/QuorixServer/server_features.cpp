@@ -9,6 +9,7 @@
 #include "Server/Windows/QuorixServer/note_relay.h"
 #include "Server/Windows/QuorixServer/password_file.h"
 #include "Server/Windows/QuorixServer/query_request.h"
+#include "Server/Windows/QuorixServer/software_requests.h"
 #include "Server/Windows/QuorixServer/system_list.h"
 #include "Server/Windows/QuorixServer/system_list_loader.h"
 #include "Server/Windows/QuorixServer/unsent_store.h"
@@ -59,6 +60,11 @@ void installServerFeatures() {
   f.createPasswordFile = [] { (void)CreatePasswordFile(kAdministratorUserName, kDefaultAdministratorPassword); };
   f.readUserPassword = ReadUserPassword;
   f.validateUserPassword = ValidateUserPassword;
+
+  // Licence table. The violation check behind checkSoftwareViolation runs
+  // the same refresh (RefreshSoftwareTable) once the alerts are built.
+  f.getSoftwareInfo = GetSoftwareInfo;
+  f.setSoftwareInfo = SetSoftwareInfo;
 
   // Query library.
   f.queryInitialize = [](const std::string& databasePath) { return QuorixQueryInitialize(databasePath.c_str()); };

@@ -1,0 +1,30 @@
+// Machine record files for the licence-table tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Common/byte_codec.h"
+
+namespace quorix::server {
+
+// A machine record file with an empty hardware item (so the machine is
+// named after its file) and these software names.
+inline std::string recordBytes(const std::vector<std::string>& names) {
+  ByteWriter inventory;
+  inventory.writeU16(2);
+  inventory.writeU16(0);
+  ByteWriter software;
+  software.writeU16(static_cast<std::uint16_t>(names.size()));
+  for (const std::string& n : names) EXPECT_TRUE(software.writeString16(n));
+  inventory.writeU16(static_cast<std::uint16_t>(software.size()));
+  inventory.writeBytes(software.bytes().data(), software.size());
+  ByteWriter record;
+  record.writeU16(static_cast<std::uint16_t>(inventory.size()));
+  record.writeBytes(inventory.bytes().data(), inventory.size());
+  return std::string(record.bytes().begin(), record.bytes().end());
+}
+
+}  // namespace quorix::server
