@@ -191,5 +191,21 @@ TEST_F(AdminRequests, TheTableIsSentAndChangedEndToEnd) {
   EXPECT_EQ(exchange(loginRequest(GET_SOFTWARE_INFO, "admin", kRightHash).bytes()), expected);
 }
 
+TEST_F(AdminRequests, ATableLargerThanOnePieceArrivesAsOneReply) {
+  std::vector<std::string> first, second;
+  for (int i = 0; i < 2500; ++i) {
+    first.push_back("Title-A-" + std::to_string(100000 + i) + "-xxxx");
+    second.push_back("Title-B-" + std::to_string(100000 + i) + "-xxxx");
+  }
+  writeText(currentSettings().databasePath + "/pc1", recordBytes(first));
+  writeText(currentSettings().databasePath + "/pc2", recordBytes(second));
+  const Bytes table = exchange(loginRequest(GET_SOFTWARE_INFO, "admin", kRightHash).bytes());
+  const std::string file = readText(softwareInfoFilePath());
+  ASSERT_GT(file.size(), 3u * 65535u);
+  Bytes expected = resultReply(GET_SOFTWARE_INFO, kResultOk);
+  expected.insert(expected.end(), file.begin() + 4, file.end());
+  EXPECT_EQ(table, expected);
+}
+
 }  // namespace
 }  // namespace quorix::server
