@@ -6,8 +6,6 @@
 // its first walk.
 #include <gtest/gtest.h>
 
-#include <sys/socket.h>
-
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -17,10 +15,10 @@
 #include "Common/wire_codes.h"
 #include "Platform/datagram.h"
 #include "Platform/lan/lan_harness.h"
-#include "Platform/tcp_stream.h"
 #include "Platform/wake_signal.h"
 #include "Server/Windows/QuorixQuery/testing/machine_fixture.h"
 #include "Server/Windows/QuorixServer/server_test_support.h"
+#include "Server/Windows/QuorixServer/testing/lan_server.h"
 #include "Server/Windows/QuorixServer/testing/status_reply.h"
 
 namespace quorix::server {
@@ -44,11 +42,7 @@ class DiscoveryOnLan : public ::testing::Test {
     folder_ = lan_->workFolder() + "/" + kServerPc;
     std::filesystem::create_directories(folder_ + "/data/quorixdb/db");
     for (const char* pc : {"pc1", "pc2"}) {
-      clientPorts_[pc] = lan_->runIn(pc, [] {
-        Socket socket;
-        EXPECT_TRUE(platform::openDatagramSocket({platform::kAnyAddress, kClientUdpPort}, true, socket).ok());
-        return socket;
-      });
+      clientPorts_[pc] = testing::openClientPort(*lan_, pc);
       ASSERT_TRUE(clientPorts_[pc].valid());
     }
   }
@@ -59,10 +53,7 @@ class DiscoveryOnLan : public ::testing::Test {
   }
 
   void startServer() {
-    server_ = lan_->start(kServerPc, {QUORIX_SERVER_BINARY},
-                          {"QUORIX_SYSTEM_DIR=" + folder_ + "/sys", "QUORIX_DATA_ROOT=" + folder_ + "/data",
-                           "QUORIX_RUNTIME_DIR=" + folder_ + "/run"},
-                          folder_);
+    server_ = testing::startServerProgram(*lan_, kServerPc, QUORIX_SERVER_BINARY, folder_);
     ASSERT_TRUE(server_);
   }
 
@@ -78,21 +69,8 @@ class DiscoveryOnLan : public ::testing::Test {
     return bytes;
   }
 
-  // One request from a PC: sends the bytes, ends its side, returns the whole reply.
   Bytes exchange(const std::string& pc, const Bytes& request) {
-    const std::uint32_t server = lan_->pc(kServerPc).address;
-    Socket socket = lan_->runIn(pc, [server] {
-      Socket s;
-      (void)platform::connectTcp({server, kServerTcpPort}, 3000ms, s);
-      return s;
-    });
-    if (!socket.valid()) return {0xEE};
-    (void)platform::sendAll(socket, request.data(), request.size(), 5000ms);
-    ::shutdown(socket.fd(), SHUT_WR);
-    Bytes reply;
-    std::uint8_t byte = 0;
-    while (platform::receiveExact(socket, &byte, 1, 5000ms).ok()) reply.push_back(byte);
-    return reply;
+    return testing::exchangeWithServer(*lan_, kServerPc, pc, request);
   }
 
   std::string systemListText() {

@@ -23,6 +23,7 @@
 #include "Server/Windows/QuorixQuery/testing/machine_fixture.h"
 #include "Server/Windows/QuorixServer/store_streams.h"
 #include "Server/Windows/QuorixServer/server_test_support.h"
+#include "Server/Windows/QuorixServer/testing/lan_server.h"
 #include "Server/Windows/QuorixServer/testing/relay_fixture.h"
 #include "Server/Windows/QuorixServer/testing/status_reply.h"
 #include "Server/Windows/QuorixServer/unsent_records.h"
@@ -48,11 +49,7 @@ class RelayOnLan : public ::testing::Test {
     lan_ = lan::SimulatedLan::create({kServerPc, "pc1", "pc2", "pc3"}, why);
     ASSERT_TRUE(lan_) << why;
     for (const char* pc : {"pc1", "pc2", "pc3"}) {
-      datagrams_[pc] = lan_->runIn(pc, [] {
-        Socket socket;
-        EXPECT_TRUE(platform::openDatagramSocket({platform::kAnyAddress, kClientUdpPort}, true, socket).ok());
-        return socket;
-      });
+      datagrams_[pc] = testing::openClientPort(*lan_, pc);
       ASSERT_TRUE(datagrams_[pc].valid());
     }
   }
@@ -75,10 +72,7 @@ class RelayOnLan : public ::testing::Test {
   void startServer() {
     const std::string folder = lan_->workFolder() + "/" + kServerPc;
     std::filesystem::create_directories(folder);
-    server_ = lan_->start(kServerPc, {QUORIX_SERVER_BINARY},
-                          {"QUORIX_SYSTEM_DIR=" + folder + "/sys", "QUORIX_DATA_ROOT=" + folder + "/data",
-                           "QUORIX_RUNTIME_DIR=" + folder + "/run"},
-                          folder);
+    server_ = testing::startServerProgram(*lan_, kServerPc, QUORIX_SERVER_BINARY, folder);
     ASSERT_TRUE(server_);
     ASSERT_TRUE(receive("pc1", SERVERUP, 20s)) << "no SERVERUP from the starting server";
   }
@@ -125,19 +119,7 @@ class RelayOnLan : public ::testing::Test {
 
   // One request from a PC: sends bytes, ends its side, returns the whole reply.
   Bytes exchange(const std::string& pc, const Bytes& request) {
-    const std::uint32_t server = lan_->pc(kServerPc).address;
-    Socket socket = lan_->runIn(pc, [server] {
-      Socket s;
-      EXPECT_TRUE(platform::connectTcp({server, kServerTcpPort}, 3000ms, s).ok());
-      return s;
-    });
-    if (!socket.valid()) return {0xEE};
-    (void)platform::sendAll(socket, request.data(), request.size(), 10'000ms);
-    ::shutdown(socket.fd(), SHUT_WR);
-    Bytes reply;
-    std::uint8_t byte = 0;
-    while (platform::receiveExact(socket, &byte, 1, 10'000ms).ok()) reply.push_back(byte);
-    return reply;
+    return testing::exchangeWithServer(*lan_, kServerPc, pc, request);
   }
 
   // The notes and reports a PC's message socket received, sorted by kind.
