@@ -5,6 +5,7 @@
 #include <net/if.h>
 #include <netdb.h>
 
+#include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <fstream>
@@ -21,6 +22,7 @@ namespace {
 
 constexpr const char* kNeighbourTable = "/proc/net/arp";
 constexpr unsigned kArpComplete = 0x2;  // ATF_COM: the neighbour's hardware address is known
+constexpr std::size_t kScratchCap = 1 << 20;  // room for the largest hosts entry read
 
 // Every IPv4 entry of the hosts database (its first name), in its order.
 // Only the discovery thread enumerates the database, so the shared cursor
@@ -32,7 +34,15 @@ std::vector<NamedAddress> hostsDatabase() {
   hostent* result = nullptr;
   std::vector<char> scratch(8192);
   int error = 0;
-  while (::gethostent_r(&entry, scratch.data(), scratch.size(), &result, &error) == 0 && result) {
+  for (;;) {
+    const int status = ::gethostent_r(&entry, scratch.data(), scratch.size(), &result, &error);
+    // An entry too large for the scratch space is read again with more room
+    // (up to a sane cap); any other failure ends the list.
+    if (status == ERANGE && scratch.size() < kScratchCap) {
+      scratch.resize(scratch.size() * 2);
+      continue;
+    }
+    if (status != 0 || !result) break;
     if (result->h_addrtype != AF_INET || result->h_length != 4 || !result->h_name) continue;
     for (char** each = result->h_addr_list; each && *each; ++each) {
       in_addr address{};

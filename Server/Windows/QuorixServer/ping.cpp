@@ -1,5 +1,6 @@
 #include "Server/Windows/QuorixServer/ping.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <netinet/in.h>
