@@ -72,6 +72,8 @@ class LoopbackServer {
       return;
     }
     qs::installServerFeatures();
+    // No network discovery: it would walk and ping this machine's real network.
+    qs::serverFeatures().discoverNetwork = nullptr;
     qs::ServerOptions options;
     options.endpoints.bindAddress = platform::kLoopbackAddress;
     options.endpoints.tcpPort = 0;

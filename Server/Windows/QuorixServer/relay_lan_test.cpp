@@ -23,7 +23,9 @@
 #include "Server/Windows/QuorixQuery/testing/machine_fixture.h"
 #include "Server/Windows/QuorixServer/store_streams.h"
 #include "Server/Windows/QuorixServer/server_test_support.h"
+#include "Server/Windows/QuorixServer/testing/lan_server.h"
 #include "Server/Windows/QuorixServer/testing/relay_fixture.h"
+#include "Server/Windows/QuorixServer/testing/status_reply.h"
 #include "Server/Windows/QuorixServer/unsent_records.h"
 
 namespace quorix::server {
@@ -47,11 +49,7 @@ class RelayOnLan : public ::testing::Test {
     lan_ = lan::SimulatedLan::create({kServerPc, "pc1", "pc2", "pc3"}, why);
     ASSERT_TRUE(lan_) << why;
     for (const char* pc : {"pc1", "pc2", "pc3"}) {
-      datagrams_[pc] = lan_->runIn(pc, [] {
-        Socket socket;
-        EXPECT_TRUE(platform::openDatagramSocket({platform::kAnyAddress, kClientUdpPort}, true, socket).ok());
-        return socket;
-      });
+      datagrams_[pc] = testing::openClientPort(*lan_, pc);
       ASSERT_TRUE(datagrams_[pc].valid());
     }
   }
@@ -74,10 +72,7 @@ class RelayOnLan : public ::testing::Test {
   void startServer() {
     const std::string folder = lan_->workFolder() + "/" + kServerPc;
     std::filesystem::create_directories(folder);
-    server_ = lan_->start(kServerPc, {QUORIX_SERVER_BINARY},
-                          {"QUORIX_SYSTEM_DIR=" + folder + "/sys", "QUORIX_DATA_ROOT=" + folder + "/data",
-                           "QUORIX_RUNTIME_DIR=" + folder + "/run"},
-                          folder);
+    server_ = testing::startServerProgram(*lan_, kServerPc, QUORIX_SERVER_BINARY, folder);
     ASSERT_TRUE(server_);
     ASSERT_TRUE(receive("pc1", SERVERUP, 20s)) << "no SERVERUP from the starting server";
   }
@@ -124,19 +119,7 @@ class RelayOnLan : public ::testing::Test {
 
   // One request from a PC: sends bytes, ends its side, returns the whole reply.
   Bytes exchange(const std::string& pc, const Bytes& request) {
-    const std::uint32_t server = lan_->pc(kServerPc).address;
-    Socket socket = lan_->runIn(pc, [server] {
-      Socket s;
-      EXPECT_TRUE(platform::connectTcp({server, kServerTcpPort}, 3000ms, s).ok());
-      return s;
-    });
-    if (!socket.valid()) return {0xEE};
-    (void)platform::sendAll(socket, request.data(), request.size(), 10'000ms);
-    ::shutdown(socket.fd(), SHUT_WR);
-    Bytes reply;
-    std::uint8_t byte = 0;
-    while (platform::receiveExact(socket, &byte, 1, 10'000ms).ok()) reply.push_back(byte);
-    return reply;
+    return testing::exchangeWithServer(*lan_, kServerPc, pc, request);
   }
 
   // The notes and reports a PC's message socket received, sorted by kind.
@@ -304,27 +287,27 @@ TEST_F(RelayOnLan, MachineRecordsListsAndStatus) {
   const std::vector<std::string> names = testing::folderEntries(serverFolder() + "/db");
   EXPECT_EQ(names, std::vector<std::string>{"pc2"});
 
-  Bytes list = exchange("pc1", codeBytes(GET_SYS_LIST));
-  ByteWriter expectedList;
-  expectedList.writeU16(GET_SYS_LIST);
-  expectedList.writeString32("pc2;");
-  EXPECT_EQ(list, expectedList.bytes());
+  // Discovery lists every PC of the LAN from the server's hosts file.
+  ByteWriter everyPc;
+  everyPc.writeU16(GET_SYS_LIST);
+  everyPc.writeString32("pc1;pc2;pc3;qxsrv;");
+  EXPECT_TRUE(eventually([&] { return exchange("pc1", codeBytes(GET_SYS_LIST)) == everyPc.bytes(); }, 30s));
 
-  const Bytes status = exchange("pc1", codeBytes(MACHINE_STATUS));
-  ByteWriter expectedStatus;
-  expectedStatus.writeU16(MACHINE_STATUS);
-  expectedStatus.writeU16(1);
-  expectedStatus.writeU16(2 + 3 + 2 + 10 + 2);
-  ASSERT_TRUE(expectedStatus.writeString16("pc2"));
-  ASSERT_TRUE(expectedStatus.writeString16("Windows XP"));
-  expectedStatus.writeU16(CLIENT_ALIVE);
-  EXPECT_EQ(status, expectedStatus.bytes());
+  const auto statusOf = [&](const std::string& name) {
+    std::map<std::string, testing::StatusEntry> entries;
+    EXPECT_TRUE(testing::decodeStatusReply(exchange("pc1", codeBytes(MACHINE_STATUS)), entries));
+    return entries[name];
+  };
+  // Only pc2 has a record, so only pc2 shows a Windows name. Its state is
+  // CLIENT_ALIVE from its announcement, or SYSTEM_DOWN once a discovery walk
+  // pinged it again (this test client does not answer the walk's polls).
+  const testing::StatusEntry pc2 = statusOf("pc2");
+  EXPECT_EQ(pc2.windowsName, "Windows XP");
+  EXPECT_TRUE(pc2.state == CLIENT_ALIVE || pc2.state == SYSTEM_DOWN) << pc2.state;
+  EXPECT_EQ(statusOf("pc1").windowsName, "");
 
   // The state of pc2 follows its client: CLIENT_DOWN, then its answer to a poll.
-  const auto stateOfPc2 = [&] {
-    const Bytes reply = exchange("pc1", codeBytes(MACHINE_STATUS));
-    return reply.size() >= 2 ? loadU16(reply.data() + reply.size() - 2) : 0;
-  };
+  const auto stateOfPc2 = [&] { return statusOf("pc2").state; };
   ASSERT_TRUE(platform::sendDatagram(datagrams_.at("pc2"), {lan_->pc(kServerPc).address, kServerUdpPort},
                                      codeBytes(CLIENT_DOWN))
                   .ok());
@@ -332,19 +315,18 @@ TEST_F(RelayOnLan, MachineRecordsListsAndStatus) {
   Bytes alive = codeBytes(STATUS_POLL);
   alive.push_back(0x04);
   alive.push_back(0x10);
-  EXPECT_EQ(exchange("pc2", alive), Bytes{});
-  EXPECT_TRUE(eventually([&] { return stateOfPc2() == CLIENT_ALIVE; }));
-  // A client answering CLIENT_STATUS is listed.
-  EXPECT_EQ(exchange("pc3", codeBytes(CLIENT_STATUS)), Bytes{});
-  ByteWriter bothListed;
-  bothListed.writeU16(GET_SYS_LIST);
-  bothListed.writeString32("pc2;pc3;");
-  EXPECT_TRUE(eventually([&] { return exchange("pc1", codeBytes(GET_SYS_LIST)) == bothListed.bytes(); }));
+  // Each answer is sent again until it is seen, in case a discovery walk
+  // pinged the machine between the answer and the look.
+  EXPECT_TRUE(eventually([&] { return exchange("pc2", alive).empty() && stateOfPc2() == CLIENT_ALIVE; }));
+  // A client answering CLIENT_STATUS is alive.
+  EXPECT_TRUE(eventually([&] {
+    return exchange("pc3", codeBytes(CLIENT_STATUS)).empty() && statusOf("pc3").state == CLIENT_ALIVE;
+  }));
 
-  // A new start fills the list from the database folder.
+  // A new start lists the machines again, pc2 with its record.
   stopServer();
   startServer();
-  EXPECT_TRUE(eventually([&] { return exchange("pc1", codeBytes(GET_SYS_LIST)) == expectedList.bytes(); }));
+  EXPECT_TRUE(eventually([&] { return statusOf("pc2").windowsName == "Windows XP"; }, 30s));
 }
 
 TEST_F(RelayOnLan, HostileFramesAreRefusedAndTheServerKeepsServing) {

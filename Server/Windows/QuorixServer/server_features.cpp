@@ -6,12 +6,12 @@
 #include "Server/Windows/QuorixServer/login.h"
 #include "Server/Windows/QuorixServer/machine_database.h"
 #include "Server/Windows/QuorixServer/machine_status.h"
+#include "Server/Windows/QuorixServer/network_discovery.h"
 #include "Server/Windows/QuorixServer/note_relay.h"
 #include "Server/Windows/QuorixServer/password_file.h"
 #include "Server/Windows/QuorixServer/query_request.h"
 #include "Server/Windows/QuorixServer/software_requests.h"
 #include "Server/Windows/QuorixServer/system_list.h"
-#include "Server/Windows/QuorixServer/system_list_loader.h"
 #include "Server/Windows/QuorixServer/unsent_store.h"
 
 namespace quorix::server {
@@ -45,8 +45,8 @@ void installServerFeatures() {
   f.findSystemByAddress = [ip](std::uint32_t address, std::string& name) { return FindSystemByAddr(ip(address), name); };
   f.getSystemList = GetSystemList;
   f.pollAllSystems = PollAllSystems;
-  // Until network discovery is built, its first pass only loads the database folder.
-  f.discoverNetwork = DiscoverFromDatabaseOnly;
+  // Network discovery; its first pass ends with loading the database folder.
+  f.discoverNetwork = [](std::stop_token stop) { DiscoverNetwork(stop); };
 
   // Machine database.
   f.write2Database = [ip](std::uint32_t address, const std::vector<std::uint8_t>& inventory) {

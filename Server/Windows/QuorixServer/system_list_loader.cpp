@@ -10,7 +10,6 @@
 #include "Server/Windows/QuorixServer/fatal_exit.h"
 #include "Server/Windows/QuorixServer/machine_database.h"
 #include "Server/Windows/QuorixServer/machine_record_fields.h"
-#include "Server/Windows/QuorixServer/server_runtime.h"
 #include "Server/Windows/QuorixServer/server_settings.h"
 #include "Server/Windows/QuorixServer/system_list.h"
 
@@ -62,11 +61,6 @@ void UploadDBToSystemList() {
     return;
   }
   for (const std::string& name : names) UploadDBFileToSystemList(name);
-}
-
-void DiscoverFromDatabaseOnly(std::stop_token stop) {
-  if (!stop.stop_requested()) UploadDBToSystemList();
-  serverState().markFirstDiscoveryPassEnded();
 }
 
 }  // namespace quorix::server

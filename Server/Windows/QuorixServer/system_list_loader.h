@@ -3,7 +3,6 @@
 // record holds, with the record's IP address and the state SYSTEM_PINGED.
 #pragma once
 
-#include <stop_token>
 #include <string>
 
 namespace quorix::server {
@@ -12,10 +11,5 @@ namespace quorix::server {
 void UploadDBToSystemList();
 // Loads one record file of the database folder.
 void UploadDBFileToSystemList(const std::string& fileName);
-
-// Stands in for network discovery until the server has it: its first (and
-// only) pass loads the database folder into the list, then it marks the
-// first discovery pass ended.
-void DiscoverFromDatabaseOnly(std::stop_token stop);
 
 }  // namespace quorix::server
