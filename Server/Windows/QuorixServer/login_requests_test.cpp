@@ -43,6 +43,8 @@ class AdminRequests : public ::testing::Test {
  protected:
   void SetUp() override {
     installServerFeatures();
+    // No network discovery: it would walk and ping this machine's real network.
+    serverFeatures().discoverNetwork = nullptr;
     setServerClock(&clock_);
     setTrayIcon(&tray_);
     ServerOptions options;
