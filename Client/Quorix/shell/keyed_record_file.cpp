@@ -20,17 +20,6 @@ struct RecordSpan {
   std::size_t dataOffset() const { return offset + kRecordHead; }
 };
 
-enum class Load { Ok, Missing, Failed };
-
-Load loadFile(std::string_view name, std::vector<std::uint8_t>& bytes) {
-  bytes.clear();
-  if (name.empty()) return Load::Failed;
-  const platform::FileStatus status =
-      platform::readWholeFile(WorkingFilePath(name), kMaxRecordFileBytes, bytes);
-  if (status.code == platform::FileCode::NotFound) return Load::Missing;
-  return status.ok() ? Load::Ok : Load::Failed;
-}
-
 // Walks the records in file order into spans. False when a record runs past
 // the end of the file; spans then holds the whole records before it.
 bool walkRecords(const std::vector<std::uint8_t>& bytes, std::vector<RecordSpan>& spans) {
@@ -46,6 +35,24 @@ bool walkRecords(const std::vector<std::uint8_t>& bytes, std::vector<RecordSpan>
     spans.push_back(span);
   }
   return true;
+}
+
+enum class Load {
+  Ok,
+  Missing,  // no such file: bytes and spans empty
+  Failed,   // an empty name, an unreadable file or one over the cap
+  Damaged,  // a record runs past the end: spans holds the ones before it
+};
+
+Load loadRecords(std::string_view name, std::vector<std::uint8_t>& bytes, std::vector<RecordSpan>& spans) {
+  bytes.clear();
+  spans.clear();
+  if (name.empty()) return Load::Failed;
+  const platform::FileStatus status =
+      platform::readWholeFile(WorkingFilePath(name), kMaxRecordFileBytes, bytes);
+  if (status.code == platform::FileCode::NotFound) return Load::Missing;
+  if (!status.ok()) return Load::Failed;
+  return walkRecords(bytes, spans) ? Load::Ok : Load::Damaged;
 }
 
 void appendRecord(std::vector<std::uint8_t>& bytes, std::uint16_t id, const void* data, std::uint32_t length) {
@@ -96,12 +103,11 @@ int RecordFileNextId(std::string_view name, std::uint16_t* out) {
   if (out == nullptr) return 0;
   *out = 0;
   std::vector<std::uint8_t> bytes;
-  const Load load = loadFile(name, bytes);
-  if (load == Load::Missing) return 1;
-  if (load == Load::Failed) return 0;
-  if (bytes.empty()) return 1;
   std::vector<RecordSpan> spans;
-  if (!walkRecords(bytes, spans)) return 0;
+  const Load load = loadRecords(name, bytes, spans);
+  if (load == Load::Missing) return 1;
+  if (load != Load::Ok) return 0;
+  if (bytes.empty()) return 1;
   std::uint16_t highest = 0;
   for (const RecordSpan& span : spans) {
     if (span.state == kRecordLive && span.id > highest) highest = span.id;
@@ -115,10 +121,9 @@ int RecordFileNextId(std::string_view name, std::uint16_t* out) {
 int RecordFileWrite(std::string_view name, std::uint16_t id, const void* data, std::uint32_t length) {
   if (data == nullptr && length != 0) return -1;
   std::vector<std::uint8_t> bytes;
-  const Load load = loadFile(name, bytes);
-  if (load == Load::Failed) return -1;
   std::vector<RecordSpan> spans;
-  if (!walkRecords(bytes, spans)) return -1;
+  const Load load = loadRecords(name, bytes, spans);
+  if (load != Load::Ok && load != Load::Missing) return -1;
   if (length > kMaxRecordFileBytes - kRecordHead || bytes.size() > kMaxRecordFileBytes - kRecordHead - length) {
     return -1;
   }
@@ -130,11 +135,10 @@ int RecordFileCount(std::string_view name, std::uint16_t* out) {
   if (out == nullptr) return 0;
   *out = 0;
   std::vector<std::uint8_t> bytes;
-  const Load load = loadFile(name, bytes);
+  std::vector<RecordSpan> spans;
+  const Load load = loadRecords(name, bytes, spans);
   if (load == Load::Missing) return 1;
   if (load == Load::Failed) return 0;
-  std::vector<RecordSpan> spans;
-  const bool whole = walkRecords(bytes, spans);
   std::size_t live = 0;
   for (const RecordSpan& span : spans) {
     if (span.state == kRecordLive) ++live;
@@ -144,7 +148,7 @@ int RecordFileCount(std::string_view name, std::uint16_t* out) {
     return 0;
   }
   *out = static_cast<std::uint16_t>(live);
-  return whole ? 1 : 0;
+  return load == Load::Ok ? 1 : 0;
 }
 
 int RecordFileReadAt(std::string_view name, std::uint16_t n, std::vector<std::uint8_t>* data,
@@ -153,9 +157,8 @@ int RecordFileReadAt(std::string_view name, std::uint16_t n, std::vector<std::ui
   if (length != nullptr) *length = 0;
   if (data == nullptr || length == nullptr || id == nullptr) return 0;
   std::vector<std::uint8_t> bytes;
-  if (loadFile(name, bytes) != Load::Ok) return 0;
   std::vector<RecordSpan> spans;
-  if (!walkRecords(bytes, spans)) return 0;
+  if (loadRecords(name, bytes, spans) != Load::Ok) return 0;
   std::size_t index = 0;
   for (const RecordSpan& span : spans) {
     if (span.state != kRecordLive) continue;
