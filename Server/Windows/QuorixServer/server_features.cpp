@@ -2,6 +2,7 @@
 
 #include "Common/administrator_account.h"
 #include "Server/Windows/QuorixQuery/quorixquerywrapper.h"
+#include "Server/Windows/QuorixServer/alert_settings.h"
 #include "Server/Windows/QuorixServer/fatal_exit.h"
 #include "Server/Windows/QuorixServer/login.h"
 #include "Server/Windows/QuorixServer/machine_database.h"
@@ -61,10 +62,14 @@ void installServerFeatures() {
   f.readUserPassword = ReadUserPassword;
   f.validateUserPassword = ValidateUserPassword;
 
-  // Licence table. The violation check behind checkSoftwareViolation runs
-  // the same refresh (RefreshSoftwareTable) once the alerts are built.
+  // Licence table.
   f.getSoftwareInfo = GetSoftwareInfo;
   f.setSoftwareInfo = SetSoftwareInfo;
+
+  // Licence alerts: the settings file is made at start-up when missing (the
+  // result is logged by the creation and otherwise ignored).
+  f.alertInfoFileMissing = [] { return IsAlertInfoFilePresent() == 0; };
+  f.createAlertInfoFile = [] { (void)CreateAlertInfoFile(); };
 
   // Query library.
   f.queryInitialize = [](const std::string& databasePath) { return QuorixQueryInitialize(databasePath.c_str()); };
