@@ -2,6 +2,8 @@
 
 #include "Common/administrator_account.h"
 #include "Server/Windows/QuorixQuery/quorixquerywrapper.h"
+#include "Server/Windows/QuorixServer/alert_mail.h"
+#include "Server/Windows/QuorixServer/alert_note.h"
 #include "Server/Windows/QuorixServer/alert_settings.h"
 #include "Server/Windows/QuorixServer/fatal_exit.h"
 #include "Server/Windows/QuorixServer/login.h"
@@ -14,6 +16,7 @@
 #include "Server/Windows/QuorixServer/software_requests.h"
 #include "Server/Windows/QuorixServer/system_list.h"
 #include "Server/Windows/QuorixServer/unsent_store.h"
+#include "Server/Windows/QuorixServer/violation_check.h"
 
 namespace quorix::server {
 
@@ -70,6 +73,11 @@ void installServerFeatures() {
   // result is logged by the creation and otherwise ignored).
   f.alertInfoFileMissing = [] { return IsAlertInfoFilePresent() == 0; };
   f.createAlertInfoFile = [] { (void)CreateAlertInfoFile(); };
+  // The alert thread's check reports by note and by mail; a failed refresh
+  // is logged by the refresh itself.
+  f.checkSoftwareViolation = [](std::uint32_t onlyNew) {
+    (void)CheckSoftwareViolation(onlyNew, AlertWays{AlertByNote, AlertByMail});
+  };
 
   // Query library.
   f.queryInitialize = [](const std::string& databasePath) { return QuorixQueryInitialize(databasePath.c_str()); };
