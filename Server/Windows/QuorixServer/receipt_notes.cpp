@@ -5,7 +5,6 @@
 
 #include "Server/Windows/QuorixServer/server_log.h"
 #include "Server/Windows/QuorixServer/server_runtime.h"
-#include "Server/notesend/wisplet.h"
 
 namespace quorix::server {
 
@@ -15,28 +14,12 @@ constexpr const char* kDays[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Th
 constexpr const char* kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
                                    "July",    "August",   "September", "October", "November", "December"};
 
-int postThroughLibrary(IpAddress server, const ReceiptNote& note) {
-  NoteInfo info{};
-  info.subject = note.subject.c_str();
-  info.to = note.to.c_str();
-  info.cc = "";
-  info.third = "";
-  info.frameColour = note.frameColour;
-  info.clientColour = note.bodyColour;
-  info.titleTextColour = note.titleTextColour;
-  info.priority = note.priority;
-  info.stayOnTop = note.stayOnTop;
-  info.showDate = note.showDate;
-  return SendQuorixNote(server.networkOrder(), note.text.data(), static_cast<std::uint32_t>(note.text.size()), 1,
-                        &info);
-}
-
 std::mutex gPosterMutex;
 ReceiptPoster gPoster;
 
 ReceiptPoster currentPoster() {
   std::lock_guard<std::mutex> lock(gPosterMutex);
-  return gPoster ? gPoster : ReceiptPoster(postThroughLibrary);
+  return gPoster ? gPoster : ReceiptPoster(postNoteThroughLibrary);
 }
 
 std::string capitalised(std::string name) {

@@ -14,22 +14,13 @@
 #include <string>
 
 #include "Server/Windows/QuorixServer/ip_address.h"
+#include "Server/Windows/QuorixServer/posted_note.h"
 #include "Server/Windows/QuorixServer/unsent_records.h"
 
 namespace quorix::server {
 
 // What the server hands to the note-sending library for one receipt.
-struct ReceiptNote {
-  std::string subject;
-  std::string to;
-  std::uint32_t frameColour = 0;
-  std::uint32_t bodyColour = 0;
-  std::uint32_t titleTextColour = 0;
-  std::uint32_t priority = 0;
-  std::uint32_t stayOnTop = 0;
-  std::uint32_t showDate = 0;
-  std::string text;  // the finished rich-text body
-};
+using ReceiptNote = PostedNote;
 
 // Posts a receipt to the server at this address; 0 when it was sent. The
 // program posts through SendQuorixNote; tests put their own poster here.

@@ -16,6 +16,7 @@
 #include "Server/Windows/QuorixServer/tcp_request_server.h"
 #include "Server/Windows/QuorixServer/tray_icon.h"
 #include "Server/Windows/QuorixServer/udp_request_server.h"
+#include "Server/Windows/QuorixServer/violation_check.h"
 #include "Server/Windows/QuorixServer/worker_pool.h"
 
 namespace quorix::server {
@@ -142,9 +143,8 @@ void ServerCore::AlertSoftwareViolations(std::stop_token stop) {
   const auto& check = serverFeatures().checkSoftwareViolation;
   if (!check) return;
   while (!stop.stop_requested()) {
-    const SystemTime now = serverClock().localTime();
     // The check that starts between 10:00 and 10:14 reports every due title again.
-    check(now.hour == 10 && now.minute < 15 ? 0 : 1);
+    check(violationCheckArgument(serverClock().localTime()));
     if (!serverState().sleepUnlessStopping(std::chrono::minutes(15))) return;
   }
 }

@@ -2,6 +2,9 @@
 
 #include "Common/administrator_account.h"
 #include "Server/Windows/QuorixQuery/quorixquerywrapper.h"
+#include "Server/Windows/QuorixServer/alert_mail.h"
+#include "Server/Windows/QuorixServer/alert_note.h"
+#include "Server/Windows/QuorixServer/alert_settings.h"
 #include "Server/Windows/QuorixServer/fatal_exit.h"
 #include "Server/Windows/QuorixServer/login.h"
 #include "Server/Windows/QuorixServer/machine_database.h"
@@ -13,6 +16,7 @@
 #include "Server/Windows/QuorixServer/software_requests.h"
 #include "Server/Windows/QuorixServer/system_list.h"
 #include "Server/Windows/QuorixServer/unsent_store.h"
+#include "Server/Windows/QuorixServer/violation_check.h"
 
 namespace quorix::server {
 
@@ -61,10 +65,19 @@ void installServerFeatures() {
   f.readUserPassword = ReadUserPassword;
   f.validateUserPassword = ValidateUserPassword;
 
-  // Licence table. The violation check behind checkSoftwareViolation runs
-  // the same refresh (RefreshSoftwareTable) once the alerts are built.
+  // Licence table.
   f.getSoftwareInfo = GetSoftwareInfo;
   f.setSoftwareInfo = SetSoftwareInfo;
+
+  // Licence alerts: the settings file is made at start-up when missing (the
+  // result is logged by the creation and otherwise ignored).
+  f.alertInfoFileMissing = [] { return IsAlertInfoFilePresent() == 0; };
+  f.createAlertInfoFile = [] { (void)CreateAlertInfoFile(); };
+  // The alert thread's check reports by note and by mail; a failed refresh
+  // is logged by the refresh itself.
+  f.checkSoftwareViolation = [](std::uint32_t onlyNew) {
+    (void)CheckSoftwareViolation(onlyNew, AlertWays{AlertByNote, AlertByMail});
+  };
 
   // Query library.
   f.queryInitialize = [](const std::string& databasePath) { return QuorixQueryInitialize(databasePath.c_str()); };
