@@ -1,0 +1,80 @@
+// The client's query engine, a member of the main frame that lives as long as
+// it does, used on the UI thread only.
+//
+// State: the criteria (42 slots, all "*" at first) keep the trimmed values of
+// the last run until the next run; the last result is the ";"-joined names of
+// the last query the server answered (empty at first, and when the server
+// answered QUERY_FAILED or an empty list). A failed run leaves the last
+// result as it was.
+//
+// A run copies the query pages' fields, trims them, packs the QueryBuffer
+// and exchanges it with the server; a save packs the current criteria again
+// and appends a SavedQueryRecord to "QueryData" in the working directory.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "Client/Quorix/inventory/query_buffer.h"
+#include "Client/Quorix/inventory/query_exchange.h"
+#include "Client/Quorix/shell/query_records.h"
+
+namespace quorix::client {
+
+// What the engine tells the main frame: a saved query was added (the frame
+// posts UM_QUERIES_CHANGED to itself and refreshes its view).
+class QueryEngineEvents {
+ public:
+  virtual ~QueryEngineEvents() = default;
+  virtual void queriesChanged() = 0;
+};
+
+enum class QueryRunResult {
+  Answered,        // the server answered, also when nothing matched
+  BufferRefused,   // a field or the whole query does not fit 16 bits
+  ExchangeFailed,  // connect, send or receive failed (in the client log)
+};
+
+enum class SaveQueryResult {
+  Saved,
+  NoFreeId,        // "QueryData" is damaged, unreadable or has no id left
+  BufferRefused,   // the criteria do not pack
+  RecordRefused,   // an empty name, or the record would pass 65,535 bytes
+  WriteFailed,     // the file could not be written; it is left as it was
+};
+
+class CQueryManager {
+ public:
+  // events may be null; target gives the server to ask at each run (the
+  // server that discovery recorded when not given).
+  explicit CQueryManager(QueryEngineEvents* events = nullptr,
+                         std::function<QueryTarget()> target = CurrentServerQueryTarget);
+  virtual ~CQueryManager() = default;
+
+  const QueryCriteria& criteria() const { return criteria_; }
+  const std::string& lastResult() const { return lastResult_; }
+  // The result dialog's normalised copy, set just before it saves.
+  void setLastResult(std::string result) { lastResult_ = std::move(result); }
+
+  // Copies the pages' fields (one slot each, as numbered in QuerySlot) into
+  // the criteria. The device problem and status codes have no field and stay
+  // "*".
+  void CopyPageFields(const QueryCriteria& pageFields);
+
+  // Copies, trims, packs and exchanges; on Answered the last result becomes
+  // the received text, or "" when none came.
+  QueryRunResult RunQuery(const QueryCriteria& pageFields);
+
+  // Saves the current criteria and the last result under name (trimmed by
+  // the caller) with the next free id of "QueryData", then tells the frame.
+  SaveQueryResult SaveQuery(std::string_view name);
+
+ private:
+  QueryEngineEvents* events_;
+  std::function<QueryTarget()> target_;
+  QueryCriteria criteria_;
+  std::string lastResult_;
+};
+
+}  // namespace quorix::client

@@ -1,0 +1,102 @@
+#include "Client/Quorix/inventory/query_exchange.h"
+
+#include <arpa/inet.h>
+
+#include "Client/Quorix/shell/client_log.h"
+#include "Client/Quorix/shell/server_link.h"
+#include "Common/byte_codec.h"
+#include "Platform/tcp_stream.h"
+
+namespace quorix::client {
+namespace {
+
+constexpr const char* kConnectFailed = "Socket Error! Unable to Connect Message!";
+constexpr const char* kSendFailed = "Socket Error! Unable to Send Message!";
+constexpr const char* kReceiveFailed = "Socket Error! Unable to receive Message!";
+constexpr const char* kNoQueryResult = "Socket Error! Unable to receive query result!";
+
+// The errno of a failed step, or the kind of failure when no call failed
+// (a time-out or a closed peer has no errno of its own).
+int errorNumber(const platform::NetStatus& status) {
+  return status.error != 0 ? status.error : static_cast<int>(status.code);
+}
+
+bool receiveField(const platform::Socket& socket, void* data, std::size_t count,
+                  std::chrono::milliseconds timeout) {
+  const platform::NetStatus status = platform::receiveExact(socket, data, count, timeout);
+  if (!status.ok()) LogError(kReceiveFailed, errorNumber(status));
+  return status.ok();
+}
+
+QueryExchangeResult exchange(const platform::Socket& socket, const QueryTarget& target,
+                             std::span<const std::uint8_t> buffer, QueryAnswer& answer) {
+  ByteWriter header;
+  header.writeU16(QUERY_REQUEST);
+  header.writeU32(static_cast<std::uint32_t>(buffer.size()));
+  for (std::span<const std::uint8_t> part : {std::span<const std::uint8_t>(header.bytes()), buffer}) {
+    const platform::NetStatus sent = platform::sendAll(socket, part.data(), part.size(), target.timeout);
+    if (!sent.ok()) {
+      LogError(kSendFailed, errorNumber(sent));
+      return QueryExchangeResult::SendFailed;
+    }
+  }
+
+  std::uint8_t field[2];
+  if (!receiveField(socket, field, sizeof field, target.timeout)) return QueryExchangeResult::ReceiveFailed;
+  const std::uint16_t code = loadU16(field);
+  if (code == QUERY_FAILED) {
+    answer.hasText = false;
+    return QueryExchangeResult::Answered;
+  }
+  if (code != QUERY_RESULT) {
+    LogError(kNoQueryResult, code);
+    return QueryExchangeResult::UnknownReply;
+  }
+  if (!receiveField(socket, field, sizeof field, target.timeout)) return QueryExchangeResult::ReceiveFailed;
+  // The u16 length bounds what is allocated to 65,535 bytes.
+  std::string text(loadU16(field), '\0');
+  if (!text.empty() && !receiveField(socket, text.data(), text.size(), target.timeout)) {
+    return QueryExchangeResult::ReceiveFailed;
+  }
+  answer.hasText = true;
+  answer.text = std::move(text);
+  return QueryExchangeResult::Answered;
+}
+
+}  // namespace
+
+QueryTarget CurrentServerQueryTarget() {
+  QueryTarget target;
+  target.address = ntohl(ServerAddress());
+  return target;
+}
+
+const char* describe(QueryExchangeResult result) {
+  switch (result) {
+    case QueryExchangeResult::Answered: return "answered";
+    case QueryExchangeResult::ConnectFailed: return "connect failed";
+    case QueryExchangeResult::SendFailed: return "send failed";
+    case QueryExchangeResult::ReceiveFailed: return "receive failed";
+    case QueryExchangeResult::UnknownReply: return "unknown reply";
+  }
+  return "unknown";
+}
+
+QueryExchangeResult SendQuery(const QueryTarget& target, std::span<const std::uint8_t> buffer,
+                              QueryAnswer& answer) {
+  answer = QueryAnswer{};
+  platform::Socket socket;
+  const platform::NetStatus connected =
+      platform::connectTcp({target.address, target.port}, target.timeout, socket);
+  if (!connected.ok()) {
+    LogError(kConnectFailed, errorNumber(connected));
+    return QueryExchangeResult::ConnectFailed;
+  }
+  QueryAnswer received;
+  const QueryExchangeResult result = exchange(socket, target, buffer, received);
+  socket.shutdownAndClose();
+  if (result == QueryExchangeResult::Answered) answer = std::move(received);
+  return result;
+}
+
+}  // namespace quorix::client

@@ -1,0 +1,51 @@
+// One query exchange with the server: a TCP connection to its request port,
+// QUERY_REQUEST with the u32 length and the buffer, then QUERY_RESULT (u16
+// length and the ";"-joined names) or QUERY_FAILED, which matched no PC.
+//
+// Every step has a deadline, so a silent server fails the exchange instead
+// of blocking the caller for ever. Every failure appends its message and the
+// system error number to the client log; the connection is always shut down
+// and closed, whatever the outcome.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "Common/wire_codes.h"
+
+namespace quorix::client {
+
+struct QueryTarget {
+  std::uint32_t address = 0;  // host order; 0 (no server known) fails the connect
+  std::uint16_t port = kServerTcpPort;
+  std::chrono::milliseconds timeout{30'000};  // for each of connect, send and receive
+};
+
+// The server as discovery recorded it, on the request port.
+QueryTarget CurrentServerQueryTarget();
+
+enum class QueryExchangeResult {
+  Answered,       // QUERY_RESULT or QUERY_FAILED arrived
+  ConnectFailed,  // no connection (no server known, refused, timed out)
+  SendFailed,     // part of the request may have gone
+  ReceiveFailed,  // the reply was cut short or did not come in time
+  UnknownReply,   // a reply code other than QUERY_RESULT and QUERY_FAILED
+};
+
+const char* describe(QueryExchangeResult result);
+
+// What an answered exchange brought back: the text of QUERY_RESULT (possibly
+// empty), or no text for QUERY_FAILED.
+struct QueryAnswer {
+  bool hasText = false;
+  std::string text;
+};
+
+// Sends the buffer and reads the answer. answer is reset at entry and filled
+// only when the result is Answered.
+QueryExchangeResult SendQuery(const QueryTarget& target, std::span<const std::uint8_t> buffer,
+                              QueryAnswer& answer);
+
+}  // namespace quorix::client
