@@ -414,6 +414,15 @@ TEST_F(OccurrenceTest, AdvanceCatchesUpToTheLatestPassedOccurrence) {
   EXPECT_EQ(reminder, caughtUp);
 }
 
+TEST_F(OccurrenceTest, CatchingUpOverCenturiesEnds) {
+  ReminderRecord reminder = reminderAt(at(1601, 1, 1, 8, 0));
+  recur(reminder, RecurrencePattern::Daily);
+  SystemTime occurrence;
+  ASSERT_EQ(AdvanceOccurrence(reminder, at(2026, 3, 10, 12, 0), occurrence), kPassed);
+  EXPECT_EQ(text(occurrence), "2026-03-10 08:00:00");
+  EXPECT_EQ(text(reminder.lastOccurrence), "2026-03-10 08:00:00");
+}
+
 TEST_F(OccurrenceTest, AdvanceResults) {
   struct Case {
     const char* name;

@@ -111,6 +111,7 @@ TEST(ReminderRecordsTest, EveryFieldSitsAtItsOffset) {
   const std::vector<std::uint8_t> bytes = packed(r);
   const std::size_t n = r.name.size(), m = r.note.size(), b = 16 + n + m;
   ASSERT_EQ(bytes.size(), 107 + n + m);
+  EXPECT_EQ(bytes.size(), b + 45 + kRecurrenceRuleBytes + kReminderActionBytes);
   EXPECT_EQ(loadU32(&bytes[0]), 0x01020304u);
   EXPECT_EQ(loadU16(&bytes[4]), 0x1111);
   EXPECT_EQ(loadU32(&bytes[8]), 0x33333333u);
