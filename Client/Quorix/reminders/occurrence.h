@@ -1,0 +1,46 @@
+// When a reminder goes off: its next occurrence from its start, advance
+// notice, recurrence rule and last occurrence; the catching-up over
+// occurrences that passed while nothing fired; whether it goes off within a
+// window of minutes; and whether a queued copy is due.
+//
+// "now" is the caller's local time; its seconds and milliseconds are not
+// used. A reminder whose times cannot be read (an invalid start, last
+// occurrence or end date, a month or ordinal that names no day) has no
+// occurrence, and no computation produces a time past the year 30827.
+#pragma once
+
+#include "Client/Quorix/reminders/reminder_records.h"
+#include "Common/time_layouts.h"
+
+namespace quorix::reminders {
+
+enum class OccurrenceResult : int {
+  Upcoming = 1003,     // found, and not earlier than now
+  Passed = 1004,       // found, but earlier than now
+  NoOccurrence = -1003,
+  WithinWindow = 1005,  // goes off between now and now + minutes, both included
+  Missed = 1006,        // an occurrence passed without going off
+  NotWithin = -1004,
+};
+
+// Upcoming or Passed with occurrence set to its local time (weekday filled,
+// milliseconds 0), or NoOccurrence with occurrence unchanged. Reads the
+// reminder only.
+OccurrenceResult NextOccurrence(const ReminderRecord& reminder, const SystemTime& now, SystemTime& occurrence);
+
+// As NextOccurrence; for Passed it walks on over every occurrence earlier
+// than now, records the latest one as the reminder's last occurrence (to the
+// minute, hasLastOccurrence 1, occurrenceCount unchanged) and reports it.
+// For the other results the reminder is unchanged.
+OccurrenceResult AdvanceOccurrence(ReminderRecord& reminder, const SystemTime& now, SystemTime& occurrence);
+
+// AdvanceOccurrence, then: WithinWindow when the next occurrence lies within
+// minutes of now, Missed (with the latest passed occurrence, the reminder
+// updated) when one passed, else NotWithin.
+OccurrenceResult FiresWithin(ReminderRecord& reminder, const SystemTime& now, unsigned minutes,
+                             SystemTime& occurrence);
+
+// 1 when the copy's fireTime, to the minute, is not later than now, else 0.
+int IsDueNow(const ReminderRecord& pending, const SystemTime& now);
+
+}  // namespace quorix::reminders
