@@ -1,0 +1,76 @@
+#include "Client/Quorix/notes/folder_names.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <memory>
+
+namespace quorix::client {
+
+namespace {
+
+struct DirCloser {
+  void operator()(DIR* dir) const { closedir(dir); }
+};
+
+// Every entry name of the directory except "." and "..", in the listing's order.
+std::vector<std::string> directoryEntries(const std::string& directory) {
+  std::vector<std::string> names;
+  std::unique_ptr<DIR, DirCloser> dir(opendir(directory.c_str()));
+  if (!dir) return names;
+  while (dirent* entry = readdir(dir.get())) {
+    std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    names.push_back(std::move(name));
+  }
+  return names;
+}
+
+}  // namespace
+
+bool IsSafeFolderName(std::string_view name) {
+  if (name.empty() || name == ".") return false;
+  if (name.find_first_of(std::string_view("/\\\0", 3)) != std::string_view::npos) return false;
+  if (name.find("..") != std::string_view::npos) return false;
+  return name.find(kCompoundTempMark) == std::string_view::npos;
+}
+
+std::string LowerFolderName(std::string_view name) {
+  std::string lower(name);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lower;
+}
+
+FolderLookup FindFolderEntry(const std::string& directory, std::string_view name, std::string* fileName) {
+  if (!IsSafeFolderName(name)) return FolderLookup::unsafeName;
+  struct stat info {};
+  const std::string exact = directory + "/" + std::string(name);
+  if (lstat(exact.c_str(), &info) == 0) {
+    if (fileName != nullptr) *fileName = std::string(name);
+    return FolderLookup::found;
+  }
+  const std::string wanted = LowerFolderName(name);
+  for (const std::string& entry : directoryEntries(directory)) {
+    if (LowerFolderName(entry) == wanted) {
+      if (fileName != nullptr) *fileName = entry;
+      return FolderLookup::found;
+    }
+  }
+  return FolderLookup::notFound;
+}
+
+std::vector<std::string> ListFolderFiles(const std::string& directory) {
+  std::vector<std::string> files;
+  for (std::string& entry : directoryEntries(directory)) {
+    if (!IsSafeFolderName(entry)) continue;
+    struct stat info {};
+    const std::string path = directory + "/" + entry;
+    if (lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+    files.push_back(std::move(entry));
+  }
+  return files;
+}
+
+}  // namespace quorix::client
