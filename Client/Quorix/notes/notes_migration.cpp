@@ -10,6 +10,7 @@
 
 #include <cerrno>
 
+#include "Client/Quorix/notes/folder_names.h"
 #include "Client/Quorix/notes/notes_store.h"
 
 namespace quorix::client {
@@ -82,11 +83,13 @@ int CNotesStore::MigratePostData() {
       }
     }
     FreeHeaderList(headers);
-    const std::string notes = base_ + "/" + kNotesDirectory + "/";
+    const std::string notes = base_ + "/" + kNotesDirectory;
     const std::pair<std::vector<std::uint32_t>*, const char*> moves[] = {
         {&received, kInboxFolder}, {&sent, kSentFolder}, {&drafts, kDraftFolder}};
     for (const auto& [ids, folder] : moves) {
-      const int moved = CopyNotes(postData, *ids, notes + folder, false, false);
+      std::string fileName = folder;
+      FindFolderEntry(notes, folder, &fileName);
+      const int moved = CopyNotes(postData, *ids, notes + "/" + fileName, false, false);
       if (moved == code::kCopyNotesFailed || moved == code::kNoSuchFolder) return code::kCopyNotesFailed;
       if (moved == code::kOutOfMemory) return code::kOutOfMemory;
     }

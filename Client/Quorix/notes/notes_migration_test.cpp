@@ -106,6 +106,23 @@ TEST_F(PostDataMigration, MissingTargetFolderStopsTheMoveAndKeepsPostData) {
   EXPECT_EQ(left.size(), 1u);
 }
 
+TEST_F(PostDataMigration, NothingMovesWithoutABackup) {
+  writePostData({kNoteFlagsReceivedNote});
+  const auto before = testing::fileBytes(postData());
+  testing::writeFile(dir_.path() + "/NotesBackup", {'x'});  // a file where the backup folder belongs
+  EXPECT_EQ(store_.BackupPostData(), code::kBackupFailed);
+  EXPECT_EQ(store_.MigratePostData(), code::kCopyNotesFailed);
+  EXPECT_EQ(testing::fileBytes(postData()), before);
+  EXPECT_TRUE(subjects("Inbox").empty());
+}
+
+TEST_F(PostDataMigration, FixedFolderStoredInOtherCaseStillReceivesNotes) {
+  writePostData({kNoteFlagsSentNote});
+  std::filesystem::rename(notesPath("Sent"), notesPath("sent"));
+  EXPECT_EQ(store_.MigratePostData(), code::kMigrated);
+  EXPECT_EQ(subjects("Sent"), std::vector<std::string>{"old 1"});
+}
+
 TEST_F(PostDataMigration, DamagedPostDataIsLeftAsItIs) {
   const auto junk = testing::bodyBytes(2048, 9);
   testing::writeFile(postData(), junk);
