@@ -1,0 +1,502 @@
+#include "Client/Quorix/reminders/reminder_store.h"
+
+#include <algorithm>
+#include <new>
+#include <utility>
+
+#include "Client/Quorix/shell/element_names.h"
+
+namespace quorix::reminders {
+
+namespace compound = quorix::compound;
+using compound::Access;
+using compound::CreateMode;
+using compound::Result;
+using compound::Storage;
+using compound::Stream;
+using quorix::client::AnsiToWide;
+using quorix::client::WideToAnsi;
+using namespace store_code;
+
+namespace {
+
+const std::u16string kTypesStorage = u"ReminderTypes";
+const std::u16string kDataStorage = u"RemindersData";
+
+// Names compare after lower-casing each byte (the C locale's lower-casing,
+// so letters outside ASCII compare as they are).
+std::string lowerCased(const std::string& text) {
+  std::string out = text;
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+Result openOrCreateStorage(Storage& parent, const std::u16string& name, Storage& out) {
+  Result result = parent.openStorage(name, Access::readWrite, out);
+  if (result == Result::notFound) result = parent.createStorage(name, CreateMode::failIfExists, out);
+  return result;
+}
+
+// Reads the record at the start of a stream. A stream may be longer than its
+// record (a rewrite does not shorten it); a record never passes 65,535 bytes,
+// so no more than that is read whatever size the stream announces.
+Result readRecordBytes(Storage& storage, const std::u16string& name, std::vector<std::uint8_t>& out) {
+  Stream stream;
+  Result result = storage.openStream(name, Access::read, stream);
+  if (result != Result::ok) return result;
+  compound::ElementInfo info;
+  result = stream.stat(info);
+  if (result != Result::ok) return result;
+  const std::size_t size = static_cast<std::size_t>(std::min<std::uint64_t>(info.size, kMaxPackedRecordBytes));
+  out.assign(size, 0);
+  std::size_t done = 0;
+  result = stream.read(out.data(), size, done);
+  if (result != Result::ok) return result;
+  if (done != size) return Result::corrupt;
+  return Result::ok;
+}
+
+// Writes the packed record from the stream's first byte. The stream is not
+// shortened: bytes past the record stay and are ignored by the reader.
+Result writeRecordBytes(Stream& stream, const std::vector<std::uint8_t>& bytes) {
+  Result result = stream.seek(0, compound::SeekOrigin::begin);
+  if (result != Result::ok) return result;
+  std::size_t done = 0;
+  result = stream.write(bytes.data(), bytes.size(), done);
+  if (result != Result::ok) return result;
+  return done == bytes.size() ? Result::ok : Result::ioError;
+}
+
+bool validFileName(const char* name) {
+  if (name == nullptr) return false;
+  const std::string text(name);
+  if (text.empty() || text.size() > kMaxReminderFileName) return false;
+  if (text == "." || text == "..") return false;
+  return text.find_first_of("/\\") == std::string::npos;
+}
+
+compound::FileOptions storeOptions() {
+  compound::FileOptions options;
+  // Transacted, so that an operation that fails half-way can drop what it
+  // changed; each successful operation commits, which writes the file at
+  // once as direct mode would.
+  options.transacted = true;
+  return options;
+}
+
+}  // namespace
+
+CReminderStore::CReminderStore(std::string workingDirectory) : workingDirectory_(std::move(workingDirectory)) {}
+
+CReminderStore::~CReminderStore() = default;
+
+int CReminderStore::Open(const char* fileName) {
+  if (root_) return kAlreadyOpen;
+  if (!validFileName(fileName)) return kCannotOpen;
+  std::string path = workingDirectory_.empty() ? std::string(fileName) : workingDirectory_ + "/" + fileName;
+  Storage root;
+  Result result = compound::openFile(path, Access::readWrite, root, storeOptions());
+  // Only a missing file is created; a damaged one (corrupt) or one open
+  // elsewhere is reported and left alone.
+  if (result == Result::fileNotFound) {
+    result = compound::createFile(path, CreateMode::failIfExists, root, storeOptions());
+  }
+  if (result != Result::ok) return kCannotOpen;
+  for (const std::u16string& name : {kTypesStorage, kDataStorage}) {
+    Storage storage;
+    if (openOrCreateStorage(root, name, storage) != Result::ok) return kCannotOpen;
+  }
+  if (root.commit() != Result::ok) return kCannotOpen;
+  root_ = std::move(root);
+  path_ = std::move(path);
+  return kOpened;
+}
+
+int CReminderStore::Close() {
+  if (!root_) return kNotOpen;
+  root_.commit();  // every operation has committed already; nothing is pending
+  root_.release();
+  path_.clear();
+  return kClosed;
+}
+
+void CReminderStore::reopenAfterFailure() {
+  // Releasing a transacted root without a commit drops its changes; the file
+  // on disk still holds the last committed state.
+  root_.release();
+  Storage root;
+  if (compound::openFile(path_, Access::readWrite, root, storeOptions()) == Result::ok) {
+    root_ = std::move(root);
+  } else {
+    path_.clear();  // the store is closed; operations answer "no file open"
+  }
+}
+
+template <typename Body>
+int CReminderStore::guarded(Body&& body) {
+  int code = body();  // the body's handles are released when it returns
+  if (!root_) return code;
+  if (code < 0 || commitFailed_) {
+    if (commitFailed_ || root_.revert() != Result::ok) reopenAfterFailure();
+  }
+  commitFailed_ = false;
+  return code;
+}
+
+bool CReminderStore::commitChanges() {
+  if (root_.commit() == Result::ok) return true;
+  commitFailed_ = true;
+  return false;
+}
+
+CReminderStore::Walk CReminderStore::findTypeIn(Storage& types, const std::string& lowerName, TypeMatch& match,
+                                                TypeList* all) {
+  std::vector<compound::ElementInfo> elements;
+  if (types.enumerate(elements) != Result::ok) return Walk::failed;
+  for (const compound::ElementInfo& element : elements) {
+    if (element.type != compound::ElementType::stream) return Walk::failed;
+    std::vector<std::uint8_t> bytes;
+    if (readRecordBytes(types, element.name, bytes) != Result::ok) return Walk::failed;
+    ReminderTypeRecord record;
+    std::size_t offset = 0;
+    if (ReadTypeRecord(bytes, record, offset) != RecordCodecResult::Ok) return Walk::failed;
+    if (all != nullptr) {
+      all->push_back(std::make_unique<ReminderTypeRecord>(record));
+      continue;
+    }
+    if (lowerCased(record.name) == lowerName) {
+      match.elementName = element.name;
+      match.record = std::move(record);
+      return Walk::found;
+    }
+  }
+  return Walk::notFound;
+}
+
+int CReminderStore::findType(const ReminderTypeRecord* type, std::string& elementName) {
+  if (type == nullptr || !root_) return kFindTypeFailed;
+  Storage types;
+  if (root_.openStorage(kTypesStorage, Access::readWrite, types) != Result::ok) return kFindTypeFailed;
+  TypeMatch match;
+  switch (findTypeIn(types, lowerCased(type->name), match, nullptr)) {
+    case Walk::found:
+      WideToAnsi(match.elementName, elementName);
+      return kTypeFound;
+    case Walk::notFound:
+      return kNoSuchType;
+    case Walk::failed:
+      break;
+  }
+  return kFindTypeFailed;
+}
+
+int CReminderStore::FindTypeId(const ReminderTypeRecord* type, std::string* elementName) {
+  if (elementName == nullptr) return kFindTypeFailed;
+  return guarded([&] { return findType(type, *elementName); });
+}
+
+int CReminderStore::AddType(const ReminderTypeRecord* type) {
+  if (type == nullptr) return kAddTypeFailed;
+  if (!root_) return kNotOpen;
+  return guarded([&] {
+    Storage types;
+    if (openOrCreateStorage(root_, kTypesStorage, types) != Result::ok) return kAddTypeFailed;
+    TypeMatch match;
+    Walk walk = findTypeIn(types, lowerCased(type->name), match, nullptr);
+    if (walk == Walk::failed) return kAddTypeFailed;
+    if (walk == Walk::found) return kTypeExists;
+    std::uint32_t number = 0;
+    if (quorix::client::NextElementId(&types, &number) != 1 || number > 0xFFFF) return kAddTypeFailed;
+    ReminderTypeRecord record;
+    record.id = static_cast<std::uint16_t>(number);
+    record.reserved1 = 1;
+    record.reserved2 = 0;
+    record.reserved3 = 0;
+    record.name = type->name;
+    std::vector<std::uint8_t> bytes;
+    if (WriteTypeRecord(record, bytes) != RecordCodecResult::Ok) return kAddTypeFailed;
+    std::u16string name;
+    if (quorix::client::MakeElementName(number, name) != 1) return kAddTypeFailed;
+    Stream stream;
+    if (types.createStream(name, CreateMode::replace, stream) != Result::ok) return kAddTypeFailed;
+    if (writeRecordBytes(stream, bytes) != Result::ok) return kAddTypeFailed;
+    stream.release();
+    types.release();
+    return commitChanges() ? kTypeAdded : kAddTypeFailed;
+  });
+}
+
+int CReminderStore::ModifyType(const ReminderTypeRecord* oldType, const ReminderTypeRecord* newType) {
+  if (oldType == nullptr || newType == nullptr) return kModifyTypeFailed;
+  if (!root_) return kNotOpen;
+  return guarded([&] {
+    Storage types;
+    if (root_.openStorage(kTypesStorage, Access::readWrite, types) != Result::ok) return kModifyTypeFailed;
+    TypeMatch match;
+    Walk walk = findTypeIn(types, lowerCased(oldType->name), match, nullptr);
+    if (walk == Walk::failed) return kModifyTypeFailed;
+    if (walk == Walk::notFound) return kNoSuchType;
+    // A rename onto another type's name would hide one of the two types (and
+    // its reminders) behind the other: refused like a duplicate AddType.
+    TypeMatch other;
+    Walk clash = findTypeIn(types, lowerCased(newType->name), other, nullptr);
+    if (clash == Walk::failed) return kModifyTypeFailed;
+    if (clash == Walk::found && other.elementName != match.elementName) return kTypeExists;
+    match.record.name = newType->name;
+    std::vector<std::uint8_t> bytes;
+    if (WriteTypeRecord(match.record, bytes) != RecordCodecResult::Ok) return kModifyTypeFailed;
+    Stream stream;
+    if (types.openStream(match.elementName, Access::readWrite, stream) != Result::ok) return kModifyTypeFailed;
+    if (writeRecordBytes(stream, bytes) != Result::ok) return kModifyTypeFailed;
+    stream.release();
+    types.release();
+    return commitChanges() ? kTypeModified : kModifyTypeFailed;
+  });
+}
+
+int CReminderStore::DeleteType(const ReminderTypeRecord* type) {
+  if (type == nullptr) return kDeleteTypeFailed;
+  return guarded([&] {
+    std::string elementName;
+    int found = findType(type, elementName);
+    if (found == kNoSuchType) return kNoSuchType;
+    if (found != kTypeFound) return kDeleteTypeFailed;
+    std::u16string name;
+    AnsiToWide(elementName, name);
+    // The type's stream and its storage of reminders go in one commit, so a
+    // failure leaves both, never a type without reminders or the reverse.
+    Storage types;
+    if (root_.openStorage(kTypesStorage, Access::readWrite, types) != Result::ok) return kDeleteTypeFailed;
+    if (types.destroyElement(name) != Result::ok) return kDeleteTypeFailed;
+    types.release();
+    Storage data;
+    if (openOrCreateStorage(root_, kDataStorage, data) != Result::ok) return kDeleteTypeFailed;
+    Result destroyed = data.destroyElement(name);
+    // A type under which no reminder was ever stored has no storage.
+    if (destroyed != Result::ok && destroyed != Result::notFound) return kDeleteTypeFailed;
+    data.release();
+    return commitChanges() ? kTypeDeleted : kDeleteTypeFailed;
+  });
+}
+
+int CReminderStore::DeleteTypeStorage(const std::string& elementName) {
+  if (!root_) return kDeleteTypeStorageFailed;
+  return guarded([&] {
+    std::u16string name;
+    AnsiToWide(elementName, name);
+    Storage data;
+    if (openOrCreateStorage(root_, kDataStorage, data) != Result::ok) return kDeleteTypeStorageFailed;
+    if (data.destroyElement(name) != Result::ok) return kDeleteTypeStorageFailed;
+    data.release();
+    return commitChanges() ? kTypeStorageDeleted : kDeleteTypeStorageFailed;
+  });
+}
+
+int CReminderStore::ListTypes(TypeList* list) {
+  if (list == nullptr) return kListTypesFailed;
+  if (!root_) return kNotOpen;
+  return guarded([&] {
+    Storage types;
+    if (openOrCreateStorage(root_, kTypesStorage, types) != Result::ok) return kListTypesFailed;
+    TypeMatch unused;
+    try {
+      if (findTypeIn(types, {}, unused, list) == Walk::failed) return kListTypesFailed;
+    } catch (const std::bad_alloc&) {
+      return kOutOfMemory;
+    }
+    types.release();
+    return commitChanges() ? kTypesListed : kListTypesFailed;
+  });
+}
+
+int CReminderStore::FreeTypeList(TypeList* list) {
+  if (list == nullptr) return kListFreed;
+  while (!list->empty()) list->pop_back();
+  return kListFreed;
+}
+
+int CReminderStore::FreeReminderList(ReminderList* list) {
+  if (list == nullptr) return kListFreed;
+  while (!list->empty()) list->pop_back();
+  return kListFreed;
+}
+
+Result CReminderStore::openTypeStorage(const std::string& typeElement, bool createData, Storage& data,
+                                       Storage& typeStorage) {
+  std::uint32_t number = 0;
+  if (quorix::client::ParseElementId(typeElement, &number) != 1) return Result::corrupt;
+  std::u16string name;
+  if (quorix::client::MakeTypeStorageName(number, name) != 1) return Result::corrupt;
+  Result result = createData ? openOrCreateStorage(root_, kDataStorage, data)
+                             : root_.openStorage(kDataStorage, Access::readWrite, data);
+  if (result != Result::ok) return result;
+  return openOrCreateStorage(data, name, typeStorage);
+}
+
+int CReminderStore::AddReminder(const ReminderTypeRecord* type, ReminderRecord* reminder) {
+  if (type == nullptr || reminder == nullptr) return kAddReminderFailed;
+  if (!root_) return kNotOpen;
+  return guarded([&] {
+    std::string typeElement;
+    int found = findType(type, typeElement);
+    if (found == kNoSuchType) return kNoSuchType;
+    if (found != kTypeFound) return kAddReminderFailed;
+    Storage data;
+    Storage typeStorage;
+    if (openTypeStorage(typeElement, true, data, typeStorage) != Result::ok) return kAddReminderFailed;
+    std::uint32_t number = 0;
+    if (quorix::client::NextReminderElementId(&typeStorage, &number) != 1) return kAddReminderFailed;
+    std::u16string name;
+    if (quorix::client::MakeReminderElementName(number, name) != 1) return kAddReminderFailed;
+    ReminderRecord stored = *reminder;
+    stored.id = number;
+    std::vector<std::uint8_t> bytes;
+    if (WriteReminderRecord(stored, bytes) != RecordCodecResult::Ok) return kAddReminderFailed;
+    Stream stream;
+    if (typeStorage.createStream(name, CreateMode::replace, stream) != Result::ok) return kAddReminderFailed;
+    if (writeRecordBytes(stream, bytes) != Result::ok) return kAddReminderFailed;
+    stream.release();
+    typeStorage.release();
+    data.release();
+    if (!commitChanges()) return kAddReminderFailed;
+    reminder->id = number;  // only once the reminder is stored
+    return kReminderAdded;
+  });
+}
+
+int CReminderStore::ModifyReminder(const ReminderTypeRecord* type, const ReminderRecord* reminder) {
+  if (type == nullptr || reminder == nullptr) return kModifyReminderFailed;
+  if (!root_) return kNotOpen;
+  if (reminder->id == 0) return kNoSuchReminder;
+  return guarded([&] {
+    std::string typeElement;
+    int found = findType(type, typeElement);
+    if (found == kNoSuchType) return kNoSuchType;
+    if (found != kTypeFound) return kModifyReminderFailed;
+    Storage data;
+    Storage typeStorage;
+    if (openTypeStorage(typeElement, true, data, typeStorage) != Result::ok) return kModifyReminderFailed;
+    std::u16string name;
+    if (quorix::client::MakeReminderElementName(reminder->id, name) != 1) return kNoSuchReminder;
+    Stream stream;
+    if (typeStorage.openStream(name, Access::readWrite, stream) != Result::ok) return kNoSuchReminder;
+    std::vector<std::uint8_t> bytes;
+    if (WriteReminderRecord(*reminder, bytes) != RecordCodecResult::Ok) return kModifyReminderFailed;
+    if (writeRecordBytes(stream, bytes) != Result::ok) return kModifyReminderFailed;
+    stream.release();
+    typeStorage.release();
+    data.release();
+    return commitChanges() ? kReminderModified : kModifyReminderFailed;
+  });
+}
+
+int CReminderStore::DeleteReminder(const ReminderTypeRecord* type, const ReminderRecord* reminder) {
+  if (type == nullptr || reminder == nullptr) return kDeleteReminderFailed;
+  if (!root_) return kNotOpen;
+  if (reminder->id == 0) return kNoSuchReminder;
+  return guarded([&] {
+    std::string typeElement;
+    int found = findType(type, typeElement);
+    if (found == kNoSuchType) return kNoSuchType;
+    if (found != kTypeFound) return kDeleteReminderFailed;
+    Storage data;
+    Storage typeStorage;
+    if (openTypeStorage(typeElement, true, data, typeStorage) != Result::ok) return kDeleteReminderFailed;
+    std::u16string name;
+    if (quorix::client::MakeReminderElementName(reminder->id, name) != 1) return kNoSuchReminder;
+    if (typeStorage.destroyElement(name) != Result::ok) return kNoSuchReminder;
+    typeStorage.release();
+    data.release();
+    return commitChanges() ? kReminderDeleted : kDeleteReminderFailed;
+  });
+}
+
+int CReminderStore::ListReminders(const ReminderTypeRecord* type, ReminderList* list) {
+  if (type == nullptr || list == nullptr) return kReadRemindersFailed;
+  if (!root_) return kNotOpen;
+  return guarded([&] {
+    std::string typeElement;
+    int found = findType(type, typeElement);
+    if (found == kNoSuchType) return kNoSuchType;
+    if (found != kTypeFound) return kReadRemindersFailed;
+    Storage data;
+    Storage typeStorage;
+    if (openTypeStorage(typeElement, false, data, typeStorage) != Result::ok) return kReadRemindersFailed;
+    std::vector<compound::ElementInfo> elements;
+    if (typeStorage.enumerate(elements) != Result::ok) return kReadRemindersFailed;
+    try {
+      for (const compound::ElementInfo& element : elements) {
+        if (element.type != compound::ElementType::stream) return kReadRemindersFailed;
+        std::vector<std::uint8_t> bytes;
+        if (readRecordBytes(typeStorage, element.name, bytes) != Result::ok) return kReadRemindersFailed;
+        auto record = std::make_unique<ReminderRecord>();
+        std::size_t offset = 0;
+        if (ReadReminderRecord(bytes, *record, offset) != RecordCodecResult::Ok) return kReadRemindersFailed;
+        list->push_back(std::move(record));
+      }
+    } catch (const std::bad_alloc&) {
+      return kReadRemindersFailed;
+    }
+    typeStorage.release();
+    data.release();
+    return commitChanges() ? kRemindersRead : kReadRemindersFailed;
+  });
+}
+
+int CReminderStore::CountReminders(const ReminderTypeRecord* type, int* count) {
+  if (type == nullptr || count == nullptr) return kReadRemindersFailed;
+  if (!root_) return kNotOpen;
+  return guarded([&] {
+    std::string typeElement;
+    int found = findType(type, typeElement);
+    if (found == kNoSuchType) return kNoSuchType;
+    if (found != kTypeFound) return kReadRemindersFailed;
+    Storage data;
+    Storage typeStorage;
+    if (openTypeStorage(typeElement, false, data, typeStorage) != Result::ok) return kReadRemindersFailed;
+    std::vector<compound::ElementInfo> elements;
+    if (typeStorage.enumerate(elements) != Result::ok) return kReadRemindersFailed;
+    int counted = 0;
+    for (const compound::ElementInfo& element : elements) {
+      std::string name;
+      WideToAnsi(element.name, name);
+      if (quorix::client::IsReminderElementName(name) == 1) ++counted;
+    }
+    typeStorage.release();
+    data.release();
+    if (!commitChanges()) return kReadRemindersFailed;
+    *count = counted;
+    return kRemindersRead;
+  });
+}
+
+int CReminderStore::GetReminder(const ReminderTypeRecord* type, std::uint32_t id, ReminderRecord* reminder) {
+  if (type == nullptr || reminder == nullptr) return kReadRemindersFailed;
+  if (id == 0) return kNoSuchReminder;
+  if (!root_) return kNotOpen;
+  return guarded([&] {
+    std::string typeElement;
+    int found = findType(type, typeElement);
+    if (found == kNoSuchType) return kNoSuchType;
+    if (found != kTypeFound) return kReadRemindersFailed;
+    Storage data;
+    Storage typeStorage;
+    if (openTypeStorage(typeElement, true, data, typeStorage) != Result::ok) return kReadRemindersFailed;
+    std::u16string name;
+    if (quorix::client::MakeReminderElementName(id, name) != 1) return kReadRemindersFailed;
+    std::vector<std::uint8_t> bytes;
+    if (readRecordBytes(typeStorage, name, bytes) != Result::ok) return kReadRemindersFailed;
+    ReminderRecord record = *reminder;  // keeps the in-memory fields
+    std::size_t offset = 0;
+    if (ReadReminderRecord(bytes, record, offset) != RecordCodecResult::Ok) return kReadRemindersFailed;
+    typeStorage.release();
+    data.release();
+    if (!commitChanges()) return kReadRemindersFailed;
+    *reminder = std::move(record);
+    return kRemindersRead;
+  });
+}
+
+}  // namespace quorix::reminders
