@@ -335,168 +335,146 @@ Result CReminderStore::openTypeStorage(const std::string& typeElement, bool crea
   return openOrCreateStorage(data, name, typeStorage);
 }
 
+template <typename Body, typename Saved>
+int CReminderStore::withTypeStorage(const ReminderTypeRecord* type, bool createData, int failed, Body&& body,
+                                    Saved&& saved) {
+  return guarded([&] {
+    std::string typeElement;
+    const int found = findType(type, typeElement);
+    if (found == kNoSuchType) return kNoSuchType;
+    if (found != kTypeFound) return failed;
+    int code = failed;
+    {
+      Storage data;
+      Storage typeStorage;
+      if (openTypeStorage(typeElement, createData, data, typeStorage) != Result::ok) return failed;
+      code = body(typeStorage);
+      if (code < 0) return code;
+    }  // the type's storage, then "RemindersData", released before the save
+    if (!commitChanges()) return failed;
+    saved();
+    return code;
+  });
+}
+
 int CReminderStore::AddReminder(const ReminderTypeRecord* type, ReminderRecord* reminder) {
   if (type == nullptr || reminder == nullptr) return kAddReminderFailed;
   if (!root_) return kNotOpen;
-  return guarded([&] {
-    std::string typeElement;
-    int found = findType(type, typeElement);
-    if (found == kNoSuchType) return kNoSuchType;
-    if (found != kTypeFound) return kAddReminderFailed;
-    Storage data;
-    Storage typeStorage;
-    if (openTypeStorage(typeElement, true, data, typeStorage) != Result::ok) return kAddReminderFailed;
-    std::uint32_t number = 0;
-    if (quorix::client::NextReminderElementId(&typeStorage, &number) != 1) return kAddReminderFailed;
-    std::u16string name;
-    if (quorix::client::MakeReminderElementName(number, name) != 1) return kAddReminderFailed;
-    ReminderRecord stored = *reminder;
-    stored.id = number;
-    std::vector<std::uint8_t> bytes;
-    if (WriteReminderRecord(stored, bytes) != RecordCodecResult::Ok) return kAddReminderFailed;
-    Stream stream;
-    if (typeStorage.createStream(name, CreateMode::replace, stream) != Result::ok) return kAddReminderFailed;
-    if (writeRecordBytes(stream, bytes) != Result::ok) return kAddReminderFailed;
-    stream.release();
-    typeStorage.release();
-    data.release();
-    if (!commitChanges()) return kAddReminderFailed;
-    reminder->id = number;  // only once the reminder is stored
-    return kReminderAdded;
-  });
+  std::uint32_t number = 0;
+  return withTypeStorage(
+      type, true, kAddReminderFailed,
+      [&](Storage& typeStorage) {
+        if (quorix::client::NextReminderElementId(&typeStorage, &number) != 1) return kAddReminderFailed;
+        std::u16string name;
+        if (quorix::client::MakeReminderElementName(number, name) != 1) return kAddReminderFailed;
+        ReminderRecord stored = *reminder;
+        stored.id = number;
+        std::vector<std::uint8_t> bytes;
+        if (WriteReminderRecord(stored, bytes) != RecordCodecResult::Ok) return kAddReminderFailed;
+        Stream stream;
+        if (typeStorage.createStream(name, CreateMode::replace, stream) != Result::ok) return kAddReminderFailed;
+        if (writeRecordBytes(stream, bytes) != Result::ok) return kAddReminderFailed;
+        return kReminderAdded;
+      },
+      [&] { reminder->id = number; });  // only once the reminder is stored
 }
 
 int CReminderStore::ModifyReminder(const ReminderTypeRecord* type, const ReminderRecord* reminder) {
   if (type == nullptr || reminder == nullptr) return kModifyReminderFailed;
   if (!root_) return kNotOpen;
   if (reminder->id == 0) return kNoSuchReminder;
-  return guarded([&] {
-    std::string typeElement;
-    int found = findType(type, typeElement);
-    if (found == kNoSuchType) return kNoSuchType;
-    if (found != kTypeFound) return kModifyReminderFailed;
-    Storage data;
-    Storage typeStorage;
-    if (openTypeStorage(typeElement, true, data, typeStorage) != Result::ok) return kModifyReminderFailed;
-    std::u16string name;
-    if (quorix::client::MakeReminderElementName(reminder->id, name) != 1) return kNoSuchReminder;
-    Stream stream;
-    if (typeStorage.openStream(name, Access::readWrite, stream) != Result::ok) return kNoSuchReminder;
-    std::vector<std::uint8_t> bytes;
-    if (WriteReminderRecord(*reminder, bytes) != RecordCodecResult::Ok) return kModifyReminderFailed;
-    if (writeRecordBytes(stream, bytes) != Result::ok) return kModifyReminderFailed;
-    stream.release();
-    typeStorage.release();
-    data.release();
-    return commitChanges() ? kReminderModified : kModifyReminderFailed;
-  });
+  return withTypeStorage(
+      type, true, kModifyReminderFailed,
+      [&](Storage& typeStorage) {
+        std::u16string name;
+        if (quorix::client::MakeReminderElementName(reminder->id, name) != 1) return kNoSuchReminder;
+        Stream stream;
+        if (typeStorage.openStream(name, Access::readWrite, stream) != Result::ok) return kNoSuchReminder;
+        std::vector<std::uint8_t> bytes;
+        if (WriteReminderRecord(*reminder, bytes) != RecordCodecResult::Ok) return kModifyReminderFailed;
+        if (writeRecordBytes(stream, bytes) != Result::ok) return kModifyReminderFailed;
+        return kReminderModified;
+      },
+      [] {});
 }
 
 int CReminderStore::DeleteReminder(const ReminderTypeRecord* type, const ReminderRecord* reminder) {
   if (type == nullptr || reminder == nullptr) return kDeleteReminderFailed;
   if (!root_) return kNotOpen;
   if (reminder->id == 0) return kNoSuchReminder;
-  return guarded([&] {
-    std::string typeElement;
-    int found = findType(type, typeElement);
-    if (found == kNoSuchType) return kNoSuchType;
-    if (found != kTypeFound) return kDeleteReminderFailed;
-    Storage data;
-    Storage typeStorage;
-    if (openTypeStorage(typeElement, true, data, typeStorage) != Result::ok) return kDeleteReminderFailed;
-    std::u16string name;
-    if (quorix::client::MakeReminderElementName(reminder->id, name) != 1) return kNoSuchReminder;
-    if (typeStorage.destroyElement(name) != Result::ok) return kNoSuchReminder;
-    typeStorage.release();
-    data.release();
-    return commitChanges() ? kReminderDeleted : kDeleteReminderFailed;
-  });
+  return withTypeStorage(
+      type, true, kDeleteReminderFailed,
+      [&](Storage& typeStorage) {
+        std::u16string name;
+        if (quorix::client::MakeReminderElementName(reminder->id, name) != 1) return kNoSuchReminder;
+        if (typeStorage.destroyElement(name) != Result::ok) return kNoSuchReminder;
+        return kReminderDeleted;
+      },
+      [] {});
 }
 
 int CReminderStore::ListReminders(const ReminderTypeRecord* type, ReminderList* list) {
   if (type == nullptr || list == nullptr) return kReadRemindersFailed;
   if (!root_) return kNotOpen;
-  return guarded([&] {
-    std::string typeElement;
-    int found = findType(type, typeElement);
-    if (found == kNoSuchType) return kNoSuchType;
-    if (found != kTypeFound) return kReadRemindersFailed;
-    Storage data;
-    Storage typeStorage;
-    if (openTypeStorage(typeElement, false, data, typeStorage) != Result::ok) return kReadRemindersFailed;
-    std::vector<compound::ElementInfo> elements;
-    if (typeStorage.enumerate(elements) != Result::ok) return kReadRemindersFailed;
-    try {
-      for (const compound::ElementInfo& element : elements) {
-        if (element.type != compound::ElementType::stream) return kReadRemindersFailed;
-        std::vector<std::uint8_t> bytes;
-        if (readRecordBytes(typeStorage, element.name, bytes) != Result::ok) return kReadRemindersFailed;
-        auto record = std::make_unique<ReminderRecord>();
-        std::size_t offset = 0;
-        if (ReadReminderRecord(bytes, *record, offset) != RecordCodecResult::Ok) return kReadRemindersFailed;
-        list->push_back(std::move(record));
-      }
-    } catch (const std::bad_alloc&) {
-      return kReadRemindersFailed;
-    }
-    typeStorage.release();
-    data.release();
-    return commitChanges() ? kRemindersRead : kReadRemindersFailed;
-  });
+  return withTypeStorage(
+      type, false, kReadRemindersFailed,
+      [&](Storage& typeStorage) {
+        std::vector<compound::ElementInfo> elements;
+        if (typeStorage.enumerate(elements) != Result::ok) return kReadRemindersFailed;
+        try {
+          for (const compound::ElementInfo& element : elements) {
+            if (element.type != compound::ElementType::stream) return kReadRemindersFailed;
+            std::vector<std::uint8_t> bytes;
+            if (readRecordBytes(typeStorage, element.name, bytes) != Result::ok) return kReadRemindersFailed;
+            auto record = std::make_unique<ReminderRecord>();
+            std::size_t offset = 0;
+            if (ReadReminderRecord(bytes, *record, offset) != RecordCodecResult::Ok) return kReadRemindersFailed;
+            list->push_back(std::move(record));
+          }
+        } catch (const std::bad_alloc&) {
+          return kReadRemindersFailed;
+        }
+        return kRemindersRead;
+      },
+      [] {});
 }
 
 int CReminderStore::CountReminders(const ReminderTypeRecord* type, int* count) {
   if (type == nullptr || count == nullptr) return kReadRemindersFailed;
   if (!root_) return kNotOpen;
-  return guarded([&] {
-    std::string typeElement;
-    int found = findType(type, typeElement);
-    if (found == kNoSuchType) return kNoSuchType;
-    if (found != kTypeFound) return kReadRemindersFailed;
-    Storage data;
-    Storage typeStorage;
-    if (openTypeStorage(typeElement, false, data, typeStorage) != Result::ok) return kReadRemindersFailed;
-    std::vector<compound::ElementInfo> elements;
-    if (typeStorage.enumerate(elements) != Result::ok) return kReadRemindersFailed;
-    int counted = 0;
-    for (const compound::ElementInfo& element : elements) {
-      std::string name;
-      WideToAnsi(element.name, name);
-      if (quorix::client::IsReminderElementName(name) == 1) ++counted;
-    }
-    typeStorage.release();
-    data.release();
-    if (!commitChanges()) return kReadRemindersFailed;
-    *count = counted;
-    return kRemindersRead;
-  });
+  int counted = 0;
+  return withTypeStorage(
+      type, false, kReadRemindersFailed,
+      [&](Storage& typeStorage) {
+        std::vector<compound::ElementInfo> elements;
+        if (typeStorage.enumerate(elements) != Result::ok) return kReadRemindersFailed;
+        for (const compound::ElementInfo& element : elements) {
+          std::string name;
+          WideToAnsi(element.name, name);
+          if (quorix::client::IsReminderElementName(name) == 1) ++counted;
+        }
+        return kRemindersRead;
+      },
+      [&] { *count = counted; });
 }
 
 int CReminderStore::GetReminder(const ReminderTypeRecord* type, std::uint32_t id, ReminderRecord* reminder) {
   if (type == nullptr || reminder == nullptr) return kReadRemindersFailed;
   if (id == 0) return kNoSuchReminder;
   if (!root_) return kNotOpen;
-  return guarded([&] {
-    std::string typeElement;
-    int found = findType(type, typeElement);
-    if (found == kNoSuchType) return kNoSuchType;
-    if (found != kTypeFound) return kReadRemindersFailed;
-    Storage data;
-    Storage typeStorage;
-    if (openTypeStorage(typeElement, true, data, typeStorage) != Result::ok) return kReadRemindersFailed;
-    std::u16string name;
-    if (quorix::client::MakeReminderElementName(id, name) != 1) return kReadRemindersFailed;
-    std::vector<std::uint8_t> bytes;
-    if (readRecordBytes(typeStorage, name, bytes) != Result::ok) return kReadRemindersFailed;
-    ReminderRecord record = *reminder;  // keeps the in-memory fields
-    std::size_t offset = 0;
-    if (ReadReminderRecord(bytes, record, offset) != RecordCodecResult::Ok) return kReadRemindersFailed;
-    typeStorage.release();
-    data.release();
-    if (!commitChanges()) return kReadRemindersFailed;
-    *reminder = std::move(record);
-    return kRemindersRead;
-  });
+  ReminderRecord record = *reminder;  // keeps the in-memory fields
+  return withTypeStorage(
+      type, true, kReadRemindersFailed,
+      [&](Storage& typeStorage) {
+        std::u16string name;
+        if (quorix::client::MakeReminderElementName(id, name) != 1) return kReadRemindersFailed;
+        std::vector<std::uint8_t> bytes;
+        if (readRecordBytes(typeStorage, name, bytes) != Result::ok) return kReadRemindersFailed;
+        std::size_t offset = 0;
+        if (ReadReminderRecord(bytes, record, offset) != RecordCodecResult::Ok) return kReadRemindersFailed;
+        return kRemindersRead;
+      },
+      [&] { *reminder = std::move(record); });
 }
 
 }  // namespace quorix::reminders

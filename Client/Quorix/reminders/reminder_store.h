@@ -127,6 +127,12 @@ class CReminderStore {
   // or a reopen after a failed commit) so the file keeps its last state.
   template <typename Body>
   int guarded(Body&& body);
+  // One guarded operation on a type's reminder storage: finds the type
+  // (kNoSuchType when absent), opens its storage and runs body on it; when
+  // body succeeds the storages are released, the change saved and then
+  // `saved` runs. Other failures, and a failed save, give `failed`.
+  template <typename Body, typename Saved>
+  int withTypeStorage(const ReminderTypeRecord* type, bool createData, int failed, Body&& body, Saved&& saved);
   bool commitChanges();
   void reopenAfterFailure();
   int findType(const ReminderTypeRecord* type, std::string& elementName);
