@@ -30,8 +30,6 @@ using platform::Socket;
 
 constexpr const char* kServerPc = "dsrv";
 
-Bytes codeBytes(std::uint16_t code) { return {static_cast<std::uint8_t>(code), static_cast<std::uint8_t>(code >> 8)}; }
-
 class DiscoveryOnLan : public ::testing::Test {
  protected:
   void SetUp() override {

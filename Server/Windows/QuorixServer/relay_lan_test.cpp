@@ -39,8 +39,6 @@ using testing::MessageSocket;
 
 constexpr const char* kServerPc = "qxsrv";
 
-Bytes codeBytes(std::uint16_t code) { return {static_cast<std::uint8_t>(code), static_cast<std::uint8_t>(code >> 8)}; }
-
 class RelayOnLan : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -24,8 +24,6 @@ using namespace std::chrono_literals;
 using Bytes = std::vector<std::uint8_t>;
 using platform::Socket;
 
-Bytes codeBytes(std::uint16_t code) { return {static_cast<std::uint8_t>(code), static_cast<std::uint8_t>(code >> 8)}; }
-
 // The next datagram within the time-out; empty when none came.
 Bytes nextDatagram(const Socket& socket, std::chrono::milliseconds timeout, platform::Ipv4Endpoint* from = nullptr) {
   if (platform::waitReadable(socket.fd(), nullptr, timeout) != platform::WaitOutcome::Readable) return {};

@@ -16,6 +16,7 @@
 #include "Platform/lan/lan_harness.h"
 #include "Platform/tcp_stream.h"
 #include "Platform/wake_signal.h"
+#include "Server/Windows/QuorixServer/server_test_support.h"
 
 namespace quorix::server {
 namespace {
@@ -25,8 +26,6 @@ using Bytes = std::vector<std::uint8_t>;
 using platform::Socket;
 
 constexpr const char* kServerPc = "qxsrv";
-
-Bytes codeBytes(std::uint16_t code) { return {static_cast<std::uint8_t>(code), static_cast<std::uint8_t>(code >> 8)}; }
 
 class ServerOnLan : public ::testing::Test {
  protected:

@@ -6,9 +6,11 @@
 #include <dirent.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <vector>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -85,6 +87,11 @@ bool eventually(Condition condition, std::chrono::milliseconds timeout = std::ch
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   return true;
+}
+
+// A request or datagram that is the 2-byte code alone, as it travels.
+inline std::vector<std::uint8_t> codeBytes(std::uint16_t code) {
+  return {static_cast<std::uint8_t>(code), static_cast<std::uint8_t>(code >> 8)};
 }
 
 }  // namespace quorix::server
