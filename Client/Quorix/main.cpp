@@ -1,5 +1,5 @@
 // Quorix: the client program. It lives in the tray; see CQuorixApp.
-#include "Client/Quorix/shell/quorix_app.h"
+#include "Client/Quorix/app/quorix_app.h"
 
 int main(int argc, char** argv) {
   quorix::client::CQuorixApp app(argc, argv);

@@ -4,9 +4,9 @@
 // serialisation and parsing of the buffer.
 #include <benchmark/benchmark.h>
 
-#include "Client/Quorix/shell/inventory_buffer.h"
-#include "Client/Quorix/shell/inventory_buffer_reader.h"
-#include "Client/Quorix/shell/inventory_snapshot.h"
+#include "Client/Quorix/link/inventory_buffer.h"
+#include "Client/Quorix/link/inventory_buffer_reader.h"
+#include "Client/Quorix/link/inventory_snapshot.h"
 #include "Client/hardware/collectors.h"
 
 namespace {

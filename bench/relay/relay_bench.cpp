@@ -27,14 +27,14 @@
 #include "Platform/datagram.h"
 #include "Platform/paths.h"
 #include "Platform/tcp_stream.h"
-#include "Server/Windows/QuorixServer/relay_settings.h"
-#include "Server/Windows/QuorixServer/server_core.h"
-#include "Server/Windows/QuorixServer/server_features.h"
-#include "Server/Windows/QuorixServer/server_settings.h"
-#include "Server/Windows/QuorixServer/system_list.h"
+#include "Server/Windows/QuorixServer/relay/relay_settings.h"
+#include "Server/Windows/QuorixServer/core/server_core.h"
+#include "Server/Windows/QuorixServer/core/server_features.h"
+#include "Server/Windows/QuorixServer/config/server_settings.h"
+#include "Server/Windows/QuorixServer/machines/system_list.h"
 #include "Server/Windows/QuorixServer/testing/relay_fixture.h"
-#include "Server/Windows/QuorixServer/unsent_folder.h"
-#include "Server/Windows/QuorixServer/unsent_store.h"
+#include "Server/Windows/QuorixServer/relay/unsent_folder.h"
+#include "Server/Windows/QuorixServer/relay/unsent_store.h"
 
 namespace {
 

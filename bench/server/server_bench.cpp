@@ -28,7 +28,7 @@
 #include "Platform/tcp_listener.h"
 #include "Platform/tcp_stream.h"
 #include "Platform/wake_signal.h"
-#include "Server/Windows/QuorixServer/server_core.h"
+#include "Server/Windows/QuorixServer/core/server_core.h"
 
 namespace {
 

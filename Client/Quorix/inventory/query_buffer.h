@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "Client/Quorix/shell/query_records.h"
+#include "Client/Quorix/inventory/query_records.h"
 
 namespace quorix::client {
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "Client/Quorix/inventory/saved_query_record.h"
-#include "Client/Quorix/shell/keyed_record_file.h"
+#include "Client/Quorix/inventory/keyed_record_file.h"
 
 namespace quorix::client {
 

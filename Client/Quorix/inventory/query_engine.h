@@ -18,7 +18,7 @@
 
 #include "Client/Quorix/inventory/query_buffer.h"
 #include "Client/Quorix/inventory/query_exchange.h"
-#include "Client/Quorix/shell/query_records.h"
+#include "Client/Quorix/inventory/query_records.h"
 
 namespace quorix::client {
 

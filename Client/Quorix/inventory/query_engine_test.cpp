@@ -10,9 +10,9 @@
 
 #include "Client/Quorix/inventory/saved_query_record.h"
 #include "Client/Quorix/inventory/scripted_query_server.h"
-#include "Client/Quorix/shell/client_log.h"
-#include "Client/Quorix/shell/keyed_record_file.h"
-#include "Client/Quorix/shell/test_temp_dir.h"
+#include "Client/Quorix/settings/client_log.h"
+#include "Client/Quorix/inventory/keyed_record_file.h"
+#include "Client/Quorix/records/test_temp_dir.h"
 #include "Common/wire_codes.h"
 #include "Platform/socket.h"
 

@@ -2,8 +2,8 @@
 
 #include <arpa/inet.h>
 
-#include "Client/Quorix/shell/client_log.h"
-#include "Client/Quorix/shell/server_link.h"
+#include "Client/Quorix/settings/client_log.h"
+#include "Client/Quorix/link/server_link.h"
 #include "Common/byte_codec.h"
 #include "Platform/tcp_stream.h"
 

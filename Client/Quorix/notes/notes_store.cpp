@@ -7,8 +7,8 @@
 #include <new>
 
 #include "Client/Quorix/notes/folder_names.h"
-#include "Client/Quorix/shell/element_names.h"
-#include "Client/Quorix/shell/stream_helpers.h"
+#include "Client/Quorix/records/element_names.h"
+#include "Client/Quorix/notes/stream_helpers.h"
 
 namespace quorix::client {
 

@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "Client/Quorix/shell/note_record.h"
+#include "Client/Quorix/notes/note_record.h"
 #include "Platform/compound/compound.h"
 
 namespace quorix::client {

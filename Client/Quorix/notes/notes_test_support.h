@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "Client/Quorix/notes/notes_store.h"
-#include "Client/Quorix/shell/element_names.h"
-#include "Client/Quorix/shell/stream_helpers.h"
-#include "Client/Quorix/shell/test_temp_dir.h"
+#include "Client/Quorix/records/element_names.h"
+#include "Client/Quorix/notes/stream_helpers.h"
+#include "Client/Quorix/records/test_temp_dir.h"
 
 namespace quorix::client::testing {
 

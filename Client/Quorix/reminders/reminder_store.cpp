@@ -4,7 +4,7 @@
 #include <new>
 #include <utility>
 
-#include "Client/Quorix/shell/element_names.h"
+#include "Client/Quorix/records/element_names.h"
 
 namespace quorix::reminders {
 

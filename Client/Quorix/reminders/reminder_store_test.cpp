@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "Client/Quorix/shell/test_temp_dir.h"
+#include "Client/Quorix/records/test_temp_dir.h"
 #include "Platform/compound/compound.h"
 
 namespace quorix::reminders {

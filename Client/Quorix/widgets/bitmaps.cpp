@@ -1,4 +1,4 @@
-#include "bitmaps.h"
+#include "Client/Quorix/widgets/bitmaps.h"
 
 #include <QHash>
 #include <QImage>
@@ -7,7 +7,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "colorref.h"
+#include "Client/Quorix/widgets/colorref.h"
 
 namespace quorix::widgets {
 namespace {

@@ -1,11 +1,11 @@
-#include "hover_bitmap_button.h"
+#include "Client/Quorix/widgets/hover_bitmap_button.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "bitmaps.h"
-#include "colorref.h"
+#include "Client/Quorix/widgets/bitmaps.h"
+#include "Client/Quorix/widgets/colorref.h"
 
 namespace quorix::widgets {
 

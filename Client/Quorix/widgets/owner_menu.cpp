@@ -1,4 +1,4 @@
-#include "owner_menu.h"
+#include "Client/Quorix/widgets/owner_menu.h"
 
 #include <QApplication>
 #include <QPaintEvent>
@@ -7,7 +7,7 @@
 #include <QStyleOptionMenuItem>
 #include <atomic>
 
-#include "colorref.h"
+#include "Client/Quorix/widgets/colorref.h"
 
 namespace quorix::widgets {
 namespace {

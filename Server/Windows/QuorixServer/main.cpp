@@ -13,11 +13,11 @@
 
 #include "Platform/instance_lock.h"
 #include "Platform/message_box.h"
-#include "Server/Windows/QuorixServer/fatal_exit.h"
-#include "Server/Windows/QuorixServer/message_boxes.h"
-#include "Server/Windows/QuorixServer/server_core.h"
-#include "Server/Windows/QuorixServer/server_features.h"
-#include "Server/Windows/QuorixServer/tray_icon.h"
+#include "Server/Windows/QuorixServer/core/fatal_exit.h"
+#include "Server/Windows/QuorixServer/core/message_boxes.h"
+#include "Server/Windows/QuorixServer/core/server_core.h"
+#include "Server/Windows/QuorixServer/core/server_features.h"
+#include "Server/Windows/QuorixServer/core/tray_icon.h"
 
 namespace {
 

@@ -13,13 +13,13 @@
 #include "Platform/paths.h"
 #include "Platform/tcp_listener.h"
 #include "Platform/tcp_stream.h"
-#include "Server/Windows/QuorixServer/host_lookup.h"
-#include "Server/Windows/QuorixServer/note_relay.h"
-#include "Server/Windows/QuorixServer/relay_settings.h"
-#include "Server/Windows/QuorixServer/server_runtime.h"
-#include "Server/Windows/QuorixServer/server_settings.h"
-#include "Server/Windows/QuorixServer/system_list.h"
-#include "Server/Windows/QuorixServer/tcp_request.h"
+#include "Server/Windows/QuorixServer/machines/host_lookup.h"
+#include "Server/Windows/QuorixServer/relay/note_relay.h"
+#include "Server/Windows/QuorixServer/relay/relay_settings.h"
+#include "Server/Windows/QuorixServer/core/server_runtime.h"
+#include "Server/Windows/QuorixServer/config/server_settings.h"
+#include "Server/Windows/QuorixServer/machines/system_list.h"
+#include "Server/Windows/QuorixServer/requests/tcp_request.h"
 
 namespace quorix::server::testing {
 

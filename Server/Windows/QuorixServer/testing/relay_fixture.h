@@ -19,9 +19,9 @@
 #include "Platform/socket.h"
 #include "Platform/wake_signal.h"
 #include "Server/Windows/QuorixQuery/testing/machine_fixture.h"
-#include "Server/Windows/QuorixServer/ip_address.h"
-#include "Server/Windows/QuorixServer/receipt_notes.h"
-#include "Server/Windows/QuorixServer/relay_settings.h"
+#include "Server/Windows/QuorixServer/core/ip_address.h"
+#include "Server/Windows/QuorixServer/relay/receipt_notes.h"
+#include "Server/Windows/QuorixServer/relay/relay_settings.h"
 
 namespace quorix::server::testing {
 

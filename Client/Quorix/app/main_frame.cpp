@@ -1,0 +1,451 @@
+#include "Client/Quorix/app/main_frame.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QDateTime>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QThread>
+#include <QTimerEvent>
+#include <QToolBar>
+#include <cstdio>
+
+#include "Client/Quorix/settings/client_log.h"
+#include "Client/Quorix/settings/client_profile.h"
+#include "Client/Quorix/settings/client_settings.h"
+#include "Client/Quorix/app/command_ids.h"
+#include "Client/Quorix/app/frame_events.h"
+#include "Client/Quorix/app/frame_timers.h"
+#include "Client/Quorix/settings/message_boxes.h"
+#include "Client/Quorix/app/tray_menu.h"
+#include "Client/Quorix/widgets/bitmaps.h"
+#include "Client/Quorix/widgets/colorref.h"
+#include "Common/wire_codes.h"
+
+namespace quorix::client {
+namespace {
+
+std::int64_t nowSeconds() { return QDateTime::currentSecsSinceEpoch(); }
+
+}  // namespace
+
+CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
+  setWindowTitle("Quorix");
+  // Centred on the desktop, 302 x 244, never shown until My Network.
+  const QRect desktop = QApplication::primaryScreen() ? QApplication::primaryScreen()->availableGeometry()
+                                                      : QRect(0, 0, 800, 600);
+  setGeometry(desktop.width() / 2 - 151, desktop.height() / 2 - 122, 302, 244);
+  buildMenusAndBars();
+  registerCommands();
+  RestoreWorkingDirectory();
+  reminderStore_.Open(WorkingFilePath("Reminders"));
+  startFrameTimer(IDT_REMINDER_CHECK, kReminderCheckMs);
+  startFrameTimer(IDT_REMINDER_REBUILD, kReminderRebuildMs);
+  startFrameTimer(IDT_REMINDER_REBUILD_LATE, kReminderRebuildLateMs);
+  startFrameTimer(IDT_REMINDER_CHECK_CATCHUP, kReminderCheckCatchupMs);
+  startTime_ = nowSeconds();
+  lastReminderCheck_ = startTime_;
+}
+
+CMainFrame::~CMainFrame() { reminderStore_.Close(); }
+
+void CMainFrame::buildMenusAndBars() {
+  const auto add = [this](QMenu* menu, const char* text, int id) {
+    menu->addAction(QString::fromLatin1(text), this, [this, id] { runCommand(id); });
+  };
+  QMenu* action = menuBar()->addMenu("&Action");
+  add(action, "E&xit to Tray", ID_EXIT_TO_TRAY);
+  add(action, "&Export...", ID_EXPORT);
+  add(action, "&Quit", ID_QUIT);
+  QMenu* view = menuBar()->addMenu("&View");
+  add(view, "System &Information", ID_SYSTEM_INFORMATION);
+  add(view, "&Licence", ID_LICENCE);
+  add(view, "&Refresh\tF5", ID_REFRESH);
+  QMenu* query = menuBar()->addMenu("&Query");
+  add(query, "&Query Database...", ID_QUERY_DATABASE);
+  add(query, "&Clear Query", ID_CLEAR_QUERY);
+  add(menuBar()->addMenu("&Tools"), "&Message", ID_MESSAGE);
+  add(menuBar()->addMenu("&Help"), "&About...", ID_ABOUT);
+
+  QToolBar* tools = addToolBar("Toolbar");
+  tools->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+  const struct {
+    const char* text;
+    int id;
+    int picture;
+  } buttons[] = {{"New Note", ID_NEW_NOTE, widgets::IDB_NEW_NOTE},
+                 {"Sys Info", ID_SYSTEM_INFO, widgets::IDB_MY_SYSTEM},
+                 {"Licence", ID_LICENCE, widgets::IDB_QUERY},
+                 {"Refresh", ID_REFRESH, widgets::IDB_MY_NETWORK}};
+  const std::uint32_t face = widgets::toColorRef(palette().color(QPalette::Window));
+  for (const auto& b : buttons) {
+    tools->addAction(QIcon(widgets::mappedBitmap(b.picture, 0xC0C0C0, face)), b.text, this,
+                     [this, id = b.id] { runCommand(id); });
+  }
+  progress_ = new QProgressBar(this);
+  progress_->setRange(0, 10);
+  progress_->setValue(0);
+  progress_->setMaximumWidth(120);
+  progress_->setTextVisible(false);
+  statusBar()->addPermanentWidget(progress_);
+}
+
+void CMainFrame::registerCommands() {
+  commands_ = {
+      {ID_SYSTEM_INFO, [this] { runUnderFlag(systemInfoOpen_, [] {}); }},
+      {ID_HIDE_WINDOW, [this] { hide(); }},
+      {ID_ABOUT,
+       [this] {
+         runUnderFlag(aboutOpen_, [] { showMessage("Quorix\nAn office utility for one local network."); });
+       }},
+      {ID_NEW_NOTE, [this] { noteManager_.NewNote(); }},
+      {ID_RELOAD_NOTES,
+       [this] {
+         noteManager_.RestoreShownNotes(1);
+         noteManager_.RestoreShownNotes(2);
+       }},
+      {ID_HIDE_ALL_NOTES, [this] { noteManager_.HideAllNotes(); }},
+      {ID_QUIT, [this] { onQuit(); }},
+      {ID_QUERY, [this] { runUnderFlag(queryOpen_, [] {}); }},
+      {ID_QUERY_DATABASE, [this] { runUnderFlag(queryOpen_, [] {}); }},
+      {ID_MESSAGE, [this] { postCommand(ID_NEW_NOTE); }},
+      {ID_UPDATE_DATABASE, [this] { onUpdateDatabase(); }},
+      {ID_MY_NETWORK, [this] { onMyNetwork(); }},
+      {ID_SETTINGS, [this] { runUnderFlag(preferencesOpen_, [] {}); }},
+      {ID_BACKUP, [this] { onBackup(1); }},
+      {ID_EXIT_TO_TRAY, [this] { hide(); }},
+      {ID_TRACKER,
+       [] {
+         Profile* profile = applicationProfile();
+         const std::string program = profile ? profile->GetMachineString(kTrackerKey, kTrackerValue) : "";
+         if (program.empty()) showMessage("Unable to start Pendrake.", MessageBoxButtons::Ok, MessageBoxIcon::Information);
+       }},
+      {ID_EMPTY_32798, [] {}},
+      {ID_CLEAR_QUERY, [] { std::remove(WorkingFilePath("QueryData").c_str()); }},
+      {ID_REFRESH,
+       [this] {
+         // The view that would refresh itself is the active one; with none
+         // nothing happens. It never reaches the tray handler.
+         QCoreApplication::postEvent(this, new PrivateMessageEvent(PrivateMessage::UM_REFRESH_VIEW));
+       }},
+      {ID_REMINDERS, [this] { remindersWindows_.ShowRemindersWindow(); }},
+      {ID_SHOW_NOTES, [this] { notesBrowser_.ShowBrowser(); }},
+  };
+}
+
+void CMainFrame::runCommand(int id) {
+  if (auto it = commands_.find(id); it != commands_.end()) it->second();
+}
+
+void CMainFrame::postCommand(int id) { QCoreApplication::postEvent(this, new CommandEvent(id)); }
+
+void CMainFrame::runUnderFlag(bool& flag, const std::function<void()>& tool) {
+  if (anyModalToolOpen()) {
+    setFocus();
+    return;
+  }
+  flag = true;
+  tool();
+  flag = false;
+}
+
+int CMainFrame::timerPeriod(int id) const {
+  auto it = periods_.find(id);
+  return it != periods_.end() ? it->second : 0;
+}
+
+void CMainFrame::startFrameTimer(int id, int periodMs) {
+  stopFrameTimer(id);
+  const int qtId = startTimer(std::max(1, periodMs / timerDivisor_));
+  timers_[id] = qtId;
+  qtTimers_[qtId] = id;
+  periods_[id] = periodMs;
+}
+
+void CMainFrame::stopFrameTimer(int id) {
+  if (auto it = timers_.find(id); it != timers_.end()) {
+    QObject::killTimer(it->second);
+    qtTimers_.erase(it->second);
+    timers_.erase(it);
+    periods_.erase(id);
+  }
+}
+
+void CMainFrame::setTimer(int id, int periodMs) {
+  if (QThread::currentThread() == thread()) return startFrameTimer(id, periodMs);
+  QCoreApplication::postEvent(this, new FrameTimerEvent(id, periodMs));
+}
+
+void CMainFrame::killTimer(int id) {
+  if (QThread::currentThread() == thread()) return stopFrameTimer(id);
+  QCoreApplication::postEvent(this, new FrameTimerEvent(id, 0));
+}
+
+void CMainFrame::showTrayState(int iconId, const std::string& tooltip) {
+  if (QThread::currentThread() == thread()) return applyTrayState(iconId, tooltip);
+  QCoreApplication::postEvent(this, new TrayStateEvent(iconId, tooltip));
+}
+
+void CMainFrame::deliveryReport(std::vector<std::uint8_t> payload) {
+  const auto length = static_cast<std::intptr_t>(payload.size());
+  QCoreApplication::postEvent(this, new PrivateMessageEvent(PrivateMessage::UM_DELIVERY_REPORT, 0, length,
+                                                            std::move(payload)));
+}
+
+void CMainFrame::remoteInstall(std::vector<std::uint8_t> payload) {
+  const auto length = static_cast<std::intptr_t>(payload.size());
+  QCoreApplication::postEvent(this, new PrivateMessageEvent(PrivateMessage::UM_REMOTE_INSTALL, 0, length,
+                                                            std::move(payload)));
+}
+
+void CMainFrame::backupRequested() { QMetaObject::invokeMethod(this, [this] { onBackup(0); }, Qt::QueuedConnection); }
+
+void CMainFrame::onBackup(std::uint32_t marker) {
+  RestoreWorkingDirectory();
+  if (std::FILE* file = std::fopen(WorkingFilePath("BackUp").c_str(), "wb")) {
+    const unsigned char bytes[4] = {static_cast<unsigned char>(marker), 0, 0, 0};
+    std::fwrite(bytes, 1, sizeof bytes, file);
+    std::fclose(file);
+  }
+  // The backup companion Stashkeep is not part of this system on Linux.
+  showMessage("Unable to execute backup.", MessageBoxButtons::Ok, MessageBoxIcon::Information);
+}
+
+void CMainFrame::applyTrayState(int icon, const std::string& tooltip) {
+  shownIcon_ = icon;
+  shownTooltip_ = tooltip;
+  if (tray_ != nullptr) {
+    tray_->setIcon(widgets::trayIcon(icon));
+    tray_->setToolTip(QString::fromStdString(tooltip));
+  }
+}
+
+void CMainFrame::addTrayIcon() {
+  if (tray_ == nullptr) {
+    tray_ = new QSystemTrayIcon(this);
+    connect(tray_, &QSystemTrayIcon::activated, this, &CMainFrame::onTrayActivated);
+  }
+  applyTrayState(kIconDetecting, kDetectingTip);
+  tray_->show();
+}
+
+void CMainFrame::removeTrayIcon() {
+  if (tray_ != nullptr) tray_->hide();
+}
+
+void CMainFrame::onTrayActivated(QSystemTrayIcon::ActivationReason reason) {
+  // The tray reports clicks as a whole; they reach the frame as the mouse
+  // messages of the tray callback.
+  const auto post = [this](int mouse) {
+    QCoreApplication::postEvent(this, new PrivateMessageEvent(PrivateMessage::UM_TRAYNOTIFY, kTrayIconId, mouse));
+  };
+  switch (reason) {
+    case QSystemTrayIcon::Trigger:
+      post(WM_LBUTTONDOWN);
+      post(WM_LBUTTONUP);
+      break;
+    case QSystemTrayIcon::DoubleClick: post(WM_LBUTTONDBLCLK); break;
+    case QSystemTrayIcon::Context: post(WM_RBUTTONUP); break;
+    default: break;
+  }
+}
+
+void CMainFrame::onTrayNotify(int mouseMessage) {
+  ++trayNotifications_;
+  switch (mouseMessage) {
+    case WM_LBUTTONDOWN: activateWindow(); break;
+    case WM_LBUTTONUP: noteManager_.BringNotesToFront(); break;
+    case WM_LBUTTONDBLCLK:
+      postCommand(doubleClickCommand(readSettingInt(kSectionDefault, "Default")));
+      break;
+    case WM_RBUTTONUP: showTrayMenu(); break;
+    default: break;
+  }
+}
+
+void CMainFrame::showTrayMenu() {
+  std::unique_ptr<widgets::COwnerMenu> menu = buildTrayMenu();
+  const unsigned chosen = menu->TrackPopupMenu(QCursor::pos());
+  menu.reset();
+  if (chosen != 0) runCommand(static_cast<int>(chosen));
+}
+
+void CMainFrame::onQuit() {
+  if (anyModalToolOpen()) {
+    showMessage("Close all child windows.", MessageBoxButtons::Ok, MessageBoxIcon::Information);
+    setFocus();
+    return;
+  }
+  noteManager_.SaveAllNotes();
+  BoxRequest question;
+  question.text = "Do you want to quit Quorix?\n(Changes are automatically saved.)";
+  question.style.buttons = MessageBoxButtons::YesNo;
+  question.style.icon = MessageBoxIcon::Question;
+  question.style.systemModal = true;
+  if (showMessage(question) != MessageBoxAnswer::Yes) return;
+  removeTrayIcon();
+  emit quitRequested();
+  QCoreApplication::quit();
+}
+
+void CMainFrame::onMyNetwork() {
+  if (firstMyNetwork_) {
+    show();
+    raise();
+    activateWindow();
+  } else {
+    showMaximized();
+    activateWindow();
+  }
+  update();
+  if (firstMyNetwork_) postCommand(ID_UPDATE_DATABASE);
+  firstMyNetwork_ = false;
+}
+
+void CMainFrame::onUpdateDatabase() {
+  if (pcList_.busy) {
+    showMessage("Previous refresh is in progress and it is waiting for response from server.",
+                MessageBoxButtons::Ok, MessageBoxIcon::Information);
+    return;
+  }
+  pcList_.FreeList();
+  if (pcList_.RequestList(false) != 0) {
+    pcList_.busy = true;
+    // The stand-in list has no worker: it reports its failure at once.
+    QCoreApplication::postEvent(this, new PrivateMessageEvent(PrivateMessage::UM_PC_LIST_DONE, 0, 0));
+  }
+  stopFrameTimer(IDT_PROGRESS);
+  progress_->setValue(0);
+  startFrameTimer(IDT_PROGRESS, kProgressMs);
+  progressRunning_ = true;
+}
+
+void CMainFrame::onPcListDone(bool) {
+  pcList_.busy = false;
+  stopFrameTimer(IDT_PROGRESS);
+  progressRunning_ = false;
+  progress_->setValue(0);
+}
+
+void CMainFrame::LoadReminders() {
+  BoxRequest box;
+  box.kind = "reminders";
+  switch (reminderStore_.BuildPending()) {
+    case -14:
+      box.text = "Unable to read reminders";
+      showMessage(box);
+      break;
+    case -4:
+      box.text = "Unable to open reminder file";
+      showMessage(box);
+      RestoreWorkingDirectory();
+      reminderStore_.Open(WorkingFilePath("Reminders"));
+      break;
+    case -1:
+      box.text = "Unable to allocate memory";
+      showMessage(box);
+      break;
+    default: break;
+  }
+}
+
+void CMainFrame::onFrameTimer(int id) {
+  switch (id) {
+    case IDT_DISCOVERY_RETRY:
+      if (udpSender_) udpSender_(CLI_FINDSERVER);
+      break;
+    case IDT_SERVER_WATCHDOG:
+      if (link_ != nullptr) link_->serverWatchdogExpired();
+      break;
+    case IDT_STARTUP:
+      stopFrameTimer(IDT_STARTUP);
+      if (splash_ != nullptr) splash_->close();
+      noteManager_.RestoreShownNotes(1);
+      LoadReminders();
+      reminderStore_.CheckPending();
+      lastReminderCheck_ = nowSeconds();
+      startFrameTimer(IDT_WORLD_CLOCK_TIP, kWorldClockTipMs);
+      break;
+    case IDT_PROGRESS: progress_->setValue((progress_->value() + 1) % 11); break;
+    case IDT_TIME_SYNC_WATCHDOG:
+      if (link_ != nullptr) link_->timeSyncWatchdogExpired();
+      break;
+    case IDT_REMINDER_CHECK:
+      reminderStore_.CheckPending();
+      lastReminderCheck_ = nowSeconds();
+      break;
+    case IDT_REMINDER_REBUILD: LoadReminders(); break;
+    case IDT_REMINDER_REBUILD_LATE:
+      if (nowSeconds() - startTime_ >= 90) LoadReminders();
+      break;
+    case IDT_REMINDER_CHECK_CATCHUP:
+      if (nowSeconds() - lastReminderCheck_ >= 60) {
+        reminderStore_.CheckPending();
+        lastReminderCheck_ = nowSeconds();
+      }
+      break;
+    default: break;
+  }
+}
+
+void CMainFrame::onPrivateMessage(const PrivateMessageEvent& message) {
+  // Dispatch by name: UM_TRAYNOTIFY and UM_REFRESH_VIEW share a number.
+  switch (message.name()) {
+    case PrivateMessage::UM_TRAYNOTIFY: onTrayNotify(static_cast<int>(message.lParam())); break;
+    case PrivateMessage::UM_REFRESH_VIEW: ++refreshRequests_; break;
+    case PrivateMessage::UM_DELIVERY_REPORT: noteManager_.OnSendReport(message.payload()); break;
+    case PrivateMessage::UM_REMOTE_INSTALL: remoteInstaller_.OnRequest(message.payload()); break;
+    case PrivateMessage::UM_PC_LIST_DONE: onPcListDone(message.wParam() == 1); break;
+    case PrivateMessage::UM_QUIT_REQUEST:
+      noteManager_.SaveAllNotes();
+      QCoreApplication::quit();
+      break;
+    default: break;
+  }
+}
+
+bool CMainFrame::event(QEvent* e) {
+  if (auto* message = dynamic_cast<PrivateMessageEvent*>(e)) {
+    onPrivateMessage(*message);
+    return true;
+  }
+  if (e->type() == kFrameTimerEvent) {
+    auto* request = static_cast<FrameTimerEvent*>(e);
+    if (request->periodMs() > 0) {
+      startFrameTimer(request->id(), request->periodMs());
+    } else {
+      stopFrameTimer(request->id());
+    }
+    return true;
+  }
+  if (e->type() == kTrayStateEvent) {
+    auto* state = static_cast<TrayStateEvent*>(e);
+    applyTrayState(state->icon(), state->tooltip());
+    return true;
+  }
+  if (e->type() == kCommandEvent) {
+    runCommand(static_cast<CommandEvent*>(e)->id());
+    return true;
+  }
+  return QMainWindow::event(e);
+}
+
+void CMainFrame::timerEvent(QTimerEvent* e) {
+  if (auto it = qtTimers_.find(e->timerId()); it != qtTimers_.end()) {
+    onFrameTimer(it->second);
+    return;
+  }
+  QMainWindow::timerEvent(e);
+}
+
+void CMainFrame::closeEvent(QCloseEvent* e) {
+  // The caption's close button only hides the frame.
+  e->ignore();
+  hide();
+}
+
+}  // namespace quorix::client

@@ -1,0 +1,127 @@
+// CMainFrame: the client's one main window. It stays hidden; the tray icon,
+// its menu and the frame's timers drive the client. It owns the client's
+// long-lived objects, runs every command, receives the private messages that
+// worker threads post to it and runs the periodic work of its timers.
+//
+// Threads reach the frame only through posted events: the link's timer and
+// tray requests (LinkUi) and the message socket's hand-overs (MessageSink)
+// are turned into events and carried out on the frame's thread.
+#pragma once
+
+#include <QMainWindow>
+#include <QSystemTrayIcon>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "Client/Quorix/link/message_socket.h"
+#include "Client/Quorix/app/neighbour_standins.h"
+#include "Client/Quorix/app/private_messages.h"
+#include "Client/Quorix/link/server_link.h"
+
+class QProgressBar;
+
+namespace quorix::client {
+
+class PrivateMessageEvent;
+
+class CMainFrame : public QMainWindow, public LinkUi, public MessageSink {
+  Q_OBJECT
+ public:
+  explicit CMainFrame(QWidget* parent = nullptr);
+  ~CMainFrame() override;
+
+  // The link this frame shows; set before the tray is added.
+  void setServerLink(ServerLink* link) { link_ = link; }
+  // Sends a code from the discovery thread's socket (the retry timer, exit).
+  void setUdpSender(std::function<void(std::uint16_t)> sender) { udpSender_ = std::move(sender); }
+
+  // LinkUi, from any thread.
+  void setTimer(int id, int periodMs) override;
+  void killTimer(int id) override;
+  void showTrayState(int iconId, const std::string& tooltip) override;
+  // MessageSink, from the handler threads.
+  void deliveryReport(std::vector<std::uint8_t> payload) override;
+  void remoteInstall(std::vector<std::uint8_t> payload) override;
+  void backupRequested() override;
+
+  // Runs a command as WM_COMMAND would.
+  void runCommand(int id);
+  void postCommand(int id);
+  // Adds the tray icon in the detecting state.
+  void addTrayIcon();
+  void removeTrayIcon();
+  // Handled and counted tray notifications (tests).
+  int trayNotifications() const { return trayNotifications_; }
+  int refreshRequests() const { return refreshRequests_; }
+  int shownIcon() const { return shownIcon_; }
+  const std::string& shownTooltip() const { return shownTooltip_; }
+  bool timerRunning(int id) const { return timers_.count(id) != 0; }
+  int timerPeriod(int id) const;
+  // Divides every timer period (tests only, to run watchdogs quickly).
+  void setTimerDivisor(int divisor) { timerDivisor_ = divisor; }
+
+  void LoadReminders();
+  void setSplash(QWidget* splash) { splash_ = splash; }
+
+  CReminderStore& reminderStore() { return reminderStore_; }
+  CNoteManager& noteManager() { return noteManager_; }
+  CNetworkPcList& pcList() { return pcList_; }
+  bool anyModalToolOpen() const { return aboutOpen_ || systemInfoOpen_ || queryOpen_ || preferencesOpen_; }
+
+ signals:
+  void quitRequested();
+
+ protected:
+  bool event(QEvent* event) override;
+  void timerEvent(QTimerEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void startFrameTimer(int id, int periodMs);
+  void stopFrameTimer(int id);
+  void onFrameTimer(int id);
+  void onPrivateMessage(const PrivateMessageEvent& message);
+  void onTrayNotify(int mouseMessage);
+  void onTrayActivated(QSystemTrayIcon::ActivationReason reason);
+  void showTrayMenu();
+  void applyTrayState(int icon, const std::string& tooltip);
+  void buildMenusAndBars();
+  void registerCommands();
+  void runUnderFlag(bool& flag, const std::function<void()>& tool);
+  void onQuit();
+  void onMyNetwork();
+  void onUpdateDatabase();
+  void onPcListDone(bool success);
+  void onBackup(std::uint32_t marker);
+
+  ServerLink* link_ = nullptr;
+  std::function<void(std::uint16_t)> udpSender_;
+  std::map<int, int> timers_;        // frame timer id -> Qt timer id
+  std::map<int, int> qtTimers_;      // Qt timer id -> frame timer id
+  std::map<int, int> periods_;       // frame timer id -> period
+  std::map<int, std::function<void()>> commands_;
+  int timerDivisor_ = 1;
+  QSystemTrayIcon* tray_ = nullptr;
+  int shownIcon_ = kIconDetecting;
+  std::string shownTooltip_ = kDetectingTip;
+  int trayNotifications_ = 0;
+  int refreshRequests_ = 0;
+  bool firstMyNetwork_ = true;
+  bool aboutOpen_ = false, systemInfoOpen_ = false, queryOpen_ = false, preferencesOpen_ = false;
+  QProgressBar* progress_ = nullptr;
+  bool progressRunning_ = false;
+  QWidget* splash_ = nullptr;
+  std::int64_t startTime_ = 0;
+  std::int64_t lastReminderCheck_ = 0;
+
+  CRemindersWindowManager remindersWindows_;
+  CReminderStore reminderStore_;
+  CNotesBrowserManager notesBrowser_;
+  CNoteManager noteManager_;
+  CNetworkPcList pcList_;
+  CRemoteInstaller remoteInstaller_;
+};
+
+}  // namespace quorix::client

@@ -1,0 +1,165 @@
+#include "Client/Quorix/app/main_frame.h"
+
+#include <gtest/gtest.h>
+
+#include "Client/Quorix/records/test_temp_dir.h"
+
+#include <QTest>
+#include <filesystem>
+#include <thread>
+
+#include "Client/Quorix/settings/client_log.h"
+#include "Client/Quorix/app/command_ids.h"
+#include "Client/Quorix/app/frame_events.h"
+#include "Client/Quorix/settings/message_boxes.h"
+#include "Client/Quorix/app/tray_menu.h"
+#include "Client/Quorix/widgets/qt_test_application.h"
+#include "Common/wire_codes.h"
+
+namespace quorix::client {
+namespace {
+
+class MainFrameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    widgets::testApplication();
+    dir_ = temp_.path();
+    ASSERT_FALSE(dir_.empty());
+    RememberWorkingDirectory(dir_);
+    frame_ = std::make_unique<CMainFrame>();
+    link_ = std::make_unique<ServerLink>(*frame_);
+    frame_->setServerLink(link_.get());
+  }
+  void TearDown() override {
+    frame_.reset();
+    RememberWorkingDirectory("");
+  }
+  testing::TempDir temp_;
+  std::string dir_;
+  std::unique_ptr<CMainFrame> frame_;
+  std::unique_ptr<ServerLink> link_;
+};
+
+TEST_F(MainFrameTest, TrayMenuHasItsEntriesTextsAndSideBarInOrder) {
+  std::unique_ptr<widgets::COwnerMenu> menu = buildTrayMenu();
+  ASSERT_NE(menu->sideBar(), nullptr);
+  EXPECT_STREQ(menu->sideBar()->caption, "Quorix");
+  EXPECT_EQ(menu->sideBar()->width, 15);
+  EXPECT_EQ(menu->sideBar()->bottomColour, 0xFFB7B7u);
+  const std::vector<std::pair<unsigned, QString>> expected = {
+      {32829, "&Reminders"}, {32826, "Chron&ivo"},  {32795, "Pen&drake"},   {32782, "&My Network"},
+      {32774, "&New Note"},  {32830, "&Show Notes"}, {32776, "Hide &All"},  {32792, "&Preferences"},
+      {0, ""},               {32771, "&My System"},  {32778, "&Query"},     {32773, "&About"},
+      {32777, "&Quit"}};
+  const QList<QAction*> actions = menu->actions();
+  ASSERT_EQ(actions.size(), static_cast<qsizetype>(expected.size()));
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(actions[static_cast<qsizetype>(i)]->data().toUInt(), expected[i].first);
+    EXPECT_EQ(actions[static_cast<qsizetype>(i)]->text(), expected[i].second);
+    EXPECT_EQ(actions[static_cast<qsizetype>(i)]->isSeparator(), expected[i].first == 0);
+  }
+  EXPECT_EQ(menu->bitmapColumnWidth, 14);
+  EXPECT_EQ(menu->disabledTextColour, 0xA8A8A8u);
+  EXPECT_EQ(menu->separatorColour, 0x808080u);
+  const auto* quit = static_cast<const widgets::OwnerMenuTextItem*>(menu->itemOf(actions.back()));
+  EXPECT_TRUE(quit->picture.isNull());
+  const auto* pendrake = static_cast<const widgets::OwnerMenuTextItem*>(menu->itemOf(actions[2]));
+  EXPECT_EQ(pendrake->pictureWidth, 12);
+  EXPECT_EQ(pendrake->pictureHeight, 16);
+}
+
+TEST_F(MainFrameTest, MessagesSharingANumberReachTheirOwnHandlers) {
+  EXPECT_EQ(messageNumber(PrivateMessage::UM_TRAYNOTIFY), messageNumber(PrivateMessage::UM_REFRESH_VIEW));
+  QCoreApplication::postEvent(frame_.get(), new PrivateMessageEvent(PrivateMessage::UM_REFRESH_VIEW));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(frame_->refreshRequests(), 1);
+  EXPECT_EQ(frame_->trayNotifications(), 0);
+  QCoreApplication::postEvent(frame_.get(),
+                              new PrivateMessageEvent(PrivateMessage::UM_TRAYNOTIFY, kTrayIconId, WM_LBUTTONUP));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(frame_->trayNotifications(), 1);
+  EXPECT_EQ(frame_->refreshRequests(), 1);
+  frame_->runCommand(ID_REFRESH);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(frame_->refreshRequests(), 2);
+  EXPECT_EQ(frame_->trayNotifications(), 1);
+}
+
+TEST_F(MainFrameTest, TimersKeepTheirIdsAndPeriodsWhicheverThreadSetsThem) {
+  EXPECT_EQ(frame_->timerPeriod(IDT_REMINDER_CHECK), 20'000);
+  EXPECT_EQ(frame_->timerPeriod(IDT_REMINDER_REBUILD), 1'800'000);
+  EXPECT_EQ(frame_->timerPeriod(IDT_REMINDER_REBUILD_LATE), 60'000);
+  EXPECT_EQ(frame_->timerPeriod(IDT_REMINDER_CHECK_CATCHUP), 5'000);
+  std::thread([this] { frame_->setTimer(IDT_SERVER_WATCHDOG, kServerWatchdogMs); }).join();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(frame_->timerRunning(IDT_SERVER_WATCHDOG));
+  EXPECT_EQ(frame_->timerPeriod(IDT_SERVER_WATCHDOG), 25'000);
+  std::thread([this] { frame_->killTimer(IDT_SERVER_WATCHDOG); }).join();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(frame_->timerRunning(IDT_SERVER_WATCHDOG));
+}
+
+TEST_F(MainFrameTest, SilentServerReturnsTheTrayToDetectingWhenTheWatchdogFires) {
+  frame_->setTimerDivisor(1000);  // 25 s become 25 ms
+  frame_->addTrayIcon();
+  link_->setServerAddress(0x7F000001);
+  std::thread([this] { link_->serverFound(); }).join();
+  ASSERT_TRUE(QTest::qWaitFor([this] { return frame_->shownIcon() == 130; }, 2000));
+  EXPECT_EQ(frame_->shownTooltip(), "Quorix : Connected to 127.0.0.1");
+  ASSERT_TRUE(QTest::qWaitFor([this] { return frame_->shownIcon() == 151; }, 2000));
+  EXPECT_EQ(frame_->shownTooltip(), "Quorix : Detecting server...");
+}
+
+class CountingBoxes : public platform::MessageBoxPresenter {
+ public:
+  explicit CountingBoxes(CMainFrame& frame) : frame_(frame) {}
+  MessageBoxAnswer show(std::string_view text, std::string_view, const platform::MessageBoxStyle&) override {
+    texts.emplace_back(text);
+    // While the box is open, the frame's repeating timers fire again.
+    frame_.LoadReminders();
+    frame_.LoadReminders();
+    return MessageBoxAnswer::Ok;
+  }
+  CMainFrame& frame_;
+  std::vector<std::string> texts;
+};
+
+TEST_F(MainFrameTest, RepeatingReminderFailuresShowOneBoxAtATime) {
+  frame_->reminderStore().Close();
+  CountingBoxes boxes(*frame_);
+  setMessageBoxPresenter(&boxes);
+  frame_->reminderStore().Close();
+  frame_->LoadReminders();
+  setMessageBoxPresenter(nullptr);
+  ASSERT_EQ(boxes.texts.size(), 1u);
+  EXPECT_EQ(boxes.texts[0], "Unable to open reminder file");
+  EXPECT_TRUE(frame_->reminderStore().isOpen());  // opened again after the box
+}
+
+TEST_F(MainFrameTest, QuitIsRefusedWhileAModalToolIsOpen) {
+  std::vector<std::string> texts;
+  class Recording : public platform::MessageBoxPresenter {
+   public:
+    explicit Recording(std::vector<std::string>& t) : texts_(t) {}
+    MessageBoxAnswer show(std::string_view text, std::string_view, const platform::MessageBoxStyle&) override {
+      texts_.emplace_back(text);
+      return MessageBoxAnswer::No;
+    }
+    std::vector<std::string>& texts_;
+  } boxes(texts);
+  setMessageBoxPresenter(&boxes);
+  frame_->runCommand(ID_QUIT);  // no tool open: the question, answered No
+  setMessageBoxPresenter(nullptr);
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0], "Do you want to quit Quorix?\n(Changes are automatically saved.)");
+}
+
+TEST_F(MainFrameTest, DeliveryReportCrossesToTheFrameWithItsPayload) {
+  std::thread([this] { frame_->deliveryReport({1, 2, 3}); }).join();
+  QCoreApplication::processEvents();  // handled and freed without a post office
+  SUCCEED();
+}
+
+}  // namespace
+}  // namespace quorix::client

@@ -1,0 +1,139 @@
+#include "Client/Quorix/app/quorix_app.h"
+
+#include <fcntl.h>
+#include <semaphore.h>
+#include <unistd.h>
+
+#include <QTimer>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+#include "Client/Quorix/settings/client_log.h"
+#include "Client/Quorix/settings/client_settings.h"
+#include "Client/Quorix/app/command_ids.h"
+#include "Client/Quorix/app/frame_events.h"
+#include "Client/Quorix/settings/message_boxes.h"
+#include "Client/Quorix/app/splash_window.h"
+#include "Common/wire_codes.h"
+#include "Platform/paths.h"
+#include "Platform/settings/settings_paths.h"
+
+namespace quorix::client {
+
+bool parseLinkSettings(const std::string& text, LinkSettings& out) {
+  std::istringstream in(text);
+  std::string field;
+  std::vector<std::string> fields;
+  while (std::getline(in, field, ',')) fields.push_back(field);
+  if (fields.size() != 5) return false;
+  std::uint32_t broadcast = 0;
+  if (!platform::parseDotted(fields[0], broadcast)) return false;
+  std::uint16_t ports[4];
+  for (int i = 0; i < 4; ++i) {
+    char* end = nullptr;
+    const unsigned long port = std::strtoul(fields[static_cast<std::size_t>(i + 1)].c_str(), &end, 10);
+    if (end == nullptr || *end != '\0' || port > 0xFFFF) return false;
+    ports[i] = static_cast<std::uint16_t>(port);
+  }
+  out.discovery.broadcastAddress = broadcast;
+  out.discovery.serverUdpPort = ports[0];
+  out.discovery.serverTcpPort = ports[1];
+  out.discovery.clientUdpPort = ports[2];
+  out.messages.port = ports[3];
+  return true;
+}
+
+CQuorixApp::CQuorixApp(int& argc, char** argv) : application_(argc, argv) {
+  application_.setApplicationName("Quorix");
+  application_.setQuitOnLastWindowClosed(false);
+  setMessageBoxPresenter(&boxes_);
+  if (const char* test = std::getenv("QUORIX_TEST_LINK")) parseLinkSettings(test, link_);
+}
+
+CQuorixApp::~CQuorixApp() {
+  setCurrentServerLink(nullptr);
+  setApplicationProfile(nullptr);
+  setMessageBoxPresenter(nullptr);
+}
+
+bool CQuorixApp::InitInstance() {
+  // The settings, in place of the registry key.
+  userSettings_.open(settings::userSettingsPath("Quorix"));
+  machineSettings_.open(settings::machineSettingsPath(platform::systemDirectory()));
+  profile_ = std::make_unique<Profile>(&userSettings_, &machineSettings_);
+  setApplicationProfile(profile_.get());
+  profile_->GetProfileString(kSectionCmdLineParam, "SplashScreen", "");
+  profile_->WriteProfileString(kSectionCmdLineParam, "SplashScreen", "Show");
+
+  RememberWorkingDirectory(std::filesystem::current_path().string());
+
+  switch (instance_.acquire(kInstanceLockName)) {
+    case platform::InstanceLockCode::Acquired: break;
+    case platform::InstanceLockCode::HeldElsewhere:
+      showMessage("Quorix is already running. You can run only one instance of Quorix.", MessageBoxButtons::Ok,
+                  MessageBoxIcon::Stop);
+      return false;
+    case platform::InstanceLockCode::Failed:
+      showMessage("Probabily one Quorix running already.", MessageBoxButtons::Ok, MessageBoxIcon::Stop);
+      return false;
+  }
+
+  RestoreWorkingDirectory();
+  EmptyClientLog();
+
+  frame_ = std::make_unique<CMainFrame>();
+  serverLink_ = std::make_unique<ServerLink>(*frame_);
+  setCurrentServerLink(serverLink_.get());
+  frame_->setServerLink(serverLink_.get());
+  frame_->hide();
+
+  frame_->setTimer(IDT_STARTUP, kStartupMs);
+  CSplashDlg splash;
+  frame_->setSplash(&splash);
+  splash.exec();
+  frame_->setSplash(nullptr);
+
+  frame_->addTrayIcon();
+
+  discovery_ = std::make_unique<DiscoveryThread>(link_.discovery, *serverLink_, *frame_, clock_, inventory_,
+                                                 &zoneSetter_);
+  frame_->setUdpSender([this](std::uint16_t code) { discovery_->SendUdpCode(code); });
+  discovery_->start();
+  listener_ = std::make_unique<MessageSocketListener>(link_.messages, *frame_, notes_);
+  listener_->start();
+  startCompanionEventThread();
+  return true;
+}
+
+void CQuorixApp::startCompanionEventThread() {
+  // The companion program raises the named event to bring the network view
+  // forward; a named semaphore stands for that event here.
+  sem_t* event = sem_open("/VantorelEvent", O_CREAT, 0600, 0);
+  if (event == SEM_FAILED) return;
+  CMainFrame* frame = frame_.get();
+  companion_ = std::thread([event, frame] {
+    for (;;) {
+      if (sem_wait(event) != 0) continue;
+      while (sem_trywait(event) == 0) {
+      }
+      QCoreApplication::postEvent(frame, new CommandEvent(ID_MY_NETWORK));
+    }
+  });
+  companion_.detach();
+}
+
+int CQuorixApp::Run() { return application_.exec(); }
+
+int CQuorixApp::ExitInstance() {
+  if (frame_) frame_->removeTrayIcon();
+  if (discovery_) {
+    discovery_->SendUdpCode(CLIENT_DOWN);
+    discovery_->stop();
+  }
+  if (listener_) listener_->stop();
+  frame_.reset();
+  return 0;
+}
+
+}  // namespace quorix::client

@@ -1,0 +1,76 @@
+// CQuorixApp: the client's start-up and shut-down.
+//
+// Start-up, in order: the settings (the splash value is read and "Show"
+// written), the working directory, the single-instance lock, the emptied
+// client log, the hidden main frame (which opens the reminder store and
+// starts the reminder timers), the start-up timer, the modal splash until
+// that timer closes it, the tray icon, then the discovery thread, the
+// message-socket listener and the companion-event thread. Shut-down: the
+// tray icon goes, CLIENT_DOWN is broadcast, the reminder store is closed.
+#pragma once
+
+#include <QApplication>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "Client/Quorix/settings/client_profile.h"
+#include "Client/Quorix/link/discovery.h"
+#include "Client/Quorix/link/local_inventory.h"
+#include "Client/Quorix/link/time_sync.h"
+#include "Client/Quorix/app/main_frame.h"
+#include "Client/Quorix/link/message_socket.h"
+#include "Client/Quorix/link/note_frame.h"
+#include "Client/Quorix/app/qt_message_boxes.h"
+#include "Client/Quorix/link/server_link.h"
+#include "Platform/clock.h"
+#include "Platform/instance_lock.h"
+#include "Platform/settings/settings_store.h"
+
+namespace quorix::client {
+
+inline constexpr const char* kInstanceLockName = "Quorix-Client";
+
+// Ports and addresses of the link. The program uses the real ones; a test
+// that starts the program names others in QUORIX_TEST_LINK as
+// "broadcast,serverUdp,serverTcp,clientUdp,clientTcp" (a dotted address and
+// four ports, 0 for a port the system picks).
+struct LinkSettings {
+  DiscoveryConfig discovery;
+  MessageSocketConfig messages;
+};
+bool parseLinkSettings(const std::string& text, LinkSettings& out);
+
+class CQuorixApp {
+ public:
+  CQuorixApp(int& argc, char** argv);
+  ~CQuorixApp();
+
+  bool InitInstance();
+  int Run();
+  int ExitInstance();
+
+  CMainFrame* mainFrame() const { return frame_.get(); }
+
+ private:
+  void startCompanionEventThread();
+
+  QApplication application_;
+  QtMessageBoxes boxes_;
+  settings::SettingsStore userSettings_;
+  settings::SettingsStore machineSettings_;
+  std::unique_ptr<Profile> profile_;
+  platform::InstanceLock instance_;
+  platform::RealClock clock_;
+  LocalInventorySource inventory_;
+  SystemTimeZoneSetter zoneSetter_;
+  DroppingNoteReceiver notes_;
+  LinkSettings link_;
+  std::unique_ptr<CMainFrame> frame_;
+  std::unique_ptr<ServerLink> serverLink_;
+  std::unique_ptr<DiscoveryThread> discovery_;
+  std::unique_ptr<MessageSocketListener> listener_;
+  std::thread companion_;
+};
+
+}  // namespace quorix::client

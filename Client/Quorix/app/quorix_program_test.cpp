@@ -1,0 +1,120 @@
+// Starts the Quorix program itself (offscreen, with its files and ports in a
+// temporary directory and on 127.0.0.1) and talks to it as a server would.
+#include <gtest/gtest.h>
+
+#include "Client/Quorix/records/test_temp_dir.h"
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "Client/Quorix/link/fake_server.h"
+#include "Client/Quorix/link/inventory_buffer_reader.h"
+#include "Common/wire_codes.h"
+
+extern char** environ;
+
+namespace quorix::client {
+namespace {
+
+using testing::Bytes;
+using testing::FakeServer;
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = temp_.path();
+    ASSERT_FALSE(dir_.empty());
+  }
+  void TearDown() override {
+    for (pid_t pid : running_) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+  pid_t start(const std::string& stderrFile) {
+    std::vector<std::string> env = {
+        "QT_QPA_PLATFORM=offscreen",
+        "XDG_CONFIG_HOME=" + dir_ + "/config",
+        "QUORIX_SYSTEM_DIR=" + dir_ + "/system",
+        "QUORIX_DATA_ROOT=" + dir_ + "/data",
+        "QUORIX_RUNTIME_DIR=" + dir_ + "/run",
+        "HOME=" + dir_,
+        "QUORIX_TEST_LINK=127.0.0.1," + std::to_string(server_.udpPort()) + "," +
+            std::to_string(server_.tcpPort()) + ",0,0",
+    };
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, stderrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addchdir_np(&actions, dir_.c_str());
+    char program[] = QUORIX_PROGRAM;
+    char* argv[] = {program, nullptr};
+    pid_t pid = 0;
+    EXPECT_EQ(posix_spawn(&pid, program, &actions, nullptr, argv, envp.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    running_.push_back(pid);
+    return pid;
+  }
+  std::string readFile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  testing::TempDir temp_;
+  std::string dir_;
+  FakeServer server_;
+  std::vector<pid_t> running_;
+};
+
+TEST_F(ProgramTest, FindsTheServerAnswersPollsAndRefusesASecondInstance) {
+  start(dir_ + "/first.err");
+  Bytes datagram;
+  std::uint16_t clientPort = 0;
+  ASSERT_TRUE(server_.nextDatagram(datagram, std::chrono::seconds(20), &clientPort));
+  EXPECT_EQ(datagram, (Bytes{0x01, 0x10}));
+
+  server_.sendCode(clientPort, SERVER_REPLY);
+  server_.sendCode(clientPort, STATUS_POLL);
+  Bytes answer;
+  ASSERT_TRUE(server_.nextConnection(answer, std::chrono::seconds(10)));
+  EXPECT_EQ(answer, (Bytes{0x03, 0x10, 0x04, 0x10}));
+
+  const pid_t second = start(dir_ + "/second.err");
+  int status = 0;
+  ASSERT_EQ(waitpid(second, &status, 0), second);
+  running_.pop_back();
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_NE(readFile(dir_ + "/second.err").find("Quorix is already running. You can run only one instance of Quorix."),
+            std::string::npos);
+  // The first instance still serves.
+  server_.sendCode(clientPort, CLIENT_STATUS);
+  ASSERT_TRUE(server_.nextConnection(answer, std::chrono::seconds(10)));
+  EXPECT_EQ(answer, (Bytes{0x27, 0x10}));
+  // The inventory poll is answered with this PC's whole InventoryBuffer.
+  server_.sendCode(clientPort, SYSTEM_INFO);
+  ASSERT_TRUE(server_.nextConnection(answer, std::chrono::seconds(20)));
+  ASSERT_GT(answer.size(), 2u);
+  EXPECT_EQ(answer[0], 0x02);
+  EXPECT_EQ(answer[1], 0x10);
+  InventoryReport report;
+  EXPECT_EQ(readInventoryBuffer(std::span<const std::uint8_t>(answer).subspan(2), report),
+            InventoryReadError::None);
+  EXPECT_FALSE(report.computerName.empty());
+  EXPECT_FALSE(report.software.empty());
+  // Its settings file records the start.
+  EXPECT_NE(readFile(dir_ + "/config/quorix/Quorix.settings").find("SplashScreen = string:\"Show\""),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace quorix::client

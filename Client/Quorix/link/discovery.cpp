@@ -1,0 +1,197 @@
+#include "Client/Quorix/link/discovery.h"
+
+#include <array>
+#include <cerrno>
+
+#include "Client/Quorix/settings/client_log.h"
+#include "Client/Quorix/settings/client_settings.h"
+#include "Common/byte_codec.h"
+#include "Common/wire_codes.h"
+#include "Platform/datagram.h"
+#include "Platform/host_names.h"
+
+namespace quorix::client {
+namespace {
+
+bool timeSyncSetting() {
+  bool timeSync = true;
+  GetTimeSyncSettings(&timeSync, nullptr, nullptr, nullptr);
+  return timeSync;
+}
+
+bool isServerAnswer(std::uint16_t code) { return code == SERVER_REPLY || code == SERVERUP || code == SYS_TIME; }
+
+}  // namespace
+
+DiscoveryThread::DiscoveryThread(DiscoveryConfig config, ServerLink& link, LinkUi& ui, platform::Clock& clock,
+                                 InventorySource& inventory, TimeZoneSetter* zoneSetter)
+    : config_(config),
+      link_(link),
+      ui_(ui),
+      clock_(clock),
+      inventory_(inventory),
+      zoneSetter_(zoneSetter),
+      timeSync_(&timeSyncSetting) {}
+
+DiscoveryThread::~DiscoveryThread() { stop(); }
+
+void DiscoveryThread::start() { thread_ = std::thread([this] { run(); }); }
+
+void DiscoveryThread::stop() {
+  wake_.raise();
+  if (thread_.joinable()) thread_.join();
+}
+
+std::uint16_t DiscoveryThread::boundPort(std::chrono::milliseconds wait) const {
+  std::unique_lock lock(mutex_);
+  bound_.wait_for(lock, wait, [this] { return boundPort_ != 0; });
+  return boundPort_;
+}
+
+void DiscoveryThread::SendUdpCode(std::uint16_t code) {
+  std::uint8_t bytes[2];
+  storeU16(bytes, code);
+  std::lock_guard lock(mutex_);
+  if (!socket_.valid()) return;
+  const platform::NetStatus sent =
+      platform::sendDatagram(socket_, {config_.broadcastAddress, config_.serverUdpPort}, bytes);
+  if (!sent.ok()) LogError("Socket Error! Unable to send!", sent.error);
+}
+
+bool DiscoveryThread::waitRetry() {
+  return platform::waitReadable(wake_.fd(), nullptr, config_.retryDelay) != platform::WaitOutcome::Readable;
+}
+
+bool DiscoveryThread::setUp() {
+  platform::Socket socket;
+  platform::NetStatus status = platform::openUdpSocket(socket);
+  if (!status.ok()) {
+    LogError("Socket Error! Unable to Create Socket!", status.error);
+    return false;
+  }
+  if (status = platform::enableBroadcast(socket); !status.ok()) {
+    LogError("Socket Error! Unable to setsockopt!", status.error);
+    return false;
+  }
+  // The machine must know its own name and address before it announces
+  // itself: the server files it under that name.
+  std::string host;
+  if (const platform::LookupStatus named = platform::localHostName(host); !named.ok()) {
+    LogError("Socket Error! Unable to Gethostname!", named.error);
+    return false;
+  }
+  std::uint32_t ownAddress = 0;
+  if (const platform::LookupStatus found = platform::resolveFirstIpv4(host, ownAddress); !found.ok()) {
+    LogError("Socket Error! Unable to get hostbyname!", found.error);
+    return false;
+  }
+  if (status = platform::bindSocket(socket, {config_.bindAddress, config_.clientUdpPort}); !status.ok()) {
+    LogError("Socket Error! Unable to bind!", status.error);
+    return false;
+  }
+  platform::Ipv4Endpoint local;
+  platform::localEndpoint(socket, local);
+  {
+    std::lock_guard lock(mutex_);
+    socket_ = std::move(socket);
+    boundPort_ = local.port;
+  }
+  bound_.notify_all();
+  return true;
+}
+
+std::optional<std::uint32_t> DiscoveryThread::receiveCode(std::uint16_t& code) {
+  std::array<std::uint8_t, kTimeZoneInformationBytes + 1> buffer{};
+  for (;;) {
+    if (platform::waitReadable(socket_.fd(), &wake_, std::chrono::milliseconds(-1)) !=
+        platform::WaitOutcome::Readable) {
+      return std::nullopt;
+    }
+    platform::ReceivedDatagram datagram;
+    const platform::NetStatus status = platform::receiveDatagram(socket_, buffer, datagram);
+    // A code is a datagram of exactly two bytes; anything else is not one.
+    if (!status.ok() || datagram.size != 2) continue;
+    code = loadU16(buffer.data());
+    return datagram.source.address;
+  }
+}
+
+void DiscoveryThread::timeUpdate(bool serving) {
+  const bool timeSync = timeSync_();
+  std::array<std::uint8_t, kTimeZoneInformationBytes + 1> buffer{};
+  // The two follow-up datagrams: the time, then the zone. Each is read once,
+  // whatever its size; one that does not come in time is given up.
+  for (const std::size_t expected : {kSystemTimeBytes, kTimeZoneInformationBytes}) {
+    if (platform::waitReadable(socket_.fd(), &wake_, config_.followUpTimeout) != platform::WaitOutcome::Readable) {
+      return;
+    }
+    platform::ReceivedDatagram datagram;
+    const platform::NetStatus status = platform::receiveDatagram(socket_, buffer, datagram);
+    if (status.code != platform::NetCode::Ok && status.code != platform::NetCode::Truncated) return;
+    link_.setServerAddress(datagram.source.address);
+    const std::span<const std::uint8_t> bytes(buffer.data(), status.ok() ? datagram.size : buffer.size());
+    if (expected == kSystemTimeBytes) {
+      int error = 0;
+      const TimeApply applied = applyServerTime(bytes, timeSync, clock_, &error);
+      if (applied == TimeApply::SetFailed) LogError("Unable to set the time from the server!", error);
+      if (isApplied(applied)) link_.timeApplied(serving);
+    } else if (applyServerZone(bytes, timeSync, clock_, zoneSetter_) == ZoneApply::SetFailed) {
+      LogError("Unable to set the time zone from the server!", EPERM);
+    }
+  }
+}
+
+void DiscoveryThread::serve(std::uint16_t code, std::uint32_t source) {
+  switch (code) {
+    case SYSTEM_INFO:
+    case STATUS_POLL:
+    case CLIENT_STATUS:
+      if (link_.connected() && source == link_.serverAddress()) {
+        PollReply(code, {link_.serverAddress(), config_.serverTcpPort, config_.pollTimeout}, inventory_);
+      }
+      break;
+    case SERVER_REPLY:
+    case SERVERUP:
+    case SERVERDOWN:
+      link_.setServerAddress(source);
+      link_.serverStateUpdate(code);
+      break;
+    case SYS_TIME:
+      timeUpdate(true);
+      link_.serverStateUpdate(SYS_TIME);
+      break;
+    default: break;
+  }
+}
+
+void DiscoveryThread::run() {
+  while (!setUp()) {
+    if (!waitRetry()) return;
+  }
+  // The first broadcast; until it goes out nothing can answer.
+  for (;;) {
+    std::uint8_t bytes[2];
+    storeU16(bytes, CLI_FINDSERVER);
+    const platform::NetStatus sent =
+        platform::sendDatagram(socket_, {config_.broadcastAddress, config_.serverUdpPort}, bytes);
+    if (sent.ok()) break;
+    LogError("Socket Error! Unable to send!", sent.error);
+    if (!waitRetry()) return;
+  }
+
+  std::uint16_t code = 0;
+  std::optional<std::uint32_t> source;
+  do {
+    ui_.setTimer(IDT_DISCOVERY_RETRY, kDiscoveryRetryMs);
+    source = receiveCode(code);
+    if (!source) return;
+    link_.setServerAddress(*source);
+    if (code == SYS_TIME) timeUpdate(false);
+    ui_.killTimer(IDT_DISCOVERY_RETRY);
+  } while (!isServerAnswer(code));
+  link_.serverFound();
+
+  while ((source = receiveCode(code))) serve(code, *source);
+}
+
+}  // namespace quorix::client

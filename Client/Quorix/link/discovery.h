@@ -1,0 +1,94 @@
+// The discovery thread: owns the client's UDP socket (port 6503) for the life
+// of the program, finds the server by broadcast, follows the server's state
+// datagrams, applies its time broadcasts and answers its polls.
+//
+//   set-up    socket with SO_BROADCAST, own host name, bind, first broadcast;
+//             a failing step is logged, waited out and retried, never the
+//             end of the thread
+//   search    until SERVER_REPLY, SERVERUP or SYS_TIME arrives from anyone;
+//             the discovery-retry timer re-broadcasts every 10 s meanwhile
+//   serving   for ever: polls from the server are answered over TCP before
+//             the next datagram is read; state datagrams go to ServerLink
+//
+// Every datagram must have its exact size: a code is 2 bytes, the time 16,
+// the zone 172. A longer (truncated) or shorter datagram is ignored.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <thread>
+
+#include "Client/Quorix/link/poll_answer.h"
+#include "Client/Quorix/link/server_link.h"
+#include "Client/Quorix/link/time_sync.h"
+#include "Platform/clock.h"
+#include "Platform/socket.h"
+#include "Platform/wake_signal.h"
+
+namespace quorix::client {
+
+struct DiscoveryConfig {
+  std::uint32_t bindAddress = 0;                 // INADDR_ANY
+  std::uint16_t clientUdpPort = 6503;            // 0 picks one (tests)
+  std::uint32_t broadcastAddress = 0xFFFFFFFF;   // 255.255.255.255
+  std::uint16_t serverUdpPort = 6502;
+  std::uint16_t serverTcpPort = 6501;
+  std::chrono::milliseconds retryDelay{10'000};  // between set-up attempts
+  std::chrono::milliseconds followUpTimeout{2'000};  // for the datagrams after SYS_TIME
+  std::chrono::milliseconds pollTimeout{30'000};
+};
+
+// Reads the time-sync switch when a broadcast arrives.
+using TimeSyncSwitch = bool (*)();
+
+class DiscoveryThread {
+ public:
+  DiscoveryThread(DiscoveryConfig config, ServerLink& link, LinkUi& ui, platform::Clock& clock,
+                  InventorySource& inventory, TimeZoneSetter* zoneSetter = nullptr);
+  ~DiscoveryThread();
+  DiscoveryThread(const DiscoveryThread&) = delete;
+  DiscoveryThread& operator=(const DiscoveryThread&) = delete;
+
+  void start();
+  void stop();  // tests; the program leaves it running until it ends
+
+  // Sends a 2-byte code to the broadcast address's server port from the
+  // thread's socket; nothing when the socket does not exist yet. Safe from any
+  // thread (the UI thread's retry timer, the exit broadcast).
+  void SendUdpCode(std::uint16_t code);
+
+  // The bound port once the socket stands, else 0; waits up to `wait`.
+  std::uint16_t boundPort(std::chrono::milliseconds wait = std::chrono::milliseconds(0)) const;
+  // The switch read at each time broadcast (default: the TimeSync setting).
+  void setTimeSyncSwitch(TimeSyncSwitch timeSync) { timeSync_ = timeSync; }
+
+ private:
+  void run();
+  bool setUp();
+  bool waitRetry();
+  // One datagram of exactly `size` bytes; nullopt when woken or, with a
+  // timeout, when none came in time.
+  std::optional<std::uint32_t> receiveCode(std::uint16_t& code);
+  void timeUpdate(bool serving);
+  void serve(std::uint16_t code, std::uint32_t source);
+
+  DiscoveryConfig config_;
+  ServerLink& link_;
+  LinkUi& ui_;
+  platform::Clock& clock_;
+  InventorySource& inventory_;
+  TimeZoneSetter* zoneSetter_;
+  TimeSyncSwitch timeSync_;
+  platform::WakeSignal wake_;
+  std::thread thread_;
+  mutable std::mutex mutex_;
+  mutable std::condition_variable bound_;
+  platform::Socket socket_;  // created by the thread; sends use it under mutex_
+  std::uint16_t boundPort_ = 0;
+};
+
+}  // namespace quorix::client

@@ -1,0 +1,127 @@
+#include "Client/Quorix/link/fake_server.h"
+
+#include "Common/byte_codec.h"
+#include "Platform/datagram.h"
+#include "Platform/tcp_listener.h"
+#include "Platform/tcp_stream.h"
+
+namespace quorix::client::testing {
+
+FakeServer::FakeServer() {
+  platform::openDatagramSocket({platform::kLoopbackAddress, 0}, false, udp_);
+  platform::Ipv4Endpoint local;
+  platform::localEndpoint(udp_, local);
+  udpPort_ = local.port;
+  platform::openListener({platform::kLoopbackAddress, 0}, 16, listener_);
+  platform::localEndpoint(listener_, local);
+  tcpPort_ = local.port;
+  acceptor_ = std::thread([this] { acceptLoop(); });
+}
+
+FakeServer::~FakeServer() {
+  wake_.raise();
+  acceptor_.join();
+}
+
+void FakeServer::acceptLoop() {
+  while (platform::waitReadable(listener_.fd(), &wake_, std::chrono::milliseconds(-1)) ==
+         platform::WaitOutcome::Readable) {
+    platform::Socket connection;
+    platform::Ipv4Endpoint peer;
+    int error = 0;
+    if (platform::acceptConnection(listener_, connection, peer, error) != platform::AcceptCode::Accepted) continue;
+    Bytes all;
+    std::uint8_t byte = 0;
+    while (platform::receiveExact(connection, &byte, 1, std::chrono::seconds(5)).ok()) all.push_back(byte);
+    {
+      std::lock_guard lock(mutex_);
+      connections_.push_back(std::move(all));
+    }
+    arrived_.notify_all();
+  }
+}
+
+void FakeServer::sendTo(std::uint16_t clientPort, const Bytes& bytes) {
+  platform::sendDatagram(udp_, {platform::kLoopbackAddress, clientPort}, bytes);
+}
+
+void FakeServer::sendCode(std::uint16_t clientPort, std::uint16_t code) {
+  Bytes bytes(2);
+  storeU16(bytes.data(), code);
+  sendTo(clientPort, bytes);
+}
+
+bool FakeServer::nextDatagram(Bytes& out, std::chrono::milliseconds timeout, std::uint16_t* sourcePort) {
+  if (platform::waitReadable(udp_.fd(), nullptr, timeout) != platform::WaitOutcome::Readable) return false;
+  out.assign(256, 0);
+  platform::ReceivedDatagram datagram;
+  if (!platform::receiveDatagram(udp_, out, datagram).ok()) return false;
+  out.resize(datagram.size);
+  if (sourcePort != nullptr) *sourcePort = datagram.source.port;
+  return true;
+}
+
+bool FakeServer::nextConnection(Bytes& out, std::chrono::milliseconds timeout) {
+  std::unique_lock lock(mutex_);
+  if (!arrived_.wait_for(lock, timeout, [this] { return !connections_.empty(); })) return false;
+  out = std::move(connections_.front());
+  connections_.pop_front();
+  return true;
+}
+
+void RecordingUi::setTimer(int id, int periodMs) {
+  {
+    std::lock_guard lock(mutex_);
+    timers_.push_back({true, id, periodMs});
+  }
+  changed_.notify_all();
+}
+
+void RecordingUi::killTimer(int id) {
+  {
+    std::lock_guard lock(mutex_);
+    timers_.push_back({false, id, 0});
+  }
+  changed_.notify_all();
+}
+
+void RecordingUi::showTrayState(int iconId, const std::string& tooltip) {
+  {
+    std::lock_guard lock(mutex_);
+    icon_ = iconId;
+    tooltip_ = tooltip;
+  }
+  changed_.notify_all();
+}
+
+bool RecordingUi::waitForIcon(int iconId, std::chrono::milliseconds timeout) {
+  std::unique_lock lock(mutex_);
+  return changed_.wait_for(lock, timeout, [&] { return icon_ == iconId; });
+}
+
+bool RecordingUi::waitForTimer(bool set, int id, std::chrono::milliseconds timeout) {
+  std::unique_lock lock(mutex_);
+  return changed_.wait_for(lock, timeout, [&] {
+    for (const auto& t : timers_) {
+      if (t.set == set && t.id == id) return true;
+    }
+    return false;
+  });
+}
+
+int RecordingUi::icon() {
+  std::lock_guard lock(mutex_);
+  return icon_;
+}
+
+std::string RecordingUi::tooltip() {
+  std::lock_guard lock(mutex_);
+  return tooltip_;
+}
+
+std::vector<RecordingUi::TimerCall> RecordingUi::timers() {
+  std::lock_guard lock(mutex_);
+  return timers_;
+}
+
+}  // namespace quorix::client::testing

@@ -1,0 +1,81 @@
+// A small fake server on 127.0.0.1 for the link's tests: a UDP socket where
+// the client's broadcasts arrive and from which state datagrams go out, and a
+// TCP listener that collects every poll answer as one byte string.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Client/Quorix/link/server_link.h"
+#include "Platform/socket.h"
+#include "Platform/wake_signal.h"
+
+namespace quorix::client::testing {
+
+using Bytes = std::vector<std::uint8_t>;
+
+class FakeServer {
+ public:
+  FakeServer();
+  ~FakeServer();
+
+  std::uint16_t udpPort() const { return udpPort_; }
+  std::uint16_t tcpPort() const { return tcpPort_; }
+
+  // Sends bytes as one datagram to the client's UDP port on 127.0.0.1.
+  void sendTo(std::uint16_t clientPort, const Bytes& bytes);
+  void sendCode(std::uint16_t clientPort, std::uint16_t code);
+  // The next datagram the client sent, waiting up to timeout.
+  bool nextDatagram(Bytes& out, std::chrono::milliseconds timeout = std::chrono::seconds(5),
+                    std::uint16_t* sourcePort = nullptr);
+  // The bytes of the next TCP connection the client opened, read to its end.
+  bool nextConnection(Bytes& out, std::chrono::milliseconds timeout = std::chrono::seconds(5));
+
+ private:
+  void acceptLoop();
+
+  platform::Socket udp_;
+  platform::Socket listener_;
+  std::uint16_t udpPort_ = 0;
+  std::uint16_t tcpPort_ = 0;
+  platform::WakeSignal wake_;
+  std::thread acceptor_;
+  std::mutex mutex_;
+  std::condition_variable arrived_;
+  std::deque<Bytes> connections_;
+};
+
+// Records what the link asks of the frame.
+class RecordingUi : public LinkUi {
+ public:
+  struct TimerCall {
+    bool set;
+    int id;
+    int periodMs;
+  };
+  void setTimer(int id, int periodMs) override;
+  void killTimer(int id) override;
+  void showTrayState(int iconId, const std::string& tooltip) override;
+
+  // Waits until the tray shows iconId.
+  bool waitForIcon(int iconId, std::chrono::milliseconds timeout = std::chrono::seconds(5));
+  bool waitForTimer(bool set, int id, std::chrono::milliseconds timeout = std::chrono::seconds(5));
+  int icon();
+  std::string tooltip();
+  std::vector<TimerCall> timers();
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  int icon_ = 0;
+  std::string tooltip_;
+  std::vector<TimerCall> timers_;
+};
+
+}  // namespace quorix::client::testing

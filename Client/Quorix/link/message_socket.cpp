@@ -1,0 +1,179 @@
+#include "Client/Quorix/link/message_socket.h"
+
+#include <cerrno>
+
+#include "Client/Quorix/settings/client_log.h"
+#include "Common/byte_codec.h"
+#include "Common/wire_codes.h"
+#include "Platform/tcp_listener.h"
+#include "Platform/tcp_stream.h"
+
+namespace quorix::client {
+namespace {
+
+// The error number to log for a failed read: the system's when there is one,
+// else what the failure means.
+int errorOf(const platform::NetStatus& status) {
+  switch (status.code) {
+    case platform::NetCode::TimedOut: return ETIMEDOUT;
+    case platform::NetCode::PeerClosed: return ECONNRESET;
+    default: return status.error;
+  }
+}
+
+constexpr LengthPrefixedTexts kAckTexts{"Socket Error! Unable to Receive ACK Message Socket!",
+                                         "Unable to Allocate ACK Message Socket!",
+                                         "Socket Error! Unable to Receive ACK, Message Socket!"};
+constexpr LengthPrefixedTexts kInstallTexts{"Socket Error! Unable to Receive Remote Install Message Socket!",
+                                             "Unable to Allocate Remote Install Message Socket!",
+                                             "Socket Error! Unable to Receive Remote Install, Message Socket!"};
+
+}  // namespace
+
+bool receiveLengthPrefixed(const platform::Socket& socket, std::uint32_t cap, std::chrono::milliseconds timeout,
+                           const LengthPrefixedTexts& texts, std::vector<std::uint8_t>& out) {
+  std::uint8_t raw[4];
+  const platform::NetStatus got = platform::receiveExact(socket, raw, sizeof raw, timeout);
+  if (!got.ok()) {
+    LogError(texts.receiveLength, errorOf(got));
+    return false;
+  }
+  const std::uint32_t length = loadU32(raw);
+  if (length == 0 || length > cap) {
+    LogError(texts.allocate, EMSGSIZE);
+    return false;
+  }
+  out.assign(length, 0);
+  const platform::NetStatus payload = platform::receiveExact(socket, out.data(), length, timeout);
+  if (!payload.ok()) {
+    LogError(texts.receivePayload, errorOf(payload));
+    out.clear();
+    return false;
+  }
+  return true;
+}
+
+MessageSocketListener::MessageSocketListener(MessageSocketConfig config, MessageSink& sink, NoteReceiver& notes)
+    : config_(config), sink_(sink), notes_(notes) {}
+
+MessageSocketListener::~MessageSocketListener() { stop(); }
+
+void MessageSocketListener::start() { thread_ = std::thread([this] { run(); }); }
+
+void MessageSocketListener::stop() {
+  wake_.raise();
+  if (thread_.joinable()) thread_.join();
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [this] { return handlersRunning_ == 0; });
+}
+
+std::uint16_t MessageSocketListener::boundPort(std::chrono::milliseconds wait) const {
+  std::unique_lock lock(mutex_);
+  changed_.wait_for(lock, wait, [this] { return boundPort_ != 0; });
+  return boundPort_;
+}
+
+bool MessageSocketListener::waitRetry() {
+  return platform::waitReadable(wake_.fd(), nullptr, config_.retryDelay) != platform::WaitOutcome::Readable;
+}
+
+bool MessageSocketListener::openListening(platform::Socket& listener) {
+  platform::ListenStep step = platform::ListenStep::Socket;
+  const platform::NetStatus status = platform::openListener({config_.bindAddress, config_.port}, 5, listener, &step);
+  if (status.ok()) return true;
+  switch (step) {
+    case platform::ListenStep::Socket: LogError("Socket Error! Unable to Create Message Socket!", status.error); break;
+    case platform::ListenStep::Bind: LogError("Socket Error! Unable to Bind Message Socket!", status.error); break;
+    case platform::ListenStep::Listen: LogError("Socket Error! Unable to Listen, Message Socket!", status.error); break;
+  }
+  return false;
+}
+
+void MessageSocketListener::run() {
+  platform::Socket listener;
+  // A port still taken, or any other set-up failure, is retried until the
+  // program ends: the message socket is the client's only way to get notes.
+  while (!openListening(listener)) {
+    if (!waitRetry()) return;
+  }
+  {
+    platform::Ipv4Endpoint local;
+    platform::localEndpoint(listener, local);
+    std::lock_guard lock(mutex_);
+    boundPort_ = local.port;
+  }
+  changed_.notify_all();
+  while (!wake_.raised()) {
+    const platform::WaitOutcome outcome = platform::waitReadable(listener.fd(), &wake_, std::chrono::milliseconds(-1));
+    if (outcome == platform::WaitOutcome::Woken) break;
+    platform::Socket connection;
+    platform::Ipv4Endpoint peer;
+    int error = 0;
+    switch (platform::acceptConnection(listener, connection, peer, error)) {
+      case platform::AcceptCode::Accepted: {
+        {
+          std::lock_guard lock(mutex_);
+          ++handlersRunning_;
+        }
+        std::thread([this, c = std::move(connection)]() mutable {
+          MessageSocketHandler(std::move(c));
+          {
+            std::lock_guard lock(mutex_);
+            --handlersRunning_;
+          }
+          changed_.notify_all();
+        }).detach();
+        break;
+      }
+      case platform::AcceptCode::NoneWaiting: break;
+      case platform::AcceptCode::Transient:
+        LogError("Socket Error! Unable to Accept, Message Socket!", error);
+        if (platform::isResourceShortage(error) && !waitRetry()) return;
+        break;
+      case platform::AcceptCode::Fatal:
+        // The listening socket is broken: open a new one after a pause.
+        LogError("Socket Error! Unable to Accept, Message Socket!", error);
+        listener.close();
+        do {
+          if (!waitRetry()) return;
+        } while (!openListening(listener));
+        break;
+    }
+  }
+}
+
+void MessageSocketListener::MessageSocketHandler(platform::Socket socket) {
+  ++served_;
+  std::uint8_t raw[2];
+  const platform::NetStatus got = platform::receiveExact(socket, raw, sizeof raw, config_.receiveTimeout);
+  if (!got.ok()) {
+    LogError("Socket Error! Unable to Receive, Message Socket!", errorOf(got));
+    return;
+  }
+  std::vector<std::uint8_t> payload;
+  switch (loadU16(raw)) {
+    case MESSAGE:
+      notes_.ReceiveNote(socket, config_.receiveTimeout);
+      socket.shutdownAndClose();
+      break;
+    case MESSAGE_ACK:
+      if (receiveLengthPrefixed(socket, kMaxDeliveryReport, config_.receiveTimeout, kAckTexts, payload)) {
+        socket.shutdownAndClose();
+        sink_.deliveryReport(std::move(payload));
+      }
+      break;
+    case COPY_EXECUTE_APP:
+      if (receiveLengthPrefixed(socket, kMaxRemoteInstallOrder, config_.receiveTimeout, kInstallTexts, payload)) {
+        socket.shutdownAndClose();
+        sink_.remoteInstall(std::move(payload));
+      }
+      break;
+    case BACKUP_REQUEST:
+      socket.close();
+      sink_.backupRequested();
+      break;
+    default: break;
+  }
+}
+
+}  // namespace quorix::client

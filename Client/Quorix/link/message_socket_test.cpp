@@ -1,0 +1,199 @@
+#include "Client/Quorix/link/message_socket.h"
+
+#include <gtest/gtest.h>
+
+#include "Client/Quorix/records/test_temp_dir.h"
+#include <sys/socket.h>
+
+#include <map>
+
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+
+#include "Client/Quorix/settings/client_log.h"
+#include "Client/Quorix/link/note_frame.h"
+#include "Common/byte_codec.h"
+#include "Common/wire_codes.h"
+#include "Platform/tcp_stream.h"
+
+namespace quorix::client {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes lengthPrefixed(std::uint16_t code, std::uint32_t length, const Bytes& payload) {
+  ByteWriter w;
+  w.writeU16(code);
+  w.writeU32(length);
+  w.writeBytes(payload.data(), payload.size());
+  return w.take();
+}
+
+class RecordingSink : public MessageSink {
+ public:
+  void deliveryReport(Bytes payload) override { record("ack", std::move(payload)); }
+  void remoteInstall(Bytes payload) override { record("install", std::move(payload)); }
+  void backupRequested() override { record("backup", {}); }
+
+  bool waitFor(std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, timeout, [&] { return events.size() >= count; });
+  }
+  std::vector<std::pair<std::string, Bytes>> events;
+
+ private:
+  void record(const char* kind, Bytes payload) {
+    {
+      std::lock_guard lock(mutex_);
+      events.emplace_back(kind, std::move(payload));
+    }
+    changed_.notify_all();
+  }
+  std::mutex mutex_;
+  std::condition_variable changed_;
+};
+
+class MessageSocketTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = temp_.path();
+    ASSERT_FALSE(dir_.empty());
+    RememberWorkingDirectory(dir_);
+    MessageSocketConfig config;
+    config.bindAddress = platform::kLoopbackAddress;
+    config.port = 0;
+    config.receiveTimeout = std::chrono::milliseconds(300);
+    listener_ = std::make_unique<MessageSocketListener>(config, sink_, notes_);
+    listener_->start();
+    port_ = listener_->boundPort(std::chrono::seconds(5));
+    ASSERT_NE(port_, 0);
+  }
+  void TearDown() override {
+    listener_->stop();
+    RememberWorkingDirectory("");
+  }
+
+  // Sends bytes on a new connection, then either ends its own side or stays
+  // silent, and waits until the client closes it. Returns what the client sent.
+  Bytes exchange(const Bytes& bytes, bool staySilent = false) {
+    platform::Socket socket;
+    EXPECT_TRUE(platform::connectTcp({platform::kLoopbackAddress, port_}, std::chrono::seconds(5), socket).ok());
+    if (!bytes.empty()) {
+      EXPECT_TRUE(platform::sendAll(socket, bytes.data(), bytes.size()).ok());
+    }
+    if (!staySilent) ::shutdown(socket.fd(), SHUT_WR);
+    Bytes reply;
+    std::uint8_t byte = 0;
+    while (platform::receiveExact(socket, &byte, 1, std::chrono::seconds(5)).ok()) reply.push_back(byte);
+    return reply;
+  }
+  std::string log() const {
+    std::ifstream in(dir_ + "/QuorixCliLog");
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  // Proves the listener still serves after a hostile connection.
+  void expectStillServing(std::size_t eventsBefore) {
+    exchange(lengthPrefixed(MESSAGE_ACK, 4, {9, 0, 0, 0}));
+    ASSERT_TRUE(sink_.waitFor(eventsBefore + 1));
+    EXPECT_EQ(sink_.events.back().second, (Bytes{9, 0, 0, 0}));
+  }
+
+  testing::TempDir temp_;
+  std::string dir_;
+  RecordingSink sink_;
+  DroppingNoteReceiver notes_;
+  std::unique_ptr<MessageSocketListener> listener_;
+  std::uint16_t port_ = 0;
+};
+
+TEST_F(MessageSocketTest, DeliveryReportAndOrderAreHandedOverWholeWithoutReply) {
+  const Bytes report{7, 0, 0, 0, 4, 0, 'p', 'c', '7', ';', 0, 0, 0, 0};
+  EXPECT_TRUE(exchange(lengthPrefixed(MESSAGE_ACK, static_cast<std::uint32_t>(report.size()), report)).empty());
+  EXPECT_TRUE(exchange(lengthPrefixed(COPY_EXECUTE_APP, 3, {1, 2, 3})).empty());
+  EXPECT_TRUE(exchange({0x01, 0x50}).empty());  // BACKUP_REQUEST
+  ASSERT_TRUE(sink_.waitFor(3));
+  std::map<std::string, Bytes> byKind(sink_.events.begin(), sink_.events.end());
+  EXPECT_EQ(byKind["ack"], report);
+  EXPECT_EQ(byKind["install"], (Bytes{1, 2, 3}));
+  EXPECT_EQ(byKind.count("backup"), 1u);
+}
+
+struct HostileCase {
+  const char* name;
+  Bytes bytes;
+  bool keepOpen;  // send and then stay silent
+  const char* logged;
+};
+
+class HostileInput : public MessageSocketTest, public ::testing::WithParamInterface<HostileCase> {};
+
+TEST_P(HostileInput, IsLoggedAndLeavesTheClientServing) {
+  const HostileCase& c = GetParam();
+  const Bytes reply = exchange(c.bytes, c.keepOpen);
+  EXPECT_TRUE(reply.empty());
+  expectStillServing(0);
+  EXPECT_EQ(sink_.events.size(), 1u);  // only the probe got through
+  if (c.logged != nullptr) {
+    EXPECT_NE(log().find(c.logged), std::string::npos) << log();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Connections, HostileInput,
+    ::testing::Values(
+        HostileCase{"HugeAckLength", lengthPrefixed(MESSAGE_ACK, 0xFFFFFFFF, {}), false,
+                    "Unable to Allocate ACK Message Socket!"},
+        HostileCase{"AckJustOverCap", lengthPrefixed(MESSAGE_ACK, kMaxDeliveryReport + 1, {}),
+                    false, "Unable to Allocate ACK Message Socket!"},
+        HostileCase{"ZeroAckLength", lengthPrefixed(MESSAGE_ACK, 0, {}), false,
+                    "Unable to Allocate ACK Message Socket!"},
+        HostileCase{"HugeOrderLength", lengthPrefixed(COPY_EXECUTE_APP, 0x10000, {}), false,
+                    "Unable to Allocate Remote Install Message Socket!"},
+        HostileCase{"AckClosesEarly", lengthPrefixed(MESSAGE_ACK, 8, {1, 2, 3, 4}), false,
+                    "Socket Error! Unable to Receive ACK, Message Socket!"},
+        HostileCase{"AckLengthCut", {0x11, 0x10, 0x08, 0x00}, false,
+                    "Socket Error! Unable to Receive ACK Message Socket!"},
+        HostileCase{"SilentAfterLength", lengthPrefixed(MESSAGE_ACK, 8, {1}), true,
+                    "Socket Error! Unable to Receive ACK, Message Socket!"},
+        HostileCase{"SilentFromTheStart", {}, true, "Socket Error! Unable to Receive, Message Socket!"},
+        HostileCase{"OneByteCode", {0x11}, false, "Socket Error! Unable to Receive, Message Socket!"},
+        HostileCase{"UnknownCode", {0x99, 0x99, 1, 2, 3}, false, nullptr},
+        HostileCase{"NoteOverCap", {0x05, 0x10, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}, false,
+                    "Note too large"},
+        HostileCase{"NoteCutShort", {0x05, 0x10, 1, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 'a'}, false,
+                    "Unable to Receive Note"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MessageSocketTest, WholeNoteIsReadAndDroppedUntilThePostOfficeExists) {
+  ByteWriter w;
+  w.writeU16(MESSAGE);
+  w.writeU32(42);
+  w.writeU32(3);
+  w.writeU32(2);
+  w.writeU32(4);
+  w.writeBytes("envhdbody", 9);
+  EXPECT_TRUE(exchange(w.take()).empty());
+  expectStillServing(0);
+  EXPECT_EQ(notes_.notesDropped(), 1u);
+  EXPECT_NE(log().find("dropped!, Code = 42"), std::string::npos);
+}
+
+TEST_F(MessageSocketTest, ManyConnectionsAtOnceAreAllServed) {
+  std::vector<std::thread> senders;
+  for (int i = 0; i < 8; ++i) {
+    senders.emplace_back([this, i] {
+      exchange(lengthPrefixed(MESSAGE_ACK, 4, {static_cast<std::uint8_t>(i), 0, 0, 0}));
+    });
+  }
+  for (auto& t : senders) t.join();
+  ASSERT_TRUE(sink_.waitFor(8));
+  EXPECT_EQ(sink_.events.size(), 8u);
+}
+
+}  // namespace
+}  // namespace quorix::client

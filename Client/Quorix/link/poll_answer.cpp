@@ -1,0 +1,46 @@
+#include "Client/Quorix/link/poll_answer.h"
+
+#include "Client/Quorix/settings/client_log.h"
+#include "Common/byte_codec.h"
+#include "Common/wire_codes.h"
+#include "Platform/tcp_stream.h"
+
+namespace quorix::client {
+namespace {
+
+bool sendBytes(const platform::Socket& socket, const std::vector<std::uint8_t>& bytes,
+               std::chrono::milliseconds timeout) {
+  if (bytes.empty()) return true;
+  const platform::NetStatus status = platform::sendAll(socket, bytes.data(), bytes.size(), timeout);
+  if (!status.ok()) LogError("Socket Error! Unable to send!", status.error);
+  return status.ok();
+}
+
+std::vector<std::uint8_t> codeBytes(std::uint16_t code) {
+  ByteWriter writer;
+  writer.writeU16(code);
+  return writer.take();
+}
+
+}  // namespace
+
+PollResult PollReply(std::uint16_t code, const PollTarget& target, InventorySource& inventory) {
+  if (code != SYSTEM_INFO && code != STATUS_POLL && code != CLIENT_STATUS) return PollResult::NotAPoll;
+  platform::Socket socket;
+  const platform::NetStatus connected =
+      platform::connectTcp({target.serverAddress, target.serverTcpPort}, target.timeout, socket);
+  if (!connected.ok()) {
+    LogError("Socket Error! Unable to Connect!", connected.error);
+    return PollResult::ConnectFailed;
+  }
+  bool sent = sendBytes(socket, codeBytes(code), target.timeout);
+  if (sent && code == SYSTEM_INFO) {
+    sent = sendBytes(socket, inventory.collectInventoryBuffer(), target.timeout);
+  } else if (sent && code == STATUS_POLL) {
+    sent = sendBytes(socket, codeBytes(CLIENT_ALIVE), target.timeout);
+  }
+  socket.shutdownAndClose();
+  return sent ? PollResult::Sent : PollResult::SendFailed;
+}
+
+}  // namespace quorix::client

@@ -1,0 +1,133 @@
+#include "Client/Quorix/link/server_link.h"
+
+#include <arpa/inet.h>
+
+#include "Common/wire_codes.h"
+#include "Platform/named_mutex.h"
+#include "Platform/socket.h"
+
+namespace quorix::client {
+namespace {
+
+std::atomic<ServerLink*> gLink{nullptr};
+
+std::recursive_mutex& statusAccess() { return platform::namedMutex("StatusAccess"); }
+
+}  // namespace
+
+std::string connectedTooltip(std::uint32_t serverAddress) {
+  return "Quorix : Connected to " + platform::formatDotted(serverAddress);
+}
+
+void setCurrentServerLink(ServerLink* link) { gLink.store(link); }
+
+ServerLink* currentServerLink() { return gLink.load(); }
+
+std::uint32_t ServerAddress() {
+  ServerLink* link = gLink.load();
+  return link != nullptr ? htonl(link->serverAddress()) : 0;
+}
+
+bool ServerLink::connected() const {
+  std::lock_guard lock(statusAccess());
+  return connected_;
+}
+
+int ServerLink::trayIconLocked() const {
+  if (!connected_) return kIconDetecting;
+  return synchronised_.load() ? kIconSynchronised : kIconConnected;
+}
+
+std::string ServerLink::trayTooltipLocked() const {
+  return connected_ ? connectedTooltip(serverAddress()) : std::string(kDetectingTip);
+}
+
+int ServerLink::trayIcon() const {
+  std::lock_guard lock(statusAccess());
+  return trayIconLocked();
+}
+
+std::string ServerLink::trayTooltip() const {
+  std::lock_guard lock(statusAccess());
+  return trayTooltipLocked();
+}
+
+void ServerLink::showConnectedLocked() {
+  connected_ = true;
+  ui_.showTrayState(trayIconLocked(), trayTooltipLocked());
+}
+
+void ServerLink::serverFound() {
+  {
+    std::lock_guard lock(statusAccess());
+    showConnectedLocked();
+  }
+  ui_.setTimer(IDT_SERVER_WATCHDOG, kServerWatchdogMs);
+  ui_.setTimer(IDT_TIME_SYNC_WATCHDOG, kTimeSyncWatchdogMs);
+  std::lock_guard lock(statusAccess());
+  timeSyncWatchdogRunning_ = true;
+}
+
+void ServerLink::serverStateUpdate(std::uint16_t code) {
+  std::lock_guard lock(statusAccess());
+  switch (code) {
+    case SERVER_REPLY:
+      ui_.killTimer(IDT_DISCOVERY_RETRY);
+      ui_.setTimer(IDT_SERVER_WATCHDOG, kServerWatchdogMs);
+      showConnectedLocked();
+      break;
+    case SERVERUP:
+      ui_.killTimer(IDT_SERVER_WATCHDOG);
+      ui_.setTimer(IDT_SERVER_WATCHDOG, kServerWatchdogMs);
+      showConnectedLocked();
+      break;
+    case SERVERDOWN:
+      connected_ = false;
+      ui_.showTrayState(kIconDetecting, kDetectingTip);
+      ui_.setTimer(IDT_DISCOVERY_RETRY, kDiscoveryRetryMs);
+      break;
+    case SYS_TIME: ui_.showTrayState(trayIconLocked(), trayTooltipLocked()); break;
+    default: break;
+  }
+}
+
+void ServerLink::timeApplied(bool restartWatchdog) {
+  synchronised_.store(true);
+  if (!restartWatchdog) return;
+  std::lock_guard lock(statusAccess());
+  if (timeSyncWatchdogRunning_) ui_.killTimer(IDT_TIME_SYNC_WATCHDOG);
+  ui_.setTimer(IDT_TIME_SYNC_WATCHDOG, kTimeSyncWatchdogMs);
+  timeSyncWatchdogRunning_ = true;
+}
+
+void ServerLink::serverWatchdogExpired() {
+  {
+    std::lock_guard lock(statusAccess());
+    connected_ = false;
+    ui_.showTrayState(kIconDetecting, kDetectingTip);
+  }
+  setAdminLoginHash("");
+}
+
+void ServerLink::timeSyncWatchdogExpired() {
+  std::lock_guard lock(statusAccess());
+  synchronised_.store(false);
+  ui_.showTrayState(trayIconLocked(), trayTooltipLocked());
+}
+
+void ServerLink::reshowTray() {
+  std::lock_guard lock(statusAccess());
+  ui_.showTrayState(trayIconLocked(), trayTooltipLocked());
+}
+
+std::string ServerLink::adminLoginHash() const {
+  std::lock_guard lock(loginMutex_);
+  return adminLoginHash_;
+}
+
+void ServerLink::setAdminLoginHash(const std::string& hash) {
+  std::lock_guard lock(loginMutex_);
+  adminLoginHash_ = hash;
+}
+
+}  // namespace quorix::client

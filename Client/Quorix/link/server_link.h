@@ -1,0 +1,97 @@
+// The client's side of its connection to the server: whether a server is
+// known and alive (connected), whether the clock follows it (synchronised),
+// the server's address, and what the tray shows for that.
+//
+// States, as the tray shows them:
+//   Searching  from start until the first SERVER_REPLY, SERVERUP or SYS_TIME
+//   Connected  after the search; on SERVER_REPLY or SERVERUP
+//   Detecting  after SERVERDOWN (broadcasts resume every 10 s) or after the
+//              25-second watchdog expired (no broadcasts; the server's next
+//              SERVERUP or reply reconnects)
+// Synchronised is separate: set by an applied time broadcast, cleared by the
+// time-sync watchdog 150 s after the last one.
+//
+// Every change of the connected state and of the tray happens under the
+// in-process mutex "StatusAccess", from the discovery thread and from the UI
+// thread's timer handlers alike. The UI is reached only through LinkUi, whose
+// implementation hands each call to the UI thread.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+#include "Client/Quorix/app/frame_timers.h"
+
+namespace quorix::client {
+
+inline constexpr int kIconConnected = 130;
+inline constexpr int kIconDetecting = 151;
+inline constexpr int kIconSynchronised = 320;
+inline constexpr const char* kDetectingTip = "Quorix : Detecting server...";
+
+// What the link needs of the main frame: its timers and its tray icon.
+class LinkUi : public FrameTimers {
+ public:
+  virtual void showTrayState(int iconId, const std::string& tooltip) = 0;
+};
+
+// "Quorix : Connected to a.b.c.d" for a host-order address.
+std::string connectedTooltip(std::uint32_t serverAddress);
+
+class ServerLink {
+ public:
+  explicit ServerLink(LinkUi& ui) : ui_(ui) {}
+
+  // The server's IPv4 address in host order; 0 while none is known, and a
+  // connection to 0 fails.
+  std::uint32_t serverAddress() const { return serverAddress_.load(); }
+  void setServerAddress(std::uint32_t address) { serverAddress_.store(address); }
+  bool connected() const;
+  bool synchronised() const { return synchronised_.load(); }
+
+  // The search found a server: connected, tray and both watchdogs.
+  void serverFound();
+  // A state datagram in the serving loop (SERVER_REPLY, SERVERUP,
+  // SERVERDOWN, SYS_TIME; other codes change nothing).
+  void serverStateUpdate(std::uint16_t code);
+  // A time broadcast was applied; restartWatchdog in the serving loop only.
+  void timeApplied(bool restartWatchdog);
+
+  // Timer handlers on the UI thread.
+  void serverWatchdogExpired();
+  void timeSyncWatchdogExpired();
+  // The tray came back (the desktop's panel restarted): show the state again.
+  void reshowTray();
+  // The current tray picture and tip.
+  int trayIcon() const;
+  std::string trayTooltip() const;
+
+  // The administrator login of the current server connection (a crypt hash);
+  // emptied when the server watchdog expires.
+  std::string adminLoginHash() const;
+  void setAdminLoginHash(const std::string& hash);
+
+ private:
+  void showConnectedLocked();
+  int trayIconLocked() const;
+  std::string trayTooltipLocked() const;
+
+  LinkUi& ui_;
+  std::atomic<std::uint32_t> serverAddress_{0};
+  bool connected_ = false;  // under StatusAccess
+  std::atomic<bool> synchronised_{false};
+  bool timeSyncWatchdogRunning_ = false;
+  mutable std::mutex loginMutex_;
+  std::string adminLoginHash_;
+};
+
+// The process's one link, for code that has no other way to reach it (the
+// requests of later subsystems connect to its server address).
+void setCurrentServerLink(ServerLink* link);
+ServerLink* currentServerLink();
+// The server address in network byte order; 0 when none is known.
+std::uint32_t ServerAddress();
+
+}  // namespace quorix::client

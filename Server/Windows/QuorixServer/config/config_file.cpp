@@ -1,0 +1,153 @@
+#include "Server/Windows/QuorixServer/config/config_file.h"
+
+#include <cstdlib>
+
+#include "Platform/file_io.h"
+#include "Platform/paths.h"
+#include "Platform/socket.h"
+#include "Server/Windows/QuorixServer/core/fatal_exit.h"
+#include "Server/Windows/QuorixServer/config/preferences_file.h"
+#include "Server/Windows/QuorixServer/config/server_log.h"
+
+namespace quorix::server {
+
+namespace {
+
+// Larger files than this are not configuration files.
+constexpr std::size_t kMaxConfigFileBytes = 1 << 20;
+
+bool startsWithKey(std::string_view line, std::string_view key, std::string_view& value) {
+  if (line.size() <= key.size() || line.substr(0, key.size()) != key || line[key.size()] != '=') return false;
+  value = line.substr(key.size() + 1);
+  return true;
+}
+
+std::string folderWithSlash(std::string_view value) {
+  std::string path = platform::mapWindowsPath(value);
+  if (path.empty() || path.back() != '/') path.push_back('/');
+  return path;
+}
+
+void parseNetworkAddress(std::string_view value, ServerSettings& settings) {
+  const std::size_t slash = value.find('/');
+  std::uint32_t address = 0xFFFFFFFF;  // an unreadable address reads as none, as inet_addr gives it
+  platform::parseDotted(value.substr(0, slash), address);
+  settings.networkAddress = address;
+  const std::string prefix(value.substr(slash + 1));
+  settings.networkPrefix = static_cast<std::uint32_t>(std::strtoul(prefix.c_str(), nullptr, 10));
+}
+
+}  // namespace
+
+ConfigParseResult parseConfigText(std::string_view text, ServerSettings& settings) {
+  ConfigParseResult result;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.empty() || line.front() == '#') continue;
+
+    std::string_view value;
+    std::string_view key;
+    for (std::string_view candidate : {"NetworkAddr", "LogPath", "DatabasePath", "QuorixdatabasePath", "ReportPath"}) {
+      if (startsWithKey(line, candidate, value)) {
+        key = candidate;
+        break;
+      }
+    }
+    if (key.empty()) continue;
+    if (key == "NetworkAddr") {
+      if (value.find('/') == std::string_view::npos) {
+        result.networkAddressInvalid = true;
+        return result;
+      }
+      parseNetworkAddress(value, settings);
+      continue;
+    }
+    if (value.empty()) {
+      result.emptyKeys.emplace_back(key);
+      continue;
+    }
+    if (key == "LogPath") settings.logPath = folderWithSlash(value);
+    if (key == "DatabasePath") settings.databasePath = folderWithSlash(value);
+    if (key == "ReportPath") settings.reportPath = folderWithSlash(value);
+    if (key == "QuorixdatabasePath") settings.quorixdatabasePath = platform::mapWindowsPath(value);
+  }
+  return result;
+}
+
+std::string configTemplateText(const ServerSettings& settings) {
+  std::string text;
+  text += "# The following parameters are added by default.\n";
+  text += "# Change them wherever applicable.\n\n";
+  std::string logPath = settings.logPath;
+  while (logPath.size() > 1 && logPath.back() == '/') logPath.pop_back();
+  text += "LogPath=" + logPath + "\n\n";
+  text += "DatabasePath=" + settings.databasePath + "\n\n";
+  text += "QuorixdatabasePath=" + settings.quorixdatabasePath + "\n\n";
+  text += "# Auto configuration ends here.\n\n";
+  return text;
+}
+
+int CreateConfigFileIfAbsent(int mode) {
+  ServerSettings settings = currentSettings();
+  if (settings.configFilePath.empty()) {
+    ReportFailure("CreateConfigFileIfAbsent", "Configfile not set", "", kSeverityFatal, 0);
+    return 0;
+  }
+  int examineError = 0;
+  const platform::PathKind kind = platform::pathKind(settings.configFilePath, &examineError);
+  if (mode == 1 && kind != platform::PathKind::Missing) return 0;
+  if (kind == platform::PathKind::Missing && examineError != ENOENT && examineError != 0) {
+    ReportFailure("CreateConfigFileIfAbsent", "Error in file stat", settings.configFilePath, kSeverityFatalSetup,
+                  examineError);
+    return 0;
+  }
+  updateSettings([](ServerSettings& s) { s.logPath = platform::joinPath(s.quorixdatabasePath, "log") + "/"; });
+  settings = currentSettings();
+  const std::string text = configTemplateText(settings);
+  const std::string folder = settings.configFilePath.substr(0, settings.configFilePath.find_last_of('/'));
+  platform::FileStatus status = platform::makeFolders(folder);
+  if (status.ok()) {
+    status = platform::replaceFileAtomically(
+        settings.configFilePath, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, 0644);
+  }
+  if (!status.ok()) {
+    ReportFailure("CreateConfigFileIfAbsent", "Unable to create Configfile", settings.configFilePath,
+                  kSeverityFatal, status.error);
+  }
+  return 0;
+}
+
+void ReadOptionsFromConfigFile() {
+  const std::string path = currentSettings().configFilePath;
+  std::vector<std::uint8_t> bytes;
+  platform::FileStatus status = platform::readWholeFile(path, kMaxConfigFileBytes, bytes);
+  if (!status.ok()) {
+    WriteErrorLog(quotedFunction("ReadOptionsFromConfigFile"), "Unable to open Configfile for reading", path,
+                  status.error);
+    CreateConfigFileIfAbsent(1);
+  } else {
+    ServerSettings settings = currentSettings();
+    const ConfigParseResult result =
+        parseConfigText({reinterpret_cast<const char*>(bytes.data()), bytes.size()}, settings);
+    if (result.networkAddressInvalid) {
+      ReportFailure("ReadOptionsFromConfigFile", "Invalid parameter value for network mask", "",
+                    kSeverityFatalSetup, 0);
+      return;
+    }
+    for (const std::string& key : result.emptyKeys) {
+      WriteErrorLog(quotedFunction("ReadOptionsFromConfigFile"), "Empty parameter value ignored", key, 0);
+    }
+    replaceSettings(settings);
+  }
+  PreferencesRecord preferences;
+  SetTimeSyncOption(preferences);
+  updateSettings([&](ServerSettings& s) {
+    s.timeSyncOption = preferences.timeSyncOption;
+    s.maxLogMB = preferences.maxLogMB;
+  });
+}
+
+}  // namespace quorix::server

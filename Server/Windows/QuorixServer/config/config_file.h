@@ -1,0 +1,40 @@
+// qxserver.conf: KEY=value lines and "#" comments, in the system directory.
+//
+// Keys, matched only at the very start of a line, in exactly this case, and
+// directly followed by "=": NetworkAddr, LogPath, DatabasePath,
+// QuorixdatabasePath, ReportPath. The value is the rest of the line, blanks
+// included; a later line for a key overrides an earlier one; other lines are
+// ignored. Paths may be written with "\" or "/" and with a drive letter
+// ("c:\quorixdb\db" means <data root>/quorixdb/db). An empty value is
+// ignored: it would otherwise make a folder of the file-system root.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Server/Windows/QuorixServer/config/server_settings.h"
+
+namespace quorix::server {
+
+struct ConfigParseResult {
+  bool networkAddressInvalid = false;     // a NetworkAddr value without "/"
+  std::vector<std::string> emptyKeys;     // keys whose empty value was ignored
+};
+
+// Applies the lines of text to settings (the preferences are not touched).
+ConfigParseResult parseConfigText(std::string_view text, ServerSettings& settings);
+
+// The template written when the file is missing, with settings' paths.
+std::string configTemplateText(const ServerSettings& settings);
+
+// Mode 1 (start-up) writes the template only when the file is missing; mode
+// 0 always writes it. Either way LogPath becomes QuorixdatabasePath + "/log/"
+// first. Ends the server when the file cannot be written. Returns 0.
+int CreateConfigFileIfAbsent(int mode);
+
+// Reads the file into the settings, then the preferences file. A NetworkAddr
+// value without "/" ends the server.
+void ReadOptionsFromConfigFile();
+
+}  // namespace quorix::server

@@ -1,0 +1,167 @@
+#include "Server/Windows/QuorixServer/config/config_file.h"
+
+#include <gtest/gtest.h>
+
+#include "Server/Windows/QuorixServer/config/preferences_file.h"
+#include "Server/Windows/QuorixServer/testing/server_test_support.h"
+
+namespace quorix::server {
+namespace {
+
+struct ParseCase {
+  const char* name;
+  const char* text;
+  const char* logPath;
+  const char* databasePath;
+  const char* quorixdatabasePath;
+  const char* reportPath;
+};
+
+// Settings start as "L", "D", "Q", "R" so that untouched values show.
+const ParseCase kParse[] = {
+    {"Empty", "", "L", "D", "Q", "R"},
+    {"Comment", "#LogPath=/x\n", "L", "D", "Q", "R"},
+    {"EachKeyGetsItsSlash", "LogPath=/l\nDatabasePath=/d\nReportPath=/r\nQuorixdatabasePath=/q\n", "/l/", "/d/", "/q",
+     "/r/"},
+    {"SlashNotDoubled", "LogPath=/l/\n", "/l/", "D", "Q", "R"},
+    {"BlankBeforeKey", " LogPath=/x\n", "L", "D", "Q", "R"},
+    {"OtherCase", "logpath=/x\nLOGPATH=/y\n", "L", "D", "Q", "R"},
+    {"BlankBeforeEquals", "LogPath =/x\n", "L", "D", "Q", "R"},
+    {"UnknownKey", "Colour=blue\nLogPathX=/y\n", "L", "D", "Q", "R"},
+    {"LaterLineWins", "LogPath=/a\nLogPath=/b\n", "/b/", "D", "Q", "R"},
+    {"BlanksKeptInValue", "LogPath=/a b \n", "/a b /", "D", "Q", "R"},
+    {"WindowsLineEnds", "LogPath=/a\r\nDatabasePath=/d\r\n", "/a/", "/d/", "Q", "R"},
+    {"NoFinalNewline", "QuorixdatabasePath=/q", "L", "D", "/q", "R"},
+    {"DrivePathsMapToTheDataRoot", "DatabasePath=c:\\quorixdb\\db\nQuorixdatabasePath=c:\\quorixdb\n", "L",
+     "/root/data/quorixdb/db/", "/root/data/quorixdb", "R"},
+    {"EmptyValueIgnored", "LogPath=\nDatabasePath=\nQuorixdatabasePath=\nReportPath=\n", "L", "D", "Q", "R"},
+    {"LongPathKeptWhole",
+     "DatabasePath=/a/very/long/folder/path/that/is/well/beyond/the/eighty/characters/of/old/buffers/db\n", "L",
+     "/a/very/long/folder/path/that/is/well/beyond/the/eighty/characters/of/old/buffers/db/", "Q", "R"},
+};
+
+class ConfigParse : public ::testing::TestWithParam<ParseCase> {
+ protected:
+  void SetUp() override { platform::setPathRootsForTesting({"/root/sys", "/root/data", "/root/run"}); }
+  void TearDown() override { platform::clearPathRootsForTesting(); }
+};
+
+TEST_P(ConfigParse, AppliesOnlyExactKeyLines) {
+  const ParseCase& c = GetParam();
+  ServerSettings settings;
+  settings.logPath = "L";
+  settings.databasePath = "D";
+  settings.quorixdatabasePath = "Q";
+  settings.reportPath = "R";
+  const ConfigParseResult result = parseConfigText(c.text, settings);
+  EXPECT_FALSE(result.networkAddressInvalid);
+  EXPECT_EQ(settings.logPath, c.logPath);
+  EXPECT_EQ(settings.databasePath, c.databasePath);
+  EXPECT_EQ(settings.quorixdatabasePath, c.quorixdatabasePath);
+  EXPECT_EQ(settings.reportPath, c.reportPath);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, ConfigParse, ::testing::ValuesIn(kParse),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ConfigParseNetwork, ReadsAddressAndPrefixAndFlagsAValueWithoutSlash) {
+  ServerSettings settings;
+  EXPECT_FALSE(parseConfigText("NetworkAddr=198.18.0.0/24\n", settings).networkAddressInvalid);
+  EXPECT_EQ(settings.networkAddress, 0xC6120000u);
+  EXPECT_EQ(settings.networkPrefix, 24u);
+  EXPECT_TRUE(parseConfigText("NetworkAddr=198.18.0.0\n", settings).networkAddressInvalid);
+}
+
+TEST(ConfigParseNetwork, EmptyValuesAreReportedByKey) {
+  ServerSettings settings;
+  const ConfigParseResult result = parseConfigText("LogPath=\nReportPath=\n", settings);
+  EXPECT_EQ(result.emptyKeys, (std::vector<std::string>{"LogPath", "ReportPath"}));
+}
+
+TEST(ConfigFile, FirstStartWritesTheTemplateAndLogsGoToItsLogFolder) {
+  ServerTestFolder folder;
+  CreateConfigFileIfAbsent(1);
+  const std::string text = readText(folder / "sys/qxserver.conf");
+  const std::string quorixdb = folder / "data/quorixdb";
+  EXPECT_EQ(text, "# The following parameters are added by default.\n"
+                  "# Change them wherever applicable.\n\n"
+                  "LogPath=" + quorixdb + "/log\n\n"
+                  "DatabasePath=" + quorixdb + "/db\n\n"
+                  "QuorixdatabasePath=" + quorixdb + "\n\n"
+                  "# Auto configuration ends here.\n\n");
+  ReadOptionsFromConfigFile();
+  const ServerSettings settings = currentSettings();
+  EXPECT_EQ(settings.logPath, quorixdb + "/log/");
+  EXPECT_EQ(settings.databasePath, quorixdb + "/db/");
+  EXPECT_EQ(settings.quorixdatabasePath, quorixdb);
+  // The preferences came along: created with their defaults.
+  EXPECT_EQ(settings.timeSyncOption, 1u);
+  EXPECT_EQ(settings.maxLogMB, 2u);
+  EXPECT_EQ(readText(quorixdb + "/preferences"), std::string("\x01\0\0\0\x02\0\0\0", 8));
+}
+
+TEST(ConfigFile, StartUpKeepsAnExistingFileAndTheDialogModeRewritesIt) {
+  ServerTestFolder folder;
+  std::filesystem::create_directories(folder / "sys");
+  writeText(folder / "sys/qxserver.conf", "# mine\nReportPath=/elsewhere\n");
+  CreateConfigFileIfAbsent(1);
+  EXPECT_EQ(readText(folder / "sys/qxserver.conf"), "# mine\nReportPath=/elsewhere\n");
+  CreateConfigFileIfAbsent(0);
+  EXPECT_NE(readText(folder / "sys/qxserver.conf").find("# Auto configuration ends here."), std::string::npos);
+}
+
+TEST(ConfigFile, AMissingFolderForTheFileIsCreated) {
+  ServerTestFolder folder;
+  updateSettings([&](ServerSettings& s) { s.configFilePath = folder / "deep/er/qxserver.conf"; });
+  CreateConfigFileIfAbsent(1);
+  EXPECT_NE(readText(folder / "deep/er/qxserver.conf").find("LogPath="), std::string::npos);
+}
+
+TEST(ConfigFileDeath, ANetworkAddressWithoutSlashEndsTheServerWithAFailureStatus) {
+  ServerTestFolder folder;
+  std::filesystem::create_directories(folder / "sys");
+  writeText(folder / "sys/qxserver.conf", "NetworkAddr=10.0.0.0\n");
+  EXPECT_EXIT(ReadOptionsFromConfigFile(), ::testing::ExitedWithCode(1), "");
+  EXPECT_NE(readText(folder / "error.log").find("\"ReadOptionsFromConfigFile\":Invalid parameter value for network mask"),
+            std::string::npos);
+}
+
+struct PreferencesCase {
+  const char* name;
+  std::string bytes;
+  std::uint32_t timeSync;
+  std::uint32_t maxLogMB;
+};
+
+class PreferencesFile : public ::testing::TestWithParam<PreferencesCase> {};
+
+TEST_P(PreferencesFile, ReadsTwoWordsAndZeroesWhatIsMissing) {
+  ServerTestFolder folder;
+  const std::string quorixdb = currentSettings().quorixdatabasePath;
+  std::filesystem::create_directories(quorixdb);
+  writeText(quorixdb + "/preferences", GetParam().bytes);
+  PreferencesRecord record{7, 7};
+  SetTimeSyncOption(record);
+  EXPECT_EQ(record.timeSyncOption, GetParam().timeSync);
+  EXPECT_EQ(record.maxLogMB, GetParam().maxLogMB);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, PreferencesFile,
+                         ::testing::Values(PreferencesCase{"Full", std::string("\x00\0\0\0\x05\0\0\0", 8), 0, 5},
+                                           PreferencesCase{"FourBytes", std::string("\x01\0\0\0", 4), 1, 0},
+                                           PreferencesCase{"Empty", "", 0, 0},
+                                           PreferencesCase{"Longer", std::string("\x01\0\0\0\x03\0\0\0xyz", 11), 1, 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PreferencesFileWrite, RoundTripsThroughTheFile) {
+  ServerTestFolder folder;
+  std::filesystem::create_directories(currentSettings().quorixdatabasePath);
+  WriteTimeSyncOption({0, 2147});
+  PreferencesRecord record;
+  SetTimeSyncOption(record);
+  EXPECT_EQ(record.timeSyncOption, 0u);
+  EXPECT_EQ(record.maxLogMB, 2147u);
+}
+
+}  // namespace
+}  // namespace quorix::server

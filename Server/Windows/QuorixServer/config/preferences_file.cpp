@@ -1,0 +1,61 @@
+#include "Server/Windows/QuorixServer/config/preferences_file.h"
+
+#include <vector>
+
+#include "Common/byte_codec.h"
+#include "Platform/file_io.h"
+#include "Server/Windows/QuorixServer/config/data_folders.h"
+#include "Server/Windows/QuorixServer/core/message_boxes.h"
+#include "Server/Windows/QuorixServer/config/server_settings.h"
+
+namespace quorix::server {
+
+namespace {
+
+constexpr const char* kPreferencesFailure = "SetTimeSyncOption: Can't creat preference file";
+
+bool writePreferences(const std::string& path, const PreferencesRecord& record) {
+  const auto bytes = encodePreferences(record);
+  return platform::replaceFileAtomically(path, bytes, 0600).ok();
+}
+
+}  // namespace
+
+std::array<std::uint8_t, kPreferencesBytes> encodePreferences(const PreferencesRecord& record) {
+  std::array<std::uint8_t, kPreferencesBytes> bytes{};
+  storeU32(bytes.data(), record.timeSyncOption);
+  storeU32(bytes.data() + 4, record.maxLogMB);
+  return bytes;
+}
+
+PreferencesRecord decodePreferences(const std::uint8_t* bytes, std::size_t count) {
+  std::array<std::uint8_t, kPreferencesBytes> padded{};
+  for (std::size_t i = 0; i < count && i < kPreferencesBytes; ++i) padded[i] = bytes[i];
+  return {loadU32(padded.data()), loadU32(padded.data() + 4)};
+}
+
+void SetTimeSyncOption(PreferencesRecord& record) {
+  const ServerSettings settings = currentSettings();
+  if (platform::pathKind(settings.quorixdatabasePath) != platform::PathKind::Folder) {
+    MyMkdir(settings.quorixdatabasePath);
+  }
+  const std::string path = serverFilePath(settings, "preferences");
+  std::vector<std::uint8_t> bytes;
+  platform::FileStatus status = platform::readFilePrefix(path, kPreferencesBytes, bytes);
+  if (status.ok()) {
+    record = decodePreferences(bytes.data(), bytes.size());
+    return;
+  }
+  if (status.code == platform::FileCode::NotFound) {
+    record = PreferencesRecord{};
+    if (writePreferences(path, record)) return;
+  }
+  ShowMessageBox(kPreferencesFailure, kServerCaption, stopBox());
+}
+
+void WriteTimeSyncOption(const PreferencesRecord& record) {
+  const std::string path = serverFilePath(currentSettings(), "preferences");
+  if (!writePreferences(path, record)) ShowMessageBox(kPreferencesFailure, kServerCaption, stopBox());
+}
+
+}  // namespace quorix::server

@@ -1,0 +1,287 @@
+// QuorixServer on the simulated LAN: the real program in one PC, test
+// clients speaking the protocol from the others on the real ports.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <sys/socket.h>
+#include <thread>
+
+#include "Common/byte_codec.h"
+#include "Common/wire_codes.h"
+#include "Platform/datagram.h"
+#include "Platform/lan/lan_harness.h"
+#include "Platform/tcp_stream.h"
+#include "Platform/wake_signal.h"
+#include "Server/Windows/QuorixServer/testing/server_test_support.h"
+
+namespace quorix::server {
+namespace {
+
+using namespace std::chrono_literals;
+using Bytes = std::vector<std::uint8_t>;
+using platform::Socket;
+
+constexpr const char* kServerPc = "qxsrv";
+
+class ServerOnLan : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::string why = lan::SimulatedLan::unavailableReason(); !why.empty()) GTEST_SKIP() << why;
+    std::string why;
+    lan_ = lan::SimulatedLan::create({kServerPc, "pc1", "pc2"}, why);
+    ASSERT_TRUE(lan_) << why;
+    // Every PC's client port listens from the start, so no broadcast is missed.
+    clientPort_ = udpSocket("pc1", kClientUdpPort);
+    ASSERT_TRUE(clientPort_.valid());
+  }
+
+  void TearDown() override {
+    processes_.clear();
+    lan_.reset();
+  }
+
+  std::string pcFolder(const std::string& pc) { return lan_->workFolder() + "/" + pc; }
+  std::string logText(const std::string& pc, const std::string& name) {
+    std::ifstream in(pcFolder(pc) + "/data/quorixdb/log/" + name);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  // Waits (bounded) until a log of the PC holds text.
+  bool logEventually(const std::string& pc, const std::string& name, const std::string& text) {
+    for (int i = 0; i < 300; ++i) {
+      if (logText(pc, name).find(text) != std::string::npos) return true;
+      std::this_thread::sleep_for(10ms);
+    }
+    return false;
+  }
+
+  lan::LanProcess* startServer(const std::string& pc) {
+    const std::string folder = pcFolder(pc);
+    std::filesystem::create_directories(folder);
+    auto process = lan_->start(pc, {QUORIX_SERVER_BINARY},
+                               {"QUORIX_SYSTEM_DIR=" + folder + "/sys", "QUORIX_DATA_ROOT=" + folder + "/data",
+                                "QUORIX_RUNTIME_DIR=" + folder + "/run"},
+                               folder);
+    EXPECT_TRUE(process);
+    processes_.push_back(std::move(process));
+    return processes_.back().get();
+  }
+
+  Socket udpSocket(const std::string& pc, std::uint16_t port) {
+    return lan_->runIn(pc, [port] {
+      Socket socket;
+      EXPECT_TRUE(platform::openDatagramSocket({platform::kAnyAddress, port}, true, socket).ok());
+      return socket;
+    });
+  }
+
+  Socket connectFrom(const std::string& pc) {
+    const std::uint32_t server = lan_->pc(kServerPc).address;
+    return lan_->runIn(pc, [server] {
+      Socket socket;
+      EXPECT_TRUE(platform::connectTcp({server, kServerTcpPort}, 3000ms, socket).ok());
+      return socket;
+    });
+  }
+
+  // Receives datagrams until one is exactly `code`; all of them, that one
+  // last. Empty when it did not come in time.
+  static std::vector<Bytes> receiveUntil(const Socket& socket, std::uint16_t code, std::chrono::milliseconds timeout,
+                                         platform::Ipv4Endpoint* from = nullptr) {
+    std::vector<Bytes> seen;
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0 ||
+          platform::waitReadable(socket.fd(), nullptr, left) != platform::WaitOutcome::Readable) {
+        return {};
+      }
+      Bytes buffer(512);
+      platform::ReceivedDatagram datagram;
+      if (!platform::receiveDatagram(socket, buffer, datagram).ok()) continue;
+      buffer.resize(datagram.size);
+      seen.push_back(buffer);
+      if (buffer == codeBytes(code)) {
+        if (from) *from = datagram.source;
+        return seen;
+      }
+    }
+  }
+
+  void send(const Socket& socket, platform::Ipv4Endpoint to, const Bytes& bytes) {
+    ASSERT_TRUE(platform::sendDatagram(socket, to, bytes).ok());
+  }
+
+  // A whole TCP exchange from a PC: sends request, ends its side of the
+  // stream, returns every byte of the reply up to the server's close.
+  Bytes exchange(const std::string& pc, const Bytes& request) {
+    Socket socket = connectFrom(pc);
+    if (!socket.valid()) return {0xEE};
+    EXPECT_TRUE(platform::sendAll(socket, request.data(), request.size(), 3000ms).ok());
+    ::shutdown(socket.fd(), SHUT_WR);
+    Bytes reply;
+    for (;;) {
+      std::uint8_t byte = 0;
+      const platform::NetStatus status = platform::receiveExact(socket, &byte, 1, 5000ms);
+      if (!status.ok()) {
+        EXPECT_EQ(status.code, platform::NetCode::PeerClosed) << "the server did not close the connection";
+        return reply;
+      }
+      reply.push_back(byte);
+    }
+  }
+
+  void awaitReady() {
+    ASSERT_FALSE(receiveUntil(clientPort_, SERVERUP, 15s).empty()) << "no SERVERUP from the starting server";
+  }
+
+  std::unique_ptr<lan::SimulatedLan> lan_;
+  std::vector<std::unique_ptr<lan::LanProcess>> processes_;
+  Socket clientPort_;
+};
+
+TEST_F(ServerOnLan, AnnouncesItselfAndAnswersDiscovery) {
+  startServer(kServerPc);
+  // Start-up: CLIENT_STATUS, which a client answers over TCP at once, so the
+  // server already listens; then the time broadcast (three datagrams), then SERVERUP.
+  ASSERT_FALSE(receiveUntil(clientPort_, CLIENT_STATUS, 15s).empty());
+  EXPECT_EQ(exchange("pc1", codeBytes(CLIENT_STATUS)), Bytes{});
+  const std::vector<Bytes> startup = receiveUntil(clientPort_, SERVERUP, 15s);
+  ASSERT_FALSE(startup.empty());
+  const auto time = std::find(startup.begin(), startup.end(), codeBytes(SYS_TIME));
+  ASSERT_NE(time, startup.end());
+  ASSERT_GE(startup.end() - time, 3);
+  EXPECT_EQ(time[1].size(), kSystemTimeSize);
+  EXPECT_EQ(time[2].size(), kTimeZoneInformationSize);
+
+  const std::uint32_t server = lan_->pc(kServerPc).address;
+  // CLI_FINDSERVER broadcast from the client port: SERVER_REPLY back to it,
+  // then the SYSTEM_INFO poll.
+  send(clientPort_, {platform::kLimitedBroadcast, kServerUdpPort}, codeBytes(CLI_FINDSERVER));
+  platform::Ipv4Endpoint from;
+  ASSERT_FALSE(receiveUntil(clientPort_, SERVER_REPLY, 5s, &from).empty());
+  EXPECT_EQ(from, (platform::Ipv4Endpoint{server, kServerUdpPort}));
+  EXPECT_FALSE(receiveUntil(clientPort_, SYSTEM_INFO, 5s).empty());
+  EXPECT_TRUE(logEventually(kServerPc, "client.log", "Client: 198.18.0.11: Polled for server with CLI_FINDSERVER. REPLIED."));
+
+  // From any other port the reply goes back to that port.
+  Socket ephemeral = udpSocket("pc2", 0);
+  send(ephemeral, {server, kServerUdpPort}, codeBytes(CLI_FINDSERVER));
+  EXPECT_FALSE(receiveUntil(ephemeral, SERVER_REPLY, 5s).empty());
+
+  // SRV_FINDSERVER is answered at port 6502, whatever port it came from.
+  Socket serverPortOfPc2 = udpSocket("pc2", kServerUdpPort);
+  send(ephemeral, {platform::kLimitedBroadcast, kServerUdpPort}, codeBytes(SRV_FINDSERVER));
+  EXPECT_FALSE(receiveUntil(serverPortOfPc2, SERVER_REPLY, 5s, &from).empty());
+  EXPECT_EQ(from.address, server);
+  EXPECT_TRUE(logEventually(kServerPc, "server.log", "Server: 198.18.0.12: Polled for server. REPLIED."));
+}
+
+TEST_F(ServerOnLan, AnswersRequestsAndRefusesWhatItDoesNotKnow) {
+  lan::LanProcess* server = startServer(kServerPc);
+  awaitReady();
+  const std::uint32_t address = lan_->pc(kServerPc).address;
+
+  EXPECT_EQ(exchange("pc1", codeBytes(GETVERSION)), (Bytes{0x00, 0x01}));
+  EXPECT_TRUE(logEventually(kServerPc, "client.log", "PerformActionOnrequest:GETVERSION request; Client = 198.18.0.11\n:"));
+  EXPECT_TRUE(logEventually(kServerPc, "server.log", "Sent server version to: 198.18.0.11\n:"));
+
+  // An unknown code: no reply, the connection closed, one error line.
+  EXPECT_EQ(exchange("pc1", codeBytes(0x7777)), Bytes{});
+  EXPECT_TRUE(logEventually(kServerPc, "error.log", "\"PerformActionOnRequest\":Invalid request:198.18.0.11:0:"));
+
+  // Datagrams of the wrong size are refused and logged, never answered.
+  Socket ephemeral = udpSocket("pc1", 0);
+  send(ephemeral, {address, kServerUdpPort}, {0x01, 0x10, 0x00});
+  send(ephemeral, {address, kServerUdpPort}, {0x01});
+  send(ephemeral, {address, kServerUdpPort}, codeBytes(0x7777));
+  EXPECT_TRUE(logEventually(kServerPc, "error.log", "\"HandlePollRequest\":Invalid REQUEST received:198.18.0.11:"));
+  EXPECT_EQ(platform::waitReadable(ephemeral.fd(), nullptr, 200ms), platform::WaitOutcome::TimedOut);
+  const std::string errors = logText(kServerPc, "error.log");
+  std::size_t refusals = 0;
+  for (std::size_t at = 0; (at = errors.find("\"HandlePollRequest\":Recvfrom failed:198.18.0.11:", at)) != std::string::npos; ++at) {
+    ++refusals;
+  }
+  EXPECT_EQ(refusals, 2u) << errors;
+  EXPECT_TRUE(server->running());
+}
+
+TEST_F(ServerOnLan, SilentOrGarbageClientsNeitherBlockNorEndTheServer) {
+  lan::LanProcess* server = startServer(kServerPc);
+  awaitReady();
+  // A client that connects and says nothing holds no one else up.
+  Socket silent = connectFrom("pc1");
+  ASSERT_TRUE(silent.valid());
+  const auto before = std::chrono::steady_clock::now();
+  EXPECT_EQ(exchange("pc2", codeBytes(GETVERSION)), (Bytes{0x00, 0x01}));
+  EXPECT_LT(std::chrono::steady_clock::now() - before, 3s);
+
+  struct Garbage {
+    const char* name;
+    Bytes bytes;
+    Bytes reply = {};  // what the server answers, usually nothing
+  };
+  std::mt19937 random(1234);
+  Bytes noise(4096);
+  for (std::uint8_t& b : noise) b = static_cast<std::uint8_t>(random());
+  const Garbage garbage[] = {
+      {"one byte", {0x18}},
+      {"query length 4 GiB", {0x08, 0x10, 0xFF, 0xFF, 0xFF, 0xFF, 1, 2, 3}},
+      {"inventory of 65535 items of 65535 bytes", {0x02, 0x10, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
+      {"machine name of 65535 bytes", {0x08, 0x20, 0xFF, 0xFF, 'a'}},
+      // A name that would climb out of the database folder is an unknown PC.
+      {"machine name that climbs out", {0x08, 0x20, 0x05, 0x00, '.', '.', '/', 'x', 'y'}, {0x08, 0x20, 0x00, 0x00}},
+      {"status poll without its word", {0x03, 0x10}},
+      {"noise", noise},
+  };
+  for (const Garbage& g : garbage) {
+    SCOPED_TRACE(g.name);
+    Bytes reply = exchange("pc1", g.bytes);
+    EXPECT_EQ(reply, g.reply);
+  }
+  EXPECT_TRUE(logEventually(kServerPc, "error.log", "Query buffer too large"));
+  EXPECT_TRUE(logEventually(kServerPc, "error.log", "Inventory too large"));
+  EXPECT_TRUE(logEventually(kServerPc, "error.log", "Invalid system name"));
+  EXPECT_EQ(exchange("pc2", codeBytes(GETVERSION)), (Bytes{0x00, 0x01}));
+  EXPECT_TRUE(server->running());
+}
+
+TEST_F(ServerOnLan, ASecondServerEndsItself) {
+  startServer(kServerPc);
+  awaitReady();
+  // Another PC: the probe finds the running server.
+  lan::LanProcess* second = startServer("pc2");
+  int status = -1;
+  ASSERT_TRUE(second->waitForExit(10s, status));
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(second->standardError().find("Quorix Server is already running at <198.18.0.10>"), std::string::npos)
+      << second->standardError();
+  EXPECT_TRUE(logEventually(kServerPc, "server.log", "Server: 198.18.0.12: Polled for server. REPLIED."));
+
+  // The same PC: the instance lock is taken.
+  lan::LanProcess* copy = startServer(kServerPc);
+  ASSERT_TRUE(copy->waitForExit(10s, status));
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(copy->standardError().find("Quorix Server is already running on this system"), std::string::npos)
+      << copy->standardError();
+}
+
+TEST_F(ServerOnLan, SigtermRunsTheExitSequence) {
+  lan::LanProcess* server = startServer(kServerPc);
+  awaitReady();
+  server->sendSignal(SIGTERM);
+  EXPECT_FALSE(receiveUntil(clientPort_, SERVERDOWN, 10s).empty());
+  int status = -1;
+  ASSERT_TRUE(server->waitForExit(10s, status));
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(logText(kServerPc, "server.log").find("WndProc:Server is DOWN - :"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quorix::server

@@ -1,0 +1,94 @@
+#include "Server/Windows/QuorixServer/core/server_timers.h"
+
+#include <array>
+#include <system_error>
+
+#include "Common/wire_codes.h"
+#include "Server/Windows/QuorixServer/core/broadcast.h"
+#include "Server/Windows/QuorixServer/core/fatal_exit.h"
+#include "Server/Windows/QuorixServer/core/server_features.h"
+#include "Server/Windows/QuorixServer/config/server_log.h"
+#include "Server/Windows/QuorixServer/core/server_runtime.h"
+#include "Server/Windows/QuorixServer/config/server_settings.h"
+
+namespace quorix::server {
+
+namespace {
+
+enum TimerId { kServTimer = 1, kMgrTimer = 2, kExecTimer = 3, kSystemTimeTimer = 4 };
+
+}  // namespace
+
+void ServerTimers::SetupTimer(const TimerPeriods& periods) {
+  try {
+    thread_ = std::thread([this, periods] { run(periods); });
+  } catch (const std::system_error& error) {
+    ReportFailure("SetupTimer", "Unable to set serv timer", "", kSeverityFatalSetup, error.code().value());
+  }
+}
+
+void ServerTimers::run(TimerPeriods periods) {
+  using Clock = std::chrono::steady_clock;
+  struct Timer {
+    int id;
+    std::chrono::milliseconds period;
+    Clock::time_point due;
+  };
+  const Clock::time_point start = Clock::now();
+  std::array<Timer, 4> timers = {{{kServTimer, periods.serverUp, start + periods.serverUp},
+                                  {kMgrTimer, periods.manager, start + periods.manager},
+                                  {kExecTimer, periods.exec, start + periods.exec},
+                                  {kSystemTimeTimer, periods.systemTime, start + periods.systemTime}}};
+  std::unique_lock<std::mutex> lock(mutex_);
+  while (!stopping_) {
+    Timer* next = &timers[0];
+    for (Timer& timer : timers) {
+      if (timer.due < next->due) next = &timer;
+    }
+    if (wake_.wait_until(lock, next->due, [&] { return stopping_; })) break;
+    if (Clock::now() < next->due) continue;
+    next->due += next->period;
+    lock.unlock();
+    TimerHandle(next->id);
+    lock.lock();
+  }
+}
+
+void ServerTimers::TimerHandle(int id) {
+  switch (id) {
+    case kServTimer:
+      if (SendBroadcastMessage(SERVERUP, serverEndpoints().clientUdpPort, kBroadcastAddress) != 0) {
+        WriteErrorLog(quotedFunction("TimerHandle"), "SERVERUP Broadcast error", "");
+      }
+      return;
+    case kExecTimer: {
+      const ServerFeatures& features = serverFeatures();
+      if (!features.execListUpdation) return;
+      if (execThread_.joinable()) execThread_.join();  // the previous walk ended long ago
+      try {
+        execThread_ = std::thread(features.execListUpdation);
+      } catch (const std::system_error& error) {
+        ReportFailure("TimerHandle", "CreateThread() failed for ExecListUpdation", "", kSeverityFatalSetup,
+                      error.code().value());
+      }
+      return;
+    }
+    case kSystemTimeTimer:
+      if (currentSettings().timeSyncOption == 1) SendTimeToAllClients();
+      return;
+    default:
+      return;  // MgrTimer does nothing
+  }
+}
+
+void ServerTimers::stop() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_all();
+  if (thread_.joinable()) thread_.join();
+  if (execThread_.joinable()) execThread_.join();
+}
+
+}  // namespace quorix::server

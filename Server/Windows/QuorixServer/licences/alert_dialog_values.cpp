@@ -1,0 +1,117 @@
+#include "Server/Windows/QuorixServer/licences/alert_dialog_values.h"
+
+#include <cerrno>
+#include <limits>
+#include <mutex>
+
+#include "Common/wire_codes.h"
+#include "Platform/named_mutex.h"
+#include "Server/Windows/QuorixServer/licences/alert_settings.h"
+#include "Server/Windows/QuorixServer/config/server_log.h"
+#include "Server/Windows/QuorixServer/config/server_settings.h"
+
+namespace quorix::server {
+
+namespace {
+
+constexpr const char* kWrite = "WriteAlertInfoFromDialog";
+
+void logFailure(const char* function, const char* message, int errorNumber) {
+  WriteErrorLog(quotedFunction(function), message, alertInfoFilePath(), errorNumber);
+}
+
+// An edit's text as the control gives it back: at most kAlertEditLimit characters.
+std::string editText(const std::string& text) { return text.substr(0, kAlertEditLimit); }
+
+// The port edit as an unsigned number: decimal digits with optional blanks
+// around them, at most 4294967295.
+bool parsePort(const std::string& text, std::uint32_t& out) {
+  std::size_t i = text.find_first_not_of(' ');
+  const std::size_t end = text.find_last_not_of(' ');
+  if (i == std::string::npos) return false;
+  std::uint64_t value = 0;
+  for (; i <= end; ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+    value = value * 10 + static_cast<unsigned>(text[i] - '0');
+    if (value > std::numeric_limits<std::uint32_t>::max()) return false;
+  }
+  out = static_cast<std::uint32_t>(value);
+  return true;
+}
+
+}  // namespace
+
+std::uint32_t ReadAlertInfoToDialog(AlertDialogValues& values) {
+  AlertSettings s;
+  if (ReadAlertSettings("ReadAlertInfoToDialog", s) != 0) return kResultError;
+  AlertDialogValues v;
+  v.noteAlertsChecked = s.noteAlertsOn == 1;
+  v.noteRecipientsEnabled = v.noteAlertsChecked;
+  v.noteRecipients = editText(s.noteRecipients);
+  v.mailAlertsChecked = s.mailAlertsOn == 1;
+  v.mailRecipients = editText(s.mailRecipients);
+  if (v.mailAlertsChecked && s.mailMethod == kMailMethodSmtp) {
+    v.mailRecipientsEnabled = v.smtpServerEnabled = v.senderEnabled = v.portEnabled = v.methodButtonsEnabled = true;
+  } else {
+    v.mailRecipientsEnabled = v.methodButtonsEnabled = v.mailAlertsChecked;
+  }
+  v.smtpServer = editText(s.smtpServer);
+  v.senderAddress = editText(s.senderAddress);
+  v.portText = std::to_string(s.smtpPort);
+  switch (s.mailMethod) {
+    case kMailMethodLocal:
+      v.localMailChecked = true;
+      v.smtpServerEnabled = false;
+      break;
+    case kMailMethodSmtp:
+      v.smtpChecked = true;
+      v.smtpServerEnabled = true;
+      break;
+    default:
+      logFailure("ReadAlertInfoToDialog", "Invalid mail type alert dialog", EINVAL);
+      return kResultError;
+  }
+  values = std::move(v);
+  return 0;
+}
+
+std::uint32_t WriteAlertInfoFromDialog(const AlertDialogValues& values) {
+  AlertSettings s;
+  s.noteAlertsOn = values.noteAlertsChecked ? 1 : 0;
+  s.noteRecipients = editText(values.noteRecipients);
+  s.mailAlertsOn = values.mailAlertsChecked ? 1 : 0;
+  s.mailRecipients = editText(values.mailRecipients);
+  s.mailMethod = values.localMailChecked ? kMailMethodLocal : kMailMethodSmtp;
+  s.smtpServer = editText(values.smtpServer);
+  s.senderAddress = editText(values.senderAddress);
+  // The edits are checked in the order the file holds them.
+  const struct {
+    const std::string& text;
+    const char* message;
+  } edits[] = {
+      {s.noteRecipients, "Unable to read from control - note rcpts"},
+      {s.mailRecipients, "Unable to read from control - mail rcpts"},
+      {s.smtpServer, "Unable to read from control - smtp server"},
+      {s.senderAddress, "Unable to read from control - display email"},
+  };
+  for (const auto& edit : edits) {
+    if (edit.text.empty()) {
+      logFailure(kWrite, edit.message, EINVAL);
+      return kResultError;
+    }
+  }
+  if (!parsePort(values.portText, s.smtpPort)) {
+    logFailure(kWrite, "Unable to read value from port no. control", EINVAL);
+    return kResultError;
+  }
+  // One replacement through a temporary copy beside the file: either the
+  // new settings are in place or the old ones still are.
+  std::lock_guard<std::recursive_mutex> lock(platform::namedMutex(kMutexAlerts));
+  if (WriteAlertSettings(kWrite, s) != 0) {
+    logFailure(kWrite, "Unable to update alert file. copy failed", errno);
+    return kResultError;
+  }
+  return 0;
+}
+
+}  // namespace quorix::server

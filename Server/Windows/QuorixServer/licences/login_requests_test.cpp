@@ -1,0 +1,213 @@
+// The administrator requests end to end: a whole server in the test process
+// on loopback ports of its own, its password file in a temporary folder.
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+
+#include "Common/administrator_account.h"
+#include "Common/byte_codec.h"
+#include "Common/wire_codes.h"
+#include "Platform/clock.h"
+#include "Platform/tcp_stream.h"
+#include "Server/Windows/QuorixServer/licences/password_file.h"
+#include "Server/Windows/QuorixServer/core/server_core.h"
+#include "Server/Windows/QuorixServer/core/server_features.h"
+#include "Server/Windows/QuorixServer/testing/server_test_support.h"
+#include "Server/Windows/QuorixServer/licences/software_test_support.h"
+#include "Server/Windows/QuorixServer/licences/swinfo_file.h"
+#include "Server/Windows/QuorixServer/core/tray_icon.h"
+
+namespace quorix::server {
+namespace {
+
+using namespace std::chrono_literals;
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes resultReply(std::uint16_t code, std::uint16_t result) {
+  Bytes reply(4);
+  storeU16(reply.data(), code);
+  storeU16(reply.data() + 2, result);
+  return reply;
+}
+
+// A request code and a login block.
+ByteWriter loginRequest(std::uint16_t code, const std::string& user, const std::string& hash) {
+  ByteWriter out;
+  out.writeU16(code);
+  EXPECT_TRUE(out.writeString16(user));
+  EXPECT_TRUE(out.writeString16(hash));
+  return out;
+}
+
+class AdminRequests : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    installServerFeatures();
+    // No network discovery: it would walk and ping this machine's real network.
+    serverFeatures().discoverNetwork = nullptr;
+    setServerClock(&clock_);
+    setTrayIcon(&tray_);
+    ServerOptions options;
+    options.endpoints.bindAddress = platform::kLoopbackAddress;
+    options.endpoints.tcpPort = 0;
+    options.endpoints.udpPort = 0;
+    options.endpoints.clientUdpPort = 0;
+    options.endpoints.broadcastAddress = platform::kLoopbackAddress;
+    options.endpoints.receiveTimeout = 500ms;
+    options.probeForOtherServer = false;
+    options.settleDelay = 0ms;
+    options.startAlertThread = false;
+    core_ = std::make_unique<ServerCore>(options);
+    ASSERT_EQ(core_->StartServer(), StartOutcome::Ready);
+  }
+
+  void TearDown() override {
+    if (core_) core_->stop();
+    setServerClock(nullptr);
+    setTrayIcon(nullptr);
+    serverFeatures() = ServerFeatures{};
+  }
+
+  // Sends the request and returns everything the server sends before it
+  // closes the connection.
+  Bytes exchange(const Bytes& request) {
+    platform::Socket socket;
+    EXPECT_TRUE(platform::connectTcp({platform::kLoopbackAddress, core_->tcpPort()}, 2000ms, socket).ok());
+    EXPECT_TRUE(platform::sendAll(socket, request.data(), request.size(), 2000ms).ok());
+    ::shutdown(socket.fd(), SHUT_WR);
+    Bytes reply;
+    std::uint8_t chunk[4096];
+    for (;;) {
+      const ssize_t got = ::recv(socket.fd(), chunk, sizeof chunk, 0);
+      if (got <= 0) return reply;
+      reply.insert(reply.end(), chunk, chunk + got);
+    }
+  }
+
+  ServerTestFolder folder_;
+  platform::FakeClock clock_{1711845000, 3600, TimeZoneInformation{}};
+  HeadlessTray tray_;
+  std::unique_ptr<ServerCore> core_;
+};
+
+const std::string kRightHash = HashPassword(kDefaultAdministratorPassword);
+
+TEST_F(AdminRequests, StartUpCreatesTheDefaultAccount) {
+  EXPECT_EQ(IsPasswordFilePresent(), 1u);
+  EXPECT_EQ(ValidateUserPassword(kAdministratorUserName, kRightHash), 1u);
+}
+
+struct LoginCase {
+  const char* name;
+  std::uint16_t code;
+  std::string user;
+  std::string hash;
+  Bytes reply;
+};
+
+class LoginResults : public AdminRequests, public ::testing::WithParamInterface<LoginCase> {};
+
+TEST_P(LoginResults, AreAnsweredWithTheExactReply) {
+  const LoginCase& c = GetParam();
+  EXPECT_EQ(exchange(loginRequest(c.code, c.user, c.hash).bytes()), c.reply);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AdminRequests, LoginResults,
+    ::testing::Values(
+        LoginCase{"ValidateRight", VALIDATE_PASSWORD, "admin", kRightHash, {0x24, 0x10, 0x00, 0x00}},
+        LoginCase{"ValidateCapitals", VALIDATE_PASSWORD, "ADMIN", kRightHash, {0x24, 0x10, 0x00, 0x00}},
+        LoginCase{"ValidateWrongHash", VALIDATE_PASSWORD, "admin", HashPassword("x"), {0x24, 0x10, 0xFC, 0xFF}},
+        LoginCase{"ValidateClearPassword", VALIDATE_PASSWORD, "admin", "tavik", {0x24, 0x10, 0xFC, 0xFF}},
+        LoginCase{"ValidateUnknownUser", VALIDATE_PASSWORD, "guest", kRightHash, {0x24, 0x10, 0xFD, 0xFF}},
+        LoginCase{"GetWrongHash", GET_SOFTWARE_INFO, "admin", "QZ0000000000", {0x22, 0x10, 0xFC, 0xFF}},
+        LoginCase{"SetUnknownUser", SET_SOFTWARE_INFO, "nobody", kRightHash, {0x23, 0x10, 0xFD, 0xFF}},
+        LoginCase{"OverlongUserIsClosedUnanswered", VALIDATE_PASSWORD, std::string(257, 'a'), kRightHash, {}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(AdminRequests, ABrokenPasswordFileAnswersError) {
+  writeText(passwordFilePath(), std::string("\0\0\0\0\0\0\0\0", 8));  // entry count 0
+  EXPECT_EQ(exchange(loginRequest(VALIDATE_PASSWORD, "admin", kRightHash).bytes()), resultReply(VALIDATE_PASSWORD, 0xFFFE));
+  EXPECT_EQ(exchange(loginRequest(GET_SOFTWARE_INFO, "admin", kRightHash).bytes()), resultReply(GET_SOFTWARE_INFO, 0xFFFE));
+}
+
+struct TruncatedCase {
+  const char* name;
+  std::size_t keep;  // bytes of the request that are sent
+};
+
+class TruncatedLogin : public AdminRequests, public ::testing::WithParamInterface<TruncatedCase> {};
+
+TEST_P(TruncatedLogin, IsClosedWithoutAReply) {
+  Bytes request = loginRequest(VALIDATE_PASSWORD, "admin", kRightHash).take();
+  request.resize(GetParam().keep);
+  EXPECT_EQ(exchange(request), Bytes{});
+}
+
+INSTANTIATE_TEST_SUITE_P(AdminRequests, TruncatedLogin,
+                         ::testing::Values(TruncatedCase{"CodeOnly", 2}, TruncatedCase{"HalfUserLength", 3},
+                                           TruncatedCase{"InsideUser", 6}, TruncatedCase{"NoHashLength", 9},
+                                           TruncatedCase{"InsideHash", 20}),
+                         [](const auto& info) { return info.param.name; });
+
+TEST_F(AdminRequests, TheTableIsSentAndChangedEndToEnd) {
+  // No machine records yet: nothing to send and no file written.
+  EXPECT_EQ(exchange(loginRequest(GET_SOFTWARE_INFO, "admin", kRightHash).bytes()),
+            resultReply(GET_SOFTWARE_INFO, kResultError));
+  EXPECT_EQ(IsSoftwareInfoPresent(), 0u);
+
+  writeText(currentSettings().databasePath + "/pc1", recordBytes({"Editor"}));
+  ByteWriter set = loginRequest(SET_SOFTWARE_INFO, "Admin", kRightHash);
+  set.writeU32(0);  // no rows
+  EXPECT_EQ(exchange(set.bytes()), resultReply(SET_SOFTWARE_INFO, kResultError));
+
+  Bytes table = exchange(loginRequest(GET_SOFTWARE_INFO, "admin", kRightHash).bytes());
+  Bytes expected = resultReply(GET_SOFTWARE_INFO, kResultOk);
+  const std::vector<std::uint8_t> file = encodeSoftwareInfo({SwNode{0, "Editor", 1, 0, 0, "pc1;"}});
+  expected.insert(expected.end(), file.begin() + 4, file.end());
+  EXPECT_EQ(table, expected);
+
+  set = loginRequest(SET_SOFTWARE_INFO, "admin", kRightHash);
+  set.writeU32(1);
+  set.writeU8(1);
+  ASSERT_TRUE(set.writeString16("Editor"));
+  set.writeU32(10);
+  set.writeU32(12);
+  EXPECT_EQ(exchange(set.bytes()), resultReply(SET_SOFTWARE_INFO, kResultOk));
+
+  table = exchange(loginRequest(GET_SOFTWARE_INFO, "admin", kRightHash).bytes());
+  expected = resultReply(GET_SOFTWARE_INFO, kResultOk);
+  const std::vector<std::uint8_t> changed = encodeSoftwareInfo({SwNode{1, "Editor", 1, 10, 12, "pc1;"}});
+  expected.insert(expected.end(), changed.begin() + 4, changed.end());
+  EXPECT_EQ(table, expected);
+
+  // A row cut short changes nothing and is answered with an error.
+  set = loginRequest(SET_SOFTWARE_INFO, "admin", kRightHash);
+  set.writeU32(1);
+  set.writeU8(0);
+  ASSERT_TRUE(set.writeString16("Editor"));
+  EXPECT_EQ(exchange(set.bytes()), resultReply(SET_SOFTWARE_INFO, kResultError));
+  set = loginRequest(SET_SOFTWARE_INFO, "admin", kRightHash);
+  set.writeU32(0xFFFFFFFF);  // a count far over the cap
+  EXPECT_EQ(exchange(set.bytes()), resultReply(SET_SOFTWARE_INFO, kResultError));
+  EXPECT_EQ(exchange(loginRequest(GET_SOFTWARE_INFO, "admin", kRightHash).bytes()), expected);
+}
+
+TEST_F(AdminRequests, ATableLargerThanOnePieceArrivesAsOneReply) {
+  std::vector<std::string> first, second;
+  for (int i = 0; i < 2500; ++i) {
+    first.push_back("Title-A-" + std::to_string(100000 + i) + "-xxxx");
+    second.push_back("Title-B-" + std::to_string(100000 + i) + "-xxxx");
+  }
+  writeText(currentSettings().databasePath + "/pc1", recordBytes(first));
+  writeText(currentSettings().databasePath + "/pc2", recordBytes(second));
+  const Bytes table = exchange(loginRequest(GET_SOFTWARE_INFO, "admin", kRightHash).bytes());
+  const std::string file = readText(softwareInfoFilePath());
+  ASSERT_GT(file.size(), 3u * 65535u);
+  Bytes expected = resultReply(GET_SOFTWARE_INFO, kResultOk);
+  expected.insert(expected.end(), file.begin() + 4, file.end());
+  EXPECT_EQ(table, expected);
+}
+
+}  // namespace
+}  // namespace quorix::server

@@ -1,0 +1,66 @@
+#include "Server/Windows/QuorixServer/machines/host_lookup.h"
+
+#include <mutex>
+#include <shared_mutex>
+
+#include "Server/Windows/QuorixServer/requests/tcp_request.h"
+
+namespace quorix::server {
+
+namespace {
+
+platform::LookupStatus hostsByAddress(IpAddress address, std::string& name, std::vector<IpAddress>& addresses) {
+  platform::HostEntry entry;
+  const platform::LookupStatus status = platform::lookUpHostByAddress(address.hostOrder(), entry);
+  if (!status.ok()) return status;
+  name = entry.name;
+  addresses.clear();
+  for (std::uint32_t each : entry.addresses) addresses.push_back(IpAddress::fromHostOrder(each));
+  return status;
+}
+
+platform::LookupStatus hostsByName(const std::string& name, IpAddress& address) {
+  std::uint32_t first = 0;
+  const platform::LookupStatus status = platform::resolveFirstIpv4(name, first);
+  if (status.ok()) address = IpAddress::fromHostOrder(first);
+  return status;
+}
+
+HostLookup defaultLookup() { return {hostsByAddress, hostsByName}; }
+
+std::shared_mutex gLookupMutex;
+HostLookup gLookup = defaultLookup();
+
+}  // namespace
+
+HostLookup hostLookup() {
+  std::shared_lock<std::shared_mutex> lock(gLookupMutex);
+  return gLookup;
+}
+
+void setHostLookup(const HostLookup& lookup) {
+  std::unique_lock<std::shared_mutex> lock(gLookupMutex);
+  gLookup = lookup.byAddress && lookup.byName ? lookup : defaultLookup();
+}
+
+bool lookUpSystemName(IpAddress address, std::string& name, std::vector<IpAddress>* addresses,
+                      platform::LookupStatus* status) {
+  std::string found;
+  std::vector<IpAddress> all;
+  const platform::LookupStatus result = hostLookup().byAddress(address, found, all);
+  if (status) *status = result;
+  if (!result.ok()) return false;
+  CutHostName(found);
+  name = LowerCaseName(found);
+  if (addresses) *addresses = std::move(all);
+  return true;
+}
+
+std::string LowerCaseName(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
+}  // namespace quorix::server

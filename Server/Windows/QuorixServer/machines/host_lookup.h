@@ -1,0 +1,38 @@
+// The name and address look-ups of the system list and the note stores,
+// behind one replaceable table: the program uses the hosts database through
+// the platform layer; tests put fixed answers in its place. Look-ups always
+// use a machine's first IPv4 address.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Platform/host_names.h"
+#include "Server/Windows/QuorixServer/core/ip_address.h"
+
+namespace quorix::server {
+
+struct HostLookup {
+  // The host's name and its addresses, the given address first.
+  std::function<platform::LookupStatus(IpAddress address, std::string& name, std::vector<IpAddress>& addresses)>
+      byAddress;
+  // The first IPv4 address of a name.
+  std::function<platform::LookupStatus(const std::string& name, IpAddress& address)> byName;
+};
+
+// A copy of the look-ups in force (the hosts database unless replaced).
+HostLookup hostLookup();
+// Replaces them; an empty table restores the hosts database.
+void setHostLookup(const HostLookup& lookup);
+
+// The name of an address as the server lists it: the host name cut at its
+// first "." and folded to lower case. False (and the failing status) when
+// the address has no name.
+bool lookUpSystemName(IpAddress address, std::string& name, std::vector<IpAddress>* addresses,
+                      platform::LookupStatus* status = nullptr);
+
+// Folds ASCII A-Z to a-z.
+std::string LowerCaseName(std::string text);
+
+}  // namespace quorix::server

@@ -1,0 +1,162 @@
+#include "Server/Windows/QuorixServer/machines/machine_database.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "Common/byte_codec.h"
+#include "Common/wire_codes.h"
+#include "Platform/file_io.h"
+#include "Platform/paths.h"
+#include "Server/Windows/QuorixServer/core/fatal_exit.h"
+#include "Server/Windows/QuorixServer/machines/host_lookup.h"
+#include "Server/Windows/QuorixServer/machines/machine_record_fields.h"
+#include "Server/Windows/QuorixServer/config/server_log.h"
+#include "Server/Windows/QuorixServer/config/server_settings.h"
+#include "Server/Windows/QuorixServer/machines/system_list.h"
+
+namespace quorix::server {
+
+namespace {
+
+constexpr const char* kWriter = "Write2Database";
+
+std::string withoutTrailingSlashes(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+// Closes a descriptor on every path out of a function.
+class OwnedFd {
+ public:
+  explicit OwnedFd(int fd) : fd_(fd) {}
+  ~OwnedFd() { close(); }
+  OwnedFd(const OwnedFd&) = delete;
+  OwnedFd& operator=(const OwnedFd&) = delete;
+  int get() const { return fd_; }
+  int close() {
+    int rc = 0;
+    if (fd_ >= 0) rc = ::close(fd_);
+    fd_ = -1;
+    return rc;
+  }
+
+ private:
+  int fd_;
+};
+
+// Writes the record to temporary, syncs it and renames it over path, then
+// syncs the folder. On failure the temporary file is removed and path is
+// untouched; the errno of the failing step is returned (0 on success).
+int replaceRecord(const std::string& temporary, const std::string& path, const std::vector<std::uint8_t>& record,
+                  bool& openFailed) {
+  openFailed = false;
+  OwnedFd fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+  if (fd.get() < 0) {
+    openFailed = true;
+    return errno;
+  }
+  platform::FileStatus status = platform::writeAll(fd.get(), record.data(), record.size());
+  int error = status.ok() ? 0 : status.error;
+  if (error == 0 && ::fsync(fd.get()) != 0) error = errno;
+  if (fd.close() != 0 && error == 0) error = errno;
+  if (error == 0 && std::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
+  if (error != 0) {
+    ::unlink(temporary.c_str());
+    return error;
+  }
+  status = platform::syncParentFolder(path);
+  return status.ok() ? 0 : status.error;
+}
+
+}  // namespace
+
+bool machineRecordPath(const std::string& databasePath, const std::string& name, std::string& path) {
+  if (!isSafePathElement(name)) return false;
+  path = platform::joinPath(databasePath, name);
+  return true;
+}
+
+std::string recordStagingFolder(const std::string& databasePath) {
+  const std::string folder = withoutTrailingSlashes(databasePath.empty() ? "." : databasePath);
+  const std::size_t slash = folder.rfind('/');
+  const std::string parent = slash == std::string::npos ? "." : (slash == 0 ? "/" : folder.substr(0, slash));
+  const std::string base = slash == std::string::npos ? folder : folder.substr(slash + 1);
+  return platform::joinPath(parent, "." + base + ".staging");
+}
+
+void Write2Database(IpAddress peer, const std::vector<std::uint8_t>& inventory) {
+  std::string name;
+  if (!FindSystemByAddr(peer, name)) {
+    WriteErrorLog(quotedFunction(kWriter), "Write2Database failed for (" + peer.dotted() + ") ***\n", "", 0);
+    return;
+  }
+  const ServerSettings settings = currentSettings();
+  std::string path;
+  if (!machineRecordPath(settings.databasePath, name, path)) {
+    ReportFailure(kWriter, "Invalid system name", name, kSeverityAbandon, EINVAL);
+    return;
+  }
+  // The record's length is a u16: a larger inventory is refused, never cut.
+  if (inventory.size() > 0xFFFF) {
+    ReportFailure(kWriter, "Inventory too large for the database record", peer.dotted(), kSeverityAbandon, EFBIG);
+    return;
+  }
+  std::vector<std::uint8_t> record(2 + inventory.size());
+  storeU16(record.data(), static_cast<std::uint16_t>(inventory.size()));
+  std::copy(inventory.begin(), inventory.end(), record.begin() + 2);
+
+  const bool existed = platform::pathKind(path) == platform::PathKind::File;
+  const std::string staging = recordStagingFolder(settings.databasePath);
+  platform::FileStatus made = platform::makeFolders(staging);
+  bool openFailed = true;
+  int error = made.ok() ? replaceRecord(platform::joinPath(staging, name), path, record, openFailed) : made.error;
+  if (error == 0) return;
+  if (openFailed) {
+    ReportFailure(kWriter, existed ? "Unable to open database file" : "Unable to open database file for writing",
+                  path, kSeverityAbandon, error);
+  } else {
+    WriteErrorLog(quotedFunction(kWriter),
+                  "Error writing DB file for system = " + name + "(" + peer.dotted() + "); \n", "", error);
+  }
+}
+
+std::uint32_t ReadFromDatabase(const std::vector<std::uint8_t>& recordFile, std::vector<std::uint8_t>& reply) {
+  constexpr const char* kFunction = "ReadFromDatabase";
+  ByteReader reader(recordFile);
+  std::uint16_t length = 0;
+  if (reader.readU16(length) != DecodeError::None) {
+    ReportFailure(kFunction, "Unable to read database file - buflen", "", kSeverityAbandon, EILSEQ);
+    return 0xFF;
+  }
+  // A record whose inventory is shorter than its length is damaged: only
+  // this request is abandoned.
+  if (reader.remaining() < length) {
+    ReportFailure(kFunction, "Unable to read database file - *buffer", "", kSeverityAbandon, EILSEQ);
+    return 0xFF;
+  }
+  reply.assign(2 + static_cast<std::size_t>(length), 0);
+  storeU16(reply.data(), MACHINE_INFO);
+  std::copy_n(recordFile.begin() + 2, length, reply.begin() + 2);
+  return 0;
+}
+
+bool ConstructInfoBuffer(const std::string& systemName, std::vector<std::uint8_t>& reply) {
+  std::vector<std::uint8_t> empty(4, 0);
+  storeU16(empty.data(), MACHINE_INFO);
+  std::string path;
+  if (!machineRecordPath(currentSettings().databasePath, LowerCaseName(systemName), path)) {
+    WriteErrorLog(quotedFunction("ConstructInfoBuffer"), "Invalid system name", "", EINVAL);
+    reply = std::move(empty);
+    return true;
+  }
+  std::vector<std::uint8_t> record;
+  if (!platform::readFilePrefix(path, kMaxRecordFileBytes, record).ok()) {
+    reply = std::move(empty);
+    return true;
+  }
+  return ReadFromDatabase(record, reply) == 0;
+}
+
+}  // namespace quorix::server

@@ -1,0 +1,51 @@
+// The machine database: one record file per PC in the database folder,
+// named by the PC's lower-case name, holding a u16 length N and the N bytes
+// of the inventory exactly as the PC's client sent it after SYSTEM_INFO.
+//
+// Invariants:
+//   - a record file is replaced whole and atomically: the new record is
+//     written and synced in a staging folder beside the database folder
+//     (never inside it, so no listing of the database folder, the query
+//     library's included, ever meets a half-written or temporary file), then
+//     renamed over the old one, and the folder is synced. A reader therefore
+//     sees the old record or the new one, never a mix;
+//   - a name becomes part of a path only when it is a single safe element
+//     (no "/", "\", "..", NUL);
+//   - an inventory that does not fit the u16 length is refused and the old
+//     record stays.
+//
+// Writers hold the machine-database mutex (taken by the SYSTEM_INFO
+// handler); readers take no lock.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Server/Windows/QuorixServer/core/ip_address.h"
+
+namespace quorix::server {
+
+// The record file of a machine; false when the name cannot name a file.
+bool machineRecordPath(const std::string& databasePath, const std::string& name, std::string& path);
+
+// Where a record is written before it is renamed into the database folder:
+// a folder beside it ("<parent>/.<folder name>.staging").
+std::string recordStagingFolder(const std::string& databasePath);
+
+// Replaces the record of the listed machine at this address with the
+// inventory. Every failure is logged and leaves the old record as it was.
+void Write2Database(IpAddress peer, const std::vector<std::uint8_t>& inventory);
+
+// MachineInfoReply for a machine: u16 MACHINE_INFO and the stored inventory,
+// or the 4 bytes 08 20 00 00 when the name has no record (or is not a
+// name that can have one). False, with the failure logged, when a record
+// exists but cannot be read whole; the request is then abandoned.
+bool ConstructInfoBuffer(const std::string& systemName, std::vector<std::uint8_t>& reply);
+
+// Builds the MachineInfoReply from the bytes of a record file. 0 on
+// success; 0xFF (logged, severity 19) when the length or the inventory
+// cannot be read whole.
+std::uint32_t ReadFromDatabase(const std::vector<std::uint8_t>& recordFile, std::vector<std::uint8_t>& reply);
+
+}  // namespace quorix::server

@@ -1,0 +1,208 @@
+#include "Server/Windows/QuorixServer/machines/machine_database.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "Common/byte_codec.h"
+#include "Common/wire_codes.h"
+#include "Platform/file_io.h"
+#include "Platform/paths.h"
+#include "Server/Windows/QuorixQuery/testing/machine_fixture.h"
+#include "Server/Windows/QuorixServer/machines/machine_record_fields.h"
+#include "Server/Windows/QuorixServer/machines/machine_status.h"
+#include "Server/Windows/QuorixServer/config/server_settings.h"
+#include "Server/Windows/QuorixServer/machines/system_list.h"
+#include "Server/Windows/QuorixServer/testing/relay_fixture.h"
+
+namespace quorix::server {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using testing::RelayEnvironment;
+
+Bytes inventoryOf(const std::string& computer, const std::string& windows, const std::string& address) {
+  query::testing::MachineSpec machineSpec;
+  machineSpec.computerName = computer;
+  machineSpec.windowsName = windows;
+  machineSpec.ipAddress = address;
+  machineSpec.software = {"Office", "Quorix"};
+  return query::testing::BuildInventoryBuffer(machineSpec);
+}
+
+Bytes fileBytes(const std::string& path) {
+  Bytes bytes;
+  EXPECT_TRUE(platform::readWholeFile(path, 1 << 20, bytes).ok()) << path;
+  return bytes;
+}
+
+void writeFile(const std::string& path, const Bytes& bytes) {
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<std::string> listing(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+Bytes withCode(std::uint16_t code, const Bytes& rest) {
+  ByteWriter out;
+  out.writeU16(code);
+  out.writeBytes(rest.data(), rest.size());
+  return out.take();
+}
+
+TEST(MachineDatabase, UploadReplacesTheRecordWholeAndOutOfTheListing) {
+  RelayEnvironment env;
+  env.addRunningPc("PC2");
+  const std::string db = currentSettings().databasePath;
+  const Bytes first = inventoryOf("PC2", "Windows 2000", "10.0.0.2");
+  Write2Database(env.addressOf("pc2"), first);
+  EXPECT_EQ(fileBytes(platform::joinPath(db, "pc2")), withCode(static_cast<std::uint16_t>(first.size()), first));
+
+  const Bytes second = inventoryOf("PC2", "Windows XP", "10.0.0.2");
+  Write2Database(env.addressOf("pc2"), second);
+  EXPECT_EQ(fileBytes(platform::joinPath(db, "pc2")), withCode(static_cast<std::uint16_t>(second.size()), second));
+  // Nothing but the record in the database folder; the staging folder is beside it.
+  EXPECT_EQ(listing(db), std::vector<std::string>{"pc2"});
+  const std::string staging = recordStagingFolder(db);
+  EXPECT_EQ(staging, platform::joinPath(env.folder(), "quorixdb/.db.staging"));
+  EXPECT_TRUE(listing(staging).empty());
+}
+
+TEST(MachineDatabase, RefusedUploadsKeepTheOldRecord) {
+  RelayEnvironment env;
+  env.addRunningPc("pc2");
+  const std::string path = platform::joinPath(currentSettings().databasePath, "pc2");
+  const Bytes good = inventoryOf("pc2", "Windows 2000", "10.0.0.2");
+  Write2Database(env.addressOf("pc2"), good);
+  const Bytes before = fileBytes(path);
+
+  Bytes huge = inventoryOf("pc2", std::string(70'000, 'w'), "10.0.0.2");
+  huge.resize(70'000);
+  Write2Database(env.addressOf("pc2"), huge);
+  EXPECT_EQ(fileBytes(path), before);
+  EXPECT_NE(env.errorLog().find("\"Write2Database\":Inventory too large for the database record:10.0.0.2:"),
+            std::string::npos);
+
+  // An address that is not listed writes nothing.
+  Write2Database(IpAddress::fromHostOrder(0x0B000009), good);
+  EXPECT_NE(env.errorLog().find("\"Write2Database\":Write2Database failed for (11.0.0.9) ***\n"), std::string::npos);
+  EXPECT_EQ(listing(currentSettings().databasePath), std::vector<std::string>{"pc2"});
+}
+
+TEST(MachineDatabase, InfoReplyForKnownUnknownAndMalformedNames) {
+  RelayEnvironment env;
+  env.addRunningPc("pc2");
+  const Bytes inventory = inventoryOf("pc2", "Windows 2000", "10.0.0.2");
+  Write2Database(env.addressOf("pc2"), inventory);
+  // A file outside the database folder that a climbing name would reach.
+  writeFile(platform::joinPath(env.folder(), "quorixdb/secret"), Bytes{4, 0, 1, 2, 3, 4});
+
+  const Bytes empty = {0x08, 0x20, 0x00, 0x00};
+  struct Case {
+    const char* name;
+    std::string machine;
+    Bytes reply;
+  } cases[] = {
+      {"stored", "pc2", withCode(MACHINE_INFO, inventory)},
+      {"stored, other case", "PC2", withCode(MACHINE_INFO, inventory)},
+      {"unknown", "pc9", empty},
+      {"empty", "", empty},
+      {"parent", "..", empty},
+      {"climbing", "../secret", empty},
+      {"backslash", "..\\secret", empty},
+      {"nul", std::string("pc2\0x", 5), empty},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes reply;
+    ASSERT_TRUE(ConstructInfoBuffer(c.machine, reply));
+    EXPECT_EQ(reply, c.reply);
+  }
+  EXPECT_EQ(withCode(MACHINE_INFO, inventory)[2], 0x02);
+}
+
+TEST(MachineDatabase, DamagedRecordAbandonsOnlyThatRequest) {
+  RelayEnvironment env;
+  const std::string db = currentSettings().databasePath;
+  writeFile(platform::joinPath(db, "short"), Bytes{0x10, 0x00, 1, 2, 3});
+  writeFile(platform::joinPath(db, "tiny"), Bytes{0x10});
+  Bytes reply = {9};
+  EXPECT_FALSE(ConstructInfoBuffer("short", reply));
+  EXPECT_FALSE(ConstructInfoBuffer("tiny", reply));
+  const std::string log = env.errorLog();
+  EXPECT_NE(log.find("\"ReadFromDatabase\":Unable to read database file - *buffer"), std::string::npos);
+  EXPECT_NE(log.find("\"ReadFromDatabase\":Unable to read database file - buflen"), std::string::npos);
+}
+
+TEST(MachineDatabase, SingleFieldsOfARecord) {
+  RelayEnvironment env;
+  const std::string path = platform::joinPath(currentSettings().databasePath, "pc4");
+  writeFile(path, query::testing::BuildMachineRecordFile([] {
+              query::testing::MachineSpec machineSpec;
+              machineSpec.computerName = "PC4";
+              machineSpec.windowsName = "Windows XP";
+              machineSpec.ipAddress = "198.18.0.14";
+              return machineSpec;
+            }()));
+  struct Case {
+    const char* name;
+    std::uint16_t selector;
+    std::optional<std::string> text;
+  } cases[] = {
+      {"computer name", SYSINFO_COMPUTER_NAME, "PC4"},
+      {"Windows name", SYSINFO_OS_NAME, "Windows XP"},
+      {"IP address", SYSINFO_IP_ADDRESS, "198.18.0.14"},
+      {"unknown selector", 0x5004, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<std::string> text = "stale";
+    EXPECT_EQ(GetInfoFromBuffer(path, text, c.selector), 0u);
+    EXPECT_EQ(text, c.text);
+  }
+  std::optional<std::string> text;
+  EXPECT_EQ(GetInfoFromBuffer(path + "-missing", text, SYSINFO_OS_NAME), 0xFFu);
+  EXPECT_EQ(env.errorLog().find("GetInfoFromBuffer"), std::string::npos);
+  // A hardware item that ends before the computer name.
+  Bytes cut = fileBytes(path);
+  cut.resize(30);
+  writeFile(path, cut);
+  EXPECT_EQ(GetInfoFromBuffer(path, text, SYSINFO_COMPUTER_NAME), 0xFFu);
+  EXPECT_FALSE(text.has_value());
+  EXPECT_NE(env.errorLog().find("\"GetInfoFromBuffer\":Error in reading database file"), std::string::npos);
+}
+
+TEST(MachineDatabase, StatusReplyListsEveryMachineWithItsWindowsName) {
+  RelayEnvironment env;
+  Bytes reply;
+  ASSERT_TRUE(ConstructStatusBuffer(reply));
+  EXPECT_EQ(reply, (Bytes{0x07, 0x20, 0, 0, 0, 0}));
+
+  env.addRunningPc("pc2");
+  env.addStoppedPc("pc3");
+  ModifySystemState(env.addressOf("pc3"), SYSTEM_PINGED);
+  Write2Database(env.addressOf("pc2"), inventoryOf("pc2", "Windows XP", "10.0.0.2"));
+  ASSERT_TRUE(ConstructStatusBuffer(reply));
+  ByteWriter entries;
+  ASSERT_TRUE(entries.writeString16("pc2"));
+  ASSERT_TRUE(entries.writeString16("Windows XP"));
+  entries.writeU16(CLIENT_ALIVE);
+  ASSERT_TRUE(entries.writeString16("pc3"));
+  ASSERT_TRUE(entries.writeString16(""));
+  entries.writeU16(SYSTEM_PINGED);
+  ByteWriter expected;
+  expected.writeU16(MACHINE_STATUS);
+  expected.writeU16(2);
+  expected.writeU16(static_cast<std::uint16_t>(entries.size()));
+  expected.writeBytes(entries.bytes().data(), entries.size());
+  EXPECT_EQ(reply, expected.bytes());
+}
+
+}  // namespace
+}  // namespace quorix::server

@@ -1,0 +1,109 @@
+#include "Server/Windows/QuorixServer/machines/network_discovery.h"
+
+#include <condition_variable>
+#include <mutex>
+
+#include "Common/wire_codes.h"
+#include "Platform/host_names.h"
+#include "Server/Windows/QuorixServer/core/broadcast.h"
+#include "Server/Windows/QuorixServer/machines/ping.h"
+#include "Server/Windows/QuorixServer/config/server_log.h"
+#include "Server/Windows/QuorixServer/core/server_runtime.h"
+#include "Server/Windows/QuorixServer/machines/system_list.h"
+#include "Server/Windows/QuorixServer/machines/system_list_loader.h"
+
+namespace quorix::server {
+
+namespace {
+
+// Sleeps for the duration unless stop is requested first; false when it is.
+bool pauseUnlessStopped(std::stop_token stop, std::chrono::milliseconds duration) {
+  if (duration.count() <= 0) return !stop.stop_requested();
+  std::mutex mutex;
+  std::condition_variable_any woken;
+  std::unique_lock<std::mutex> lock(mutex);
+  woken.wait_for(lock, stop, duration, [] { return false; });
+  return !stop.stop_requested();
+}
+
+bool resolveFromHosts(const std::string& name, std::vector<IpAddress>& addresses) {
+  std::vector<std::uint32_t> found;
+  if (!platform::resolveIpv4Addresses(name, found).ok() || found.empty()) return false;
+  addresses.clear();
+  for (std::uint32_t each : found) addresses.push_back(IpAddress::fromHostOrder(each));
+  return true;
+}
+
+// The walk's state: the workgroup it last entered, under which the
+// machines after it are listed.
+class DiscoveryWalk {
+ public:
+  DiscoveryWalk(std::stop_token stop, const DiscoveryServices& services) : stop_(stop), services_(services) {}
+
+  // Handles one resource of a walk; true when it listed a machine.
+  bool CreateSystemList(const NetworkResource& resource) {
+    if (resource.kind == NetworkResource::Kind::Domain) {
+      domain_ = resource.remoteName;
+      WriteMsgLog(EventLog::Server, "Discovring domain:", domain_);
+      return false;
+    }
+    std::vector<IpAddress> addresses;
+    if (!services_.resolve(resource.remoteName, addresses) || addresses.empty()) return false;
+    const IpAddress address = addresses.front();
+    const std::uint16_t answer = services_.ping(address, stop_);
+    InsertToSystemList(resource.remoteName, addresses, answer == kPingAnswered ? SYSTEM_DOWN : SYSTEM_PINGED,
+                       domain_, resource.comment);
+    services_.sendToClient(STATUS_POLL, address);
+    services_.sendToClient(SYSTEM_INFO, address);
+    pauseUnlessStopped(stop_, services_.afterEachMachine);
+    return true;
+  }
+
+ private:
+  std::stop_token stop_;
+  const DiscoveryServices& services_;
+  std::string domain_;
+};
+
+}  // namespace
+
+DiscoveryServices defaultDiscoveryServices() {
+  DiscoveryServices services;
+  services.enumerateNetwork = [] { return makeLocalNetworkNeighbourhood()->enumerate(); };
+  services.resolve = resolveFromHosts;
+  services.ping = [](IpAddress address, std::stop_token stop) { return PingIPAddr(address, stop); };
+  services.sendToClient = [](std::uint16_t code, IpAddress address) {
+    SendBroadcastMessage(code, serverEndpoints().clientUdpPort, address.hostOrder());
+  };
+  services.uploadDatabase = UploadDBToSystemList;
+  return services;
+}
+
+std::size_t EnumerateNetwork(std::stop_token stop, const DiscoveryServices& services) {
+  DiscoveryWalk walk(stop, services);
+  std::size_t listed = 0;
+  for (const NetworkResource& resource : services.enumerateNetwork()) {
+    if (stop.stop_requested()) break;
+    if (walk.CreateSystemList(resource)) ++listed;
+  }
+  return listed;
+}
+
+void DiscoverNetwork(std::stop_token stop, const DiscoveryServices& services) {
+  bool firstRound = true;
+  while (!stop.stop_requested()) {
+    const std::size_t listed = EnumerateNetwork(stop, services);
+    if (firstRound) {
+      firstRound = false;
+      if (!stop.stop_requested()) services.uploadDatabase();
+      serverState().markFirstDiscoveryPassEnded();
+    }
+    if (listed == 0) pauseUnlessStopped(stop, services.afterEmptyWalk);
+  }
+  // Stopped before the first walk ended: nobody is left waiting for it.
+  if (firstRound) serverState().markFirstDiscoveryPassEnded();
+}
+
+void DiscoverNetwork(std::stop_token stop) { DiscoverNetwork(stop, defaultDiscoveryServices()); }
+
+}  // namespace quorix::server

@@ -1,0 +1,75 @@
+#include "Server/Windows/QuorixServer/machines/query_request.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "Server/Windows/QuorixQuery/quorixquerywrapper.h"
+#include "Server/Windows/QuorixServer/core/fatal_exit.h"
+#include "Server/Windows/QuorixServer/config/server_log.h"
+#include "Server/Windows/QuorixServer/config/server_settings.h"
+#include "Server/Windows/QuorixServer/requests/tcp_request.h"
+
+namespace quorix::server {
+namespace {
+
+constexpr const char* kFunction = "QuorixQueryDatabase";
+// QUERY_RESULT carries the list's length in a u16.
+constexpr std::size_t kMaxResultBytes = 0xFFFF;
+
+}  // namespace
+
+bool ListMachineFolder(const std::string& folder, std::string& machineList) {
+  std::error_code error;
+  std::filesystem::directory_iterator entries(folder, error);
+  if (error) return false;
+  std::vector<std::string> names;
+  for (const auto& entry : entries) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  machineList.clear();
+  for (const std::string& name : names) {
+    if (!machineList.empty()) machineList += ';';
+    machineList += name;
+  }
+  return true;
+}
+
+bool CutMachineListToFit(std::string& machineList, std::size_t maxBytes) {
+  if (machineList.size() <= maxBytes) return false;
+  // The separator after the last whole name that fits, or nothing at all.
+  const std::size_t cut = machineList.rfind(';', maxBytes);
+  machineList.resize(cut == std::string::npos ? 0 : cut);
+  return true;
+}
+
+int QuorixQueryDatabase(const std::vector<std::uint8_t>& queryBuffer, const TcpRequest& request,
+                        std::string& result) {
+  const std::string folder = currentSettings().databasePath;
+  std::string machineList;
+  if (!ListMachineFolder(folder, machineList)) {
+    ReportFailure(kFunction, "No files in database", request.peerText, kSeverityAbandon, errno);
+    return 1;
+  }
+  // An empty folder fails the query without a log line.
+  if (machineList.empty()) return 1;
+
+  const char* matched = QuorixQueryMachineInfo(queryBuffer.data(), static_cast<std::uint32_t>(queryBuffer.size()),
+                                               machineList.c_str());
+  if (!matched) {
+    WriteErrorLog(quotedFunction(kFunction), "Error in Query", request.peerText, 0);
+    return 1;
+  }
+  // The library's text stays valid until this thread's next query: copy it now.
+  result = matched;
+  const std::size_t fullLength = result.size();
+  if (CutMachineListToFit(result, kMaxResultBytes)) {
+    char line[160];
+    std::snprintf(line, sizeof line, "Query result of %zu bytes cut to %zu bytes for client %s\n", fullLength,
+                  result.size(), request.peerText.c_str());
+    WriteMsgLog(EventLog::Server, kFunction, line);
+  }
+  return 0;
+}
+
+}  // namespace quorix::server

@@ -1,0 +1,197 @@
+#include "Server/Windows/QuorixServer/machines/system_list.h"
+
+#include <algorithm>
+#include <chrono>
+#include <mutex>
+
+#include "Common/wire_codes.h"
+#include "Server/Windows/QuorixServer/core/broadcast.h"
+#include "Server/Windows/QuorixServer/core/fatal_exit.h"
+#include "Server/Windows/QuorixServer/machines/host_lookup.h"
+#include "Server/Windows/QuorixServer/config/server_log.h"
+#include "Server/Windows/QuorixServer/core/server_runtime.h"
+
+namespace quorix::server {
+
+std::size_t SystemList::lowerBound(const std::string& lowerName) const {
+  const auto at = std::lower_bound(nodes_.begin(), nodes_.end(), lowerName,
+                                   [](const SystemNode& node, const std::string& name) { return node.sysname < name; });
+  return static_cast<std::size_t>(at - nodes_.begin());
+}
+
+void SystemList::insertLocked(const std::string& lowerName, const std::vector<IpAddress>& addresses,
+                              std::uint16_t state, const std::string& domain, const std::string& comment) {
+  const std::size_t at = lowerBound(lowerName);
+  if (at < nodes_.size() && nodes_[at].sysname == lowerName) {
+    SystemNode& node = nodes_[at];
+    node.state = state;
+    node.addresses = addresses;
+    node.domainname = domain;
+    return;
+  }
+  nodes_.insert(nodes_.begin() + static_cast<std::ptrdiff_t>(at),
+                SystemNode{lowerName, addresses, state, domain, comment});
+}
+
+int SystemList::indexOfAddressLocked(IpAddress address) const {
+  for (std::size_t i = 0; i < nodes_.size(); ++i) {
+    if (!nodes_[i].addresses.empty() && nodes_[i].addresses.front() == address) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+void SystemList::insert(const std::string& name, const std::vector<IpAddress>& addresses, std::uint16_t state,
+                        const std::string& domain, const std::string& comment) {
+  const std::string lowerName = LowerCaseName(name);
+  std::unique_lock<std::shared_mutex> lock(mutex_);
+  insertLocked(lowerName, addresses, state, domain, comment);
+}
+
+bool SystemList::modifyState(IpAddress address, std::uint16_t state) {
+  std::unique_lock<std::shared_mutex> lock(mutex_);
+  const int at = indexOfAddressLocked(address);
+  if (at < 0) return false;
+  nodes_[static_cast<std::size_t>(at)].state = state;
+  return true;
+}
+
+bool SystemList::modifyInfo(IpAddress address, std::uint16_t state, const std::string& hostName) {
+  const std::string lowerName = LowerCaseName(hostName);
+  std::unique_lock<std::shared_mutex> lock(mutex_);
+  const int at = indexOfAddressLocked(address);
+  if (at < 0) return false;
+  SystemNode& node = nodes_[static_cast<std::size_t>(at)];
+  node.state = state;
+  if (node.sysname != lowerName && !lowerName.empty()) {
+    SystemNode old = std::move(node);
+    nodes_.erase(nodes_.begin() + at);
+    insertLocked(lowerName, old.addresses, old.state, old.domainname, old.comment);
+  }
+  return true;
+}
+
+bool SystemList::findByAddress(IpAddress address, std::string& name) const {
+  std::shared_lock<std::shared_mutex> lock(mutex_);
+  const int at = indexOfAddressLocked(address);
+  if (at < 0) return false;
+  name = nodes_[static_cast<std::size_t>(at)].sysname;
+  return true;
+}
+
+IpAddress SystemList::firstAddressOf(const std::string& name) const {
+  const std::string lowerName = LowerCaseName(name);
+  std::shared_lock<std::shared_mutex> lock(mutex_);
+  const std::size_t at = lowerBound(lowerName);
+  if (at == nodes_.size() || nodes_[at].sysname != lowerName || nodes_[at].addresses.empty()) return {};
+  return nodes_[at].addresses.front();
+}
+
+bool SystemList::replaceFirstAddress(const std::string& name, IpAddress address) {
+  const std::string lowerName = LowerCaseName(name);
+  std::unique_lock<std::shared_mutex> lock(mutex_);
+  const std::size_t at = lowerBound(lowerName);
+  if (at == nodes_.size() || nodes_[at].sysname != lowerName) return false;
+  std::vector<IpAddress>& addresses = nodes_[at].addresses;
+  if (addresses.empty()) {
+    addresses.push_back(address);
+  } else {
+    addresses.front() = address;
+  }
+  return true;
+}
+
+bool SystemList::contains(const std::string& name) const {
+  const std::string lowerName = LowerCaseName(name);
+  std::shared_lock<std::shared_mutex> lock(mutex_);
+  const std::size_t at = lowerBound(lowerName);
+  return at < nodes_.size() && nodes_[at].sysname == lowerName;
+}
+
+std::vector<SystemNode> SystemList::snapshot() const {
+  std::shared_lock<std::shared_mutex> lock(mutex_);
+  return nodes_;
+}
+
+std::string SystemList::namesText() const {
+  std::shared_lock<std::shared_mutex> lock(mutex_);
+  std::string text;
+  for (const SystemNode& node : nodes_) {
+    text += node.sysname;
+    text += ';';
+  }
+  return text;
+}
+
+std::size_t SystemList::size() const {
+  std::shared_lock<std::shared_mutex> lock(mutex_);
+  return nodes_.size();
+}
+
+void SystemList::clear() {
+  std::unique_lock<std::shared_mutex> lock(mutex_);
+  nodes_.clear();
+}
+
+SystemList& systemList() {
+  static SystemList list;
+  return list;
+}
+
+void InsertToSystemList(const std::string& name, const std::vector<IpAddress>& addresses, std::uint16_t state,
+                        const std::string& domain, const std::string& comment) {
+  systemList().insert(name, addresses, state, domain, comment);
+}
+
+void ModifySystemState(IpAddress address, std::uint16_t state) {
+  if (!systemList().modifyState(address, state)) {
+    WriteErrorLog(quotedFunction("ModifySystemState"), "*** ModifySystemState failed for (" + address.dotted() + ") ***\n",
+                  "", 0);
+  }
+}
+
+void ModifySystemInfo(IpAddress address, std::uint16_t state) {
+  std::string hostName;
+  platform::LookupStatus status;
+  if (!lookUpSystemName(address, hostName, nullptr, &status)) {
+    ReportFailure("ModifySystemInfo", "Unable to get host-entry for the system", address.dotted(), kSeverityAbandon,
+                  status.error);
+    return;
+  }
+  if (!systemList().modifyInfo(address, state, hostName)) {
+    WriteErrorLog(quotedFunction("ModifySystemInfo"), "The specifed IP is not found in list", address.dotted(), 0);
+  }
+}
+
+bool FindSystemByAddr(IpAddress address, std::string& name) { return systemList().findByAddress(address, name); }
+
+IpAddress FindSystemByName(const std::string& name) {
+  const IpAddress listed = systemList().firstAddressOf(name);
+  if (!listed.isNone() || serverState().firstDiscoveryPassEnded()) return listed;
+  IpAddress resolved;
+  if (!hostLookup().byName(name, resolved).ok()) return {};
+  return resolved;
+}
+
+void RefreshSystemAddress(const std::string& name) {
+  if (!systemList().contains(name)) return;
+  IpAddress resolved;
+  if (!hostLookup().byName(name, resolved).ok()) return;
+  systemList().replaceFirstAddress(name, resolved);
+}
+
+bool IsSystemInList(const std::string& name) { return systemList().contains(name); }
+
+void PollAllSystems() {
+  for (const SystemNode& node : systemList().snapshot()) {
+    if (node.addresses.empty()) continue;
+    SendBroadcastMessage(SYSTEM_INFO, serverEndpoints().clientUdpPort, node.addresses.front().hostOrder());
+    if (!serverState().sleepUnlessStopping(std::chrono::milliseconds(50))) return;
+  }
+}
+
+bool GetSystemList(std::string& text) {
+  text = systemList().namesText();
+  return true;
+}
+
+}  // namespace quorix::server

@@ -1,0 +1,95 @@
+// The server's list of the PCs it knows: every machine that discovery found,
+// every client that announced itself and every machine that has a record
+// file. Each entry holds the machine's lower-case name, its IPv4 addresses
+// (the first is the one the server uses), its state, the workgroup under
+// which discovery last listed it and the comment discovery found.
+//
+// Invariants:
+//   - entries are sorted by name; names are unique and stored lower-case, so
+//     comparing them is comparing without regard to case;
+//   - the list changes only under its writer lock, and every reader takes
+//     the reader lock and copies what it needs out, so no reader ever holds
+//     on to an entry that a rename removes;
+//   - unknown names and addresses never create entries; only insert() does.
+//
+// The list lives in memory only: empty at start, filled by discovery,
+// announcements and the database folder.
+#pragma once
+
+#include <cstdint>
+#include <shared_mutex>
+#include <string>
+#include <vector>
+
+#include "Server/Windows/QuorixServer/core/ip_address.h"
+
+namespace quorix::server {
+
+struct SystemNode {
+  std::string sysname;              // lower-case
+  std::vector<IpAddress> addresses; // the first is the one the server uses
+  std::uint16_t state = 0;          // CLIENT_ALIVE, SYSTEM_DOWN or SYSTEM_PINGED
+  std::string domainname;
+  std::string comment;
+};
+
+class SystemList {
+ public:
+  // Adds a machine, or updates the machine of that name (state, addresses,
+  // domain; its name and comment stay).
+  void insert(const std::string& name, const std::vector<IpAddress>& addresses, std::uint16_t state,
+              const std::string& domain, const std::string& comment);
+  // Sets the state of the machine whose first address this is; false when none is.
+  bool modifyState(IpAddress address, std::uint16_t state);
+  // As modifyState, and moves the machine under hostName when its name
+  // differs (the entry of the old name goes; an entry of the new name, when
+  // there is one, takes the old entry's addresses, state and domain).
+  bool modifyInfo(IpAddress address, std::uint16_t state, const std::string& hostName);
+  // The name of the machine whose first address this is.
+  bool findByAddress(IpAddress address, std::string& name) const;
+  // The first address of the machine of that name (any case); none when unlisted.
+  IpAddress firstAddressOf(const std::string& name) const;
+  // Replaces the first address of the machine of that name; false when unlisted.
+  bool replaceFirstAddress(const std::string& name, IpAddress address);
+  bool contains(const std::string& name) const;
+  // A copy of every entry, in list order.
+  std::vector<SystemNode> snapshot() const;
+  // Every name in list order, each followed by ";".
+  std::string namesText() const;
+  std::size_t size() const;
+  void clear();
+
+ private:
+  // Index of the first entry whose name is not less than lowerName.
+  std::size_t lowerBound(const std::string& lowerName) const;
+  void insertLocked(const std::string& lowerName, const std::vector<IpAddress>& addresses, std::uint16_t state,
+                    const std::string& domain, const std::string& comment);
+  int indexOfAddressLocked(IpAddress address) const;
+
+  mutable std::shared_mutex mutex_;
+  std::vector<SystemNode> nodes_;
+};
+
+// The server's one list.
+SystemList& systemList();
+
+// The operations the rest of the server calls, on the server's list. Each
+// logs its failures to error.log as the list's functions always have.
+void InsertToSystemList(const std::string& name, const std::vector<IpAddress>& addresses, std::uint16_t state,
+                        const std::string& domain = "", const std::string& comment = "");
+void ModifySystemState(IpAddress address, std::uint16_t state);
+// Looks the address's host name up again and renames the machine when it changed.
+void ModifySystemInfo(IpAddress address, std::uint16_t state);
+bool FindSystemByAddr(IpAddress address, std::string& name);
+// The first address of a listed machine; while the first discovery pass
+// runs, an unlisted name is resolved instead. None when neither gives one.
+IpAddress FindSystemByName(const std::string& name);
+// Replaces the listed machine's first address by the one its name resolves to now.
+void RefreshSystemAddress(const std::string& name);
+bool IsSystemInList(const std::string& name);
+// SYSTEM_INFO to every listed machine, 50 ms apart.
+void PollAllSystems();
+// The text of the GET_SYS_LIST reply.
+bool GetSystemList(std::string& text);
+
+}  // namespace quorix::server

@@ -1,0 +1,66 @@
+#include "Server/Windows/QuorixServer/machines/system_list_loader.h"
+
+#include <cerrno>
+#include <dirent.h>
+#include <optional>
+#include <vector>
+
+#include "Common/wire_codes.h"
+#include "Platform/paths.h"
+#include "Server/Windows/QuorixServer/core/fatal_exit.h"
+#include "Server/Windows/QuorixServer/machines/machine_database.h"
+#include "Server/Windows/QuorixServer/machines/machine_record_fields.h"
+#include "Server/Windows/QuorixServer/config/server_settings.h"
+#include "Server/Windows/QuorixServer/machines/system_list.h"
+
+namespace quorix::server {
+
+namespace {
+
+constexpr const char* kFunction = "UploadDBToSystemList";
+
+// The names in a folder, "." and ".." left out; false when it cannot be read.
+bool listFolder(const std::string& folder, std::vector<std::string>& names, int& error) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) {
+    error = errno;
+    return false;
+  }
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  ::closedir(dir);
+  return true;
+}
+
+}  // namespace
+
+void UploadDBFileToSystemList(const std::string& fileName) {
+  std::string path;
+  if (!machineRecordPath(currentSettings().databasePath, fileName, path)) return;
+  std::optional<std::string> computerName, ipText;
+  if (GetInfoFromBuffer(path, computerName, SYSINFO_COMPUTER_NAME) != 0 ||
+      GetInfoFromBuffer(path, ipText, SYSINFO_IP_ADDRESS) != 0) {
+    return;
+  }
+  if (!computerName || computerName->empty() || !ipText) return;
+  // A text that is not a dotted address gives no usable address: the
+  // machine waits for discovery or its own announcement instead.
+  IpAddress address;
+  if (!IpAddress::fromDotted(*ipText, address) || address.isNone()) return;
+  if (IsSystemInList(*computerName)) return;
+  InsertToSystemList(*computerName, {address}, SYSTEM_PINGED);
+}
+
+void UploadDBToSystemList() {
+  std::vector<std::string> names;
+  int error = 0;
+  if (!listFolder(currentSettings().databasePath, names, error) || names.empty()) {
+    ReportFailure(kFunction, "No files in database", "", kSeverityAbandon, error);
+    return;
+  }
+  for (const std::string& name : names) UploadDBFileToSystemList(name);
+}
+
+}  // namespace quorix::server

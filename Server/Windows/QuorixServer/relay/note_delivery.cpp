@@ -1,0 +1,141 @@
+#include "Server/Windows/QuorixServer/relay/note_delivery.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "Common/byte_codec.h"
+#include "Common/wire_codes.h"
+#include "Platform/file_io.h"
+#include "Platform/tcp_stream.h"
+#include "Server/Windows/QuorixServer/core/fatal_exit.h"
+#include "Server/Windows/QuorixServer/relay/note_reader.h"
+#include "Server/Windows/QuorixServer/relay/relay_settings.h"
+#include "Server/Windows/QuorixServer/config/server_log.h"
+#include "Server/Windows/QuorixServer/machines/system_list.h"
+#include "Server/Windows/QuorixServer/relay/unsent_folder.h"
+
+namespace quorix::server {
+
+namespace {
+
+// Opens a connection to the named PC's message socket and sends buffer.
+// 0 with the open connection; 1 (logged under function, except an unknown
+// name when logUnknown is false) otherwise.
+int connectAndSend(const char* function, const std::string& name, const std::vector<std::uint8_t>& buffer,
+                   bool logUnknown, platform::Socket& out, IpAddress& address) {
+  address = FindSystemByName(name);
+  if (address.isNone()) {
+    if (logUnknown) WriteErrorLog(quotedFunction(function), "Can't get IP address for:", name, 0);
+    return 1;
+  }
+  const RelaySettings settings = relaySettings();
+  platform::Socket socket;
+  const platform::NetStatus connected =
+      platform::connectTcp(messageEndpointOf(address), settings.connectTimeout, socket);
+  if (!connected.ok()) {
+    if (connected.code == platform::NetCode::SystemError &&
+        (connected.error == EMFILE || connected.error == ENFILE || connected.error == ENOBUFS)) {
+      ReportFailure(function, "Can't open stream socket", name, kSeverityAbandon, connected.error);
+    } else {
+      ReportFailure(function, "Connect failed", address.dotted(), kSeverityAbandon, connected.error);
+    }
+    return 1;
+  }
+  // The frame and the body pieces go in several sends; without this each
+  // small send after the first would wait for the peer's delayed ack. A
+  // socket that refuses the option still works, only slower.
+  const int on = 1;
+  (void)::setsockopt(socket.fd(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+  const platform::NetStatus sent = platform::sendAll(socket, buffer.data(), buffer.size(), settings.sendTimeout);
+  if (!sent.ok()) {
+    ReportFailure(function, "Unable to send message", address.dotted(), kSeverityAbandon, sent.error);
+    socket.shutdownAndClose();
+    return 1;
+  }
+  out = std::move(socket);
+  return 0;
+}
+
+}  // namespace
+
+bool ConstructMessageBuffer(const MessageRecord& record, std::vector<std::uint8_t>& frame) {
+  ByteWriter envelope;
+  if (!encodeNoteEnvelope(record.serverEnvelope(), EnvelopeByteOrder::ServerForm, envelope)) {
+    ReportFailure("ConstructMessageBuffer", "Unable to allocate for buffer", record.to, kSeverityAbandon, EMSGSIZE);
+    return false;
+  }
+  ByteWriter out;
+  out.writeU16(MESSAGE);
+  out.writeU32(record.noteId);
+  out.writeU32(static_cast<std::uint32_t>(envelope.size()));
+  out.writeU32(static_cast<std::uint32_t>(record.header.size()));
+  out.writeU32(record.bodyLength);
+  out.writeBytes(envelope.bytes().data(), envelope.size());
+  out.writeBytes(record.header.data(), record.header.size());
+  frame = out.take();
+  return true;
+}
+
+int SendDataBuffer(const platform::Socket& socket, IpAddress address, const std::string& bodyPath,
+                   std::uint32_t bodyLength) {
+  constexpr const char* kFunction = "SendDataBuffer";
+  std::string path;
+  const int fd = bodyFilePath(bodyPath, path) ? ::open(path.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+  if (fd < 0) {
+    WriteErrorLog(quotedFunction(kFunction), "Unable to open file for reading data buffer", address.dotted(), errno);
+    return 1;
+  }
+  const std::chrono::milliseconds sendTimeout = relaySettings().sendTimeout;
+  std::vector<std::uint8_t> piece(std::min<std::size_t>(kBodyPieceSize, bodyLength));
+  std::uint64_t offset = 0;
+  int result = 0;
+  while (offset < bodyLength) {
+    const std::size_t size = static_cast<std::size_t>(std::min<std::uint64_t>(piece.size(), bodyLength - offset));
+    const platform::FileStatus read = platform::readAt(fd, offset, piece.data(), size);
+    if (!read.ok()) {
+      ReportFailure(kFunction, "Unable to read data buffer from file", address.dotted(), kSeverityAbandon,
+                    read.error != 0 ? read.error : EIO);
+      result = 1;
+      break;
+    }
+    const platform::NetStatus sent = platform::sendAll(socket, piece.data(), size, sendTimeout);
+    if (!sent.ok()) {
+      ReportFailure(kFunction, "Unable to send data buffer", address.dotted(), kSeverityAbandon, sent.error);
+      result = 1;
+      break;
+    }
+    offset += size;
+  }
+  ::close(fd);
+  return result;
+}
+
+int SendMessageToClientEx(const std::string& name, const std::vector<std::uint8_t>& frame,
+                          const MessageRecord& record) {
+  constexpr const char* kFunction = "SendMessageToClientEx";
+  platform::Socket socket;
+  IpAddress address;
+  if (connectAndSend(kFunction, name, frame, true, socket, address) != 0) return 1;
+  if (SendDataBuffer(socket, address, record.bodyPath, record.bodyLength) != 0) {
+    ReportFailure(kFunction, "Unable to send data buffer", address.dotted(), kSeverityAbandon, EIO);
+    socket.shutdownAndClose();
+    return 1;
+  }
+  socket.shutdownAndClose();
+  return 0;
+}
+
+int SendMessageToClient(const std::string& name, const std::vector<std::uint8_t>& buffer) {
+  platform::Socket socket;
+  IpAddress address;
+  if (connectAndSend("SendMessageToClient", name, buffer, false, socket, address) != 0) return 1;
+  socket.shutdownAndClose();
+  return 0;
+}
+
+}  // namespace quorix::server

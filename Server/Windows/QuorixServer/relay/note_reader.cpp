@@ -1,0 +1,149 @@
+#include "Server/Windows/QuorixServer/relay/note_reader.h"
+
+#include <cerrno>
+#include <unistd.h>
+#include <vector>
+
+#include "Common/byte_codec.h"
+#include "Platform/file_io.h"
+#include "Server/Windows/QuorixServer/core/fatal_exit.h"
+#include "Server/Windows/QuorixServer/config/server_log.h"
+#include "Server/Windows/QuorixServer/core/server_runtime.h"
+#include "Server/Windows/QuorixServer/relay/unsent_folder.h"
+
+namespace quorix::server {
+
+namespace {
+
+constexpr const char* kReader = "ReadDataToMessageRecord";
+
+bool receiveU32(TcpRequest& request, std::uint32_t& value) {
+  std::uint8_t raw[4];
+  if (RecvAll(request, raw, sizeof raw) != static_cast<int>(sizeof raw)) return false;
+  value = loadU32(raw);
+  return true;
+}
+
+// The errno of a failed receive: what RecvAll left, or ECONNRESET when the
+// peer simply closed.
+int receiveError() { return errno != 0 ? errno : ECONNRESET; }
+
+// Receives count bytes into a new block.
+bool receiveBlock(TcpRequest& request, std::uint32_t count, std::vector<std::uint8_t>& out) {
+  std::vector<std::uint8_t> block(count);
+  errno = 0;
+  if (count != 0 && RecvAll(request, block.data(), count) != static_cast<int>(count)) return false;
+  out = std::move(block);
+  return true;
+}
+
+}  // namespace
+
+int RecvDataBuffer(TcpRequest& request, std::uint32_t bodyLength, std::string& bodyName) {
+  constexpr const char* kFunction = "RecvDataBuffer";
+  int fd = -1;
+  std::string name;
+  const platform::FileStatus created = createBodyFile(name, fd);
+  if (!created.ok()) {
+    WriteErrorLog(quotedFunction(kFunction), "Unable to open file for writing data buffer", "", created.error);
+    return 1;
+  }
+  std::string path;
+  bodyFilePath(name, path);
+  std::vector<std::uint8_t> piece(std::min<std::size_t>(kBodyPieceSize, bodyLength));
+  std::uint32_t left = bodyLength;
+  const char* failure = nullptr;
+  int error = 0;
+  while (left > 0 && !failure) {
+    const std::size_t size = std::min<std::size_t>(piece.size(), left);
+    errno = 0;
+    if (RecvAll(request, piece.data(), size) != static_cast<int>(size)) {
+      failure = "Unable to recv data buffer";
+      error = receiveError();
+      break;
+    }
+    const platform::FileStatus written = platform::writeAll(fd, piece.data(), size);
+    if (!written.ok()) {
+      failure = "Unable to write data buffer to file";
+      error = written.error;
+      break;
+    }
+    left -= static_cast<std::uint32_t>(size);
+  }
+  if (!failure && ::close(fd) != 0) {
+    failure = "Unable to write data buffer to file";
+    error = errno;
+  } else if (failure) {
+    ::close(fd);
+  }
+  if (failure) {
+    ::unlink(path.c_str());
+    ReportFailure(kFunction, failure, request.peerText, kSeverityAbandon, error);
+    return 1;
+  }
+  bodyName = std::move(name);
+  return 0;
+}
+
+int ReadDataToMessageRecord(TcpRequest& request, MessageRecord& record) {
+  const auto fail = [&](const char* message, int error) {
+    ReportFailure(kReader, message, request.peerText, kSeverityAbandon, error);
+    return 1;
+  };
+  NoteFramePrefix prefix;
+  errno = 0;
+  if (!receiveU32(request, prefix.noteId)) return fail("Unable to read message ID", receiveError());
+  if (!receiveU32(request, prefix.envelopeLength)) return fail("Unable to read header buffer length", receiveError());
+  if (!receiveU32(request, prefix.headerLength)) return fail("Unable to read control buffer length", receiveError());
+  if (!receiveU32(request, prefix.bodyLength)) return fail("Unable to read data buffer length", receiveError());
+
+  // Each length is refused when it passes its cap, before anything is
+  // allocated: a peer cannot make the server reserve what it announces.
+  if (prefix.envelopeLength < 6 || prefix.envelopeLength > kMaxEnvelopeLength) {
+    return fail("Unable to allocate for header buffer", EMSGSIZE);
+  }
+  if (prefix.headerLength > kMaxHeaderLength) return fail("Unable to allocate for control buffer", EMSGSIZE);
+  if (prefix.bodyLength > kMaxBodyLength) return fail("Unable to allocate for data buffer", EMSGSIZE);
+
+  std::vector<std::uint8_t> envelopeBytes;
+  if (!receiveBlock(request, prefix.envelopeLength, envelopeBytes)) {
+    return fail("Unable to read header buffer", receiveError());
+  }
+  // Fields that run past the envelope's length refuse the note.
+  NoteEnvelope envelope;
+  if (decodeNoteEnvelope(envelopeBytes, EnvelopeByteOrder::SenderForm, envelope) != DecodeError::None) {
+    return fail("Unable to read header buffer", EBADMSG);
+  }
+  MessageRecord note;
+  if (!receiveBlock(request, prefix.headerLength, note.header)) {
+    return fail("Unable to read control buffer", receiveError());
+  }
+  const platform::FileStatus folder = makeUnsentFolder();
+  if (!folder.ok()) {
+    WriteErrorLog(quotedFunction("RecvDataBuffer"), "Unable to open file for writing data buffer", unsentFolder(),
+                  folder.error);
+    return fail("Unable to read data buffer", folder.error);
+  }
+  if (RecvDataBuffer(request, prefix.bodyLength, note.bodyPath) != 0) return fail("Unable to read data buffer", EIO);
+  std::uint32_t closingWord = 0;
+  errno = 0;
+  if (!receiveU32(request, closingWord)) {
+    deleteBodyFile(note.bodyPath);
+    return fail("Unable to read data buffer length", receiveError());
+  }
+  note.receiveTime = static_cast<std::uint32_t>(serverClock().now());
+  note.noteId = prefix.noteId;
+  note.version = envelope.version;
+  note.sender = std::move(envelope.sender);
+  note.to = std::move(envelope.to);
+  if (envelope.hasFullForm()) {
+    note.cc = std::move(envelope.cc);
+    note.third = std::move(envelope.third);
+    note.secondWord = envelope.secondWord;
+  }
+  note.bodyLength = prefix.bodyLength;
+  record = std::move(note);
+  return 0;
+}
+
+}  // namespace quorix::server

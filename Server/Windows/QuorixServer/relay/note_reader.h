@@ -1,0 +1,32 @@
+// Reading one note from its sender's connection (after MESSAGE or
+// API_MESSAGE): note id, the three block lengths, the envelope, the header,
+// the body and the closing word.
+//
+// Every length is checked against its cap before anything is allocated or
+// any file is made; a note over a cap, or one whose envelope fields run past
+// the envelope, is refused (logged, severity 19) and the server goes on. The
+// body never sits whole in memory: it streams into a new body file of the
+// store folder through one buffer of 65,535 bytes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "Server/Windows/QuorixServer/relay/message_record.h"
+#include "Server/Windows/QuorixServer/requests/tcp_request.h"
+
+namespace quorix::server {
+
+// The piece size of bodies on the way to and from their file.
+inline constexpr std::size_t kBodyPieceSize = 65'535;
+
+// 0 and the record (its body in a new body file) when the whole note was
+// read; 1 when it was not: the failure is logged, any body file made for it
+// is deleted and the record is left as it was.
+int ReadDataToMessageRecord(TcpRequest& request, MessageRecord& record);
+
+// Receives bodyLength bytes into the new body file; 0 and the file's name
+// when the file holds the whole body, 1 otherwise (the file is deleted).
+int RecvDataBuffer(TcpRequest& request, std::uint32_t bodyLength, std::string& bodyName);
+
+}  // namespace quorix::server

@@ -1,0 +1,123 @@
+#include "Server/Windows/QuorixServer/relay/receipt_notes.h"
+
+#include <cstdio>
+#include <mutex>
+
+#include "Server/Windows/QuorixServer/config/server_log.h"
+#include "Server/Windows/QuorixServer/core/server_runtime.h"
+
+namespace quorix::server {
+
+namespace {
+
+constexpr const char* kDays[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+constexpr const char* kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
+                                   "July",    "August",   "September", "October", "November", "December"};
+
+std::mutex gPosterMutex;
+ReceiptPoster gPoster;
+
+ReceiptPoster currentPoster() {
+  std::lock_guard<std::mutex> lock(gPosterMutex);
+  return gPoster ? gPoster : ReceiptPoster(postNoteThroughLibrary);
+}
+
+std::string capitalised(std::string name) {
+  if (!name.empty() && name[0] >= 'a' && name[0] <= 'z') name[0] = static_cast<char>(name[0] - 'a' + 'A');
+  return name;
+}
+
+std::tm localFields(std::uint32_t secondsSince1970) {
+  const std::time_t time = static_cast<std::time_t>(secondsSince1970);
+  std::tm local{};
+  localtime_r(&time, &local);
+  return local;
+}
+
+}  // namespace
+
+void setReceiptPoster(ReceiptPoster poster) {
+  std::lock_guard<std::mutex> lock(gPosterMutex);
+  gPoster = std::move(poster);
+}
+
+std::string receiptDateText(const std::tm& local) {
+  const int hour = local.tm_hour;
+  const int hour12 = hour == 0 ? 12 : (hour > 12 ? hour - 12 : hour);
+  const char* half = hour < 12 ? "AM" : "PM";
+  const char* day = kDays[static_cast<unsigned>(local.tm_wday) % 7];
+  const char* month = kMonths[static_cast<unsigned>(local.tm_mon) % 12];
+  char text[128];
+  std::snprintf(text, sizeof text, "%s, %s %d, %d   %d:%d:%d %s", day, month, local.tm_mday, local.tm_year + 1900,
+                hour12, local.tm_min, local.tm_sec, half);
+  return text;
+}
+
+std::string escapeRichText(const std::string& text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '\\' || c == '{' || c == '}') {
+      out += '\\';
+      out += c;
+    } else if (byte < 0x20 || byte >= 0x7F) {
+      out += "\\'";
+      out += kHex[byte >> 4];
+      out += kHex[byte & 0x0F];
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::string receiptText(const UnsentAckRecord& record) {
+  const std::string sender = escapeRichText(record.noteSender);
+  const std::string recipient = escapeRichText(record.recipient);
+  const std::string noteDate = receiptDateText(localFields(record.noteTime));
+  const std::string deliveryDate = receiptDateText(localFields(record.deliveryTime));
+  std::string text =
+      "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1033{\\fonttbl{\\f0\\froman\\fprq13\\fcharset0 Times New "
+      "Roman;}{\\f1\\fswiss\\fcharset0 Arial;}}{\\colortbl ;\\red0\\green0\\blue0;}\\viewkind4\\uc1\\pard\\cf1\\f0\\fs20 "
+      "Hello " +
+      sender + ",\\par\n";
+  text += "\\par\n";
+  text += "          Your note dated \\b " + noteDate + "\\b0\\  has been sent to \\b " + recipient + "\\b0  on  \\b " +
+          deliveryDate + "\\b0\\par\n";
+  text += "\\par\n";
+  text += "Regards,\\par\n";
+  text += "QuorixServer\\par\n";
+  text += "\\par\n";
+  text += "\\cf0\\f1\\par\n";
+  text += "}";
+  return text;
+}
+
+ReceiptNote buildReceiptNote(const UnsentAckRecord& record) {
+  ReceiptNote note;
+  note.subject = "Acknowldgement for Note....";
+  note.to = record.noteSender;
+  note.frameColour = 0x63B3BE;
+  note.bodyColour = 0xD3EAED;
+  note.titleTextColour = 0xFF0000;
+  note.priority = 2;
+  note.stayOnTop = 1;
+  note.showDate = 0;
+  note.text = receiptText(record);
+  return note;
+}
+
+std::uint32_t SendACKForUnSentNote(UnsentAckRecord& record) {
+  record.noteSender = capitalised(record.noteSender);
+  record.recipient = capitalised(record.recipient);
+  const ReceiptNote note = buildReceiptNote(record);
+  if (currentPoster()(IpAddress::fromHostOrder(serverAddressForNotes()), note) != 0) {
+    WriteErrorLog("SendACKForUnSentNote", "Unable to Send Quorix Note", "", 0);
+    return 0xFFFE;
+  }
+  return 0;
+}
+
+}  // namespace quorix::server

@@ -1,0 +1,49 @@
+// Receipt notes: when a stored note reaches a recipient late, its sender is
+// told by a short rich-text note that the server posts through the
+// note-sending library to its own request port. A receipt that cannot be
+// posted goes into the receipt store.
+//
+// Names and texts from the network are escaped before they go into the
+// rich text, and the text is built without a fixed-size buffer, so no name
+// can break the note's markup or overflow anything.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <string>
+
+#include "Server/Windows/QuorixServer/core/ip_address.h"
+#include "Server/Windows/QuorixServer/relay/posted_note.h"
+#include "Server/Windows/QuorixServer/relay/unsent_records.h"
+
+namespace quorix::server {
+
+// What the server hands to the note-sending library for one receipt.
+using ReceiptNote = PostedNote;
+
+// Posts a receipt to the server at this address; 0 when it was sent. The
+// program posts through SendQuorixNote; tests put their own poster here.
+using ReceiptPoster = std::function<int(IpAddress server, const ReceiptNote& note)>;
+void setReceiptPoster(ReceiptPoster poster);  // an empty poster restores SendQuorixNote
+
+// "Tuesday, December 8, 2026   3:7:9 PM": day and month names, day, year,
+// the 12-hour clock without leading zeros, for the given local time fields.
+std::string receiptDateText(const std::tm& local);
+
+// Escapes text for rich text: "\", "{" and "}" get a backslash, and every
+// byte outside printable ASCII is written as \'hh.
+std::string escapeRichText(const std::string& text);
+
+// The receipt's rich text for the record (its names already as they are to appear).
+std::string receiptText(const UnsentAckRecord& record);
+
+// The whole receipt note for a record.
+ReceiptNote buildReceiptNote(const UnsentAckRecord& record);
+
+// Upper-cases the first letter of both names in the record, builds the
+// receipt and posts it to the server's own address for notes. 0 posted;
+// 0xFFFE not posted (logged "Unable to Send Quorix Note").
+std::uint32_t SendACKForUnSentNote(UnsentAckRecord& record);
+
+}  // namespace quorix::server

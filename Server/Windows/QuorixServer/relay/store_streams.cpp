@@ -1,0 +1,87 @@
+#include "Server/Windows/QuorixServer/relay/store_streams.h"
+
+#include "Common/byte_codec.h"
+#include "Server/Windows/QuorixServer/relay/unique_number.h"
+
+namespace quorix::server {
+
+namespace {
+
+// A new, empty stream under a fresh number.
+compound::Result createUniqueStream(compound::Storage& storage, compound::Stream& out) {
+  compound::Result result = compound::Result::alreadyExists;
+  for (int attempt = 0; attempt < kUniqueNameAttempts && result == compound::Result::alreadyExists; ++attempt) {
+    const std::u16string name = NarrowToWide(std::to_string(MakeUniqueNumber()));
+    result = storage.createStream(name, compound::CreateMode::failIfExists, out);
+  }
+  return result;
+}
+
+}  // namespace
+
+compound::Result writeNewStream(compound::Storage& storage, const std::vector<std::uint8_t>& bytes,
+                                StreamStep& failedStep, StreamCommit commit) {
+  compound::Stream stream;
+  failedStep = StreamStep::Open;
+  compound::Result result = createUniqueStream(storage, stream);
+  if (result != compound::Result::ok) return result;
+  failedStep = StreamStep::Write;
+  std::size_t done = 0;
+  result = stream.write(bytes.data(), bytes.size(), done);
+  if (result == compound::Result::ok && done != bytes.size()) result = compound::Result::ioError;
+  if (result == compound::Result::ok && commit == StreamCommit::Now) result = stream.commit();
+  const compound::Result released = stream.release();
+  return result != compound::Result::ok ? result : released;
+}
+
+compound::Result copyStreamAsNew(compound::Storage& source, const std::u16string& name,
+                                 compound::Storage& destination, StreamStep& failedStep, StreamCommit commit) {
+  failedStep = StreamStep::Open;
+  compound::Stream from;
+  compound::Result result = source.openStream(name, compound::Access::read, from);
+  if (result != compound::Result::ok) return result;
+  compound::Stream to;
+  result = createUniqueStream(destination, to);
+  if (result != compound::Result::ok) return result;
+  failedStep = StreamStep::Write;
+  result = from.copyTo(to, UINT64_MAX);
+  if (result == compound::Result::ok && commit == StreamCommit::Now) result = to.commit();
+  const compound::Result released = to.release();
+  return result != compound::Result::ok ? result : released;
+}
+
+compound::Result readWholeStream(compound::Storage& storage, const std::u16string& name, std::uint64_t size,
+                                 std::vector<std::uint8_t>& out) {
+  if (size > kMaxStoreRecordBytes) return compound::Result::tooLarge;
+  compound::Stream stream;
+  compound::Result result = storage.openStream(name, compound::Access::read, stream);
+  if (result != compound::Result::ok) return result;
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+  std::size_t done = 0;
+  result = stream.read(bytes.data(), bytes.size(), done);
+  if (result != compound::Result::ok) return result;
+  if (done != bytes.size()) return compound::Result::corrupt;
+  out = std::move(bytes);
+  return compound::Result::ok;
+}
+
+compound::Result openOrCreateStore(const std::string& path, compound::Storage& out) {
+  const compound::Result opened = compound::openFile(path, compound::Access::readWrite, out);
+  if (opened != compound::Result::fileNotFound) return opened;
+  return compound::createFile(path, compound::CreateMode::failIfExists, out);
+}
+
+compound::Result addRecordToStore(const std::string& path, const std::vector<std::uint8_t>& bytes,
+                                  StoreStep& failedStep) {
+  failedStep = StoreStep::Open;
+  compound::Storage store;
+  const compound::Result opened = openOrCreateStore(path, store);
+  if (opened != compound::Result::ok) return opened;
+  StreamStep step = StreamStep::Open;
+  compound::Result written = writeNewStream(store, bytes, step);
+  const compound::Result released = store.release();
+  failedStep = step == StreamStep::Open ? StoreStep::Stream : StoreStep::Write;
+  return written != compound::Result::ok ? written : released;
+}
+
+}  // namespace quorix::server

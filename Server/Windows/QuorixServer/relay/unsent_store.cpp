@@ -1,0 +1,232 @@
+#include "Server/Windows/QuorixServer/relay/unsent_store.h"
+
+#include <cstdio>
+#include <unistd.h>
+#include <vector>
+
+#include "Platform/file_io.h"
+#include "Server/Windows/QuorixServer/machines/host_lookup.h"
+#include "Server/Windows/QuorixServer/relay/note_delivery.h"
+#include "Server/Windows/QuorixServer/relay/receipt_notes.h"
+#include "Server/Windows/QuorixServer/relay/receipt_store.h"
+#include "Server/Windows/QuorixServer/relay/recipient_lists.h"
+#include "Server/Windows/QuorixServer/config/server_log.h"
+#include "Server/Windows/QuorixServer/core/server_runtime.h"
+#include "Server/Windows/QuorixServer/relay/store_streams.h"
+#include "Server/Windows/QuorixServer/relay/unsent_folder.h"
+#include "Server/Windows/QuorixServer/relay/unsent_records.h"
+
+namespace quorix::server {
+
+namespace {
+
+// The store's error.log entries carry the function's name without quotes.
+void logStore(const char* function, const char* message, const std::string& extra = "", int error = 0) {
+  WriteErrorLog(function, message, extra, error);
+}
+
+const char* streamFailure(StreamStep step) {
+  return step == StreamStep::Open ? "Error opening stream " : "Unable to read to stream ";
+}
+
+bool namesPc(const MessageRecord& record, const std::string& pcName) {
+  return FindString(record.failedTo, pcName) >= 0 || FindString(record.failedCc, pcName) >= 0 ||
+         FindString(record.failedThird, pcName) >= 0;
+}
+
+// One forwarding pass over an open store, for one PC. The caller holds the
+// busy mark for the whole pass.
+class ForwardingPass {
+ public:
+  ForwardingPass(compound::Storage& store, std::string pcName) : store_(store), pcName_(std::move(pcName)) {}
+
+  std::uint32_t run() {
+    const std::string tempPath = unsentTempPath();
+    // Always a fresh copy: a temp_UnSentMsg left by a crash is replaced.
+    const compound::Result created = compound::createFile(tempPath, compound::CreateMode::replace, next_);
+    if (created != compound::Result::ok) {
+      logStore("SendUnSentMessage", "SetCurrentDirectory failed", compound::describe(created));
+      return abandon(tempPath);
+    }
+    std::vector<compound::ElementInfo> elements;
+    if (store_.enumerate(elements) != compound::Result::ok) {
+      logStore("SendUnSentMessage", "Error in EnumElements");
+      return abandon(tempPath);
+    }
+    for (const compound::ElementInfo& element : elements) {
+      if (!forward(element)) return abandon(tempPath);
+    }
+    // The new store's one commit: everything it holds is written and synced.
+    const compound::Result written = next_.release();
+    const compound::Result closed = store_.release();
+    if (written != compound::Result::ok || closed != compound::Result::ok) {
+      logStore("SendUnSentNote", "Unable to read to stream ",
+               compound::describe(written != compound::Result::ok ? written : closed));
+      return abandon(tempPath);
+    }
+    // The one step that makes the pass's outcome the store.
+    if (std::rename(tempPath.c_str(), unsentStorePath().c_str()) != 0) {
+      logStore("SendUnSentMessage", "Unable to replace the store with temp_UnSentMsg", "", errno);
+      return abandon(tempPath);
+    }
+    platform::syncParentFolder(unsentStorePath());
+    // The notes that left are safely out of the store: now their bodies can go.
+    for (const std::string& body : leavingBodies_) deleteBodyFile(body);
+    return 0;
+  }
+
+ private:
+  std::uint32_t abandon(const std::string& tempPath) {
+    (void)next_.release();
+    (void)store_.release();
+    ::unlink(tempPath.c_str());
+    return 0xFFFE;
+  }
+
+  // Carries an element over unchanged under a new name.
+  bool carryOver(const compound::ElementInfo& element) {
+    StreamStep step = StreamStep::Open;
+    const compound::Result copied = copyStreamAsNew(store_, element.name, next_, step, StreamCommit::WithStore);
+    if (copied == compound::Result::ok) return true;
+    logStore("SendUnSentNote", streamFailure(step), compound::describe(copied));
+    return false;
+  }
+
+  // A storage inside the store (nothing writes one) keeps its name and content.
+  bool carryOverStorage(const compound::ElementInfo& element) {
+    compound::Storage from, to;
+    compound::Result result = store_.openStorage(element.name, compound::Access::read, from);
+    if (result == compound::Result::ok) {
+      result = next_.createStorage(element.name, compound::CreateMode::failIfExists, to);
+    }
+    if (result == compound::Result::ok) result = from.copyTo(to);
+    if (result == compound::Result::ok) return true;
+    logStore("SendUnSentNote", "Error opening stream ", compound::describe(result));
+    return false;
+  }
+
+  bool keep(const MessageRecord& record) {
+    std::vector<std::uint8_t> bytes;
+    if (PackNoteRecord(record, bytes) != 1) {
+      logStore("SendUnSentNote", "Error UnPackBuffer ");
+      return false;
+    }
+    StreamStep step = StreamStep::Open;
+    const compound::Result written = writeNewStream(next_, bytes, step, StreamCommit::WithStore);
+    if (written == compound::Result::ok) return true;
+    logStore("SendUnSentNote", streamFailure(step), compound::describe(written));
+    return false;
+  }
+
+  void postReceipt(const MessageRecord& record, std::uint32_t deliveredAt) {
+    UnsentAckRecord receipt;
+    receipt.version = record.version;
+    receipt.noteSender = record.sender;
+    receipt.recipient = pcName_;
+    receipt.noteTime = record.receiveTime;
+    receipt.deliveryTime = deliveredAt;
+    if (SendACKForUnSentNote(receipt) != 0) AddFailedACK(receipt);
+  }
+
+  // False abandons the pass.
+  bool forward(const compound::ElementInfo& element) {
+    if (element.type == compound::ElementType::storage) return carryOverStorage(element);
+    if (element.type != compound::ElementType::stream) return true;
+    std::vector<std::uint8_t> bytes;
+    const compound::Result read = readWholeStream(store_, element.name, element.size, bytes);
+    MessageRecord record;
+    if (read == compound::Result::tooLarge ||
+        (read == compound::Result::ok && UnpackNoteRecord(record, bytes.data(),
+                                                          static_cast<std::uint32_t>(bytes.size())) != 1)) {
+      // Not a record this server can read: kept as it is, never dropped.
+      logStore("SendUnSentNote", "Error UnPackBuffer ", WideToNarrow(element.name));
+      return carryOver(element);
+    }
+    if (read != compound::Result::ok) {
+      logStore("SendUnSentNote", "Unable to read to stream ", compound::describe(read));
+      return false;
+    }
+    const std::int64_t now = serverClock().now();
+    if (now - static_cast<std::int64_t>(record.receiveTime) > kUnsentExpirySeconds) {
+      leavingBodies_.push_back(record.bodyPath);
+      return true;
+    }
+    if (!namesPc(record, pcName_)) return keep(record);
+    if (UnSentMessageDispatcher(record, pcName_) == 1) {
+      postReceipt(record, static_cast<std::uint32_t>(serverClock().now()));
+      // Every occurrence goes: the PC has the note, whichever lists named it.
+      RemoveEveryRecipient(record.failedTo, pcName_);
+      RemoveEveryRecipient(record.failedCc, pcName_);
+      RemoveEveryRecipient(record.failedThird, pcName_);
+    }
+    if (!record.anyFailed()) {
+      leavingBodies_.push_back(record.bodyPath);
+      return true;
+    }
+    return keep(record);
+  }
+
+  compound::Storage& store_;
+  compound::Storage next_;
+  std::string pcName_;
+  std::vector<std::string> leavingBodies_;
+};
+
+}  // namespace
+
+std::mutex& unsentStoreMark() {
+  static std::mutex mark;
+  return mark;
+}
+
+std::uint32_t AddFailedMessage(const MessageRecord& record) {
+  constexpr const char* kFunction = "AddFailedMessage";
+  std::lock_guard<std::mutex> busy(unsentStoreMark());
+  const platform::FileStatus folder = makeUnsentFolder();
+  if (!folder.ok()) {
+    logStore(kFunction, "SetCurrentDirectory failed", unsentFolder(), folder.error);
+    return 0xFFFE;
+  }
+  std::vector<std::uint8_t> bytes;
+  if (PackNoteRecord(record, bytes) != 1) {
+    logStore(kFunction, "Error UnPackBuffer ");
+    return 0xFFFE;
+  }
+  StoreStep step = StoreStep::Open;
+  const compound::Result added = addRecordToStore(unsentStorePath(), bytes, step);
+  if (added == compound::Result::ok) return 0;
+  const char* message = step == StoreStep::Open     ? "SetCurrentDirectory failed"
+                        : step == StoreStep::Stream ? "Error opening stream "
+                                                    : "Unable to read to stream ";
+  logStore(kFunction, message, compound::describe(added));
+  return 0xFFFE;
+}
+
+std::uint32_t SendUnSentMessage(IpAddress address) {
+  std::lock_guard<std::mutex> busy(unsentStoreMark());
+  compound::Storage store;
+  const compound::Result opened = compound::openFile(unsentStorePath(), compound::Access::readWrite, store);
+  if (opened == compound::Result::fileNotFound) return 0;  // nothing stored yet: nothing is created
+  if (opened != compound::Result::ok) {
+    logStore("SendUnSentMessage", "SetCurrentDirectory failed", compound::describe(opened));
+    return 0xFFFE;
+  }
+  std::string pcName;
+  platform::LookupStatus status;
+  if (!lookUpSystemName(address, pcName, nullptr, &status)) {
+    logStore("SendUnSentMessage", "Error getting host entry for", address.dotted(), status.error);
+    return 0xFFFE;
+  }
+  return ForwardingPass(store, pcName).run();
+}
+
+int UnSentMessageDispatcher(const MessageRecord& record, const std::string& pcName) {
+  std::vector<std::uint8_t> frame;
+  if (!ConstructMessageBuffer(record, frame) || SendMessageToClientEx(pcName, frame, record) != 0) {
+    logStore("UnSentMessageDispatcher", "Unable to send message to the client");
+    return 0;
+  }
+  return 1;
+}
+
+}  // namespace quorix::server

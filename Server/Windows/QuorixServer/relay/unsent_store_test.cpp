@@ -1,0 +1,313 @@
+#include "Server/Windows/QuorixServer/relay/unsent_store.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "Common/wire_codes.h"
+#include "Platform/compound/compound.h"
+#include "Platform/paths.h"
+#include "Server/Windows/QuorixServer/relay/receipt_store.h"
+#include "Server/Windows/QuorixServer/config/server_settings.h"
+#include "Server/Windows/QuorixServer/relay/store_streams.h"
+#include "Server/Windows/QuorixServer/testing/relay_fixture.h"
+#include "Server/Windows/QuorixServer/relay/unsent_folder.h"
+#include "Server/Windows/QuorixServer/relay/unsent_records.h"
+
+namespace quorix::server {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::Bytes;
+using testing::DeliveredNote;
+using testing::RelayEnvironment;
+
+struct StoredStream {
+  std::string name;
+  Bytes bytes;
+};
+
+// Every stream of a compound file, read back through the compound layer.
+std::vector<StoredStream> readStore(const std::string& path) {
+  compound::Storage store;
+  std::vector<StoredStream> streams;
+  if (compound::openFile(path, compound::Access::read, store) != compound::Result::ok) return streams;
+  std::vector<compound::ElementInfo> elements;
+  EXPECT_EQ(store.enumerate(elements), compound::Result::ok);
+  for (const compound::ElementInfo& element : elements) {
+    StoredStream stream{WideToNarrow(element.name), {}};
+    EXPECT_EQ(readWholeStream(store, element.name, element.size, stream.bytes), compound::Result::ok);
+    streams.push_back(std::move(stream));
+  }
+  return streams;
+}
+
+std::vector<MessageRecord> storedNotes(const RelayEnvironment& env) {
+  std::vector<MessageRecord> notes;
+  for (const StoredStream& stream : readStore(platform::joinPath(env.unsentFolderPath(), "UnSentMsg"))) {
+    MessageRecord record;
+    EXPECT_EQ(UnpackNoteRecord(record, stream.bytes.data(), static_cast<std::uint32_t>(stream.bytes.size())), 1);
+    notes.push_back(record);
+  }
+  return notes;
+}
+
+// The numbered body files of the store folder.
+std::vector<std::string> bodyFiles(const RelayEnvironment& env) {
+  std::vector<std::string> names;
+  for (const std::string& name : testing::folderEntries(env.unsentFolderPath())) {
+    if (name.find_first_not_of("0123456789") == std::string::npos) names.push_back(name);
+  }
+  return names;
+}
+
+bool exists(const std::string& path) { return std::filesystem::exists(path); }
+
+TEST(UnsentStore, NoStoreMeansNothingOnDisk) {
+  RelayEnvironment env;
+  env.addRunningPc("pc2");
+  EXPECT_EQ(SendUnSentMessage(env.addressOf("pc2")), 0u);
+  EXPECT_FALSE(exists(env.unsentFolderPath()));
+}
+
+TEST(UnsentStore, LateDeliveriesReachEachPcOnceAndEmptyTheStore) {
+  RelayEnvironment env;
+  testing::MessageSocket& pc1 = env.addRunningPc("pc1");
+  env.addStoppedPc("pc2");
+  env.addStoppedPc("pc3");
+  const NoteFrame note =
+      testing::makeNote(77, "pc1", "pc2;PC3", testing::patternBytes(100'000, 77), 0x0350, "pc2", "");
+  ASSERT_EQ(env.relay(testing::senderBytes(MESSAGE, note)), 0);
+  const std::uint32_t received = static_cast<std::uint32_t>(env.clock().now());
+  ASSERT_TRUE(pc1.waitForConnections(1, 5s));  // the report
+  std::vector<MessageRecord> notes = storedNotes(env);
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(notes[0].failedTo, "pc2;PC3;");
+  EXPECT_EQ(notes[0].failedCc, "pc2;");
+  // The body file is named relative to the store folder.
+  EXPECT_EQ(bodyFiles(env), std::vector<std::string>{notes[0].bodyPath});
+  const std::string firstStream = readStore(platform::joinPath(env.unsentFolderPath(), "UnSentMsg"))[0].name;
+
+  env.clock().advance(3600);
+  testing::MessageSocket& pc2 = env.startPc("pc2");
+  ASSERT_EQ(SendUnSentMessage(env.addressOf("pc2")), 0u);
+  ASSERT_TRUE(pc2.waitForConnections(1, 5s));
+  DeliveredNote delivered;
+  ASSERT_TRUE(testing::decodeDeliveredNote(pc2.received()[0], delivered));
+  EXPECT_EQ(delivered.envelope.to, "pc2;PC3");
+  EXPECT_EQ(delivered.envelope.cc, "pc2");
+  EXPECT_EQ(delivered.envelope.firstWord, received);  // the note's first receive time
+  EXPECT_EQ(delivered.body, note.body);
+  EXPECT_EQ(delivered.header, note.header);
+  EXPECT_FALSE(pc2.waitForConnections(2, 200ms)) << "named twice, delivered once";
+
+  // The note stays for pc3 alone, under a new name.
+  notes = storedNotes(env);
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(notes[0].failedTo, "PC3;");
+  EXPECT_EQ(notes[0].failedCc, "");
+  EXPECT_NE(readStore(platform::joinPath(env.unsentFolderPath(), "UnSentMsg"))[0].name, firstStream);
+  EXPECT_FALSE(exists(platform::joinPath(env.unsentFolderPath(), "temp_UnSentMsg")));
+  std::vector<ReceiptNote> receipts = env.receipts();
+  ASSERT_EQ(receipts.size(), 1u);
+  EXPECT_EQ(receipts[0].to, "Pc1");
+  EXPECT_NE(receipts[0].text.find("has been sent to \\b Pc2\\b0"), std::string::npos);
+
+  testing::MessageSocket& pc3 = env.startPc("pc3");
+  ASSERT_EQ(SendUnSentMessage(env.addressOf("pc3")), 0u);
+  ASSERT_TRUE(pc3.waitForConnections(1, 5s));
+  ASSERT_TRUE(testing::decodeDeliveredNote(pc3.received()[0], delivered));
+  EXPECT_EQ(delivered.body, note.body);
+  EXPECT_TRUE(storedNotes(env).empty());
+  EXPECT_TRUE(bodyFiles(env).empty());
+  EXPECT_EQ(env.receipts().size(), 2u);
+}
+
+TEST(UnsentStore, NotesOlderThanTenDaysAreDroppedByAnyPass) {
+  RelayEnvironment env;
+  env.addRunningPc("pc1");
+  env.addRunningPc("pc2");
+  env.addStoppedPc("pc3");
+  ASSERT_EQ(env.relay(testing::senderBytes(MESSAGE, testing::makeNote(1, "pc1", "pc3", testing::patternBytes(9, 1)))), 0);
+  env.clock().advance(1);
+  ASSERT_EQ(env.relay(testing::senderBytes(MESSAGE, testing::makeNote(2, "pc1", "pc3", testing::patternBytes(9, 2)))), 0);
+  ASSERT_EQ(bodyFiles(env).size(), 2u);
+  // Note 1 is now 864,001 seconds old, note 2 exactly 864,000.
+  env.clock().advance(kUnsentExpirySeconds);
+  ASSERT_EQ(SendUnSentMessage(env.addressOf("pc2")), 0u);
+  const std::vector<MessageRecord> notes = storedNotes(env);
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(notes[0].noteId, 2u);
+  EXPECT_EQ(bodyFiles(env), std::vector<std::string>{notes[0].bodyPath});
+  EXPECT_TRUE(env.receipts().empty());
+}
+
+TEST(UnsentStore, AFailedLateDeliveryKeepsTheNoteAndPostsNoReceipt) {
+  RelayEnvironment env;
+  env.addRunningPc("pc1");
+  env.addStoppedPc("pc2");
+  ASSERT_EQ(env.relay(testing::senderBytes(MESSAGE, testing::makeNote(4, "pc1", "pc2", testing::patternBytes(9, 4)))), 0);
+  const std::vector<StoredStream> before = readStore(platform::joinPath(env.unsentFolderPath(), "UnSentMsg"));
+  ASSERT_EQ(SendUnSentMessage(env.addressOf("pc2")), 0u);
+  const std::vector<StoredStream> after = readStore(platform::joinPath(env.unsentFolderPath(), "UnSentMsg"));
+  ASSERT_EQ(after.size(), 1u);
+  EXPECT_EQ(after[0].bytes, before[0].bytes);
+  EXPECT_NE(after[0].name, before[0].name);
+  EXPECT_TRUE(env.receipts().empty());
+  EXPECT_NE(env.errorLog().find("UnSentMessageDispatcher:Unable to send message to the client"), std::string::npos);
+}
+
+TEST(UnsentStore, AReceiptThatCannotBePostedGoesToTheReceiptStore) {
+  RelayEnvironment env;
+  env.addRunningPc("pc1");
+  env.addStoppedPc("pc2");
+  ASSERT_EQ(env.relay(testing::senderBytes(MESSAGE, testing::makeNote(4, "pc1", "pc2", testing::patternBytes(9, 4)))), 0);
+  const std::uint32_t received = static_cast<std::uint32_t>(env.clock().now());
+  env.clock().advance(60);
+  env.startPc("pc2");
+  env.failReceipts(true);
+  ASSERT_EQ(SendUnSentMessage(env.addressOf("pc2")), 0u);
+  EXPECT_NE(env.errorLog().find("SendACKForUnSentNote:Unable to Send Quorix Note"), std::string::npos);
+  const std::vector<StoredStream> receipts = readStore(platform::joinPath(env.unsentFolderPath(), "UnSentAck"));
+  ASSERT_EQ(receipts.size(), 1u);
+  UnsentAckRecord receipt;
+  ASSERT_EQ(UnpackAckRecord(receipt, receipts[0].bytes.data(), static_cast<std::uint32_t>(receipts[0].bytes.size())), 1);
+  EXPECT_EQ(receipt.version, kClientNoteVersion);
+  EXPECT_EQ(receipt.noteSender, "Pc1");
+  EXPECT_EQ(receipt.recipient, "Pc2");
+  EXPECT_EQ(receipt.noteTime, received);
+  EXPECT_EQ(receipt.deliveryTime, received + 60);
+  EXPECT_EQ(receipt.fixedText, "Quorix");
+  EXPECT_TRUE(storedNotes(env).empty());
+}
+
+TEST(UnsentStore, AnAbandonedPassLeavesTheStoreAndTheBodiesAsTheyWere) {
+  RelayEnvironment env;
+  env.addRunningPc("pc1");
+  env.addStoppedPc("pc2");
+  for (std::uint32_t id = 1; id <= 3; ++id) {
+    ASSERT_EQ(env.relay(testing::senderBytes(MESSAGE, testing::makeNote(id, "pc1", "pc2", testing::patternBytes(9, id)))), 0);
+  }
+  const std::vector<StoredStream> before = readStore(platform::joinPath(env.unsentFolderPath(), "UnSentMsg"));
+  const std::vector<std::string> bodies = bodyFiles(env);
+  // The new store cannot be made: a folder stands where it would go.
+  const std::string temp = platform::joinPath(env.unsentFolderPath(), "temp_UnSentMsg");
+  std::filesystem::create_directories(temp + "/blocker");
+  env.startPc("pc2");
+  EXPECT_EQ(SendUnSentMessage(env.addressOf("pc2")), 0xFFFEu);
+  const std::vector<StoredStream> after = readStore(platform::joinPath(env.unsentFolderPath(), "UnSentMsg"));
+  ASSERT_EQ(after.size(), before.size());
+  for (std::size_t i = 0; i < after.size(); ++i) {
+    EXPECT_EQ(after[i].name, before[i].name);
+    EXPECT_EQ(after[i].bytes, before[i].bytes);
+  }
+  EXPECT_EQ(bodyFiles(env), bodies);
+}
+
+TEST(UnsentStore, ACopyLeftByACrashIsReplacedNotWrittenOn) {
+  RelayEnvironment env;
+  env.addRunningPc("pc1");
+  env.addStoppedPc("pc2");
+  ASSERT_EQ(env.relay(testing::senderBytes(MESSAGE, testing::makeNote(1, "pc1", "pc2", testing::patternBytes(9, 1)))), 0);
+  {
+    compound::Storage stale;
+    ASSERT_EQ(compound::createFile(platform::joinPath(env.unsentFolderPath(), "temp_UnSentMsg"),
+                                   compound::CreateMode::failIfExists, stale),
+              compound::Result::ok);
+    StreamStep step;
+    ASSERT_EQ(writeNewStream(stale, Bytes{1, 2, 3}, step), compound::Result::ok);
+  }
+  ASSERT_EQ(SendUnSentMessage(env.addressOf("pc2")), 0u);
+  const std::vector<StoredStream> streams = readStore(platform::joinPath(env.unsentFolderPath(), "UnSentMsg"));
+  ASSERT_EQ(streams.size(), 1u);
+  EXPECT_NE(streams[0].bytes, (Bytes{1, 2, 3}));
+}
+
+TEST(UnsentStore, AnUnreadableRecordIsCarriedOverUnchanged) {
+  RelayEnvironment env;
+  env.addRunningPc("pc2");
+  ASSERT_TRUE(makeUnsentFolder().ok());
+  const Bytes garbage = testing::patternBytes(40, 99);
+  {
+    compound::Storage store;
+    ASSERT_EQ(compound::createFile(unsentStorePath(), compound::CreateMode::failIfExists, store), compound::Result::ok);
+    StreamStep step;
+    ASSERT_EQ(writeNewStream(store, garbage, step), compound::Result::ok);
+  }
+  ASSERT_EQ(SendUnSentMessage(env.addressOf("pc2")), 0u);
+  const std::vector<StoredStream> streams = readStore(unsentStorePath());
+  ASSERT_EQ(streams.size(), 1u);
+  EXPECT_EQ(streams[0].bytes, garbage);
+  EXPECT_NE(env.errorLog().find("SendUnSentNote:Error UnPackBuffer "), std::string::npos);
+}
+
+TEST(UnsentStore, ADamagedStoreIsNeverReplaced) {
+  RelayEnvironment env;
+  env.addRunningPc("pc2");
+  ASSERT_TRUE(makeUnsentFolder().ok());
+  std::ofstream(unsentStorePath()) << "not a compound file";
+  MessageRecord record;
+  record.sender = "pc1";
+  record.to = "pc2";
+  record.failedTo = "pc2;";
+  EXPECT_EQ(AddFailedMessage(record), 0xFFFEu);
+  EXPECT_EQ(SendUnSentMessage(env.addressOf("pc2")), 0xFFFEu);
+  std::ifstream in(unsentStorePath());
+  std::string text;
+  std::getline(in, text);
+  EXPECT_EQ(text, "not a compound file");
+}
+
+TEST(UnsentStore, MovingTheServerFolderKeepsNotesDeliverable) {
+  RelayEnvironment env;
+  env.addRunningPc("pc1");
+  env.addStoppedPc("pc3");
+  const NoteFrame note = testing::makeNote(8, "pc1", "pc3", testing::patternBytes(70'000, 8));
+  ASSERT_EQ(env.relay(testing::senderBytes(MESSAGE, note)), 0);
+  // A record written by an older server, naming its body by a full Windows path.
+  MessageRecord legacy = storedNotes(env)[0];
+  legacy.noteId = 9;
+  legacy.bodyPath = "c:\\quorixdb\\UnSentMsg\\" + legacy.bodyPath;
+  ASSERT_EQ(AddFailedMessage(legacy), 0u);
+
+  const std::string moved = platform::joinPath(env.folder(), "elsewhere");
+  std::filesystem::rename(platform::joinPath(env.folder(), "quorixdb"), moved);
+  updateSettings([&](ServerSettings& s) { s.quorixdatabasePath = moved; });
+  testing::MessageSocket& pc3 = env.startPc("pc3");
+  ASSERT_EQ(SendUnSentMessage(env.addressOf("pc3")), 0u);
+  ASSERT_TRUE(pc3.waitForConnections(2, 5s));
+  for (const Bytes& bytes : pc3.received()) {
+    DeliveredNote delivered;
+    ASSERT_TRUE(testing::decodeDeliveredNote(bytes, delivered));
+    EXPECT_EQ(delivered.body, note.body);
+  }
+}
+
+TEST(UnsentStore, TheStoreIsACompoundFileThatAnotherReaderReads) {
+  if (!exists("/usr/bin/gsf")) GTEST_SKIP() << "gsf (libgsf-bin) is not installed";
+  RelayEnvironment env;
+  env.addRunningPc("pc1");
+  env.addStoppedPc("pc2");
+  for (std::uint32_t id = 1; id <= 2; ++id) {
+    ASSERT_EQ(env.relay(testing::senderBytes(MESSAGE, testing::makeNote(id, "pc1", "pc2", testing::patternBytes(9, id)))), 0);
+  }
+  const std::vector<StoredStream> streams = readStore(unsentStorePath());
+  ASSERT_EQ(streams.size(), 2u);
+  for (const StoredStream& stream : streams) {
+    const std::string command = "/usr/bin/gsf cat '" + unsentStorePath() + "' " + stream.name + " 2>/dev/null";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    Bytes bytes;
+    for (int c; (c = std::fgetc(pipe)) != EOF;) bytes.push_back(static_cast<std::uint8_t>(c));
+    EXPECT_EQ(::pclose(pipe), 0) << command;
+    EXPECT_EQ(bytes, stream.bytes) << stream.name;
+    MessageRecord record;
+    ASSERT_EQ(UnpackNoteRecord(record, bytes.data(), static_cast<std::uint32_t>(bytes.size())), 1);
+    EXPECT_EQ(record.failedTo, "pc2;");
+  }
+}
+
+}  // namespace
+}  // namespace quorix::server

@@ -1,0 +1,36 @@
+// The dispatch of TCP requests: reads the 2-byte code of a connection and
+// serves it as the code's route says, one request per connection.
+//
+// A route tells how the code treats the ready mark (not consulted, waits for
+// it, or dropped while it is missing), whether it needs a real peer address,
+// which request line goes to client.log, and which handler serves it.
+#pragma once
+
+#include <cstdint>
+
+#include "Server/Windows/QuorixServer/requests/tcp_request.h"
+
+namespace quorix::server {
+
+enum class Readiness { NotConsulted, Waits, Dropped };
+
+using RequestHandler = void (*)(TcpRequest& request);
+
+struct RequestRoute {
+  std::uint16_t code;
+  Readiness readiness;
+  bool needsAddress;
+  const char* requestLine;         // client.log text with %s for the peer; null for none
+  const char* requestLineFunction; // the name the request line carries
+  const char* invalidAddressLine;  // error.log text when the peer is 0.0.0.0; null for none
+  RequestHandler serve;
+};
+
+// The route of a code; null for a code the server does not serve.
+const RequestRoute* findRoute(std::uint16_t code);
+
+// Serves one connection from its code to its reply. The connection is
+// closed when the request object is destroyed by the caller.
+void PerformActionOnRequest(TcpRequest& request);
+
+}  // namespace quorix::server

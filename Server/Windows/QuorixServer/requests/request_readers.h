@@ -1,0 +1,33 @@
+// Readers of the counted payloads that follow a request code. Each checks
+// the counts it reads against a cap before it allocates anything, receives
+// with the request's time-out, and logs its failure (severity 19); the
+// caller then abandons the request.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Server/Windows/QuorixServer/requests/tcp_request.h"
+
+namespace quorix::server {
+
+// The inventory after SYSTEM_INFO: u16 item count, then per item a u16
+// length and that many bytes. Rebuilt as it came (count, then length and
+// bytes of every item, empty items included). Its length travels on as a
+// u16, so an inventory of more than 65,535 bytes is refused, not cut.
+inline constexpr std::size_t kMaxInventoryBytes = 0xFFFF;
+bool ReadInventory(TcpRequest& request, std::vector<std::uint8_t>& inventory);
+
+// The QueryBuffer after QUERY_REQUEST: u32 length Q, then Q bytes.
+inline constexpr std::uint32_t kMaxQueryBufferBytes = 1 << 20;
+bool ReadQueryBuffer(TcpRequest& request, std::vector<std::uint8_t>& query);
+
+// The machine name after MACHINE_INFO: u16 length, then the name. A name
+// longer than a host name can be is refused; a name that cannot name a
+// record file is answered by ConstructInfoBuffer as an unknown machine.
+inline constexpr std::size_t kMaxMachineNameBytes = 255;
+bool ReadMachineName(TcpRequest& request, std::string& name);
+
+}  // namespace quorix::server

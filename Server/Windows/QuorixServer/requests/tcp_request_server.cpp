@@ -1,0 +1,162 @@
+#include "Server/Windows/QuorixServer/requests/tcp_request_server.h"
+
+#include <cerrno>
+#include <chrono>
+#include <sys/socket.h>
+
+#include "Platform/tcp_listener.h"
+#include "Server/Windows/QuorixServer/core/fatal_exit.h"
+#include "Server/Windows/QuorixServer/requests/request_dispatch.h"
+#include "Server/Windows/QuorixServer/config/server_log.h"
+#include "Server/Windows/QuorixServer/core/server_runtime.h"
+#include "Server/Windows/QuorixServer/requests/tcp_request.h"
+
+namespace quorix::server {
+
+namespace {
+
+constexpr const char* kFunction = "HandleRequest";
+// Connections waiting for accept. A backlog of 5 makes the kernel drop the
+// SYNs of a sixth simultaneous client, which then waits a whole second to
+// retry; the system's maximum lets bursts through.
+constexpr int kBacklog = SOMAXCONN;
+constexpr int kListenAttempts = 20;
+// The pause after accept ran short of descriptors or memory.
+constexpr std::chrono::milliseconds kShortagePause{100};
+
+// One accepted connection, served by the thread that accepted it
+// (PerformActionOnRequest). Destroying it, run or not, shuts the connection
+// down and closes it.
+class ConnectionTask final : public PoolTask {
+ public:
+  ConnectionTask(TcpRequestServer& server, platform::Socket socket, std::uint32_t peer)
+      : server_(server), request_(std::move(socket), peer, serverEndpoints().receiveTimeout) {
+    server_.beginConnection(request_.socket.fd());
+  }
+  ~ConnectionTask() override { server_.endConnection(request_); }
+  ConnectionTask(const ConnectionTask&) = delete;
+  ConnectionTask& operator=(const ConnectionTask&) = delete;
+
+  void run() override { PerformActionOnRequest(request_); }
+  const std::string& peerText() const { return request_.peerText; }
+
+ private:
+  TcpRequestServer& server_;
+  TcpRequest request_;
+};
+
+}  // namespace
+
+void TcpRequestServer::open() {
+  const ServerEndpoints& endpoints = serverEndpoints();
+  platform::ListenStep step = platform::ListenStep::Socket;
+  platform::NetStatus status =
+      platform::openListener({endpoints.bindAddress, endpoints.tcpPort}, kBacklog, listener_, &step);
+  for (int attempt = 1; !status.ok() && step == platform::ListenStep::Listen; ++attempt) {
+    if (attempt == kListenAttempts) {
+      ReportFailure(kFunction, "listen() error", "", kSeverityFatal, status.error);
+      return;
+    }
+    serverState().sleepUnlessStopping(std::chrono::milliseconds(1000));
+    status = platform::listenAgain(listener_, kBacklog);
+  }
+  if (!status.ok() && step == platform::ListenStep::Socket) {
+    ReportFailure(kFunction, "Can't open stream socket", "", kSeverityFatalSetup, status.error);
+    return;
+  }
+  if (!status.ok()) {
+    ReportFailure(kFunction, "Can't bind local address", "", kSeverityFatal, status.error);
+    return;
+  }
+  platform::Ipv4Endpoint local;
+  if (platform::localEndpoint(listener_, local).ok()) port_ = local.port;
+  // Accepting threads block in accept() itself, where the kernel wakes just
+  // one of them per connection. Should this fail, next() waits in poll().
+  (void)platform::setNonBlocking(listener_, false);
+}
+
+void TcpRequestServer::start() {
+  if (!pool_.attach(*this) && !pool_.stopping()) {
+    ReportFailure("StartServer", "CreateThread() failed for HandleRequest", "", kSeverityFatalSetup, EAGAIN);
+  }
+}
+
+TaskSource::Next TcpRequestServer::next(std::unique_ptr<PoolTask>& task) {
+  for (;;) {
+    platform::Socket connection;
+    platform::Ipv4Endpoint peer;
+    int error = 0;
+    const platform::AcceptCode code = platform::acceptConnection(listener_, connection, peer, error);
+    // A listener shut down by close() fails every accept, in progress or later.
+    if (code != platform::AcceptCode::Accepted && closing_.load(std::memory_order_acquire)) return Next::Closed;
+    switch (code) {
+      case platform::AcceptCode::NoneWaiting:
+        // Only a listener left non-blocking gets here.
+        if (platform::waitReadable(listener_.fd(), &wake_, std::chrono::milliseconds(-1), &error) ==
+            platform::WaitOutcome::Failed) {
+          ReportFailure(kFunction, "accept() error", "", kSeverityFatal, error);
+          return Next::Closed;
+        }
+        continue;
+      case platform::AcceptCode::Transient:
+        // One failed connection, or a passing shortage: the listener is fine.
+        WriteErrorLog(quotedFunction(kFunction), "accept() error", "", error);
+        if (platform::isResourceShortage(error)) {
+          (void)platform::waitReadable(wake_.fd(), nullptr, kShortagePause);  // ends early on close()
+        }
+        continue;
+      case platform::AcceptCode::Fatal:
+        ReportFailure(kFunction, "accept() error", "", kSeverityFatal, error);
+        return Next::Closed;
+      case platform::AcceptCode::Accepted:
+        task = std::make_unique<ConnectionTask>(*this, std::move(connection), peer.address);
+        return Next::Task;
+    }
+  }
+}
+
+void TcpRequestServer::close() {
+  closing_.store(true, std::memory_order_release);
+  wake_.raise();
+  // Wakes every thread blocked in accept(); the listener refuses connections
+  // from now on.
+  if (listener_.valid()) ::shutdown(listener_.fd(), SHUT_RDWR);
+}
+
+void TcpRequestServer::reject(std::unique_ptr<PoolTask> task) {
+  const auto& connection = static_cast<const ConnectionTask&>(*task);
+  ReportFailure(kFunction, "PerformActionOnRequest creation failed", connection.peerText(), kSeverityAbandon, EAGAIN);
+  // Destroying the task shuts the connection down and closes it.
+}
+
+void TcpRequestServer::beginConnection(int fd) {
+  std::lock_guard<std::mutex> lock(connectionsMutex_);
+  connections_.insert(fd);
+  ++liveRequests_;
+  if (stopped_) ::shutdown(fd, SHUT_RDWR);
+}
+
+void TcpRequestServer::endConnection(TcpRequest& request) {
+  {
+    // Forgotten before it is closed: once closed, its number may come back
+    // with a connection accepted meanwhile.
+    std::lock_guard<std::mutex> lock(connectionsMutex_);
+    connections_.erase(request.socket.fd());
+  }
+  request.socket.shutdownAndClose();
+  std::lock_guard<std::mutex> lock(connectionsMutex_);
+  if (--liveRequests_ == 0) allEnded_.notify_all();
+}
+
+void TcpRequestServer::stop() {
+  pool_.detach(*this);  // wakes the accepting threads; none accepts after this
+  listener_.close();
+  std::unique_lock<std::mutex> lock(connectionsMutex_);
+  stopped_ = true;
+  // Wakes every receive still waiting on a peer; the descriptors themselves
+  // are closed by their requests as they end.
+  for (int fd : connections_) ::shutdown(fd, SHUT_RDWR);
+  allEnded_.wait(lock, [this] { return liveRequests_ == 0; });
+}
+
+}  // namespace quorix::server

@@ -1,0 +1,77 @@
+// The TCP request server: one listener whose connections are accepted by
+// the worker pool's threads themselves, a few blocked in accept() at a time
+// (the kernel hands each connection to one of them). The thread that
+// accepts a connection serves it as one request (PerformActionOnRequest),
+// after making sure another thread goes on accepting, so a slow request
+// never holds up the next connection and a quick one starts without a
+// hand-off between threads.
+//
+// States: closed -> listening (open) -> accepting (start) -> stopped (stop).
+// Errors of a single incoming connection and passing shortages of
+// descriptors or memory are logged and skipped; only a broken listener ends
+// the server. stop() shuts the listener down, which wakes every accepting
+// thread, shuts down the connections still being served so their receives
+// end at once, and returns once every one of them has been closed.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <set>
+
+#include "Platform/socket.h"
+#include "Platform/wake_signal.h"
+#include "Server/Windows/QuorixServer/requests/worker_pool.h"
+
+namespace quorix::server {
+
+struct TcpRequest;
+
+class TcpRequestServer : private TaskSource {
+ public:
+  explicit TcpRequestServer(WorkerPool& pool) : pool_(pool) {}
+  ~TcpRequestServer() override { stop(); }
+  TcpRequestServer(const TcpRequestServer&) = delete;
+  TcpRequestServer& operator=(const TcpRequestServer&) = delete;
+
+  // Socket, bind and listen on the server's endpoint; listen is tried 20
+  // times, a second apart. Every failure ends the server.
+  void open();
+  // The pool's threads start accepting (HandleRequest). A pool that cannot
+  // start a thread for it ends the server.
+  void start();
+  // Stops accepting and closes the listener, shuts down the connections
+  // being served and returns once all of them are closed. Safe to repeat.
+  void stop();
+
+  std::uint16_t port() const { return port_; }
+
+  // The connections being served, so that stop() can end them. begin is
+  // called as a connection is accepted; end shuts the connection down and
+  // closes it.
+  void beginConnection(int fd);
+  void endConnection(TcpRequest& request);
+
+ private:
+  // HandleRequest, one turn: waits for the next connection and makes it a
+  // task for the accepting thread.
+  Next next(std::unique_ptr<PoolTask>& task) override;
+  void close() override;
+  void reject(std::unique_ptr<PoolTask> task) override;
+
+  WorkerPool& pool_;
+  platform::Socket listener_;  // blocking once listening
+  platform::WakeSignal wake_;  // raised with closing_, ends a pause after a shortage
+  std::atomic<bool> closing_{false};
+  std::uint16_t port_ = 0;
+  std::mutex connectionsMutex_;
+  std::condition_variable allEnded_;
+  std::set<int> connections_;     // descriptors of the connections being served
+  std::size_t liveRequests_ = 0;  // accepted and not yet closed
+  bool stopped_ = false;
+};
+
+}  // namespace quorix::server

@@ -1,0 +1,167 @@
+#include "Server/Windows/QuorixServer/requests/udp_request_server.h"
+
+#include <cerrno>
+#include <string>
+
+#include "Common/byte_codec.h"
+#include "Common/wire_codes.h"
+#include "Platform/datagram.h"
+#include "Platform/host_names.h"
+#include "Server/Windows/QuorixServer/core/broadcast.h"
+#include "Server/Windows/QuorixServer/core/fatal_exit.h"
+#include "Server/Windows/QuorixServer/core/server_features.h"
+#include "Server/Windows/QuorixServer/config/server_log.h"
+#include "Server/Windows/QuorixServer/core/server_runtime.h"
+#include "Server/Windows/QuorixServer/core/server_threads.h"
+#include "Server/Windows/QuorixServer/requests/tcp_request.h"
+
+namespace quorix::server {
+
+namespace {
+
+constexpr const char* kFunction = "HandlePollRequest";
+
+class DatagramTask final : public PoolTask {
+ public:
+  explicit DatagramTask(const UdpRequest& request) : request_(request) {}
+  void run() override { PerformUDPRequest(request_); }
+
+ private:
+  UdpRequest request_;
+};
+
+// Replies with a bare code through the listening socket; false when the send failed.
+bool reply(const UdpRequest& request, std::uint16_t code, platform::Ipv4Endpoint to) {
+  std::uint8_t bytes[2];
+  storeU16(bytes, code);
+  const platform::NetStatus status = platform::sendDatagram(*request.listener, to, bytes);
+  if (!status.ok()) errno = status.error;
+  return status.ok();
+}
+
+void serveClientFindServer(const UdpRequest& request, const std::string& sender) {
+  if (!reply(request, SERVER_REPLY, request.source)) {
+    ReportFailure(kFunction, "Unable to send message", sender, kSeverityAbandon, errno);
+    return;
+  }
+  WriteMsgLog(EventLog::Client, kFunction, withPeer("Client: %s: Polled for server with CLI_FINDSERVER. REPLIED.", sender));
+  platform::HostEntry host;
+  const platform::LookupStatus status = platform::lookUpHostByAddress(request.source.address, host);
+  if (!status.ok()) {
+    ReportFailure(kFunction, "Error getting host entry for", sender, kSeverityAbandon, status.error);
+    return;
+  }
+  CutHostName(host.name);
+  const ServerFeatures& features = serverFeatures();
+  if (features.insertToSystemList) {
+    features.insertToSystemList(host.name, host.addresses, CLIENT_ALIVE);
+  } else {
+    ReportNotBuilt("InsertToSystemList", sender);
+  }
+  SendBroadcastMessage(SYSTEM_INFO, serverEndpoints().clientUdpPort, request.source.address);
+  if (features.sendUnsentMessages) {
+    features.sendUnsentMessages(request.source.address);
+  } else {
+    ReportNotBuilt("SendUnSentMessage", sender);
+  }
+}
+
+void serveClientDown(const UdpRequest& request, const std::string& sender) {
+  const ServerFeatures& features = serverFeatures();
+  std::string name;
+  if (features.findSystemByAddress) features.findSystemByAddress(request.source.address, name);
+  WriteMsgLog(EventLog::Client, kFunction, "Client going down. SystemName = " + name + "\n");
+  if (features.modifySystemState) {
+    features.modifySystemState(request.source.address, SYSTEM_DOWN);
+  } else {
+    ReportNotBuilt("ModifySystemState", sender);
+  }
+}
+
+}  // namespace
+
+void PerformUDPRequest(const UdpRequest& request) {
+  const std::string sender = platform::formatDotted(request.source.address);
+  const bool ready = serverState().ready();
+  switch (request.code) {
+    case SRV_FINDSERVER:
+      // Answered even during start-up, so a second server learns of this one.
+      reply(request, SERVER_REPLY, {request.source.address, serverEndpoints().udpPort});
+      WriteMsgLog(EventLog::Server, kFunction, withPeer("Server: %s: Polled for server. REPLIED.", sender));
+      return;
+    case CLI_FINDSERVER:
+      if (ready) serveClientFindServer(request, sender);
+      return;
+    case API_FINDSERVER:
+      if (!ready) return;
+      if (!reply(request, API_SERVER_REPLY, request.source)) {
+        ReportFailure(kFunction, "Unable to send message", sender, kSeverityAbandon, errno);
+        return;
+      }
+      WriteMsgLog(EventLog::Client, kFunction,
+                  withPeer("Client: %s: Polled for server with API_FINDSERVER. REPLIED.", sender));
+      return;
+    case CLIENT_DOWN:
+      if (ready) serveClientDown(request, sender);
+      return;
+    default:
+      ReportFailure(kFunction, "Invalid REQUEST received", sender, kSeverityAbandon, 0);
+      return;
+  }
+}
+
+void UdpRequestServer::start() {
+  const ServerEndpoints& endpoints = serverEndpoints();
+  platform::NetStatus status = platform::openUdpSocket(socket_);
+  if (!status.ok()) {
+    ReportFailure(kFunction, "Can't open datagram socket", "", kSeverityFatalSetup, status.error);
+    return;
+  }
+  status = platform::bindSocket(socket_, {endpoints.bindAddress, endpoints.udpPort});
+  if (!status.ok()) {
+    ReportFailure(kFunction, "Can't bind local address", "", kSeverityFatalSetup, status.error);
+    return;
+  }
+  platform::Ipv4Endpoint local;
+  if (platform::localEndpoint(socket_, local).ok()) port_ = local.port;
+  startServerThread(listenerThread_, "HandlePollRequest", [this] { HandlePollRequest(); });
+}
+
+void UdpRequestServer::HandlePollRequest() {
+  for (;;) {
+    int error = 0;
+    const platform::WaitOutcome outcome =
+        platform::waitReadable(socket_.fd(), &wake_, std::chrono::milliseconds(-1), &error);
+    if (outcome == platform::WaitOutcome::Woken) return;
+    if (outcome == platform::WaitOutcome::Failed) {
+      ReportFailure(kFunction, "Recvfrom failed", "", kSeverityAbandon, error);
+      continue;
+    }
+    std::uint8_t code[2];
+    platform::ReceivedDatagram datagram;
+    const platform::NetStatus status = platform::receiveDatagram(socket_, code, datagram);
+    // A datagram is exactly the 2-byte code: longer ones are not served, and
+    // neither are shorter ones, whose code would be half garbage.
+    if (!status.ok() || datagram.size != sizeof code) {
+      const int failure = status.ok() ? EMSGSIZE : status.error;
+      ReportFailure(kFunction, "Recvfrom failed", platform::formatDotted(datagram.source.address), kSeverityAbandon,
+                    failure);
+      continue;
+    }
+    std::unique_ptr<PoolTask> task =
+        std::make_unique<DatagramTask>(UdpRequest{&socket_, loadU16(code), datagram.source});
+    if (!pool_.submit(task)) {
+      ReportFailure(kFunction, "PerformUDPRequest creation failed", platform::formatDotted(datagram.source.address),
+                    kSeverityAbandon, EAGAIN);
+    }
+  }
+}
+
+void UdpRequestServer::stop() {
+  wake_.raise();
+  if (listenerThread_.joinable()) listenerThread_.join();
+}
+
+void UdpRequestServer::close() { socket_.close(); }
+
+}  // namespace quorix::server

@@ -1,0 +1,97 @@
+// What the server's in-process tests share: a temporary folder that holds
+// the system directory, the data root and the run-time folder, made the
+// current folder for the test, with the settings reset to their defaults.
+#pragma once
+
+#include <dirent.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+#include <vector>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+#include "Platform/paths.h"
+#include "Platform/test_folder.h"
+#include "Server/Windows/QuorixServer/config/server_settings.h"
+
+namespace quorix::server {
+
+class ServerTestFolder {
+ public:
+  ServerTestFolder() {
+    platform::setPathRootsForTesting({folder_ / "sys", folder_ / "data", folder_ / "run"});
+    previous_ = std::filesystem::current_path();
+    std::filesystem::current_path(folder_.path());
+    InitializeData();
+  }
+  ~ServerTestFolder() {
+    std::error_code ignored;
+    std::filesystem::current_path(previous_, ignored);
+    platform::clearPathRootsForTesting();
+    replaceSettings(ServerSettings{});
+  }
+
+  std::string operator/(const std::string& name) const { return folder_ / name; }
+  const std::string& path() const { return folder_.path(); }
+
+  // The log folder, created, made the current LogPath with this size limit.
+  std::string useLogFolder(unsigned maxLogMB = 2) {
+    const std::string logs = folder_ / "logs/";
+    std::filesystem::create_directories(logs);
+    updateSettings([&](ServerSettings& s) {
+      s.logPath = logs;
+      s.maxLogMB = maxLogMB;
+    });
+    return logs;
+  }
+
+ private:
+  platform::TestFolder folder_;
+  std::filesystem::path previous_;
+};
+
+inline std::string readText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+inline void writeText(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+// How many entries a folder lists ("." and ".." included); /proc/self/task
+// and /proc/self/fd count this process's threads and descriptors.
+inline std::size_t entriesOf(const char* folder) {
+  std::size_t count = 0;
+  if (DIR* dir = ::opendir(folder)) {
+    while (::readdir(dir)) ++count;
+    ::closedir(dir);
+  }
+  return count;
+}
+
+// True once the condition holds; false when it still does not after the
+// time-out.
+template <typename Condition>
+bool eventually(Condition condition, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
+// A request or datagram that is the 2-byte code alone, as it travels.
+inline std::vector<std::uint8_t> codeBytes(std::uint16_t code) {
+  return {static_cast<std::uint8_t>(code), static_cast<std::uint8_t>(code >> 8)};
+}
+
+}  // namespace quorix::server
