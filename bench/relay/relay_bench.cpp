@@ -29,10 +29,10 @@
 #include "Platform/tcp_stream.h"
 #include "Server/Windows/QuorixServer/relay/relay_settings.h"
 #include "Server/Windows/QuorixServer/core/server_core.h"
-#include "Server/Windows/QuorixServer/core/server_features.h"
 #include "Server/Windows/QuorixServer/config/server_settings.h"
 #include "Server/Windows/QuorixServer/machines/system_list.h"
 #include "Server/Windows/QuorixServer/testing/relay_fixture.h"
+#include "Server/Windows/QuorixServer/testing/test_context.h"
 #include "Server/Windows/QuorixServer/relay/unsent_folder.h"
 #include "Server/Windows/QuorixServer/relay/unsent_store.h"
 
@@ -47,12 +47,12 @@ using qs::testing::MessageSocket;
 constexpr int kPairs = 8;
 
 // Test PCs named s0..s7 (senders) and r0..r7 (recipients), all running.
-std::unique_ptr<qs::testing::TestPcs> loopbackPcs(std::chrono::milliseconds beforeAttempt,
+std::unique_ptr<qs::testing::TestPcs> loopbackPcs(qs::ServerContext& context, std::chrono::milliseconds beforeAttempt,
                                                   std::chrono::milliseconds beforeReport) {
   qs::RelaySettings relay;
   relay.beforeAttempt = beforeAttempt;
   relay.beforeReport = beforeReport;
-  auto pcs = std::make_unique<qs::testing::TestPcs>(relay);
+  auto pcs = std::make_unique<qs::testing::TestPcs>(context, relay);
   for (int i = 0; i < kPairs; ++i) {
     pcs->addRunningPc("s" + std::to_string(i));
     pcs->addRunningPc("r" + std::to_string(i));
@@ -60,8 +60,7 @@ std::unique_ptr<qs::testing::TestPcs> loopbackPcs(std::chrono::milliseconds befo
   return pcs;
 }
 
-// A server core on loopback with every part installed, its folders under a
-// temporary folder.
+// A server core on loopback, its folders under a temporary folder.
 class LoopbackServer {
  public:
   LoopbackServer() {
@@ -71,19 +70,9 @@ class LoopbackServer {
         !platform::localEndpoint(sink_, sink).ok()) {
       return;
     }
-    qs::installServerFeatures();
-    // No network discovery: it would walk and ping this machine's real network.
-    qs::serverFeatures().discoverNetwork = nullptr;
-    qs::ServerOptions options;
-    options.endpoints.bindAddress = platform::kLoopbackAddress;
-    options.endpoints.tcpPort = 0;
-    options.endpoints.udpPort = 0;
-    options.endpoints.clientUdpPort = sink.port;
-    options.endpoints.broadcastAddress = platform::kLoopbackAddress;
-    options.probeForOtherServer = false;
-    options.settleDelay = 0ms;
-    options.startAlertThread = false;
-    core_ = std::make_unique<qs::ServerCore>(options);
+    // Loopback only, and no walk of this machine's real network.
+    qs::testing::useLoopback(context_, sink.port);
+    core_ = std::make_unique<qs::ServerCore>(context_, qs::testing::inProcessOptions());
     ready_ = core_->StartServer() == qs::StartOutcome::Ready;
   }
   ~LoopbackServer() {
@@ -92,10 +81,12 @@ class LoopbackServer {
   }
   bool ready() const { return ready_; }
   std::uint16_t port() const { return core_->tcpPort(); }
+  qs::ServerContext& context() { return context_; }
 
  private:
   qs::testing::TempFolder folder_;
   platform::Socket sink_;
+  qs::ServerContext context_;
   std::unique_ptr<qs::ServerCore> core_;
   bool ready_ = false;
 };
@@ -122,7 +113,7 @@ void BM_RelayNotes(benchmark::State& state) {
     state.SkipWithError("the server did not start");
     return;
   }
-  const auto pcs = loopbackPcs(pauses ? 100ms : 0ms, pauses ? 200ms : 0ms);
+  const auto pcs = loopbackPcs(server.context(), pauses ? 100ms : 0ms, pauses ? 200ms : 0ms);
   std::vector<Bytes> notes;
   for (int i = 0; i < kPairs; ++i) {
     notes.push_back(qs::testing::senderBytes(
@@ -201,7 +192,7 @@ void BM_ForwardingPass(benchmark::State& state) {
     std::filesystem::copy(saved, folder, std::filesystem::copy_options::recursive);
     r0.clear();
     state.ResumeTiming();
-    if (qs::SendUnSentMessage(announcing) != 0) state.SkipWithError("the pass failed");
+    if (qs::SendUnSentMessage(env.context(), announcing) != 0) state.SkipWithError("the pass failed");
     if (deliver) {
       delivered += kNotes;
       if (!r0.waitForConnections(delivered, 60s)) state.SkipWithError("notes went missing");

@@ -28,7 +28,9 @@
 #include "Platform/tcp_listener.h"
 #include "Platform/tcp_stream.h"
 #include "Platform/wake_signal.h"
+#include "Server/Windows/QuorixServer/core/server_context.h"
 #include "Server/Windows/QuorixServer/core/server_core.h"
+#include "Server/Windows/QuorixServer/testing/test_context.h"
 
 namespace {
 
@@ -83,16 +85,8 @@ class BenchServer {
     platform::Ipv4Endpoint local;
     platform::localEndpoint(clientPort_, local);
     clientPortNumber_ = local.port;
-    server::ServerOptions options;
-    options.endpoints.bindAddress = platform::kLoopbackAddress;
-    options.endpoints.tcpPort = 0;
-    options.endpoints.udpPort = 0;
-    options.endpoints.broadcastAddress = platform::kLoopbackAddress;
-    options.endpoints.clientUdpPort = clientPortNumber_;
-    options.probeForOtherServer = false;
-    options.settleDelay = 0ms;
-    options.startAlertThread = false;
-    core_ = std::make_unique<server::ServerCore>(options);
+    server::testing::useLoopback(context_, clientPortNumber_);
+    core_ = std::make_unique<server::ServerCore>(context_, server::testing::inProcessOptions());
     core_->StartServer();
   }
   ~BenchServer() {
@@ -106,6 +100,7 @@ class BenchServer {
   std::string folder_;
   platform::Socket clientPort_;
   std::uint16_t clientPortNumber_ = 0;
+  server::ServerContext context_;
   std::unique_ptr<server::ServerCore> core_;
 };
 

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "Platform/socket.h"
 
@@ -40,5 +41,13 @@ class IpAddress {
   constexpr explicit IpAddress(std::uint32_t hostOrderValue) : value_(hostOrderValue) {}
   std::uint32_t value_ = 0;
 };
+
+// Addresses in host order (as the platform layer's look-ups give them), in order.
+inline std::vector<IpAddress> toIpAddresses(const std::vector<std::uint32_t>& hostOrder) {
+  std::vector<IpAddress> addresses;
+  addresses.reserve(hostOrder.size());
+  for (std::uint32_t each : hostOrder) addresses.push_back(IpAddress::fromHostOrder(each));
+  return addresses;
+}
 
 }  // namespace quorix::server

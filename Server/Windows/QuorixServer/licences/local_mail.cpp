@@ -8,7 +8,6 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <mutex>
 #include <thread>
 
 #include "Common/administrator_account.h"
@@ -17,25 +16,13 @@
 #include "Platform/tcp_stream.h"
 #include "Server/Windows/QuorixServer/licences/alert_texts.h"
 #include "Server/Windows/QuorixServer/config/server_log.h"
+#include "Server/Windows/QuorixServer/core/server_context.h"
 
 extern char** environ;
 
 namespace quorix::server {
 
 namespace {
-
-std::mutex gMailerMutex;
-LocalMailer gMailer;
-
-LocalMailer currentMailer() {
-  std::lock_guard<std::mutex> lock(gMailerMutex);
-  LocalMailer mailer = gMailer;
-  if (!mailer.locate) mailer.locate = findSendmailProgram;
-  if (!mailer.run) mailer.run = [](const std::vector<std::string>& argv, const std::string& input) {
-    return runWithInput(argv, input);
-  };
-  return mailer;
-}
 
 // Waits for the child until the deadline; kills it after that. The exit
 // status, or -1.
@@ -58,9 +45,11 @@ int waitForChild(pid_t child, std::chrono::milliseconds timeout) {
 
 }  // namespace
 
-void setLocalMailer(LocalMailer mailer) {
-  std::lock_guard<std::mutex> lock(gMailerMutex);
-  gMailer = std::move(mailer);
+LocalMailer systemLocalMailer() {
+  LocalMailer mailer;
+  mailer.locate = findSendmailProgram;
+  mailer.run = [](const std::vector<std::string>& argv, const std::string& input) { return runWithInput(argv, input); };
+  return mailer;
 }
 
 std::string findSendmailProgram() {
@@ -105,21 +94,24 @@ std::string localMailMessage(const std::string& subject, const std::string& text
          subject + "\n\n" + text + "\n";
 }
 
-std::uint32_t SendMAPIMail(const std::string& subject, const std::string& text, const std::string& recipient) {
-  const LocalMailer mailer = currentMailer();
+std::uint32_t SendMAPIMail(ServerContext& context, const std::string& subject, const std::string& text,
+                           const std::string& recipient) {
+  const LocalMailer& mailer = context.localMailer;
   const std::string program = mailer.locate();
   if (program.empty()) {
-    WriteErrorLog(quotedFunction("SendMAPIMail"), "Error in laoding library for sending mail", "sendmail", ENOENT);
+    WriteErrorLog(context, quotedFunction("SendMAPIMail"), "Error in laoding library for sending mail", "sendmail",
+                  ENOENT);
     return 2;
   }
   // A line end in the address would start a header or a second recipient.
   if (recipient.find_first_of("\r\n") != std::string::npos || trimmedAddress(recipient).empty()) {
-    WriteErrorLog(quotedFunction("SendMAPIMail"), "Invalid mail address", recipient, EINVAL);
+    WriteErrorLog(context, quotedFunction("SendMAPIMail"), "Invalid mail address", recipient, EINVAL);
     return kResultError;
   }
   const int status = mailer.run(localMailCommand(program, recipient), localMailMessage(subject, text, recipient));
   if (status != 0) {
-    WriteErrorLog(quotedFunction("SendMAPIMail"), "Unable to send mail", recipient, status < 0 ? ECHILD : status);
+    WriteErrorLog(context, quotedFunction("SendMAPIMail"), "Unable to send mail", recipient,
+                  status < 0 ? ECHILD : status);
     return kResultError;
   }
   return 0;

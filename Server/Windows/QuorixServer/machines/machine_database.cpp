@@ -13,7 +13,7 @@
 #include "Server/Windows/QuorixServer/machines/host_lookup.h"
 #include "Server/Windows/QuorixServer/machines/machine_record_fields.h"
 #include "Server/Windows/QuorixServer/config/server_log.h"
-#include "Server/Windows/QuorixServer/config/server_settings.h"
+#include "Server/Windows/QuorixServer/core/server_context.h"
 #include "Server/Windows/QuorixServer/machines/system_list.h"
 
 namespace quorix::server {
@@ -86,21 +86,22 @@ std::string recordStagingFolder(const std::string& databasePath) {
   return platform::joinPath(parent, "." + base + ".staging");
 }
 
-void Write2Database(IpAddress peer, const std::vector<std::uint8_t>& inventory) {
+void Write2Database(ServerContext& context, IpAddress peer, const std::vector<std::uint8_t>& inventory) {
   std::string name;
-  if (!FindSystemByAddr(peer, name)) {
-    WriteErrorLog(quotedFunction(kWriter), "Write2Database failed for (" + peer.dotted() + ") ***\n", "", 0);
+  if (!FindSystemByAddr(context, peer, name)) {
+    WriteErrorLog(context, quotedFunction(kWriter), "Write2Database failed for (" + peer.dotted() + ") ***\n", "", 0);
     return;
   }
-  const ServerSettings settings = currentSettings();
+  const ServerSettings settings = context.settings.current();
   std::string path;
   if (!machineRecordPath(settings.databasePath, name, path)) {
-    ReportFailure(kWriter, "Invalid system name", name, kSeverityAbandon, EINVAL);
+    ReportFailure(context, kWriter, "Invalid system name", name, kSeverityAbandon, EINVAL);
     return;
   }
   // The record's length is a u16: a larger inventory is refused, never cut.
   if (inventory.size() > 0xFFFF) {
-    ReportFailure(kWriter, "Inventory too large for the database record", peer.dotted(), kSeverityAbandon, EFBIG);
+    ReportFailure(context, kWriter, "Inventory too large for the database record", peer.dotted(), kSeverityAbandon,
+                  EFBIG);
     return;
   }
   std::vector<std::uint8_t> record(2 + inventory.size());
@@ -114,26 +115,28 @@ void Write2Database(IpAddress peer, const std::vector<std::uint8_t>& inventory) 
   int error = made.ok() ? replaceRecord(platform::joinPath(staging, name), path, record, openFailed) : made.error;
   if (error == 0) return;
   if (openFailed) {
-    ReportFailure(kWriter, existed ? "Unable to open database file" : "Unable to open database file for writing",
-                  path, kSeverityAbandon, error);
+    ReportFailure(context, kWriter,
+                  existed ? "Unable to open database file" : "Unable to open database file for writing", path,
+                  kSeverityAbandon, error);
   } else {
-    WriteErrorLog(quotedFunction(kWriter),
+    WriteErrorLog(context, quotedFunction(kWriter),
                   "Error writing DB file for system = " + name + "(" + peer.dotted() + "); \n", "", error);
   }
 }
 
-std::uint32_t ReadFromDatabase(const std::vector<std::uint8_t>& recordFile, std::vector<std::uint8_t>& reply) {
+std::uint32_t ReadFromDatabase(ServerContext& context, const std::vector<std::uint8_t>& recordFile,
+                               std::vector<std::uint8_t>& reply) {
   constexpr const char* kFunction = "ReadFromDatabase";
   ByteReader reader(recordFile);
   std::uint16_t length = 0;
   if (reader.readU16(length) != DecodeError::None) {
-    ReportFailure(kFunction, "Unable to read database file - buflen", "", kSeverityAbandon, EILSEQ);
+    ReportFailure(context, kFunction, "Unable to read database file - buflen", "", kSeverityAbandon, EILSEQ);
     return 0xFF;
   }
   // A record whose inventory is shorter than its length is damaged: only
   // this request is abandoned.
   if (reader.remaining() < length) {
-    ReportFailure(kFunction, "Unable to read database file - *buffer", "", kSeverityAbandon, EILSEQ);
+    ReportFailure(context, kFunction, "Unable to read database file - *buffer", "", kSeverityAbandon, EILSEQ);
     return 0xFF;
   }
   reply.assign(2 + static_cast<std::size_t>(length), 0);
@@ -142,12 +145,12 @@ std::uint32_t ReadFromDatabase(const std::vector<std::uint8_t>& recordFile, std:
   return 0;
 }
 
-bool ConstructInfoBuffer(const std::string& systemName, std::vector<std::uint8_t>& reply) {
+bool ConstructInfoBuffer(ServerContext& context, const std::string& systemName, std::vector<std::uint8_t>& reply) {
   std::vector<std::uint8_t> empty(4, 0);
   storeU16(empty.data(), MACHINE_INFO);
   std::string path;
-  if (!machineRecordPath(currentSettings().databasePath, LowerCaseName(systemName), path)) {
-    WriteErrorLog(quotedFunction("ConstructInfoBuffer"), "Invalid system name", "", EINVAL);
+  if (!machineRecordPath(context.settings.current().databasePath, LowerCaseName(systemName), path)) {
+    WriteErrorLog(context, quotedFunction("ConstructInfoBuffer"), "Invalid system name", "", EINVAL);
     reply = std::move(empty);
     return true;
   }
@@ -156,7 +159,7 @@ bool ConstructInfoBuffer(const std::string& systemName, std::vector<std::uint8_t
     reply = std::move(empty);
     return true;
   }
-  return ReadFromDatabase(record, reply) == 0;
+  return ReadFromDatabase(context, record, reply) == 0;
 }
 
 }  // namespace quorix::server

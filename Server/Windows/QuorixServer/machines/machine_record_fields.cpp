@@ -48,7 +48,8 @@ bool ParseThroughBuffer(std::span<const std::uint8_t> hardware, std::optional<st
   return true;
 }
 
-std::uint32_t GetInfoFromBuffer(const std::string& path, std::optional<std::string>& text, std::uint16_t selector) {
+std::uint32_t GetInfoFromBuffer(ServerContext& context, const std::string& path, std::optional<std::string>& text,
+                                std::uint16_t selector) {
   text.reset();
   std::vector<std::uint8_t> bytes;
   const platform::FileStatus read = platform::readFilePrefix(path, kMaxRecordFileBytes, bytes);
@@ -63,7 +64,7 @@ std::uint32_t GetInfoFromBuffer(const std::string& path, std::optional<std::stri
                      reader.readBytes(hardwareLength, hardware) == DecodeError::None;
   if (!whole || !ParseThroughBuffer(hardware, text, selector)) {
     text.reset();
-    ReportFailure("GetInfoFromBuffer", "Error in reading database file", path, kSeverityAbandon, EILSEQ);
+    ReportFailure(context, "GetInfoFromBuffer", "Error in reading database file", path, kSeverityAbandon, EILSEQ);
     return 0xFF;
   }
   return 0;

@@ -74,7 +74,8 @@ std::array<std::uint8_t, 8> buildEchoRequest(std::uint16_t identifier) {
   return packet;
 }
 
-std::uint16_t ProcessData(std::span<const std::uint8_t> datagram, IpAddress source, const EchoMatch& match) {
+std::uint16_t ProcessData(ServerContext& context, std::span<const std::uint8_t> datagram, IpAddress source,
+                          const EchoMatch& match) {
   std::size_t headerLength = 0;
   if (match.withIpHeader) {
     headerLength = datagram.empty() ? 0 : std::size_t{static_cast<std::uint8_t>(datagram[0] & 0x0F)} * 4;
@@ -83,7 +84,7 @@ std::uint16_t ProcessData(std::span<const std::uint8_t> datagram, IpAddress sour
   }
   const std::span<const std::uint8_t> icmp = datagram.subspan(headerLength);
   if (icmp.size() < kEchoSize) {
-    ReportFailure("ProcessData", "Error in ICMPlen", "", kSeverityAbandon, 0);
+    ReportFailure(context, "ProcessData", "Error in ICMPlen", "", kSeverityAbandon, 0);
     return kPingNoAnswer;
   }
   if (icmp[0] == kEchoReply) {
@@ -95,7 +96,7 @@ std::uint16_t ProcessData(std::span<const std::uint8_t> datagram, IpAddress sour
   }
   if (icmp[0] == kDestinationUnreachable) {
     if (icmp.size() < kUnreachableMinimum) {
-      ReportFailure("ProcessData", "Error in ICMPlen", "", kSeverityAbandon, 0);
+      ReportFailure(context, "ProcessData", "Error in ICMPlen", "", kSeverityAbandon, 0);
       return kPingNoAnswer;
     }
     // The report quotes the IP header and first 8 bytes of the datagram it
@@ -114,14 +115,15 @@ std::uint16_t ProcessData(std::span<const std::uint8_t> datagram, IpAddress sour
   return kPingNotOurs;
 }
 
-std::uint16_t PingIPAddr(IpAddress address, std::stop_token stop, std::chrono::milliseconds timeout) {
+std::uint16_t PingIPAddr(ServerContext& context, IpAddress address, std::stop_token stop,
+                         std::chrono::milliseconds timeout) {
   platform::Socket socket;
   EchoMatch match;
   match.target = address;
   match.identifier = static_cast<std::uint16_t>(::getpid());
   int error = 0;
   if (!openIcmpSocket(socket, match.withIpHeader, error)) {
-    ReportFailure(kPingFunction, "Unable to create raw socket", "", kSeverityAbandon, error);
+    ReportFailure(context, kPingFunction, "Unable to create raw socket", "", kSeverityAbandon, error);
     return kPingNoAnswer;
   }
   // The kernel gives a datagram socket an identifier of its own and passes
@@ -131,7 +133,8 @@ std::uint16_t PingIPAddr(IpAddress address, std::stop_token stop, std::chrono::m
   const platform::NetStatus sent = platform::sendDatagram(socket, {address.hostOrder(), 0}, request);
   if (!sent.ok()) {
     // Nothing went out, so nothing can answer: no need to wait.
-    ReportFailure(kPingFunction, "Unable to send echo request", address.dotted(), kSeverityAbandon, sent.error);
+    ReportFailure(context, kPingFunction, "Unable to send echo request", address.dotted(), kSeverityAbandon,
+                  sent.error);
     return kPingNoAnswer;
   }
 
@@ -146,7 +149,7 @@ std::uint16_t PingIPAddr(IpAddress address, std::stop_token stop, std::chrono::m
     const platform::WaitOutcome waited = platform::waitReadable(socket.fd(), nullptr, std::min(left, kStopCheck), &error);
     if (waited == platform::WaitOutcome::TimedOut || waited == platform::WaitOutcome::Woken) continue;
     if (waited == platform::WaitOutcome::Failed) {
-      ReportFailure(kPingFunction, "WaitForSingleObject failed", "", kSeverityAbandon, error);
+      ReportFailure(context, kPingFunction, "WaitForSingleObject failed", "", kSeverityAbandon, error);
       return kPingNoAnswer;
     }
     platform::ReceivedDatagram received;
@@ -154,7 +157,7 @@ std::uint16_t PingIPAddr(IpAddress address, std::stop_token stop, std::chrono::m
     if (status.code == platform::NetCode::Truncated) continue;  // far longer than any reply of ours
     // A failed receive is judged as an empty datagram, as it always was.
     const std::size_t size = status.ok() ? received.size : 0;
-    const std::uint16_t result = ProcessData(std::span<const std::uint8_t>(buffer.data(), size),
+    const std::uint16_t result = ProcessData(context, std::span<const std::uint8_t>(buffer.data(), size),
                                              IpAddress::fromHostOrder(received.source.address), match);
     if (result != kPingNotOurs) return result;
   }
