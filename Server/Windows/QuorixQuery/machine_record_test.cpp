@@ -31,13 +31,13 @@ TEST(DecodeMachineRecord, ReadsEveryField) {
   DecodeMachineRecord(file, kEverything, r);
   EXPECT_EQ(r.scalarFieldsRead, kScalarFieldCount);
   EXPECT_EQ(r.text(ScalarField::ProcessorSpeed), "733 MHz");
-  EXPECT_EQ(r.processorCount, 1);
-  EXPECT_EQ(r.memoryMb, 256.0f);
+  EXPECT_EQ(r.scalars.processorCount, 1);
+  EXPECT_EQ(r.scalars.memoryMB, 256.0f);
   EXPECT_EQ(r.text(ScalarField::WindowsName), "Windows 2000");
-  EXPECT_EQ(r.buildNumber, 2195u);
+  EXPECT_EQ(r.scalars.buildNumber, 2195u);
   EXPECT_EQ(r.text(ScalarField::ComputerName), "ALPHA");
   ASSERT_TRUE(r.drives.complete());
-  EXPECT_EQ(r.drives.entries[0].totalGb, 9.5367f);
+  EXPECT_EQ(r.drives.entries[0].totalGB, 9.5367f);
   EXPECT_EQ(r.drives.entries[1].type, "CD-ROM Drive");
   ASSERT_TRUE(r.printers.complete());
   EXPECT_EQ(r.printers.entries[0].attribute, 3);

@@ -1,7 +1,7 @@
 // The InventoryBuffer: the serialised inventory of one PC that the client
 // sends after SYSTEM_INFO, the server stores as the machine's record, the
 // query library filters and the system-information views parse. This is
-// its one writer; inventory_buffer_reader.h is its one reader.
+// its one writer; inventory_reader.h is its one reader.
 //
 // Layout (little-endian, byte-packed; str = u16 length and that many bytes):
 //   u16 item count (2)
@@ -32,12 +32,18 @@
 #include <cstdint>
 #include <vector>
 
-#include "Client/Quorix/link/inventory_report.h"
+#include "Common/inventory_report.h"
 
 namespace quorix {
 
 inline constexpr std::size_t kMaxInventoryBufferBytes = 0xFFFF;
 inline constexpr std::uint16_t kInventoryItemCount = 2;
+// Each item's length is a u16.
+inline constexpr std::size_t kMaxInventoryItemBytes = 0xFFFF;
+// Count fields: drives, printers, classes and devices per class are u8,
+// programs u16.
+inline constexpr std::size_t kMaxInventoryListCount = 0xFF;
+inline constexpr std::size_t kMaxInventoryProgramCount = 0xFFFF;
 
 enum class InventoryWriteResult {
   Complete,  // every entry of the report was written
