@@ -12,7 +12,7 @@
 //     str RegisteredOrganization, str RegisteredOwner, str IP address,
 //     str computer name, str user name,
 //     u8 D, D x (str name, f32 total GB, f32 free GB, str type),
-//     u8 P, P x (str name, str port, u8 reserved, str location, str status),
+//     u8 P, P x (str name, str port, u8 attribute, str location, str status),
 //     str up time,
 //     u8 K, K x (str class name, u8 N, N x (str DeviceDesc, str FriendlyName,
 //                str Manufacturer, u32 problem, u32 status))

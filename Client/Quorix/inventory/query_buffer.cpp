@@ -30,31 +30,9 @@ constexpr std::array<QuerySlot, 15> kScalarSlots = {
 
 constexpr std::array<QuerySlot, 3> kSoftwareSlots = {kSlotSoftware1, kSlotSoftware2, kSlotSoftware3};
 
-}  // namespace
-
-void TrimCriteria(QueryCriteria& criteria) {
-  for (std::string& slot : criteria.criteria) trimWhiteSpace(slot);
-  std::string& days = criterion(criteria, kSlotUpTimeDays);
-  if (days.size() == 1 && !isAny(days)) days.insert(0, 1, ' ');
-  for (QuerySlot slot : {kSlotUpTimeHours, kSlotUpTimeMinutes}) {
-    std::string& value = criterion(criteria, slot);
-    if (value.size() == 1) value.insert(0, 1, ' ');
-  }
-}
-
-std::string SpeedToken(const QueryCriteria& criteria) {
-  const std::string& speed = criterion(criteria, kSlotProcessorSpeed);
-  return isAny(speed) ? speed : speed + " MHz";
-}
-
-std::string UpTimeToken(const QueryCriteria& criteria) {
-  const std::string& days = criterion(criteria, kSlotUpTimeDays);
-  if (isAny(days)) return days;
-  return days + " Days, " + criterion(criteria, kSlotUpTimeHours) + " Hours, " +
-         criterion(criteria, kSlotUpTimeMinutes) + " Minutes";
-}
-
-QueryRequest QueryRequestFromCriteria(const QueryCriteria& criteria) {
+// The criteria in their places of the buffer, the printer attribute byte
+// left unapplied.
+QueryRequest requestFromCriteria(const QueryCriteria& criteria) {
   const auto slot = [&](QuerySlot which) -> const std::string& { return criterion(criteria, which); };
   QueryRequest request;
   request.scalar[0] = slot(kSlotProcessorType);
@@ -80,12 +58,36 @@ QueryRequest QueryRequestFromCriteria(const QueryCriteria& criteria) {
   return request;
 }
 
+}  // namespace
+
+void TrimCriteria(QueryCriteria& criteria) {
+  for (std::string& slot : criteria.criteria) trimWhiteSpace(slot);
+  std::string& days = criterion(criteria, kSlotUpTimeDays);
+  if (days.size() == 1 && !isAny(days)) days.insert(0, 1, ' ');
+  for (QuerySlot slot : {kSlotUpTimeHours, kSlotUpTimeMinutes}) {
+    std::string& value = criterion(criteria, slot);
+    if (value.size() == 1) value.insert(0, 1, ' ');
+  }
+}
+
+std::string SpeedToken(const QueryCriteria& criteria) {
+  const std::string& speed = criterion(criteria, kSlotProcessorSpeed);
+  return isAny(speed) ? speed : speed + " MHz";
+}
+
+std::string UpTimeToken(const QueryCriteria& criteria) {
+  const std::string& days = criterion(criteria, kSlotUpTimeDays);
+  if (isAny(days)) return days;
+  return days + " Days, " + criterion(criteria, kSlotUpTimeHours) + " Hours, " +
+         criterion(criteria, kSlotUpTimeMinutes) + " Minutes";
+}
+
 std::size_t QueryRequestSize(const QueryCriteria& criteria) {
-  return queryBufferSize(QueryRequestFromCriteria(criteria));
+  return queryBufferSize(requestFromCriteria(criteria));
 }
 
 QueryBufferResult BuildQueryRequest(const QueryCriteria& criteria, std::vector<std::uint8_t>& out) {
-  return encodeQueryBuffer(QueryRequestFromCriteria(criteria), out);
+  return encodeQueryBuffer(requestFromCriteria(criteria), out);
 }
 
 }  // namespace quorix::client

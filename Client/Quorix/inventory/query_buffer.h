@@ -91,10 +91,6 @@ std::string UpTimeToken(const QueryCriteria& criteria);
 // BuildQueryRequest accepts).
 std::size_t QueryRequestSize(const QueryCriteria& criteria);
 
-// The criteria in their places of the buffer, the printer attribute byte
-// left unapplied.
-QueryRequest QueryRequestFromCriteria(const QueryCriteria& criteria);
-
 // Packs the criteria as laid out above. Ok with the bytes in out; otherwise
 // out is left empty and nothing is sent or saved.
 QueryBufferResult BuildQueryRequest(const QueryCriteria& criteria, std::vector<std::uint8_t>& out);
