@@ -5,8 +5,9 @@
 // Decoding never fails as a whole. A file that is short, or whose lengths run
 // past its end, yields every field before the damage and marks the rest as
 // missing, so a filter can tell "the field says no" from "the field cannot be
-// read". The total length and the item count are never read; the hardware
-// item is bounded by its own length and the software item by its own.
+// read". The total length and the item count are never consulted; the
+// hardware item is bounded by its own length and the software item by its
+// own.
 //
 // Every text is a view into the file bytes the caller keeps alive.
 #pragma once
