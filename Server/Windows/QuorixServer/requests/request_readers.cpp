@@ -3,6 +3,8 @@
 #include <cerrno>
 
 #include "Common/byte_codec.h"
+#include "Common/inventory_buffer.h"
+#include "Common/wire_codes.h"
 #include "Server/Windows/QuorixServer/core/fatal_exit.h"
 
 namespace quorix::server {
@@ -45,7 +47,7 @@ bool ReadInventory(ServerContext& context, TcpRequest& request, std::vector<std:
                     receiveError());
       return false;
     }
-    if (buffer.size() + 2 + length > kMaxInventoryBytes) {
+    if (buffer.size() + 2 + length > kMaxInventoryBufferBytes) {
       ReportFailure(context, kFunction, "Inventory too large", request.peerText, kSeverityAbandon, EMSGSIZE);
       return false;
     }
@@ -70,7 +72,7 @@ bool ReadQueryBuffer(ServerContext& context, TcpRequest& request, std::vector<st
                   receiveError());
     return false;
   }
-  if (length > kMaxQueryBufferBytes) {
+  if (length > kMaxQueryRequestBytes) {
     ReportFailure(context, kFunction, "Query buffer too large", request.peerText, kSeverityAbandon, EMSGSIZE);
     return false;
   }
