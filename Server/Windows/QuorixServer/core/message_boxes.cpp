@@ -9,14 +9,6 @@ platform::MessageBoxStyle stopBox() {
   return {platform::MessageBoxButtons::Ok, platform::MessageBoxIcon::Stop, false, true};
 }
 
-platform::MessageBoxStyle informationBox() {
-  return {platform::MessageBoxButtons::Ok, platform::MessageBoxIcon::Information, false, true};
-}
-
-platform::MessageBoxStyle yesNoQuestionBox() {
-  return {platform::MessageBoxButtons::YesNo, platform::MessageBoxIcon::Question, false, true};
-}
-
 platform::MessageBoxAnswer ShowMessageBox(ServerContext& context, std::string_view text, std::string_view caption,
                                           const platform::MessageBoxStyle& style) {
   // Before the log folder is known a server.log would land in whatever folder

@@ -14,9 +14,8 @@ struct ServerContext;
 
 inline constexpr const char* kServerCaption = "QuorixServer";
 
-platform::MessageBoxStyle stopBox();         // error: stop icon, system modal
-platform::MessageBoxStyle informationBox();  // success: information icon, system modal
-platform::MessageBoxStyle yesNoQuestionBox();
+// An error: stop icon, system modal.
+platform::MessageBoxStyle stopBox();
 
 // Shows a box and returns the pressed (or default) button.
 platform::MessageBoxAnswer ShowMessageBox(ServerContext& context, std::string_view text, std::string_view caption,

@@ -76,7 +76,6 @@ void MessageSocket::startReader(platform::Socket connection) {
     }
     std::lock_guard<std::mutex> lock(mutex_);
     ++connections_;
-    bytes_ += bytes.size();
     received_.push_back(std::move(bytes));
     --activeReaders_;
     // Under the lock: once stop() sees no reader left, none touches this object again.
@@ -92,11 +91,6 @@ bool MessageSocket::waitForConnections(std::size_t count, std::chrono::milliseco
 std::size_t MessageSocket::connections() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return connections_;
-}
-
-std::uint64_t MessageSocket::bytesReceived() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return bytes_;
 }
 
 void MessageSocket::clear() {

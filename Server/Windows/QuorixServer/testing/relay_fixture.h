@@ -48,9 +48,8 @@ class MessageSocket {
   // Waits until at least count connections have ended; false when time ran out.
   bool waitForConnections(std::size_t count, std::chrono::milliseconds timeout) const;
   std::vector<Bytes> received() const;
-  // Connections ended so far (clear() does not reset it), and their bytes in total.
+  // Connections ended so far (clear() does not reset it).
   std::size_t connections() const;
-  std::uint64_t bytesReceived() const;
   // Forgets the bytes received so far (long runs keep only the counts).
   void clear();
   void stop();
@@ -67,7 +66,6 @@ class MessageSocket {
   mutable std::condition_variable changed_;
   std::vector<Bytes> received_;
   std::size_t connections_ = 0;
-  std::uint64_t bytes_ = 0;
   std::size_t activeReaders_ = 0;  // detached reader threads still running
   std::thread acceptor_;
 };
