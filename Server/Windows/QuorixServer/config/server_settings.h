@@ -1,7 +1,7 @@
 // The server's configuration: its four folders, the network address line,
-// the time-synchronisation switch and the log size. Written by the start-up
-// (and by the tray dialogs), read by every thread. Readers take a copy, so a
-// request never sees a half-written path.
+// the time-synchronisation switch and the log size. Written by the start-up,
+// read by every thread. Readers take a copy, so a request never sees a
+// half-written path.
 //
 // Folder paths are Linux paths. LogPath, DatabasePath and ReportPath read
 // from the configuration file end with "/"; QuorixdatabasePath never does;

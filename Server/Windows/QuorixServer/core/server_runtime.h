@@ -47,7 +47,7 @@ class ServerState {
   // Sleeps for the duration unless the server stops first; false when it does.
   bool sleepUnlessStopping(std::chrono::milliseconds duration);
 
-  // Clears every mark (a new start in the same process, for tests).
+  // Clears every mark, as for a new start on the same context.
   void reset();
 
  private:

@@ -1,5 +1,5 @@
 // What the "Configure Alert..." dialog shows and hands back, without any
-// window: the tray's dialog copies these values to and from its controls.
+// window: a dialog copies these values to and from its controls.
 // Reading fills the values and the enabled state of each control from the
 // alerts file; saving checks the values and replaces the file.
 #pragma once

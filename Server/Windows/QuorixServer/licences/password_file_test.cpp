@@ -82,7 +82,7 @@ struct ValidationCase {
 
 class Validation : public ::testing::TestWithParam<ValidationCase> {};
 
-TEST_P(Validation, GivesTheDocumentedResult) {
+TEST_P(Validation, GivesTheExpectedResult) {
   PasswordFolder folder;
   ServerContext& context = folder.context();
   const ValidationCase& c = GetParam();
