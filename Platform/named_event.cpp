@@ -32,6 +32,11 @@ std::string namedEventSystemName(std::string_view name) {
   return "/" + std::string(name) + "." + mark;
 }
 
+EventStatus removeNamedEvent(std::string_view name) {
+  if (::sem_unlink(namedEventSystemName(name).c_str()) == 0 || errno == ENOENT) return {};
+  return {EventCode::Failed, errno};
+}
+
 EventStatus NamedEvent::open(std::string_view name) {
   close();
   const std::string systemName = namedEventSystemName(name);

@@ -23,6 +23,11 @@ struct EventStatus {
 // The system name of the event called name under the current run-time directory.
 std::string namedEventSystemName(std::string_view name);
 
+// Removes the name of the event called name under the current run-time
+// directory: what a program that was killed before it closed its event left
+// behind. Ok also when there was none.
+EventStatus removeNamedEvent(std::string_view name);
+
 class NamedEvent {
  public:
   NamedEvent() = default;

@@ -62,6 +62,20 @@ TEST_F(NamedEventTest, ASetWakesOneWaitAndClosingRemovesTheName) {
   setter.close();
 }
 
+// What a program killed before it closed its event leaves is removed by name.
+TEST_F(NamedEventTest, TheNameOfAnEventNobodyClosedCanBeRemoved) {
+  const std::string file = semaphoreFile(namedEventSystemName("QxTestEvent"));
+  {
+    NamedEvent event;
+    ASSERT_TRUE(event.open("QxTestEvent").ok());
+    EXPECT_EQ(pathKind(file), PathKind::File);
+    EXPECT_TRUE(removeNamedEvent("QxTestEvent").ok());
+    EXPECT_EQ(pathKind(file), PathKind::Missing);
+    EXPECT_TRUE(event.set().ok());  // an open event still works without its name
+  }
+  EXPECT_TRUE(removeNamedEvent("QxTestEvent").ok());  // none left: fine too
+}
+
 TEST_F(NamedEventTest, AClosedEventRefusesUse) {
   NamedEvent event;
   EXPECT_EQ(event.set().code, EventCode::Failed);

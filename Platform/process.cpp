@@ -35,6 +35,30 @@ class FileActions {
   posix_spawn_file_actions_t actions_;
 };
 
+// The attributes of a start: the child begins with no signal blocked and
+// with SIGPIPE at its default, whatever this process blocks or ignores.
+class SpawnAttributes {
+ public:
+  SpawnAttributes() {
+    ::posix_spawnattr_init(&attributes_);
+    sigset_t none;
+    sigemptyset(&none);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    ::posix_spawnattr_setsigmask(&attributes_, &none);
+    ::posix_spawnattr_setsigdefault(&attributes_, &defaults);
+    ::posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  }
+  ~SpawnAttributes() { ::posix_spawnattr_destroy(&attributes_); }
+  SpawnAttributes(const SpawnAttributes&) = delete;
+  SpawnAttributes& operator=(const SpawnAttributes&) = delete;
+  const posix_spawnattr_t* get() const { return &attributes_; }
+
+ private:
+  posix_spawnattr_t attributes_;
+};
+
 int exitStatusOf(int raw) { return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1; }
 
 }  // namespace
@@ -70,9 +94,10 @@ ProcessStatus ChildProcess::start(const std::vector<std::string>& argv, const St
     env.push_back(nullptr);
   }
   char** envp = options.replaceEnvironment ? env.data() : environ;
+  const SpawnAttributes attributes;
   pid_t child = 0;
-  rc = options.searchPath ? ::posix_spawnp(&child, args[0], actions.get(), nullptr, args.data(), envp)
-                          : ::posix_spawn(&child, args[0], actions.get(), nullptr, args.data(), envp);
+  rc = options.searchPath ? ::posix_spawnp(&child, args[0], actions.get(), attributes.get(), args.data(), envp)
+                          : ::posix_spawn(&child, args[0], actions.get(), attributes.get(), args.data(), envp);
   if (rc != 0) return {ProcessCode::StartFailed, rc};
   pid_ = child;
   return {};

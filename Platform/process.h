@@ -1,6 +1,8 @@
 // Starting other programs (posix_spawn) and waiting for them with a
 // deadline. A child inherits no descriptor of ours but the ones the options
-// name: every descriptor the programs open is close-on-exec.
+// name (every descriptor the programs open is close-on-exec), and none of
+// our signal handling: it starts with no signal blocked and SIGPIPE at its
+// default.
 #pragma once
 
 #include <chrono>

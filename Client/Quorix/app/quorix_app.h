@@ -19,6 +19,7 @@
 #include "Client/Quorix/link/discovery.h"
 #include "Client/Quorix/link/local_inventory.h"
 #include "Client/Quorix/link/time_sync.h"
+#include "Client/Quorix/app/companion_event.h"
 #include "Client/Quorix/app/main_frame.h"
 #include "Client/Quorix/link/message_socket.h"
 #include "Client/Quorix/link/note_frame.h"
@@ -32,8 +33,6 @@
 namespace quorix::client {
 
 inline constexpr const char* kInstanceLockName = "Quorix-Client";
-// The event the companion program sets to bring the network view forward.
-inline constexpr const char* kCompanionEventName = "VantorelEvent";
 // How often the companion-event thread looks whether it should end.
 inline constexpr std::chrono::milliseconds kCompanionEventCheck{200};
 

@@ -1,7 +1,6 @@
 #include "Client/Quorix/inventory/keyed_record_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -245,7 +244,7 @@ TEST_F(KeyedRecordFile, RefusesNullArgumentsAndEmptyNames) {
 TEST_F(KeyedRecordFile, AnUnreadableFileIsNeitherReplacedNorRecreated) {
   // A folder in the file's place cannot be read; creating a fresh file over
   // it would lose whatever is there.
-  ASSERT_EQ(mkdir(path().c_str(), 0755), 0);
+  ASSERT_TRUE(platform::makeFolder(path(), 0755).ok());
   EXPECT_EQ(write(1, {1}), -1);
   EXPECT_TRUE(std::filesystem::is_directory(path()));
   std::uint16_t count = 0;
