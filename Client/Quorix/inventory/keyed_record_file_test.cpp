@@ -9,6 +9,7 @@
 #include "Client/Quorix/settings/client_log.h"
 #include "Client/Quorix/records/test_temp_dir.h"
 #include "Platform/file_io.h"
+#include "Platform/folder_list.h"
 
 namespace quorix::client {
 namespace {
@@ -259,12 +260,9 @@ TEST_F(KeyedRecordFile, RefusesARecordThatWouldPassTheFileCap) {
 TEST_F(KeyedRecordFile, LeavesNoTemporaryFileBehind) {
   ASSERT_EQ(write(1, {1, 2, 3}), 0);
   ASSERT_EQ(write(1, {4}), 0);
-  std::size_t entries = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
-    (void)entry;
-    ++entries;
-  }
-  EXPECT_EQ(entries, 1u);
+  std::vector<std::string> entries;
+  ASSERT_TRUE(platform::listFolderNames(dir_.path(), entries).ok());
+  EXPECT_EQ(entries.size(), 1u);
 }
 
 }  // namespace
