@@ -11,7 +11,7 @@
 
 #include "Client/Quorix/app/companion_event.h"
 #include "Client/Quorix/link/fake_server.h"
-#include "Client/Quorix/link/inventory_buffer_reader.h"
+#include "Common/inventory_reader.h"
 #include "Common/wire_codes.h"
 #include "Platform/named_event.h"
 #include "Platform/paths.h"

@@ -10,8 +10,8 @@
 #include <thread>
 
 #include "Client/Quorix/app/companion_event.h"
-#include "Client/Quorix/link/inventory_buffer_reader.h"
 #include "Common/byte_codec.h"
+#include "Common/inventory_reader.h"
 #include "Common/wire_codes.h"
 #include "Platform/lan/lan_harness.h"
 #include "Platform/named_event.h"
