@@ -1,9 +1,9 @@
 #include "Server/Windows/QuorixServer/core/fatal_exit.h"
 
 #include <cstdio>
-#include <unistd.h>
 
 #include "Platform/instance_lock.h"
+#include "Platform/process.h"
 #include "Server/Windows/QuorixServer/config/server_log.h"
 #include "Server/Windows/QuorixServer/core/server_context.h"
 
@@ -27,7 +27,7 @@ void FatalExit(ServerContext& context, int severity, int errorNumber) {
   if (severity != kSeverityFatal && severity != kSeverityFatalSetup) return;
   releaseInstanceLock(context);
   std::fflush(stderr);
-  ::_exit(fatalExitStatus(errorNumber));
+  platform::exitProcessNow(fatalExitStatus(errorNumber));
 }
 
 void ReportFailure(ServerContext& context, std::string_view function, std::string_view message, std::string_view extra,

@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include "Platform/local_calendar.h"
 #include "Server/Windows/QuorixServer/core/server_context.h"
 
 namespace quorix::server {
@@ -15,7 +16,7 @@ int UniqueNumbers::next() {
 std::uint32_t MakeUniqueNumber(ServerContext& context) {
   const std::time_t now = context.clock->now();
   std::tm local{};
-  localtime_r(&now, &local);
+  (void)platform::toLocalCalendar(now, local);
   const std::uint32_t date = static_cast<std::uint32_t>((local.tm_year + 1900) * 10000 + local.tm_mon * 100 +
                                                         local.tm_mday);
   const int r1 = context.uniqueNumbers.next();

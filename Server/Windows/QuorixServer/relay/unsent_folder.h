@@ -30,9 +30,9 @@ platform::FileStatus makeUnsentFolder(ServerContext& context);
 bool bodyFilePath(ServerContext& context, const std::string& stored, std::string& path);
 
 // Creates a new, empty body file under a number not in use and opens it for
-// writing. Its name goes to name and its descriptor to fd (the caller closes
-// it). On failure nothing is left behind.
-platform::FileStatus createBodyFile(ServerContext& context, std::string& name, int& fd);
+// writing. Its name goes to name and the open file to file. On failure
+// nothing is left behind.
+platform::FileStatus createBodyFile(ServerContext& context, std::string& name, platform::File& file);
 
 // Deletes the body file that a record names; a file already gone is fine.
 void deleteBodyFile(ServerContext& context, const std::string& stored);

@@ -1,8 +1,6 @@
 #include "Server/Windows/QuorixServer/relay/unsent_store.h"
 
-#include <cstdio>
 #include <mutex>
-#include <unistd.h>
 #include <vector>
 
 #include "Platform/file_io.h"
@@ -68,11 +66,11 @@ class ForwardingPass {
       return abandon(tempPath);
     }
     // The one step that makes the pass's outcome the store.
-    if (std::rename(tempPath.c_str(), unsentStorePath(context_).c_str()) != 0) {
-      logStore(context_, "SendUnSentMessage", "Unable to replace the store with temp_UnSentMsg", "", errno);
+    if (const platform::FileStatus renamed = platform::renameFile(tempPath, unsentStorePath(context_)); !renamed.ok()) {
+      logStore(context_, "SendUnSentMessage", "Unable to replace the store with temp_UnSentMsg", "", renamed.error);
       return abandon(tempPath);
     }
-    platform::syncParentFolder(unsentStorePath(context_));
+    (void)platform::syncParentFolder(unsentStorePath(context_));
     // The notes that left are safely out of the store: now their bodies can go.
     for (const std::string& body : leavingBodies_) deleteBodyFile(context_, body);
     return 0;
@@ -82,7 +80,7 @@ class ForwardingPass {
   std::uint32_t abandon(const std::string& tempPath) {
     (void)next_.release();
     (void)store_.release();
-    ::unlink(tempPath.c_str());
+    (void)platform::removeFile(tempPath);
     return 0xFFFE;
   }
 
