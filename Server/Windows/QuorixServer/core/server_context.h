@@ -5,11 +5,12 @@
 // world through (name look-ups, the note poster, the mailers, the network
 // walk, the message boxes and the tray).
 //
-// The start-up builds one context and hands it to every part: the request
-// servers, the handlers, the relay, the machine database, the licence table,
-// the timers and the threads. Nothing of a server lives outside it, so a test
-// builds a context of its own, puts fakes in place of the services it must
-// not use for real, and runs any part of the server against it.
+// The program builds one context before its start-up, which hands it to
+// every part: the request servers, the handlers, the relay, the machine
+// database, the licence table, the timers and the threads. None of the
+// server's own state lives outside it, so a test builds a context of its
+// own, puts fakes in place of the services it must not use for real, and
+// runs any part of the server against it.
 //
 // Invariants:
 //   - the endpoints, the clock, the relay settings and the services are set
