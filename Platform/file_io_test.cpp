@@ -7,7 +7,7 @@
 #include <fstream>
 #include <unistd.h>
 
-#include "Platform/test_folder.h"
+#include "Platform/testing/temp_folder.h"
 
 namespace quorix::platform {
 namespace {
@@ -17,7 +17,7 @@ using Bytes = std::vector<std::uint8_t>;
 void writeText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 TEST(FileIo, ReadAtTellsAShortReadAndZeroesTheRest) {
-  TestFolder folder;
+  testing::TempFolder folder;
   writeText(folder / "f", "abcdef");
   const int fd = ::open((folder / "f").c_str(), O_RDONLY);
   ASSERT_GE(fd, 0);
@@ -34,7 +34,7 @@ TEST(FileIo, ReadAtTellsAShortReadAndZeroesTheRest) {
 }
 
 TEST(FileIo, WriteAtWritesAtTheOffset) {
-  TestFolder folder;
+  testing::TempFolder folder;
   writeText(folder / "f", "aaaaaa");
   const int fd = ::open((folder / "f").c_str(), O_RDWR);
   ASSERT_GE(fd, 0);
@@ -46,7 +46,7 @@ TEST(FileIo, WriteAtWritesAtTheOffset) {
 }
 
 TEST(FileIo, ReplaceAtomicallyLeavesTheNewFileAndNoTemporary) {
-  TestFolder folder;
+  testing::TempFolder folder;
   writeText(folder / "store", "old");
   const Bytes fresh = {'n', 'e', 'w'};
   ASSERT_TRUE(replaceFileAtomically(folder / "store", fresh).ok());
@@ -58,7 +58,7 @@ TEST(FileIo, ReplaceAtomicallyLeavesTheNewFileAndNoTemporary) {
 }
 
 TEST(FileIo, AFailedReplaceKeepsTheOldFile) {
-  TestFolder folder;
+  testing::TempFolder folder;
   // The target is a folder: the rename fails after the temporary was written.
   std::filesystem::create_directory(folder / "store");
   writeText(folder / "store/keep", "kept");
@@ -71,7 +71,7 @@ TEST(FileIo, AFailedReplaceKeepsTheOldFile) {
 }
 
 TEST(FileIo, ReadWholeFileRefusesAFileAboveTheCap) {
-  TestFolder folder;
+  testing::TempFolder folder;
   writeText(folder / "f", std::string(101, 'a'));
   Bytes bytes{1};
   EXPECT_EQ(readWholeFile(folder / "f", 100, bytes).code, FileCode::TooLarge);
@@ -82,7 +82,7 @@ TEST(FileIo, ReadWholeFileRefusesAFileAboveTheCap) {
 }
 
 TEST(FileIo, MakeFoldersCreatesEveryLevelAndRefusesAFileInTheWay) {
-  TestFolder folder;
+  testing::TempFolder folder;
   EXPECT_TRUE(makeFolders(folder / "a/b/c").ok());
   EXPECT_EQ(pathKind(folder / "a/b/c"), PathKind::Folder);
   EXPECT_TRUE(makeFolders(folder / "a/b/c/").ok());
@@ -92,7 +92,7 @@ TEST(FileIo, MakeFoldersCreatesEveryLevelAndRefusesAFileInTheWay) {
 }
 
 TEST(FileIo, SameFileComparesDeviceAndInodeNotText) {
-  TestFolder folder;
+  testing::TempFolder folder;
   writeText(folder / "log", "x");
   std::filesystem::create_directory(folder / "sub");
   std::filesystem::create_symlink(folder / "log", folder / "sub/link");

@@ -167,12 +167,12 @@ bool SimulatedLan::build(const std::vector<std::string>& pcNames, std::string& w
     return false;
   }
   prefix_ = std::string(kNamePrefix) + std::to_string(::getpid()) + "-" + std::to_string(gLanCounter++) + "-";
-  std::string folder = platform::joinPath(platform::tempDirectory(), "qxlan-XXXXXX");
-  if (!::mkdtemp(folder.data())) {
-    why = std::string("mkdtemp: ") + std::strerror(errno);
+  auto folder = std::make_unique<quorix::testing::TempFolder>("qxlan");
+  if (folder->path().empty()) {
+    why = "cannot make a temporary folder for the LAN";
     return false;
   }
-  workFolder_ = folder;
+  workFolder_ = std::move(folder);
 
   bridgeNetns_ = prefix_ + "br";
   if (!ip({"netns", "add", bridgeNetns_}, why)) return false;
@@ -224,11 +224,7 @@ SimulatedLan::~SimulatedLan() { tearDown(); }
 void SimulatedLan::tearDown() {
   for (auto it = createdNetns_.rbegin(); it != createdNetns_.rend(); ++it) removeNetns(*it);
   createdNetns_.clear();
-  if (!workFolder_.empty()) {
-    std::error_code ignored;
-    std::filesystem::remove_all(workFolder_, ignored);
-    workFolder_.clear();
-  }
+  workFolder_.reset();  // removed with everything in it
 }
 
 const LanPc& SimulatedLan::pc(std::string_view name) const {
@@ -252,7 +248,7 @@ std::unique_ptr<LanProcess> SimulatedLan::start(std::string_view pcName, const s
   std::vector<char*> envp = cStrings(env);
 
   static std::atomic<int> serial{0};
-  const std::string base = platform::joinPath(workFolder_, host.name + "-" + std::to_string(serial++));
+  const std::string base = platform::joinPath(workFolder_->path(), host.name + "-" + std::to_string(serial++));
   const std::string outPath = base + ".out";
   const std::string errPath = base + ".err";
   posix_spawn_file_actions_t actions;

@@ -27,6 +27,7 @@
 #include "Platform/datagram.h"
 #include "Platform/paths.h"
 #include "Platform/tcp_stream.h"
+#include "Platform/testing/temp_folder.h"
 #include "Server/Windows/QuorixServer/relay/relay_settings.h"
 #include "Server/Windows/QuorixServer/core/server_core.h"
 #include "Server/Windows/QuorixServer/core/server_features.h"
@@ -94,7 +95,7 @@ class LoopbackServer {
   std::uint16_t port() const { return core_->tcpPort(); }
 
  private:
-  qs::testing::TempFolder folder_;
+  quorix::testing::TempFolder folder_;
   platform::Socket sink_;
   std::unique_ptr<qs::ServerCore> core_;
   bool ready_ = false;

@@ -27,6 +27,7 @@
 #include "Platform/paths.h"
 #include "Platform/tcp_listener.h"
 #include "Platform/tcp_stream.h"
+#include "Platform/testing/temp_folder.h"
 #include "Platform/wake_signal.h"
 #include "Server/Windows/QuorixServer/core/server_core.h"
 
@@ -75,9 +76,7 @@ class ReferenceServer {
 class BenchServer {
  public:
   BenchServer() {
-    std::string pattern = platform::joinPath(platform::tempDirectory(), "qxbench-XXXXXX");
-    folder_ = ::mkdtemp(pattern.data());
-    platform::setPathRootsForTesting({folder_ + "/sys", folder_ + "/data", folder_ + "/run"});
+    platform::setPathRootsForTesting({folder_ / "sys", folder_ / "data", folder_ / "run"});
     // The broadcasts land on a loopback port nobody reads.
     platform::openDatagramSocket({platform::kLoopbackAddress, 0}, false, clientPort_);
     platform::Ipv4Endpoint local;
@@ -95,15 +94,11 @@ class BenchServer {
     core_ = std::make_unique<server::ServerCore>(options);
     core_->StartServer();
   }
-  ~BenchServer() {
-    core_->stop();
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
-  }
+  ~BenchServer() { core_->stop(); }
   std::uint16_t port() const { return core_->tcpPort(); }
 
  private:
-  std::string folder_;
+  quorix::testing::TempFolder folder_{"qxbench"};
   platform::Socket clientPort_;
   std::uint16_t clientPortNumber_ = 0;
   std::unique_ptr<server::ServerCore> core_;

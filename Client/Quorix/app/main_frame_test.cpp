@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Client/Quorix/records/test_temp_dir.h"
+#include "Platform/testing/temp_folder.h"
 
 #include <QTest>
 #include <filesystem>
@@ -34,7 +34,7 @@ class MainFrameTest : public ::testing::Test {
     frame_.reset();
     RememberWorkingDirectory("");
   }
-  testing::TempDir temp_;
+  quorix::testing::TempFolder temp_;
   std::string dir_;
   std::unique_ptr<CMainFrame> frame_;
   std::unique_ptr<ServerLink> link_;

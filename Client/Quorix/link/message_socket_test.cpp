@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Client/Quorix/records/test_temp_dir.h"
+#include "Platform/testing/temp_folder.h"
 #include <sys/socket.h>
 
 #include <map>
@@ -103,7 +103,7 @@ class MessageSocketTest : public ::testing::Test {
     EXPECT_EQ(sink_.events.back().second, (Bytes{9, 0, 0, 0}));
   }
 
-  testing::TempDir temp_;
+  quorix::testing::TempFolder temp_;
   std::string dir_;
   RecordingSink sink_;
   DroppingNoteReceiver notes_;

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Client/Quorix/records/test_temp_dir.h"
+#include "Platform/testing/temp_folder.h"
 
 #include <filesystem>
 
@@ -22,7 +22,7 @@ class ClientSettingsTest : public ::testing::Test {
   void TearDown() override {
     setApplicationProfile(nullptr);
   }
-  testing::TempDir temp_;
+  quorix::testing::TempFolder temp_;
   std::string dir_;
   settings::SettingsStore store_;
   Profile profile_{&store_};

@@ -16,7 +16,7 @@
 #include <unistd.h>
 
 #include "Platform/paths.h"
-#include "Platform/test_folder.h"
+#include "Platform/testing/temp_folder.h"
 #include "Server/Windows/QuorixServer/config/server_settings.h"
 
 namespace quorix::server {
@@ -51,7 +51,7 @@ class ServerTestFolder {
   }
 
  private:
-  platform::TestFolder folder_;
+  quorix::testing::TempFolder folder_;
   std::filesystem::path previous_;
 };
 
