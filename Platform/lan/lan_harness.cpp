@@ -19,6 +19,7 @@
 
 #include "Platform/paths.h"
 #include "Platform/socket.h"
+#include "Platform/testing/eventually.h"
 
 extern char** environ;
 
@@ -116,19 +117,22 @@ LanProcess::~LanProcess() {
 }
 
 bool LanProcess::waitForExit(std::chrono::milliseconds timeout, int& status) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!reaped_) {
-    int raw = 0;
-    const pid_t done = ::waitpid(pid_, &raw, WNOHANG);
-    if (done == pid_) {
-      reaped_ = true;
-      status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-      break;
-    }
-    if (done < 0 && errno != EINTR) return false;
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  bool failed = false;
+  const bool ended = quorix::testing::eventually(
+      [&] {
+        if (reaped_) return true;
+        int raw = 0;
+        const pid_t done = ::waitpid(pid_, &raw, WNOHANG);
+        if (done == pid_) {
+          reaped_ = true;
+          status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+          return true;
+        }
+        failed = done < 0 && errno != EINTR;
+        return failed;
+      },
+      timeout, std::chrono::milliseconds(10));
+  if (!ended || failed) return false;
   status = status_;
   return true;
 }

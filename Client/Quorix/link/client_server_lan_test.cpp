@@ -13,6 +13,7 @@
 #include "Common/wire_codes.h"
 #include "Platform/lan/lan_harness.h"
 #include "Platform/tcp_stream.h"
+#include "Platform/testing/eventually.h"
 #include "Server/Windows/QuorixQuery/testing/machine_fixture.h"
 
 namespace quorix::client {
@@ -82,11 +83,12 @@ TEST_F(ClientAndServerOnLan, ClientInventoryReachesTheServerDatabase) {
   // record then answers MACHINE_INFO (bounded wait: the upload includes the
   // processor-speed measurement).
   Bytes reply;
-  for (int attempt = 0; attempt < 60; ++attempt) {
-    reply = machineInfo("desk1");
-    if (reply.size() > 4) break;
-    std::this_thread::sleep_for(500ms);
-  }
+  quorix::testing::eventually(
+      [&] {
+        reply = machineInfo("desk1");
+        return reply.size() > 4;
+      },
+      60s, 500ms);
   ASSERT_GT(reply.size(), 4u) << "no inventory stored for desk1";
   ByteReader reader(reply);
   std::uint16_t code = 0, items = 0;

@@ -201,9 +201,7 @@ TEST_F(ServerInProcess, DiscoveryIsAnsweredToTheSenderAndWrongSizesAreRefused) {
     ASSERT_TRUE(platform::sendDatagram(client, server, wrong).ok());
   }
   ASSERT_TRUE(platform::sendDatagram(client, server, codeBytes(0x7777)).ok());
-  for (int i = 0; i < 200 && log("error.log").find("Invalid REQUEST received") == std::string::npos; ++i) {
-    std::this_thread::sleep_for(10ms);
-  }
+  eventually([&] { return log("error.log").find("Invalid REQUEST received") != std::string::npos; }, 2s);
   const std::string errors = log("error.log");
   EXPECT_NE(errors.find("\"HandlePollRequest\":Invalid REQUEST received:127.0.0.1:0:"), std::string::npos);
   std::size_t refusals = 0;

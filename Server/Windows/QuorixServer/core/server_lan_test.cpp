@@ -54,11 +54,7 @@ class ServerOnLan : public ::testing::Test {
 
   // Waits (bounded) until a log of the PC holds text.
   bool logEventually(const std::string& pc, const std::string& name, const std::string& text) {
-    for (int i = 0; i < 300; ++i) {
-      if (logText(pc, name).find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(10ms);
-    }
-    return false;
+    return eventually([&] { return logText(pc, name).find(text) != std::string::npos; }, 3s, 10ms);
   }
 
   lan::LanProcess* startServer(const std::string& pc) {

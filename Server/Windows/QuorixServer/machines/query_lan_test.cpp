@@ -11,6 +11,7 @@
 #include "Common/wire_codes.h"
 #include "Platform/lan/lan_harness.h"
 #include "Platform/tcp_stream.h"
+#include "Platform/testing/eventually.h"
 #include "Server/Windows/QuorixQuery/testing/machine_fixture.h"
 
 namespace quorix::server {
@@ -52,14 +53,15 @@ class QueryOnLan : public ::testing::Test {
                            "QUORIX_RUNTIME_DIR=" + folder_ + "/run"},
                           folder_);
     ASSERT_TRUE(server_);
-    for (int i = 0; i < 500; ++i) {
-      std::ifstream in(folder_ + "/data/quorixdb/log/server.log");
-      std::stringstream text;
-      text << in.rdbuf();
-      if (text.str().find("Server is UP - ") != std::string::npos) return;
-      std::this_thread::sleep_for(10ms);
-    }
-    FAIL() << "the server did not come up";
+    const bool up = quorix::testing::eventually(
+        [&] {
+          std::ifstream in(folder_ + "/data/quorixdb/log/server.log");
+          std::stringstream text;
+          text << in.rdbuf();
+          return text.str().find("Server is UP - ") != std::string::npos;
+        },
+        5s, 10ms);
+    if (!up) FAIL() << "the server did not come up";
   }
 
   // Sends QUERY_REQUEST with the buffer and returns every byte of the reply.

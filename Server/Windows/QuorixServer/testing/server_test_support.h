@@ -16,10 +16,13 @@
 #include <unistd.h>
 
 #include "Platform/paths.h"
+#include "Platform/testing/eventually.h"
 #include "Platform/testing/temp_folder.h"
 #include "Server/Windows/QuorixServer/config/server_settings.h"
 
 namespace quorix::server {
+
+using quorix::testing::eventually;
 
 class ServerTestFolder {
  public:
@@ -75,18 +78,6 @@ inline std::size_t entriesOf(const char* folder) {
     ::closedir(dir);
   }
   return count;
-}
-
-// True once the condition holds; false when it still does not after the
-// time-out.
-template <typename Condition>
-bool eventually(Condition condition, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
 }
 
 // A request or datagram that is the 2-byte code alone, as it travels.
