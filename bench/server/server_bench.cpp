@@ -30,6 +30,7 @@
 #include "Platform/testing/temp_folder.h"
 #include "Platform/wake_signal.h"
 #include "Server/Windows/QuorixServer/core/server_core.h"
+#include "Server/Windows/QuorixServer/testing/loopback_server.h"
 
 namespace {
 
@@ -77,31 +78,17 @@ class BenchServer {
  public:
   BenchServer() {
     platform::setPathRootsForTesting({folder_ / "sys", folder_ / "data", folder_ / "run"});
-    // The broadcasts land on a loopback port nobody reads.
-    platform::openDatagramSocket({platform::kLoopbackAddress, 0}, false, clientPort_);
-    platform::Ipv4Endpoint local;
-    platform::localEndpoint(clientPort_, local);
-    clientPortNumber_ = local.port;
-    server::ServerOptions options;
-    options.endpoints.bindAddress = platform::kLoopbackAddress;
-    options.endpoints.tcpPort = 0;
-    options.endpoints.udpPort = 0;
-    options.endpoints.broadcastAddress = platform::kLoopbackAddress;
-    options.endpoints.clientUdpPort = clientPortNumber_;
-    options.probeForOtherServer = false;
-    options.settleDelay = 0ms;
-    options.startAlertThread = false;
-    core_ = std::make_unique<server::ServerCore>(options);
-    core_->StartServer();
+    server_.start();
   }
-  ~BenchServer() { core_->stop(); }
-  std::uint16_t port() const { return core_->tcpPort(); }
+  ~BenchServer() {
+    server_.stop();
+    platform::clearPathRootsForTesting();
+  }
+  std::uint16_t port() const { return server_.tcpPort(); }
 
  private:
   quorix::testing::TempFolder folder_{"qxbench"};
-  platform::Socket clientPort_;
-  std::uint16_t clientPortNumber_ = 0;
-  std::unique_ptr<server::ServerCore> core_;
+  server::testing::LoopbackServer server_;
 };
 
 std::uint16_t serverPort(bool reference) {
