@@ -134,7 +134,7 @@ TEST_F(MainFrameTest, RepeatingReminderFailuresShowOneBoxAtATime) {
   setMessageBoxPresenter(nullptr);
   ASSERT_EQ(boxes.texts.size(), 1u);
   EXPECT_EQ(boxes.texts[0], "Unable to open reminder file");
-  EXPECT_TRUE(frame_->reminderStore().isOpen());  // opened again after the box
+  EXPECT_TRUE(frame_->reminderStore().IsOpen());  // opened again after the box
 }
 
 TEST_F(MainFrameTest, QuitIsRefusedWhileAModalToolIsOpen) {

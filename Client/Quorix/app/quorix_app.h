@@ -50,8 +50,6 @@ class CQuorixApp {
   int Run();
   int ExitInstance();
 
-  CMainFrame* mainFrame() const { return frame_.get(); }
-
  private:
   void startCompanionEventThread();
 

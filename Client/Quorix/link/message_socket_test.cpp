@@ -169,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "Unable to Receive Note"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(MessageSocketTest, WholeNoteIsReadAndDroppedUntilThePostOfficeExists) {
+TEST_F(MessageSocketTest, WholeNoteIsReadAndDroppedWithoutAPostOffice) {
   ByteWriter w;
   w.writeU16(MESSAGE);
   w.writeU32(42);

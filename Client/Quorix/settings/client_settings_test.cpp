@@ -93,7 +93,7 @@ TEST_F(ClientSettingsTest, EveryValueReadsItsDefaultWhenAbsentAndRoundTrips) {
   EXPECT_EQ(store_.valueNames("Default").size(), 32u);
 }
 
-TEST_F(ClientSettingsTest, FreshUserReadsTheDocumentedSwitches) {
+TEST_F(ClientSettingsTest, FreshUserReadsTheDefaultSwitches) {
   bool timeSync = false, zoneInfo = false, h24 = true, holidays = false;
   GetTimeSyncSettings(&timeSync, &zoneInfo, &h24, &holidays);
   EXPECT_TRUE(timeSync);
