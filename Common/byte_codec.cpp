@@ -69,6 +69,16 @@ DecodeError ByteReader::readString16(std::string& out, std::size_t maxLength) {
   return DecodeError::None;
 }
 
+DecodeError ByteReader::readString16View(std::string_view& out, std::size_t maxLength) {
+  if (remaining() < 2) return DecodeError::ShortInput;
+  const std::size_t length = loadU16(bytes_.data() + position_);
+  if (length > maxLength) return DecodeError::OverCap;
+  if (remaining() - 2 < length) return DecodeError::ShortInput;
+  out = std::string_view(reinterpret_cast<const char*>(bytes_.data() + position_ + 2), length);
+  position_ += 2 + length;
+  return DecodeError::None;
+}
+
 DecodeError ByteReader::readString32(std::string& out, std::size_t maxLength) {
   if (remaining() < 4) return DecodeError::ShortInput;
   const std::size_t length = loadU32(bytes_.data() + position_);

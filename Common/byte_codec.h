@@ -42,6 +42,9 @@ class ByteReader {
   // A u16 count and that many bytes. The count is checked against maxLength
   // and against what remains before anything is copied.
   DecodeError readString16(std::string& out, std::size_t maxLength = 0xFFFF);
+  // As readString16, but hands out a view of the bytes instead of a copy:
+  // valid as long as the input they were read from.
+  DecodeError readString16View(std::string_view& out, std::size_t maxLength = 0xFFFF);
   // A u32 count and that many bytes (the long ";"-joined name lists).
   DecodeError readString32(std::string& out, std::size_t maxLength);
   DecodeError readBytes(std::size_t count, std::vector<std::uint8_t>& out);

@@ -59,10 +59,22 @@ TEST(ByteCodec, RoundTripOfEveryFieldKind) {
   EXPECT_TRUE(r.atEnd());
 }
 
+TEST(ByteCodec, StringViewPointsIntoTheInput) {
+  const Bytes input{3, 0, 'a', 'b', 'c', 0, 0};
+  ByteReader r(input);
+  std::string_view first, second;
+  ASSERT_EQ(r.readString16View(first), DecodeError::None);
+  ASSERT_EQ(r.readString16View(second), DecodeError::None);
+  EXPECT_EQ(first, "abc");
+  EXPECT_EQ(static_cast<const void*>(first.data()), static_cast<const void*>(input.data() + 2));
+  EXPECT_TRUE(second.empty());
+  EXPECT_TRUE(r.atEnd());
+}
+
 struct MalformedCase {
   const char* name;
   Bytes input;
-  int field;  // 0 u16, 1 u32, 2 string16 (cap 8), 3 string32 (cap 8)
+  int field;  // 0 u16, 1 u32, 2 string16 (cap 8), 3 string32 (cap 8), 4 string16 view (cap 8)
   DecodeError expected;
 };
 
@@ -74,11 +86,13 @@ TEST_P(MalformedInput, FailsWithoutMovingThePosition) {
   std::uint16_t u16 = 0;
   std::uint32_t u32 = 0;
   std::string s;
+  std::string_view view;
   DecodeError e = DecodeError::None;
   switch (c.field) {
     case 0: e = r.readU16(u16); break;
     case 1: e = r.readU32(u32); break;
     case 2: e = r.readString16(s, 8); break;
+    case 4: e = r.readString16View(view, 8); break;
     default: e = r.readString32(s, 8); break;
   }
   EXPECT_EQ(e, c.expected);
@@ -94,7 +108,10 @@ INSTANTIATE_TEST_SUITE_P(
                       MalformedCase{"StringOverCap", {9, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 2, DecodeError::OverCap},
                       MalformedCase{"StringHalfCount", {5}, 2, DecodeError::ShortInput},
                       MalformedCase{"LongListOverCap", {0xFF, 0xFF, 0xFF, 0xFF}, 3, DecodeError::OverCap},
-                      MalformedCase{"LongListPastEnd", {3, 0, 0, 0, 'a'}, 3, DecodeError::ShortInput}),
+                      MalformedCase{"LongListPastEnd", {3, 0, 0, 0, 'a'}, 3, DecodeError::ShortInput},
+                      MalformedCase{"ViewCountPastEnd", {5, 0, 'a', 'b', 'c', 'd'}, 4, DecodeError::ShortInput},
+                      MalformedCase{"ViewOverCap", {9, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 4, DecodeError::OverCap},
+                      MalformedCase{"ViewHalfCount", {5}, 4, DecodeError::ShortInput}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ServerRecordCodec, PutsAndGetsAtRunningOffset) {

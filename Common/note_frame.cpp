@@ -40,20 +40,59 @@ DecodeError decodeNoteEnvelope(const std::vector<std::uint8_t>& bytes, EnvelopeB
   return DecodeError::None;
 }
 
-DecodeError decodeNoteFramePrefix(const std::uint8_t (&bytes)[kNoteFramePrefixSize], NoteFramePrefix& out) {
+namespace {
+
+NoteFramePrefix loadNoteFramePrefix(const std::uint8_t (&bytes)[kNoteFramePrefixSize]) {
   NoteFramePrefix prefix;
   prefix.noteId = loadU32(bytes);
   prefix.envelopeLength = loadU32(bytes + 4);
   prefix.headerLength = loadU32(bytes + 8);
   prefix.bodyLength = loadU32(bytes + 12);
-  // The shortest envelope is the version and two empty strings.
-  if (prefix.envelopeLength < 6) return DecodeError::ShortInput;
-  if (prefix.envelopeLength > kMaxEnvelopeLength || prefix.headerLength > kMaxHeaderLength ||
-      prefix.bodyLength > kMaxBodyLength) {
-    return DecodeError::OverCap;
-  }
-  out = prefix;
+  return prefix;
+}
+
+DecodeError checkNoteFrameLengths(const NoteFramePrefix& prefix, bool shortestEnvelope, NoteBlock& refused) {
+  refused = NoteBlock::Envelope;
+  if (shortestEnvelope && prefix.envelopeLength < kMinEnvelopeLength) return DecodeError::ShortInput;
+  if (prefix.envelopeLength > kMaxEnvelopeLength) return DecodeError::OverCap;
+  refused = NoteBlock::Header;
+  if (prefix.headerLength > kMaxHeaderLength) return DecodeError::OverCap;
+  refused = NoteBlock::Body;
+  if (prefix.bodyLength > kMaxBodyLength) return DecodeError::OverCap;
+  refused = NoteBlock::None;
   return DecodeError::None;
+}
+
+DecodeError decodeChecked(const std::uint8_t (&bytes)[kNoteFramePrefixSize], bool shortestEnvelope,
+                          NoteFramePrefix& out, NoteBlock& refused) {
+  const NoteFramePrefix prefix = loadNoteFramePrefix(bytes);
+  const DecodeError e = checkNoteFrameLengths(prefix, shortestEnvelope, refused);
+  if (e == DecodeError::None) out = prefix;
+  return e;
+}
+
+}  // namespace
+
+DecodeError decodeNoteFramePrefix(const std::uint8_t (&bytes)[kNoteFramePrefixSize], NoteFramePrefix& out,
+                                  NoteBlock& refused) {
+  return decodeChecked(bytes, true, out, refused);
+}
+
+DecodeError decodeNoteFramePrefix(const std::uint8_t (&bytes)[kNoteFramePrefixSize], NoteFramePrefix& out) {
+  NoteBlock refused = NoteBlock::None;
+  return decodeChecked(bytes, true, out, refused);
+}
+
+DecodeError decodeNoteFrameLengths(const std::uint8_t (&bytes)[kNoteFramePrefixSize], NoteFramePrefix& out,
+                                   NoteBlock& refused) {
+  return decodeChecked(bytes, false, out, refused);
+}
+
+void encodeNoteFramePrefix(const NoteFramePrefix& prefix, ByteWriter& out) {
+  out.writeU32(prefix.noteId);
+  out.writeU32(prefix.envelopeLength);
+  out.writeU32(prefix.headerLength);
+  out.writeU32(prefix.bodyLength);
 }
 
 bool encodeNoteFrame(const NoteFrame& frame, EnvelopeByteOrder order, bool withClosingWord, ByteWriter& out) {
@@ -63,14 +102,13 @@ bool encodeNoteFrame(const NoteFrame& frame, EnvelopeByteOrder order, bool withC
       frame.body.size() > kMaxBodyLength) {
     return false;
   }
-  out.writeU32(frame.noteId);
-  out.writeU32(static_cast<std::uint32_t>(envelope.size()));
-  out.writeU32(static_cast<std::uint32_t>(frame.header.size()));
-  out.writeU32(static_cast<std::uint32_t>(frame.body.size()));
+  encodeNoteFramePrefix({frame.noteId, static_cast<std::uint32_t>(envelope.size()),
+                         static_cast<std::uint32_t>(frame.header.size()), static_cast<std::uint32_t>(frame.body.size())},
+                        out);
   out.writeBytes(envelope.bytes().data(), envelope.size());
   out.writeBytes(frame.header.data(), frame.header.size());
   out.writeBytes(frame.body.data(), frame.body.size());
-  if (withClosingWord) out.writeU32(0);
+  if (withClosingWord) out.writeU32(kNoteClosingWord);
   return true;
 }
 

@@ -30,6 +30,10 @@ inline constexpr std::uint32_t kMaxHeaderLength = 1u << 20;
 inline constexpr std::uint32_t kMaxBodyLength = 64u << 20;
 // Size of the fixed part of a NoteFrame: note id and the three lengths.
 inline constexpr std::size_t kNoteFramePrefixSize = 16;
+// The shortest envelope: the version and two empty strings.
+inline constexpr std::uint32_t kMinEnvelopeLength = 6;
+// The word that ends a frame on its way to the server.
+inline constexpr std::uint32_t kNoteClosingWord = 0;
 // Cap on a DeliveryReport's length (note id and three u16-counted lists).
 inline constexpr std::uint32_t kMaxDeliveryReportLength = 4 + 3 * (2 + 0xFFFF);
 
@@ -60,8 +64,23 @@ struct NoteFramePrefix {
   std::uint32_t bodyLength = 0;
 };
 
-// Reads the 16-byte prefix and checks the three lengths against their caps.
+// The block of a frame whose length a prefix check refused.
+enum class NoteBlock { None, Envelope, Header, Body };
+
+// Reads the 16-byte prefix and checks the three lengths in frame order: the
+// envelope against the shortest envelope (ShortInput) and each block
+// against its cap (OverCap). refused names the first block that failed, or
+// None. On failure out is left as it was.
+DecodeError decodeNoteFramePrefix(const std::uint8_t (&bytes)[kNoteFramePrefixSize], NoteFramePrefix& out,
+                                  NoteBlock& refused);
 DecodeError decodeNoteFramePrefix(const std::uint8_t (&bytes)[kNoteFramePrefixSize], NoteFramePrefix& out);
+// As decodeNoteFramePrefix, but checks only the caps: for a reader that
+// takes the blocks without decoding the envelope.
+DecodeError decodeNoteFrameLengths(const std::uint8_t (&bytes)[kNoteFramePrefixSize], NoteFramePrefix& out,
+                                   NoteBlock& refused);
+
+// Writes the 16-byte prefix as it stands (the caller checked the lengths).
+void encodeNoteFramePrefix(const NoteFramePrefix& prefix, ByteWriter& out);
 
 struct NoteFrame {
   std::uint32_t noteId = 0;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace quorix {
 namespace {
 
@@ -94,6 +96,72 @@ TEST(NoteFramePrefix, LengthsAreCheckedAgainstCaps) {
     NoteFramePrefix prefix;
     EXPECT_EQ(decodeNoteFramePrefix(raw, prefix), c.expected) << c.name;
   }
+}
+
+// Both prefix checks over one table: the whole check (what a reader that
+// decodes the envelope uses) and the caps-only check, with the block each
+// refuses; a refused prefix leaves the output as it was.
+struct PrefixCase {
+  const char* name;
+  std::uint32_t envelope, header, body;
+  DecodeError whole;
+  DecodeError capsOnly;
+  NoteBlock refusedWhole;
+  NoteBlock refusedCapsOnly;
+};
+
+TEST(NoteFramePrefix, EachCheckNamesTheBlockItRefuses) {
+  const PrefixCase cases[] = {
+      {"ordinary", 25, 100, 200000, DecodeError::None, DecodeError::None, NoteBlock::None, NoteBlock::None},
+      {"every block at its cap", kMaxEnvelopeLength, kMaxHeaderLength, kMaxBodyLength, DecodeError::None,
+       DecodeError::None, NoteBlock::None, NoteBlock::None},
+      {"shortest envelope", kMinEnvelopeLength, 0, 0, DecodeError::None, DecodeError::None, NoteBlock::None,
+       NoteBlock::None},
+      {"envelope one byte short", kMinEnvelopeLength - 1, 0, 0, DecodeError::ShortInput, DecodeError::None,
+       NoteBlock::Envelope, NoteBlock::None},
+      {"empty envelope", 0, 0, 0, DecodeError::ShortInput, DecodeError::None, NoteBlock::Envelope, NoteBlock::None},
+      {"envelope over cap", kMaxEnvelopeLength + 1, 0, 0, DecodeError::OverCap, DecodeError::OverCap,
+       NoteBlock::Envelope, NoteBlock::Envelope},
+      {"header over cap", 25, kMaxHeaderLength + 1, 0, DecodeError::OverCap, DecodeError::OverCap, NoteBlock::Header,
+       NoteBlock::Header},
+      {"body over cap", 25, 0, kMaxBodyLength + 1, DecodeError::OverCap, DecodeError::OverCap, NoteBlock::Body,
+       NoteBlock::Body},
+      {"short envelope before header over cap", 3, kMaxHeaderLength + 1, 0, DecodeError::ShortInput,
+       DecodeError::OverCap, NoteBlock::Envelope, NoteBlock::Header},
+      {"header before body", 25, 0xFFFFFFFFu, 0xFFFFFFFFu, DecodeError::OverCap, DecodeError::OverCap,
+       NoteBlock::Header, NoteBlock::Header},
+  };
+  for (const PrefixCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::uint8_t raw[kNoteFramePrefixSize];
+    storeU32(raw, 7);
+    storeU32(raw + 4, c.envelope);
+    storeU32(raw + 8, c.header);
+    storeU32(raw + 12, c.body);
+    NoteFramePrefix whole{99, 99, 99, 99};
+    NoteFramePrefix capsOnly{99, 99, 99, 99};
+    NoteBlock refused = NoteBlock::Body;
+    EXPECT_EQ(decodeNoteFramePrefix(raw, whole, refused), c.whole);
+    EXPECT_EQ(refused, c.refusedWhole);
+    EXPECT_EQ(decodeNoteFrameLengths(raw, capsOnly, refused), c.capsOnly);
+    EXPECT_EQ(refused, c.refusedCapsOnly);
+    EXPECT_EQ(whole.noteId, c.whole == DecodeError::None ? 7u : 99u);
+    EXPECT_EQ(capsOnly.envelopeLength, c.capsOnly == DecodeError::None ? c.envelope : 99u);
+  }
+}
+
+TEST(NoteFramePrefix, WrittenPrefixReadsBack) {
+  ByteWriter w;
+  encodeNoteFramePrefix({42, 25, 3, 70000}, w);
+  ASSERT_EQ(w.size(), kNoteFramePrefixSize);
+  std::uint8_t raw[kNoteFramePrefixSize];
+  std::copy(w.bytes().begin(), w.bytes().end(), raw);
+  NoteFramePrefix prefix;
+  ASSERT_EQ(decodeNoteFramePrefix(raw, prefix), DecodeError::None);
+  EXPECT_EQ(prefix.noteId, 42u);
+  EXPECT_EQ(prefix.envelopeLength, 25u);
+  EXPECT_EQ(prefix.headerLength, 3u);
+  EXPECT_EQ(prefix.bodyLength, 70000u);
 }
 
 TEST(NoteFrame, TowardsServerEndsWithClosingWord) {

@@ -2,6 +2,7 @@
 // a little-endian u16 at the start of a datagram or a TCP request.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace quorix {
@@ -61,6 +62,12 @@ inline constexpr std::uint16_t kResultWrongPassword = 0xFFFC;
 
 // The two bytes that answer GETVERSION.
 inline constexpr std::uint8_t kServerVersionBytes[2] = {0x00, 0x01};
+
+// The largest QueryBuffer the server takes after QUERY_REQUEST's u32
+// length, checked before it allocates.
+inline constexpr std::uint32_t kMaxQueryRequestBytes = 1u << 20;
+// QUERY_RESULT carries the matching names with a u16 length.
+inline constexpr std::size_t kMaxQueryResultBytes = 0xFFFF;
 
 // Sizes of the two datagrams that follow SYS_TIME.
 inline constexpr std::size_t kSystemTimeSize = 16;

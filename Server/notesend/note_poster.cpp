@@ -6,6 +6,7 @@
 #include <array>
 
 #include "Common/byte_codec.h"
+#include "Common/note_frame.h"
 #include "Common/wire_codes.h"
 #include "Platform/datagram.h"
 #include "Platform/tcp_stream.h"
@@ -73,17 +74,18 @@ int postNote(platform::Ipv4Endpoint server, const NoteBlocks& blocks) {
 
   quorix::ByteWriter prefix;
   prefix.writeU16(quorix::API_MESSAGE);
-  prefix.writeU32(0);  // note id
-  prefix.writeU32(static_cast<std::uint32_t>(blocks.envelope.size()));
-  prefix.writeU32(static_cast<std::uint32_t>(blocks.header.size()));
-  prefix.writeU32(static_cast<std::uint32_t>(blocks.body.size()));
-  const std::array<std::uint8_t, 4> closingWord{};
+  quorix::encodeNoteFramePrefix({0, static_cast<std::uint32_t>(blocks.envelope.size()),
+                                 static_cast<std::uint32_t>(blocks.header.size()),
+                                 static_cast<std::uint32_t>(blocks.body.size())},
+                                prefix);
+  quorix::ByteWriter closingWord;
+  closingWord.writeU32(quorix::kNoteClosingWord);
 
   const std::vector<std::uint8_t>* parts[] = {&prefix.bytes(), &blocks.envelope, &blocks.header, &blocks.body};
   for (const auto* part : parts) {
     if (!part->empty() && !platform::sendAll(connection, part->data(), part->size()).ok()) return -5;
   }
-  if (!platform::sendAll(connection, closingWord.data(), closingWord.size()).ok()) return -5;
+  if (!platform::sendAll(connection, closingWord.bytes().data(), closingWord.size()).ok()) return -5;
   connection.shutdownAndClose();
   return 0;
 }

@@ -4,8 +4,8 @@
 // serialisation and parsing of the buffer.
 #include <benchmark/benchmark.h>
 
-#include "Client/Quorix/link/inventory_buffer.h"
-#include "Client/Quorix/link/inventory_buffer_reader.h"
+#include "Common/inventory_buffer.h"
+#include "Common/inventory_reader.h"
 #include "Client/Quorix/link/inventory_snapshot.h"
 #include "Client/hardware/collectors.h"
 

@@ -14,7 +14,7 @@
 #include <sstream>
 
 #include "Client/Quorix/link/fake_server.h"
-#include "Client/Quorix/link/inventory_buffer_reader.h"
+#include "Common/inventory_reader.h"
 #include "Common/wire_codes.h"
 
 extern char** environ;

@@ -3,8 +3,6 @@
 #include <array>
 #include <string_view>
 
-#include "Common/byte_codec.h"
-
 namespace quorix::client {
 namespace {
 
@@ -22,79 +20,45 @@ void trimWhiteSpace(std::string& text) {
 
 bool isAny(const std::string& text) { return text == kAnyValue; }
 
-// One entry of the buffer before the software names: a slot taken as it
-// stands, one of the two built tokens, or the raw printer attribute byte.
-enum class Piece { Slot, Speed, UpTime, AttributeByte };
-struct Entry {
-  Piece piece;
-  QuerySlot slot;
+// Criteria 3 to 17 of the buffer: the slot each takes as it stands.
+constexpr std::array<QuerySlot, 15> kScalarSlots = {
+    kSlotProcessorVendor, kSlotProcessorCount,  kSlotMemorySize,    kSlotWindowsName,
+    kSlotWindowsMajor,    kSlotWindowsMinor,    kSlotWindowsBuild,  kSlotWindowsAdditionalInfo,
+    kSlotProductId,       kSlotProductKey,      kSlotRegisteredOrganisation,
+    kSlotRegisteredOwner, kSlotIpAddress,       kSlotComputerName,  kSlotUserName,
 };
-
-constexpr Entry slotEntry(QuerySlot slot) { return {Piece::Slot, slot}; }
-
-// The buffer in order; the library reads it in exactly this order.
-constexpr std::array<Entry, 37> kLayout = {{
-    slotEntry(kSlotProcessorType),
-    {Piece::Speed, kSlotProcessorSpeed},
-    slotEntry(kSlotProcessorVendor),
-    slotEntry(kSlotProcessorCount),
-    slotEntry(kSlotMemorySize),
-    slotEntry(kSlotWindowsName),
-    slotEntry(kSlotWindowsMajor),
-    slotEntry(kSlotWindowsMinor),
-    slotEntry(kSlotWindowsBuild),
-    slotEntry(kSlotWindowsAdditionalInfo),
-    slotEntry(kSlotProductId),
-    slotEntry(kSlotProductKey),
-    slotEntry(kSlotRegisteredOrganisation),
-    slotEntry(kSlotRegisteredOwner),
-    slotEntry(kSlotIpAddress),
-    slotEntry(kSlotComputerName),
-    slotEntry(kSlotUserName),
-    slotEntry(kSlotDriveCount),
-    slotEntry(kSlotDriveLetter),
-    slotEntry(kSlotDriveTotal),
-    slotEntry(kSlotDriveFree),
-    slotEntry(kSlotDriveType),
-    slotEntry(kSlotPrinterCount),
-    slotEntry(kSlotPrinterName),
-    slotEntry(kSlotPrinterPort),
-    {Piece::AttributeByte, kSlotPrinterStatus},
-    slotEntry(kSlotPrinterType),
-    slotEntry(kSlotPrinterStatus),
-    {Piece::UpTime, kSlotUpTimeDays},
-    slotEntry(kSlotDeviceClassCount),
-    slotEntry(kSlotDeviceClass),
-    slotEntry(kSlotDeviceCount),
-    slotEntry(kSlotDeviceDescription),
-    slotEntry(kSlotDeviceFriendlyName),
-    slotEntry(kSlotDeviceManufacturer),
-    slotEntry(kSlotDeviceProblem),
-    slotEntry(kSlotDeviceStatus),
-}};
 
 constexpr std::array<QuerySlot, 3> kSoftwareSlots = {kSlotSoftware1, kSlotSoftware2, kSlotSoftware3};
 
-std::string tokenOf(const QueryCriteria& criteria, const Entry& entry) {
-  switch (entry.piece) {
-    case Piece::Speed: return SpeedToken(criteria);
-    case Piece::UpTime: return UpTimeToken(criteria);
-    case Piece::Slot:
-    case Piece::AttributeByte: break;
+// The criteria in their places of the buffer, the printer attribute byte
+// left unapplied.
+QueryRequest requestFromCriteria(const QueryCriteria& criteria) {
+  const auto slot = [&](QuerySlot which) -> const std::string& { return criterion(criteria, which); };
+  QueryRequest request;
+  request.scalar[0] = slot(kSlotProcessorType);
+  request.scalar[1] = SpeedToken(criteria);
+  for (std::size_t i = 0; i < kScalarSlots.size(); ++i) request.scalar[2 + i] = slot(kScalarSlots[i]);
+  request.drives = {slot(kSlotDriveCount), slot(kSlotDriveLetter), slot(kSlotDriveTotal), slot(kSlotDriveFree),
+                    slot(kSlotDriveType)};
+  PrinterCriterion& printers = request.printers;
+  printers.count = slot(kSlotPrinterCount);
+  printers.name = slot(kSlotPrinterName);
+  printers.port = slot(kSlotPrinterPort);
+  printers.attributeByte = kPrinterAttributeAny;
+  printers.type = slot(kSlotPrinterType);
+  printers.status = slot(kSlotPrinterStatus);
+  request.upTime = UpTimeToken(criteria);
+  request.deviceClassCount = slot(kSlotDeviceClassCount);
+  request.devices = {slot(kSlotDeviceClass),       slot(kSlotDeviceCount),        slot(kSlotDeviceDescription),
+                     slot(kSlotDeviceFriendlyName), slot(kSlotDeviceManufacturer), slot(kSlotDeviceProblem),
+                     slot(kSlotDeviceStatus)};
+  for (QuerySlot software : kSoftwareSlots) {
+    if (!isAny(slot(software))) request.software.push_back(slot(software));
   }
-  return criterion(criteria, entry.slot);
+  return request;
 }
 
 }  // namespace
-
-const char* describe(QueryBufferResult result) {
-  switch (result) {
-    case QueryBufferResult::Ok: return "ok";
-    case QueryBufferResult::TokenTooLong: return "a query field is longer than 65,535 bytes";
-    case QueryBufferResult::BufferTooLong: return "the query is longer than 65,535 bytes";
-  }
-  return "unknown";
-}
 
 void TrimCriteria(QueryCriteria& criteria) {
   for (std::string& slot : criteria.criteria) trimWhiteSpace(slot);
@@ -119,39 +83,11 @@ std::string UpTimeToken(const QueryCriteria& criteria) {
 }
 
 std::size_t QueryRequestSize(const QueryCriteria& criteria) {
-  std::size_t size = 2;  // the software count
-  for (const Entry& entry : kLayout) {
-    size += entry.piece == Piece::AttributeByte ? 1 : 2 + tokenOf(criteria, entry).size();
-  }
-  for (QuerySlot slot : kSoftwareSlots) {
-    const std::string& name = criterion(criteria, slot);
-    if (!isAny(name)) size += 2 + name.size();
-  }
-  return size;
+  return queryBufferSize(requestFromCriteria(criteria));
 }
 
 QueryBufferResult BuildQueryRequest(const QueryCriteria& criteria, std::vector<std::uint8_t>& out) {
-  out.clear();
-  ByteWriter writer;
-  for (const Entry& entry : kLayout) {
-    if (entry.piece == Piece::AttributeByte) {
-      writer.writeU8(kPrinterAttributeAny);
-    } else if (!writer.writeString16(tokenOf(criteria, entry))) {
-      return QueryBufferResult::TokenTooLong;
-    }
-  }
-  std::uint16_t softwareCount = 0;
-  for (QuerySlot slot : kSoftwareSlots) {
-    if (!isAny(criterion(criteria, slot))) ++softwareCount;
-  }
-  writer.writeU16(softwareCount);
-  for (QuerySlot slot : kSoftwareSlots) {
-    const std::string& name = criterion(criteria, slot);
-    if (!isAny(name) && !writer.writeString16(name)) return QueryBufferResult::TokenTooLong;
-  }
-  if (writer.size() > kMaxQueryBufferBytes) return QueryBufferResult::BufferTooLong;
-  out = writer.take();
-  return QueryBufferResult::Ok;
+  return encodeQueryBuffer(requestFromCriteria(criteria), out);
 }
 
 }  // namespace quorix::client

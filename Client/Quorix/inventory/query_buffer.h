@@ -1,9 +1,8 @@
 // The query as it travels: the 42 criteria slots of a query, their trimming,
-// and the packed QueryBuffer that the server hands unchanged to the query
-// library.
+// and how they become the packed QueryBuffer (Common/query_buffer.h) that
+// the server hands unchanged to the query library.
 //
-// Layout (little-endian, packed). A token is a u16 length and that many
-// bytes, no terminator; "*" applies nothing.
+// Which slot fills which place of the buffer:
 //   tokens 1-14   slots 1 (speed: slot 2 + " MHz"), 3 .. 14 in order
 //   tokens 15-17  slots 17, 15, 16 (IP address, computer name, user name)
 //   tokens 18.1-5 slots 21, 23, 25, 24, 22 (drives)
@@ -11,11 +10,8 @@
 //   tokens 19.5-6 slots 28, 31
 //   token 20      the up-time text built from slots 18, 19, 20 ("*" when 18 is)
 //   tokens 21-22  slots 32 .. 39 (device classes and devices)
-//   u16 count n   slots 40-42 that are not "*"; then those n tokens in order
-//
-// Every token and the whole buffer fit in 16 bits: the library walks the
-// buffer with a 16-bit offset and a saved query stores the buffer's length
-// as a u16, so a longer field is refused rather than cut or wrapped.
+//   software      slots 40-42 that are not "*", in order
+// Slot 26 (the total disk capacity) is never sent.
 #pragma once
 
 #include <cstddef>
@@ -24,6 +20,7 @@
 #include <vector>
 
 #include "Client/Quorix/inventory/query_records.h"
+#include "Common/query_buffer.h"
 
 namespace quorix::client {
 
@@ -77,20 +74,6 @@ inline std::string& criterion(QueryCriteria& criteria, QuerySlot slot) { return 
 inline const std::string& criterion(const QueryCriteria& criteria, QuerySlot slot) {
   return criteria.criteria[slot - 1];
 }
-
-// The printer attribute byte of every query: not applied.
-inline constexpr std::uint8_t kPrinterAttributeAny = 0xFF;
-// The largest token and the largest buffer.
-inline constexpr std::size_t kMaxQueryTokenBytes = 0xFFFF;
-inline constexpr std::size_t kMaxQueryBufferBytes = 0xFFFF;
-
-enum class QueryBufferResult {
-  Ok,
-  TokenTooLong,   // one token would not fit its u16 length
-  BufferTooLong,  // the whole buffer would pass 65,535 bytes
-};
-
-const char* describe(QueryBufferResult result);
 
 // Removes leading and trailing white space from every slot, then puts one
 // blank in front of a one-character days value other than "*" and in front

@@ -8,8 +8,8 @@
 #include <sstream>
 #include <thread>
 
-#include "Client/Quorix/link/inventory_buffer_reader.h"
 #include "Common/byte_codec.h"
+#include "Common/inventory_reader.h"
 #include "Common/wire_codes.h"
 #include "Platform/lan/lan_harness.h"
 #include "Platform/tcp_stream.h"

@@ -11,9 +11,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "Client/Quorix/link/inventory_buffer.h"
-#include "Client/Quorix/link/inventory_report.h"
 #include "Client/hardware/hardware.h"
+#include "Common/inventory_buffer.h"
+#include "Common/inventory_report.h"
 
 namespace quorix {
 

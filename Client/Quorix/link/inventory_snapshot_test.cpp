@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "Client/Quorix/link/inventory_buffer_reader.h"
+#include "Common/inventory_reader.h"
 
 namespace quorix {
 namespace {
@@ -63,7 +63,7 @@ TEST(InventoryRecords, ReportFromLibraryRecords) {
   EXPECT_EQ(r.drives[0].name, "C:");
   ASSERT_EQ(r.printers.size(), 1u);
   EXPECT_EQ(r.printers[0].port, "");
-  EXPECT_EQ(r.printers[0].reserved, 0x34);  // the low byte of the unused word
+  EXPECT_EQ(r.printers[0].attribute, 0x34);  // the low byte of the unused word
   ASSERT_EQ(r.deviceClasses.size(), 1u);
   const ReportDevice& device = r.deviceClasses[0].devices.at(0);
   EXPECT_EQ(device.deviceDesc, "eth");

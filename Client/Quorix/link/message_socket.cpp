@@ -4,6 +4,7 @@
 
 #include "Client/Quorix/settings/client_log.h"
 #include "Common/byte_codec.h"
+#include "Common/note_frame.h"
 #include "Common/wire_codes.h"
 #include "Platform/tcp_listener.h"
 #include "Platform/tcp_stream.h"
@@ -156,7 +157,7 @@ void MessageSocketListener::MessageSocketHandler(platform::Socket socket) {
       socket.shutdownAndClose();
       break;
     case MESSAGE_ACK:
-      if (receiveLengthPrefixed(socket, kMaxDeliveryReport, config_.receiveTimeout, kAckTexts, payload)) {
+      if (receiveLengthPrefixed(socket, kMaxDeliveryReportLength, config_.receiveTimeout, kAckTexts, payload)) {
         socket.shutdownAndClose();
         sink_.deliveryReport(std::move(payload));
       }

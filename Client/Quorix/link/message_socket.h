@@ -26,8 +26,8 @@
 
 namespace quorix::client {
 
-// Largest payloads a peer may announce.
-inline constexpr std::uint32_t kMaxDeliveryReport = 4 + 3 * (2 + 0xFFFF);
+// Largest copy-and-execute order a peer may announce; a delivery report's
+// cap is kMaxDeliveryReportLength (Common/note_frame.h).
 inline constexpr std::uint32_t kMaxRemoteInstallOrder = 0xFFFF;
 
 // What the handlers hand over. deliveryReport and remoteInstall run on the

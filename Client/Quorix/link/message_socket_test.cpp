@@ -16,6 +16,7 @@
 #include "Client/Quorix/settings/client_log.h"
 #include "Client/Quorix/link/note_frame.h"
 #include "Common/byte_codec.h"
+#include "Common/note_frame.h"
 #include "Common/wire_codes.h"
 #include "Platform/tcp_stream.h"
 
@@ -148,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         HostileCase{"HugeAckLength", lengthPrefixed(MESSAGE_ACK, 0xFFFFFFFF, {}), false,
                     "Unable to Allocate ACK Message Socket!"},
-        HostileCase{"AckJustOverCap", lengthPrefixed(MESSAGE_ACK, kMaxDeliveryReport + 1, {}),
+        HostileCase{"AckJustOverCap", lengthPrefixed(MESSAGE_ACK, kMaxDeliveryReportLength + 1, {}),
                     false, "Unable to Allocate ACK Message Socket!"},
         HostileCase{"ZeroAckLength", lengthPrefixed(MESSAGE_ACK, 0, {}), false,
                     "Unable to Allocate ACK Message Socket!"},

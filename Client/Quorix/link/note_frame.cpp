@@ -3,20 +3,23 @@
 #include <cerrno>
 
 #include "Client/Quorix/settings/client_log.h"
-#include "Common/byte_codec.h"
+#include "Common/note_frame.h"
 #include "Platform/tcp_stream.h"
 
 namespace quorix::client {
 
-NoteFrameResult receiveNoteFrame(const platform::Socket& socket, std::chrono::milliseconds timeout, NoteFrame& out) {
-  std::uint8_t head[16];
+NoteFrameResult receiveNoteFrame(const platform::Socket& socket, std::chrono::milliseconds timeout,
+                                 ReceivedNoteFrame& out) {
+  std::uint8_t head[kNoteFramePrefixSize];
   if (!platform::receiveExact(socket, head, sizeof head, timeout).ok()) return NoteFrameResult::ReceiveFailed;
-  const std::uint32_t envelope = loadU32(head + 4), header = loadU32(head + 8), body = loadU32(head + 12);
-  if (envelope > kMaxEnvelope || header > kMaxHeader || body > kMaxBody) return NoteFrameResult::OverCap;
-  out.noteId = loadU32(head);
-  out.envelope.assign(envelope, 0);
-  out.header.assign(header, 0);
-  out.body.assign(body, 0);
+  // Only the caps are checked here: the envelope is not decoded yet.
+  NoteFramePrefix prefix;
+  NoteBlock refused = NoteBlock::None;
+  if (decodeNoteFrameLengths(head, prefix, refused) != DecodeError::None) return NoteFrameResult::OverCap;
+  out.noteId = prefix.noteId;
+  out.envelope.assign(prefix.envelopeLength, 0);
+  out.header.assign(prefix.headerLength, 0);
+  out.body.assign(prefix.bodyLength, 0);
   for (auto* block : {&out.envelope, &out.header, &out.body}) {
     if (!block->empty() && !platform::receiveExact(socket, block->data(), block->size(), timeout).ok()) {
       return NoteFrameResult::ReceiveFailed;
@@ -26,7 +29,7 @@ NoteFrameResult receiveNoteFrame(const platform::Socket& socket, std::chrono::mi
 }
 
 bool DroppingNoteReceiver::ReceiveNote(const platform::Socket& socket, std::chrono::milliseconds timeout) {
-  NoteFrame frame;
+  ReceivedNoteFrame frame;
   switch (receiveNoteFrame(socket, timeout, frame)) {
     case NoteFrameResult::Ok:
       ++dropped_;

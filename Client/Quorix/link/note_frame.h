@@ -1,6 +1,7 @@
 // Reading a note frame from the message socket: the note id, the lengths of
-// the envelope, header and body, then the three blocks. Each length is checked
-// against its cap before anything is allocated; every read has a deadline.
+// the envelope, header and body, then the three blocks. The prefix is
+// decoded by Common/note_frame.h, which checks each length against its cap
+// before anything is allocated; every read has a deadline.
 #pragma once
 
 #include <atomic>
@@ -12,14 +13,8 @@
 
 namespace quorix::client {
 
-// The largest blocks a note may carry: an envelope of five full strings and
-// two words, a header of 1 MiB and a body (rich text with pictures and
-// attached files) of 64 MiB.
-inline constexpr std::uint32_t kMaxEnvelope = 2 + 4 * (2 + 0xFFFF) + 8;
-inline constexpr std::uint32_t kMaxHeader = 1u << 20;
-inline constexpr std::uint32_t kMaxBody = 64u << 20;
-
-struct NoteFrame {
+// A frame as received, its blocks not yet decoded.
+struct ReceivedNoteFrame {
   std::uint32_t noteId = 0;
   std::vector<std::uint8_t> envelope;
   std::vector<std::uint8_t> header;
@@ -28,7 +23,8 @@ struct NoteFrame {
 
 enum class NoteFrameResult { Ok, ReceiveFailed, OverCap };
 
-NoteFrameResult receiveNoteFrame(const platform::Socket& socket, std::chrono::milliseconds timeout, NoteFrame& out);
+NoteFrameResult receiveNoteFrame(const platform::Socket& socket, std::chrono::milliseconds timeout,
+                                 ReceivedNoteFrame& out);
 
 // Until the post office files notes, a received note is read whole, logged
 // and dropped.

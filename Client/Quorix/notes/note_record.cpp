@@ -13,7 +13,6 @@ namespace {
 // note id, rectangle, three colours, display state, reserved and priority
 // bytes, stay-on-top and show-date bytes, format word, flags, creation time.
 constexpr std::size_t kFixedHeaderBytes = 2 + 16 + 12 + 2 + 1 + 1 + 1 + 1 + 2 + 4 + 4;
-constexpr std::size_t kMaxHeaderBytes = 0xFFFF;
 
 std::size_t counted(const std::string& text) { return 2 + text.size(); }
 
@@ -90,7 +89,7 @@ std::size_t NoteHeaderSize(const NoteRecord& r) {
 int PackNoteHeader(const NoteRecord& r, std::vector<std::uint8_t>& out) {
   out.clear();
   const std::size_t size = NoteHeaderSize(r);
-  if (size > kMaxHeaderBytes) return 0;
+  if (size > kMaxNoteHeaderBytes) return 0;
   ByteWriter w;
   w.writeU16(r.noteId);
   bool ok = w.writeString16(r.sender);

@@ -31,6 +31,9 @@ inline constexpr std::uint32_t kNoteFlagSent = 0x4;
 inline constexpr std::uint32_t kNoteFlagsSentNote = kNoteFlagReadOnly | kNoteFlagSent;
 inline constexpr std::uint32_t kNoteFlagsReceivedNote = kNoteFlagReadOnly | kNoteFlagReceived;
 
+// The largest packed header: written and read whole, never larger.
+inline constexpr std::size_t kMaxNoteHeaderBytes = 0xFFFF;
+
 inline constexpr std::uint16_t kNoteShown = 1;
 inline constexpr std::uint16_t kNoteHidden = 2;
 

@@ -17,17 +17,14 @@ namespace code = notes_code;
 
 namespace {
 
-// A header is always smaller than 65,536 bytes; a larger stream is not read.
-constexpr std::uint64_t kMaxHeaderBytes = 0xFFFF;
-
 // Reads a header stream whole and parses it. False when the stream cannot be
-// opened or read, is empty or too large, or does not parse.
+// opened or read, is empty or larger than any header, or does not parse.
 bool readHeaderStream(compound::Storage& storage, std::u16string_view name, compound::Access access,
                       NoteRecord& record) {
   compound::Stream stream;
   if (storage.openStream(name, access, stream) != Result::ok) return false;
   compound::ElementInfo info;
-  if (stream.stat(info) != Result::ok || info.size == 0 || info.size > kMaxHeaderBytes) return false;
+  if (stream.stat(info) != Result::ok || info.size == 0 || info.size > kMaxNoteHeaderBytes) return false;
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(info.size));
   std::size_t got = 0;
   if (stream.read(bytes.data(), bytes.size(), got) != Result::ok || got != bytes.size()) return false;

@@ -93,7 +93,7 @@ namespace {
 // pattern, and the field each one reads.
 std::optional<ScalarField> TextFieldOf(FilterMember member) {
   switch (member) {
-    case FilterMember::ProcessorName: return ScalarField::ProcessorName;
+    case FilterMember::ProcessorName: return ScalarField::ProcessorIdentifier;
     case FilterMember::ProcessorSpeed: return ScalarField::ProcessorSpeed;
     case FilterMember::ProcessorVendor: return ScalarField::ProcessorVendor;
     case FilterMember::WindowsVersion: return ScalarField::WindowsName;

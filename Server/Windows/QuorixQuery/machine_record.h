@@ -1,14 +1,13 @@
-// One machine's record file as the filters see it: a u16 total length, the
-// u16 item count, the u16 length of the hardware item and the hardware item,
-// then the u16 length of the software item and the software item (a u16
-// program count and one text per program). Little-endian and packed; a text
-// is a u16 length and that many bytes.
+// One machine's record file (Common/machine_record_file.h) as the filters
+// see it, read through the InventoryBuffer's item readers
+// (Common/inventory_reader.h) only as far as the query needs.
 //
 // Decoding never fails as a whole. A file that is short, or whose lengths run
 // past its end, yields every field before the damage and marks the rest as
 // missing, so a filter can tell "the field says no" from "the field cannot be
-// read". The total length and the item count are never read; the hardware
-// item is bounded by its own length and the software item by its own.
+// read". The total length and the item count are never consulted; the
+// hardware item is bounded by its own length and the software item by its
+// own.
 //
 // Every text is a view into the file bytes the caller keeps alive.
 #pragma once
@@ -19,6 +18,8 @@
 #include <span>
 #include <string_view>
 #include <vector>
+
+#include "Common/inventory_report.h"
 
 namespace quorix::query {
 
@@ -38,51 +39,10 @@ struct RecordNeeds {
   bool software = false;
 };
 
-// The hardware item's first seventeen fields, numbered as the query's
-// criteria 1 to 17 test them.
-enum class ScalarField : std::uint8_t {
-  ProcessorName = 1,
-  ProcessorSpeed,
-  ProcessorVendor,
-  ProcessorCount,
-  MemorySize,
-  WindowsName,
-  MajorVersion,
-  MinorVersion,
-  BuildNumber,
-  ServicePack,
-  ProductId,
-  ProductKey,
-  RegisteredOrganization,
-  RegisteredOwner,
-  IpAddress,
-  ComputerName,
-  UserName,
-};
-inline constexpr int kScalarFieldCount = 17;
-
-struct DriveEntry {
-  std::string_view name;
-  float totalGb = 0;
-  float freeGb = 0;
-  std::string_view type;
-};
-
-struct PrinterEntry {
-  std::string_view name;
-  std::string_view port;
-  std::uint8_t attribute = 0;
-  std::string_view location;
-  std::string_view status;
-};
-
-struct DeviceEntry {
-  std::string_view description;
-  std::string_view friendlyName;
-  std::string_view manufacturer;
-  std::uint32_t problem = 0;
-  std::uint32_t status = 0;
-};
+// Entries as views into the record file's bytes.
+using DriveEntry = InventoryDrive<std::string_view>;
+using PrinterEntry = InventoryPrinter<std::string_view>;
+using DeviceEntry = InventoryDevice<std::string_view>;
 
 struct DeviceClassEntry {
   std::string_view name;
@@ -107,13 +67,10 @@ struct CountedList {
 };
 
 struct MachineRecord {
-  int scalarFieldsRead = 0;  // fields 1 .. scalarFieldsRead are valid
-  std::string_view texts[kScalarFieldCount + 1];  // indexed by ScalarField
-  std::uint16_t processorCount = 0;
-  float memoryMb = 0;
-  std::uint32_t majorVersion = 0;
-  std::uint32_t minorVersion = 0;
-  std::uint32_t buildNumber = 0;
+  // Fields 1 .. scalarFieldsRead of the scalars are valid, numbered by
+  // ScalarField as the query's criteria 1 to 17 test them.
+  int scalarFieldsRead = 0;
+  InventoryScalars<std::string_view> scalars;
 
   CountedList<DriveEntry, std::uint8_t> drives;
   CountedList<PrinterEntry, std::uint8_t> printers;
@@ -125,7 +82,11 @@ struct MachineRecord {
   bool hasField(ScalarField field) const {
     return static_cast<int>(field) <= scalarFieldsRead;
   }
-  std::string_view text(ScalarField field) const { return texts[static_cast<int>(field)]; }
+  // The text of a text field; empty for a number field.
+  std::string_view text(ScalarField field) const {
+    const std::string_view* value = scalarText(scalars, field);
+    return value != nullptr ? *value : std::string_view();
+  }
   // True when every class and every device of every class was read.
   bool allDevicesRead() const;
   // Forgets every field but keeps the lists' storage for the next record.

@@ -8,12 +8,16 @@
 #include <string>
 #include <string_view>
 
+#include "Common/machine_record_file.h"
+
 namespace quorix::query {
 
-// The furthest byte a record can reach: a u16 total length, a u16 item
-// count, a u16-length hardware item and a u16-length software item. Bytes
-// beyond it are never read.
-inline constexpr std::size_t kMaxRecordFileBytes = 2 + 2 + 2 + 0xFFFF + 2 + 0xFFFF;
+// The furthest byte a filter can reach: the length word, the u16 item count,
+// then each item's u16 length and its largest length. The filters go by
+// the item lengths, not the record's total length, so this passes
+// kMaxMachineRecordFileBytes. Bytes beyond it are never read.
+inline constexpr std::size_t kMaxRecordFileBytes =
+    kMachineRecordLengthSize + 2 + 2 * (2 + kMaxInventoryItemBytes);
 
 enum class RecordFileResult {
   Ok,

@@ -1,5 +1,7 @@
 #include "Server/Windows/QuorixQuery/machine_record.h"
 
+#include "Common/inventory_buffer.h"
+#include "Common/machine_record_file.h"
 #include "Server/Windows/QuorixQuery/testing/machine_fixture.h"
 
 #include <gtest/gtest.h>
@@ -25,19 +27,66 @@ MachineSpec fullMachine() {
   return m;
 }
 
+// The same machine as an InventoryReport, for the Common writer.
+InventoryReport reportOf(const MachineSpec& m) {
+  InventoryReport r;
+  r.processorIdentifier = m.processorName;
+  r.processorSpeed = m.processorSpeed;
+  r.processorVendor = m.processorVendor;
+  r.processorCount = m.processorCount;
+  r.memoryMB = m.memoryMb;
+  r.windowsName = m.windowsName;
+  r.majorVersion = m.majorVersion;
+  r.minorVersion = m.minorVersion;
+  r.buildNumber = m.buildNumber;
+  r.servicePack = m.servicePack;
+  r.productId = m.productId;
+  r.productKey = m.productKey;
+  r.registeredOrganization = m.organization;
+  r.registeredOwner = m.owner;
+  r.ipAddress = m.ipAddress;
+  r.computerName = m.computerName;
+  r.userName = m.userName;
+  for (const auto& d : m.drives) r.drives.push_back({d.name, d.totalGb, d.freeGb, d.type});
+  for (const auto& p : m.printers) r.printers.push_back({p.name, p.port, p.attribute, p.location, p.status});
+  r.upTime = m.upTime;
+  for (const auto& c : m.deviceClasses) {
+    ReportDeviceClass& deviceClass = r.deviceClasses.emplace_back();
+    deviceClass.name = c.name;
+    for (const auto& d : c.devices) {
+      deviceClass.devices.push_back({d.description, d.friendlyName, d.manufacturer, d.problem, d.status});
+    }
+  }
+  r.software = m.software;
+  return r;
+}
+
+// The test builder writes the layout on its own; the Common writer, which
+// the client sends with, must give the same bytes, so each checks the other.
+TEST(DecodeMachineRecord, TheBuilderAndTheCommonWriterAgree) {
+  for (const MachineSpec& m : {MachineSpec{}, fullMachine()}) {
+    std::vector<std::uint8_t> written;
+    ASSERT_EQ(writeInventoryBuffer(reportOf(m), written), InventoryWriteResult::Complete);
+    EXPECT_EQ(written, testing::BuildInventoryBuffer(m));
+    std::vector<std::uint8_t> record;
+    ASSERT_TRUE(writeMachineRecordFile(written, record));
+    EXPECT_EQ(record, BuildMachineRecordFile(m));
+  }
+}
+
 TEST(DecodeMachineRecord, ReadsEveryField) {
   const std::vector<std::uint8_t> file = BuildMachineRecordFile(fullMachine());
   MachineRecord r;
   DecodeMachineRecord(file, kEverything, r);
   EXPECT_EQ(r.scalarFieldsRead, kScalarFieldCount);
   EXPECT_EQ(r.text(ScalarField::ProcessorSpeed), "733 MHz");
-  EXPECT_EQ(r.processorCount, 1);
-  EXPECT_EQ(r.memoryMb, 256.0f);
+  EXPECT_EQ(r.scalars.processorCount, 1);
+  EXPECT_EQ(r.scalars.memoryMB, 256.0f);
   EXPECT_EQ(r.text(ScalarField::WindowsName), "Windows 2000");
-  EXPECT_EQ(r.buildNumber, 2195u);
+  EXPECT_EQ(r.scalars.buildNumber, 2195u);
   EXPECT_EQ(r.text(ScalarField::ComputerName), "ALPHA");
   ASSERT_TRUE(r.drives.complete());
-  EXPECT_EQ(r.drives.entries[0].totalGb, 9.5367f);
+  EXPECT_EQ(r.drives.entries[0].totalGB, 9.5367f);
   EXPECT_EQ(r.drives.entries[1].type, "CD-ROM Drive");
   ASSERT_TRUE(r.printers.complete());
   EXPECT_EQ(r.printers.entries[0].attribute, 3);

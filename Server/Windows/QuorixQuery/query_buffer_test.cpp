@@ -1,4 +1,7 @@
-#include "Server/Windows/QuorixQuery/query_buffer.h"
+// The library reads its queries with the QueryBuffer reader of Common/;
+// these rows check that reader against the library's own test builder,
+// which writes the layout independently of the Common writer.
+#include "Common/query_buffer.h"
 
 #include "Server/Windows/QuorixQuery/testing/machine_fixture.h"
 
@@ -43,7 +46,7 @@ QuerySpec everyFieldDistinct() {
 TEST(DecodeQueryBuffer, ReadsEveryTokenInItsPlace) {
   const std::vector<std::uint8_t> bytes = BuildQueryBuffer(everyFieldDistinct());
   QueryRequest r;
-  ASSERT_EQ(DecodeQueryBuffer(bytes, r), QueryBufferError::None);
+  ASSERT_EQ(decodeQueryBuffer(bytes, r), QueryBufferError::None);
   EXPECT_EQ(r.scalar[0], "p1");
   EXPECT_EQ(r.scalar[1], "*");
   EXPECT_EQ(r.scalar[16], "u17");
@@ -75,7 +78,7 @@ TEST(DecodeQueryBuffer, RefusesEveryBufferCutShort) {
   const std::vector<std::uint8_t> bytes = BuildQueryBuffer(everyFieldDistinct());
   for (std::size_t length = 0; length < bytes.size(); ++length) {
     QueryRequest r;
-    EXPECT_EQ(DecodeQueryBuffer({bytes.data(), length}, r), QueryBufferError::Short) << "length " << length;
+    EXPECT_EQ(decodeQueryBuffer({bytes.data(), length}, r), QueryBufferError::Short) << "length " << length;
   }
 }
 
@@ -83,7 +86,7 @@ TEST(DecodeQueryBuffer, IgnoresBytesAfterTheLastPattern) {
   std::vector<std::uint8_t> bytes = BuildQueryBuffer(everyFieldDistinct());
   bytes.insert(bytes.end(), {0xFF, 0xFF, 0xFF});
   QueryRequest r;
-  EXPECT_EQ(DecodeQueryBuffer(bytes, r), QueryBufferError::None);
+  EXPECT_EQ(decodeQueryBuffer(bytes, r), QueryBufferError::None);
 }
 
 TEST(DecodeQueryBuffer, RefusesATokenLongerThanTheBuffer) {
@@ -91,7 +94,7 @@ TEST(DecodeQueryBuffer, RefusesATokenLongerThanTheBuffer) {
   bytes[0] = 0xFF;  // the first token claims 0xFF01 bytes
   bytes[1] = 0xFF;
   QueryRequest r;
-  EXPECT_EQ(DecodeQueryBuffer(bytes, r), QueryBufferError::Short);
+  EXPECT_EQ(decodeQueryBuffer(bytes, r), QueryBufferError::Short);
 }
 
 struct SoftwareCountRow {
@@ -111,7 +114,7 @@ TEST_P(SoftwareCountTest, OnlyTheLowByteCountsAsASignedNumber) {
   q.softwareCountOverride = row.lowByte;
   q.softwareCountHighByte = row.highByte;
   QueryRequest r;
-  ASSERT_EQ(DecodeQueryBuffer(BuildQueryBuffer(q), r), QueryBufferError::None);
+  ASSERT_EQ(decodeQueryBuffer(BuildQueryBuffer(q), r), QueryBufferError::None);
   EXPECT_EQ(r.software.size(), row.patternsRead);
 }
 
@@ -129,7 +132,7 @@ TEST(DecodeQueryBuffer, RefusesACountOfMorePatternsThanFollow) {
   q.software = {"a", "b"};
   q.softwareCountOverride = 3;
   QueryRequest r;
-  EXPECT_EQ(DecodeQueryBuffer(BuildQueryBuffer(q), r), QueryBufferError::Short);
+  EXPECT_EQ(decodeQueryBuffer(BuildQueryBuffer(q), r), QueryBufferError::Short);
 }
 
 }  // namespace

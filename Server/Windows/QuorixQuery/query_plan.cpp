@@ -111,7 +111,7 @@ void planPrinters(PlanBuilder& plan, const PrinterCriterion& c) {
     typeTaken = typeGiven;
   }
   // The attribute byte has no type to take.
-  if (c.attributeByte != 0xFF) plan.addNumber(FilterMember::PrinterAttributeByte, c.attributeByte);
+  if (c.attributeByte != kPrinterAttributeAny) plan.addNumber(FilterMember::PrinterAttributeByte, c.attributeByte);
   if (!isAny(c.status)) {
     plan.addPattern(FilterMember::PrinterStatus, c.status, c.type);
     typeTaken = typeGiven;

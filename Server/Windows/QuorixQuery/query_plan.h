@@ -9,8 +9,8 @@
 // its own. Counts of 0, sizes of 0 and device codes of 0 apply nothing.
 #pragma once
 
+#include "Common/query_buffer.h"
 #include "filter_step.h"
-#include "query_buffer.h"
 
 #include <vector>
 

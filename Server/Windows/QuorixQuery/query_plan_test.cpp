@@ -27,7 +27,7 @@ std::ostream& operator<<(std::ostream& out, const PlannedStep& s) {
 
 std::vector<FilterStep> plan(const QuerySpec& q) {
   QueryRequest request;
-  EXPECT_EQ(DecodeQueryBuffer(BuildQueryBuffer(q), request), QueryBufferError::None);
+  EXPECT_EQ(decodeQueryBuffer(BuildQueryBuffer(q), request), QueryBufferError::None);
   return PlanFilterSteps(request);
 }
 

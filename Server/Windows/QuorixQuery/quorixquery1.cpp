@@ -27,7 +27,7 @@ FilterOutcome FilterByDriveLetter(const FilterStep& step, const MachineRecord& r
 FilterOutcome FilterByDriveTotalSize(const FilterStep& step, const MachineRecord& record) {
   // A typed size that is no whole number of hundredths matches no drive.
   return AnyEntry(record.drives, [&](const DriveEntry& drive) {
-    return step.hundredths && RoundUpToHundredths(drive.totalGb) == step.hundredths &&
+    return step.hundredths && RoundUpToHundredths(drive.totalGB) == step.hundredths &&
            QualifierHolds(step.qualifier, drive.type);
   });
 }

@@ -6,24 +6,24 @@
 namespace quorix::query {
 
 FilterOutcome FilterByProcessorCount(const FilterStep& step, const MachineRecord& record) {
-  return MatchScalarNumber(record, ScalarField::ProcessorCount, record.processorCount,
+  return MatchScalarNumber(record, ScalarField::ProcessorCount, record.scalars.processorCount,
                            static_cast<std::uint16_t>(step.number));
 }
 
 FilterOutcome FilterByMemorySize(const FilterStep& step, const MachineRecord& record) {
-  return MatchScalarNumber(record, ScalarField::MemorySize, record.memoryMb, step.memoryMb);
+  return MatchScalarNumber(record, ScalarField::MemorySize, record.scalars.memoryMB, step.memoryMb);
 }
 
 FilterOutcome FilterByWindowsMajorVersion(const FilterStep& step, const MachineRecord& record) {
-  return MatchScalarNumber(record, ScalarField::MajorVersion, record.majorVersion, step.number);
+  return MatchScalarNumber(record, ScalarField::MajorVersion, record.scalars.majorVersion, step.number);
 }
 
 FilterOutcome FilterByWindowsMinorVersion(const FilterStep& step, const MachineRecord& record) {
-  return MatchScalarNumber(record, ScalarField::MinorVersion, record.minorVersion, step.number);
+  return MatchScalarNumber(record, ScalarField::MinorVersion, record.scalars.minorVersion, step.number);
 }
 
 FilterOutcome FilterByWindowsBuildNumber(const FilterStep& step, const MachineRecord& record) {
-  return MatchScalarNumber(record, ScalarField::BuildNumber, record.buildNumber, step.number);
+  return MatchScalarNumber(record, ScalarField::BuildNumber, record.scalars.buildNumber, step.number);
 }
 
 FilterOutcome FilterByDeviceClass(const FilterStep& step, const MachineRecord& record) {
@@ -40,7 +40,7 @@ FilterOutcome FilterByDeviceCount(const FilterStep& step, const MachineRecord& r
 
 FilterOutcome FilterByDeviceName(const FilterStep& step, const MachineRecord& record) {
   return AnyDevice(record, step.qualifier,
-                   [&](const DeviceEntry& device) { return step.pattern.matches(device.description); });
+                   [&](const DeviceEntry& device) { return step.pattern.matches(device.deviceDesc); });
 }
 
 void ReportOpenFailureGroupTwo(std::string_view machine, int errorNumber) {

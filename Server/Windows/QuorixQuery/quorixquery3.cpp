@@ -9,7 +9,7 @@ namespace quorix::query {
 FilterOutcome FilterByDriveFreeSize(const FilterStep& step, const MachineRecord& record) {
   // A typed size that is no whole number of hundredths matches no drive.
   return AnyEntry(record.drives, [&](const DriveEntry& drive) {
-    return step.hundredths && CutToHundredths(drive.freeGb) == step.hundredths &&
+    return step.hundredths && CutToHundredths(drive.freeGB) == step.hundredths &&
            QualifierHolds(step.qualifier, drive.type);
   });
 }

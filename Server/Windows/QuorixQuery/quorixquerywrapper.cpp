@@ -11,10 +11,10 @@
 //   thread's next query; nothing accumulates from query to query.
 #include "quorixquerywrapper.h"
 
+#include "Common/query_buffer.h"
 #include "classic_locale.h"
 #include "failure_report.h"
 #include "filter_machine_list.h"
-#include "query_buffer.h"
 #include "query_plan.h"
 
 #include <cerrno>
@@ -25,13 +25,13 @@
 
 namespace {
 
+using quorix::decodeQueryBuffer;
+using quorix::QueryBufferError;
+using quorix::QueryRequest;
 using quorix::query::ClassicLocaleScope;
-using quorix::query::DecodeQueryBuffer;
 using quorix::query::FilterMachineList;
 using quorix::query::FilterStep;
 using quorix::query::PlanFilterSteps;
-using quorix::query::QueryBufferError;
-using quorix::query::QueryRequest;
 
 std::mutex gFolderMutex;
 std::shared_ptr<const std::string> gFolder;
@@ -51,7 +51,7 @@ const char* evaluateQuery(const std::uint8_t* queryBuffer, std::uint32_t queryLe
     return nullptr;
   }
   QueryRequest request;
-  if (DecodeQueryBuffer({queryBuffer, queryLength}, request) != QueryBufferError::None) {
+  if (decodeQueryBuffer({queryBuffer, queryLength}, request) != QueryBufferError::None) {
     QUORIX_QUERY_REPORT("Query buffer is short or malformed", EBADMSG);
     return nullptr;
   }

@@ -7,7 +7,8 @@
 #include <mutex>
 #include <optional>
 
-#include "Common/byte_codec.h"
+#include "Common/inventory_reader.h"
+#include "Common/machine_record_file.h"
 #include "Common/wire_codes.h"
 #include "Platform/file_io.h"
 #include "Platform/named_mutex.h"
@@ -26,24 +27,27 @@ void reportBuild(const char* message, const std::string& path, int errorNumber) 
   ReportFailure(kBuild, message, path, kSeverityAbandon, errorNumber);
 }
 
-// Counts the software names of one record: u16 total length, u16 item
-// count, the hardware item (u16 length, skipped), the software item's u16
-// length and u16 name count, then each name as a u16 length and its bytes.
-// A record that ends early is logged; the names before the fault stay counted.
+// Counts the software names of one record (Common/machine_record_file.h):
+// past its length word the item count, a whole hardware item and the
+// software item's length must be there; then come the name count and the
+// names. The names are read up to the end of the record, not only as far
+// as the software item's own length reaches. A record that ends early is
+// logged; the names before the fault stay counted.
 void countRecordNames(const std::vector<std::uint8_t>& record, const std::string& path, const std::string& machine,
                       SoftwareList& list) {
-  ByteReader in(record);
-  std::uint16_t total = 0, items = 0, hardwareLength = 0, softwareLength = 0, names = 0;
-  if (in.readU16(total) != DecodeError::None) return;  // an empty record has nothing to count
-  if (in.readU16(items) != DecodeError::None || in.readU16(hardwareLength) != DecodeError::None ||
-      in.skip(hardwareLength) != DecodeError::None || in.readU16(softwareLength) != DecodeError::None ||
-      in.readU16(names) != DecodeError::None) {
+  MachineRecordParts parts;
+  if (splitMachineRecordFile(record, parts) != DecodeError::None) return;  // an empty record has nothing to count
+  const InventoryItems items = locateInventoryItems(parts.afterLength);
+  std::uint16_t names = 0;
+  SoftwareItemReader in(items.software.throughEnd);
+  if (!items.itemCount || !items.hardware.whole() || !items.software.located ||
+      in.readProgramCount(names) != DecodeError::None) {
     reportBuild("Unexpected end of file encountered", path, EILSEQ);
     return;
   }
   for (std::uint16_t i = 0; i < names; ++i) {
     std::string name;
-    if (in.readString16(name) != DecodeError::None) {
+    if (in.readProgram(name) != DecodeError::None) {
       reportBuild("Unexpected end of file encountered", path, EILSEQ);
       return;
     }
@@ -82,7 +86,7 @@ std::uint32_t BuildSoftwareInfoList(const std::string& databasePath, SoftwareLis
     if (entryName == "." || entryName == "..") continue;
     const std::string path = prefix + entryName;
     std::vector<std::uint8_t> record;
-    const platform::FileStatus read = platform::readWholeFile(path, kMaxRecordFileBytes, record);
+    const platform::FileStatus read = platform::readWholeFile(path, kMaxMachineRecordFileBytes, record);
     if (read.code == platform::FileCode::TooLarge) {
       reportBuild("Error reading database file", path, EFBIG);
       continue;

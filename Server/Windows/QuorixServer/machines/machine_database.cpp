@@ -6,12 +6,12 @@
 #include <unistd.h>
 
 #include "Common/byte_codec.h"
+#include "Common/machine_record_file.h"
 #include "Common/wire_codes.h"
 #include "Platform/file_io.h"
 #include "Platform/paths.h"
 #include "Server/Windows/QuorixServer/core/fatal_exit.h"
 #include "Server/Windows/QuorixServer/machines/host_lookup.h"
-#include "Server/Windows/QuorixServer/machines/machine_record_fields.h"
 #include "Server/Windows/QuorixServer/config/server_log.h"
 #include "Server/Windows/QuorixServer/config/server_settings.h"
 #include "Server/Windows/QuorixServer/machines/system_list.h"
@@ -99,13 +99,11 @@ void Write2Database(IpAddress peer, const std::vector<std::uint8_t>& inventory) 
     return;
   }
   // The record's length is a u16: a larger inventory is refused, never cut.
-  if (inventory.size() > 0xFFFF) {
+  std::vector<std::uint8_t> record;
+  if (!writeMachineRecordFile(inventory, record)) {
     ReportFailure(kWriter, "Inventory too large for the database record", peer.dotted(), kSeverityAbandon, EFBIG);
     return;
   }
-  std::vector<std::uint8_t> record(2 + inventory.size());
-  storeU16(record.data(), static_cast<std::uint16_t>(inventory.size()));
-  std::copy(inventory.begin(), inventory.end(), record.begin() + 2);
 
   const bool existed = platform::pathKind(path) == platform::PathKind::File;
   const std::string staging = recordStagingFolder(settings.databasePath);
@@ -124,21 +122,22 @@ void Write2Database(IpAddress peer, const std::vector<std::uint8_t>& inventory) 
 
 std::uint32_t ReadFromDatabase(const std::vector<std::uint8_t>& recordFile, std::vector<std::uint8_t>& reply) {
   constexpr const char* kFunction = "ReadFromDatabase";
-  ByteReader reader(recordFile);
-  std::uint16_t length = 0;
-  if (reader.readU16(length) != DecodeError::None) {
+  MachineRecordParts record;
+  if (splitMachineRecordFile(recordFile, record) != DecodeError::None) {
     ReportFailure(kFunction, "Unable to read database file - buflen", "", kSeverityAbandon, EILSEQ);
     return 0xFF;
   }
   // A record whose inventory is shorter than its length is damaged: only
   // this request is abandoned.
-  if (reader.remaining() < length) {
+  if (!record.whole()) {
     ReportFailure(kFunction, "Unable to read database file - *buffer", "", kSeverityAbandon, EILSEQ);
     return 0xFF;
   }
-  reply.assign(2 + static_cast<std::size_t>(length), 0);
-  storeU16(reply.data(), MACHINE_INFO);
-  std::copy_n(recordFile.begin() + 2, length, reply.begin() + 2);
+  const std::span<const std::uint8_t> inventory = record.inventory();
+  ByteWriter out;
+  out.writeU16(MACHINE_INFO);
+  out.writeBytes(inventory.data(), inventory.size());
+  reply = out.take();
   return 0;
 }
 
@@ -152,7 +151,7 @@ bool ConstructInfoBuffer(const std::string& systemName, std::vector<std::uint8_t
     return true;
   }
   std::vector<std::uint8_t> record;
-  if (!platform::readFilePrefix(path, kMaxRecordFileBytes, record).ok()) {
+  if (!platform::readFilePrefix(path, kMaxMachineRecordFileBytes, record).ok()) {
     reply = std::move(empty);
     return true;
   }

@@ -1,9 +1,11 @@
 #include "Server/Windows/QuorixServer/machines/machine_record_fields.h"
 
 #include <cerrno>
+#include <string_view>
 #include <vector>
 
-#include "Common/byte_codec.h"
+#include "Common/inventory_reader.h"
+#include "Common/machine_record_file.h"
 #include "Platform/file_io.h"
 #include "Server/Windows/QuorixServer/core/fatal_exit.h"
 
@@ -11,12 +13,13 @@ namespace quorix::server {
 
 namespace {
 
-bool skipStrings(ByteReader& reader, int count) {
-  std::string ignored;
-  for (int i = 0; i < count; ++i) {
-    if (reader.readString16(ignored) != DecodeError::None) return false;
+std::optional<ScalarField> fieldOf(std::uint16_t selector) {
+  switch (selector) {
+    case SYSINFO_COMPUTER_NAME: return ScalarField::ComputerName;
+    case SYSINFO_OS_NAME: return ScalarField::WindowsName;
+    case SYSINFO_IP_ADDRESS: return ScalarField::IpAddress;
+    default: return std::nullopt;
   }
-  return true;
 }
 
 }  // namespace
@@ -24,44 +27,30 @@ bool skipStrings(ByteReader& reader, int count) {
 bool ParseThroughBuffer(std::span<const std::uint8_t> hardware, std::optional<std::string>& text,
                         std::uint16_t selector) {
   text.reset();
-  if (selector != SYSINFO_COMPUTER_NAME && selector != SYSINFO_OS_NAME && selector != SYSINFO_IP_ADDRESS) {
-    return true;
+  const std::optional<ScalarField> field = fieldOf(selector);
+  if (!field) return true;
+  HardwareItemReader reader(hardware);
+  InventoryScalars<std::string_view> scalars;
+  int fieldsRead = 0;
+  // The fields after the one asked for need not be readable.
+  if (reader.readScalars(scalars, fieldsRead) != DecodeError::None && fieldsRead < static_cast<int>(*field)) {
+    return false;
   }
-  ByteReader reader(hardware);
-  // Processor identifier, speed and vendor; the number of processors; the memory.
-  if (!skipStrings(reader, 3) || reader.skip(2 + 4) != DecodeError::None) return false;
-  std::string field;
-  if (reader.readString16(field) != DecodeError::None) return false;  // Windows name
-  if (selector == SYSINFO_OS_NAME) {
-    text = std::move(field);
-    return true;
-  }
-  // Three version numbers; service pack, ProductId, ProductKey, organisation, owner.
-  if (reader.skip(12) != DecodeError::None || !skipStrings(reader, 5)) return false;
-  if (reader.readString16(field) != DecodeError::None) return false;  // IP address text
-  if (selector == SYSINFO_IP_ADDRESS) {
-    text = std::move(field);
-    return true;
-  }
-  if (reader.readString16(field) != DecodeError::None) return false;  // computer name
-  text = std::move(field);
+  text = std::string(*scalarText(scalars, *field));
   return true;
 }
 
 std::uint32_t GetInfoFromBuffer(const std::string& path, std::optional<std::string>& text, std::uint16_t selector) {
   text.reset();
   std::vector<std::uint8_t> bytes;
-  const platform::FileStatus read = platform::readFilePrefix(path, kMaxRecordFileBytes, bytes);
+  const platform::FileStatus read = platform::readFilePrefix(path, kMaxMachineRecordFileBytes, bytes);
   if (!read.ok()) return 0xFF;
-  // The record length, the item count and the hardware item's length, then the item.
-  ByteReader reader(bytes);
-  std::uint16_t recordLength = 0, itemCount = 0, hardwareLength = 0;
-  std::vector<std::uint8_t> hardware;
-  const bool whole = reader.readU16(recordLength) == DecodeError::None &&
-                     reader.readU16(itemCount) == DecodeError::None &&
-                     reader.readU16(hardwareLength) == DecodeError::None &&
-                     reader.readBytes(hardwareLength, hardware) == DecodeError::None;
-  if (!whole || !ParseThroughBuffer(hardware, text, selector)) {
+  // The record's length, the item count and the whole hardware item; the
+  // length is not checked against the bytes that follow it.
+  MachineRecordParts record;
+  InventoryItems items;
+  if (splitMachineRecordFile(bytes, record) == DecodeError::None) items = locateInventoryItems(record.afterLength);
+  if (!items.itemCount || !items.hardware.whole() || !ParseThroughBuffer(items.hardware.bytes, text, selector)) {
     text.reset();
     ReportFailure("GetInfoFromBuffer", "Error in reading database file", path, kSeverityAbandon, EILSEQ);
     return 0xFF;

@@ -2,10 +2,10 @@
 // and the IP address text of a machine record file, read for the machine
 // status reply and for filling the system list from the database folder.
 //
-// A record file is a u16 length N and the N bytes of the inventory: a u16
-// item count, then the hardware item (u16 length L1 and L1 bytes) and the
-// software item. Only the hardware item is read, and every field is checked
-// against L1 and the file's end before it is read.
+// The record (Common/machine_record_file.h) is read through the
+// InventoryBuffer's reader (Common/inventory_reader.h): the item count and a
+// whole hardware item must be there; only the hardware item's fields up to
+// the one asked for are read, each checked against the item before it is.
 #pragma once
 
 #include <cstdint>
@@ -18,9 +18,6 @@ namespace quorix::server {
 inline constexpr std::uint16_t SYSINFO_COMPUTER_NAME = 0x5001;  // hardware field 16
 inline constexpr std::uint16_t SYSINFO_OS_NAME = 0x5002;        // hardware field 6
 inline constexpr std::uint16_t SYSINFO_IP_ADDRESS = 0x5003;     // hardware field 15
-
-// The largest record file: the u16 length and a u16-sized inventory.
-inline constexpr std::size_t kMaxRecordFileBytes = 2 + 0xFFFF;
 
 // Reads one field of the record at path. 0 with the text (left empty, as
 // nullopt, when the selector names none of the three fields); 0xFF when the

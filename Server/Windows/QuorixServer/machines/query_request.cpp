@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "Common/wire_codes.h"
 #include "Server/Windows/QuorixQuery/quorixquerywrapper.h"
 #include "Server/Windows/QuorixServer/core/fatal_exit.h"
 #include "Server/Windows/QuorixServer/config/server_log.h"
@@ -15,8 +16,6 @@ namespace quorix::server {
 namespace {
 
 constexpr const char* kFunction = "QuorixQueryDatabase";
-// QUERY_RESULT carries the list's length in a u16.
-constexpr std::size_t kMaxResultBytes = 0xFFFF;
 
 }  // namespace
 
@@ -63,7 +62,7 @@ int QuorixQueryDatabase(const std::vector<std::uint8_t>& queryBuffer, const TcpR
   // The library's text stays valid until this thread's next query: copy it now.
   result = matched;
   const std::size_t fullLength = result.size();
-  if (CutMachineListToFit(result, kMaxResultBytes)) {
+  if (CutMachineListToFit(result, kMaxQueryResultBytes)) {
     char line[160];
     std::snprintf(line, sizeof line, "Query result of %zu bytes cut to %zu bytes for client %s\n", fullLength,
                   result.size(), request.peerText.c_str());

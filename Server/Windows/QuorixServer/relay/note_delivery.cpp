@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "Common/byte_codec.h"
+#include "Common/note_frame.h"
 #include "Common/wire_codes.h"
 #include "Platform/file_io.h"
 #include "Platform/tcp_stream.h"
@@ -71,10 +72,9 @@ bool ConstructMessageBuffer(const MessageRecord& record, std::vector<std::uint8_
   }
   ByteWriter out;
   out.writeU16(MESSAGE);
-  out.writeU32(record.noteId);
-  out.writeU32(static_cast<std::uint32_t>(envelope.size()));
-  out.writeU32(static_cast<std::uint32_t>(record.header.size()));
-  out.writeU32(record.bodyLength);
+  encodeNoteFramePrefix({record.noteId, static_cast<std::uint32_t>(envelope.size()),
+                         static_cast<std::uint32_t>(record.header.size()), record.bodyLength},
+                        out);
   out.writeBytes(envelope.bytes().data(), envelope.size());
   out.writeBytes(record.header.data(), record.header.size());
   frame = out.take();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Common/byte_codec.h"
+#include "Common/note_frame.h"
 #include "Platform/file_io.h"
 #include "Server/Windows/QuorixServer/core/fatal_exit.h"
 #include "Server/Windows/QuorixServer/config/server_log.h"
@@ -17,11 +18,9 @@ namespace {
 
 constexpr const char* kReader = "ReadDataToMessageRecord";
 
-bool receiveU32(TcpRequest& request, std::uint32_t& value) {
-  std::uint8_t raw[4];
-  if (RecvAll(request, raw, sizeof raw) != static_cast<int>(sizeof raw)) return false;
-  value = loadU32(raw);
-  return true;
+// Receives one u32 word into place; false when it did not arrive whole.
+bool receiveWord(TcpRequest& request, std::uint8_t* place) {
+  return RecvAll(request, place, 4) == 4;
 }
 
 // The errno of a failed receive: what RecvAll left, or ECONNRESET when the
@@ -90,20 +89,27 @@ int ReadDataToMessageRecord(TcpRequest& request, MessageRecord& record) {
     ReportFailure(kReader, message, request.peerText, kSeverityAbandon, error);
     return 1;
   };
-  NoteFramePrefix prefix;
+  // The prefix word by word, each missing word with its own report.
+  std::uint8_t raw[kNoteFramePrefixSize];
   errno = 0;
-  if (!receiveU32(request, prefix.noteId)) return fail("Unable to read message ID", receiveError());
-  if (!receiveU32(request, prefix.envelopeLength)) return fail("Unable to read header buffer length", receiveError());
-  if (!receiveU32(request, prefix.headerLength)) return fail("Unable to read control buffer length", receiveError());
-  if (!receiveU32(request, prefix.bodyLength)) return fail("Unable to read data buffer length", receiveError());
+  if (!receiveWord(request, raw)) return fail("Unable to read message ID", receiveError());
+  if (!receiveWord(request, raw + 4)) return fail("Unable to read header buffer length", receiveError());
+  if (!receiveWord(request, raw + 8)) return fail("Unable to read control buffer length", receiveError());
+  if (!receiveWord(request, raw + 12)) return fail("Unable to read data buffer length", receiveError());
 
   // Each length is refused when it passes its cap, before anything is
   // allocated: a peer cannot make the server reserve what it announces.
-  if (prefix.envelopeLength < 6 || prefix.envelopeLength > kMaxEnvelopeLength) {
+  NoteFramePrefix prefix;
+  NoteBlock refused = NoteBlock::None;
+  if (decodeNoteFramePrefix(raw, prefix, refused) != DecodeError::None) {
+    switch (refused) {
+      case NoteBlock::Header: return fail("Unable to allocate for control buffer", EMSGSIZE);
+      case NoteBlock::Body: return fail("Unable to allocate for data buffer", EMSGSIZE);
+      case NoteBlock::Envelope:
+      case NoteBlock::None: break;
+    }
     return fail("Unable to allocate for header buffer", EMSGSIZE);
   }
-  if (prefix.headerLength > kMaxHeaderLength) return fail("Unable to allocate for control buffer", EMSGSIZE);
-  if (prefix.bodyLength > kMaxBodyLength) return fail("Unable to allocate for data buffer", EMSGSIZE);
 
   std::vector<std::uint8_t> envelopeBytes;
   if (!receiveBlock(request, prefix.envelopeLength, envelopeBytes)) {
@@ -125,9 +131,9 @@ int ReadDataToMessageRecord(TcpRequest& request, MessageRecord& record) {
     return fail("Unable to read data buffer", folder.error);
   }
   if (RecvDataBuffer(request, prefix.bodyLength, note.bodyPath) != 0) return fail("Unable to read data buffer", EIO);
-  std::uint32_t closingWord = 0;
+  std::uint8_t closingWord[4];
   errno = 0;
-  if (!receiveU32(request, closingWord)) {
+  if (!receiveWord(request, closingWord)) {
     deleteBodyFile(note.bodyPath);
     return fail("Unable to read data buffer length", receiveError());
   }

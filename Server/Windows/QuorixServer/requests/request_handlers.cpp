@@ -108,7 +108,7 @@ void ServeQueryRequest(TcpRequest& request) {
   std::string result;
   const int rc = features.queryDatabase(query, request, result);
   // A result that does not fit the reply's u16 length is refused, not cut.
-  if (rc != 0 || result.size() > 0xFFFF) {
+  if (rc != 0 || result.size() > kMaxQueryResultBytes) {
     std::uint8_t failed[2];
     storeU16(failed, QUERY_FAILED);
     sendOrReport(request, failed, sizeof failed, "Unable to send query response");

@@ -3,6 +3,8 @@
 #include <cerrno>
 
 #include "Common/byte_codec.h"
+#include "Common/inventory_buffer.h"
+#include "Common/wire_codes.h"
 #include "Server/Windows/QuorixServer/core/fatal_exit.h"
 
 namespace quorix::server {
@@ -43,7 +45,7 @@ bool ReadInventory(TcpRequest& request, std::vector<std::uint8_t>& inventory) {
       ReportFailure(kFunction, "Unable to read buffer length", request.peerText, kSeverityAbandon, receiveError());
       return false;
     }
-    if (buffer.size() + 2 + length > kMaxInventoryBytes) {
+    if (buffer.size() + 2 + length > kMaxInventoryBufferBytes) {
       ReportFailure(kFunction, "Inventory too large", request.peerText, kSeverityAbandon, EMSGSIZE);
       return false;
     }
@@ -67,7 +69,7 @@ bool ReadQueryBuffer(TcpRequest& request, std::vector<std::uint8_t>& query) {
                   receiveError());
     return false;
   }
-  if (length > kMaxQueryBufferBytes) {
+  if (length > kMaxQueryRequestBytes) {
     ReportFailure(kFunction, "Query buffer too large", request.peerText, kSeverityAbandon, EMSGSIZE);
     return false;
   }

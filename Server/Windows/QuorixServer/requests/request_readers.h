@@ -16,12 +16,12 @@ namespace quorix::server {
 // The inventory after SYSTEM_INFO: u16 item count, then per item a u16
 // length and that many bytes. Rebuilt as it came (count, then length and
 // bytes of every item, empty items included). Its length travels on as a
-// u16, so an inventory of more than 65,535 bytes is refused, not cut.
-inline constexpr std::size_t kMaxInventoryBytes = 0xFFFF;
+// u16, so an inventory of more than kMaxInventoryBufferBytes is refused,
+// not cut.
 bool ReadInventory(TcpRequest& request, std::vector<std::uint8_t>& inventory);
 
-// The QueryBuffer after QUERY_REQUEST: u32 length Q, then Q bytes.
-inline constexpr std::uint32_t kMaxQueryBufferBytes = 1 << 20;
+// The QueryBuffer after QUERY_REQUEST: u32 length Q (at most
+// kMaxQueryRequestBytes), then Q bytes.
 bool ReadQueryBuffer(TcpRequest& request, std::vector<std::uint8_t>& query);
 
 // The machine name after MACHINE_INFO: u16 length, then the name. A name

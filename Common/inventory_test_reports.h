@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "Client/Quorix/link/inventory_report.h"
+#include "Common/inventory_report.h"
 
 namespace quorix::testing {
 

@@ -1,4 +1,4 @@
-#include "Client/Quorix/link/inventory_buffer.h"
+#include "Common/inventory_buffer.h"
 
 #include <algorithm>
 #include <string>
@@ -8,9 +8,6 @@
 namespace quorix {
 
 namespace {
-
-constexpr std::size_t kMaxU8Count = 0xFF;
-constexpr std::size_t kMaxU16Count = 0xFFFF;
 
 std::size_t strSize(const std::string& text) { return 2 + text.size(); }
 
@@ -69,24 +66,24 @@ bool planLayout(const InventoryReport& r, InventoryLayout& layout) {
     return true;
   };
 
-  const std::size_t driveLimit = std::min(r.drives.size(), kMaxU8Count);
+  const std::size_t driveLimit = std::min(r.drives.size(), kMaxInventoryListCount);
   while (layout.drives < driveLimit) {
     const ReportDrive& d = r.drives[layout.drives];
     if (!take(strSize(d.name) + 8 + strSize(d.type))) break;
     ++layout.drives;
   }
-  const std::size_t printerLimit = std::min(r.printers.size(), kMaxU8Count);
+  const std::size_t printerLimit = std::min(r.printers.size(), kMaxInventoryListCount);
   while (layout.printers < printerLimit) {
     const ReportPrinter& p = r.printers[layout.printers];
     if (!take(strSize(p.name) + strSize(p.port) + 1 + strSize(p.location) + strSize(p.status))) break;
     ++layout.printers;
   }
-  const std::size_t classLimit = std::min(r.deviceClasses.size(), kMaxU8Count);
+  const std::size_t classLimit = std::min(r.deviceClasses.size(), kMaxInventoryListCount);
   for (std::size_t c = 0; c < classLimit; ++c) {
     const ReportDeviceClass& deviceClass = r.deviceClasses[c];
     if (!take(strSize(deviceClass.name) + 1)) break;
     std::size_t devices = 0;
-    const std::size_t deviceLimit = std::min(deviceClass.devices.size(), kMaxU8Count);
+    const std::size_t deviceLimit = std::min(deviceClass.devices.size(), kMaxInventoryListCount);
     while (devices < deviceLimit) {
       const ReportDevice& d = deviceClass.devices[devices];
       if (!take(strSize(d.deviceDesc) + strSize(d.friendlyName) + strSize(d.manufacturer) + 8)) break;
@@ -96,7 +93,7 @@ bool planLayout(const InventoryReport& r, InventoryLayout& layout) {
     if (budget.exhausted()) break;
   }
   const std::size_t hardwareListBytes = listBytes;
-  const std::size_t programLimit = std::min(r.software.size(), kMaxU16Count);
+  const std::size_t programLimit = std::min(r.software.size(), kMaxInventoryProgramCount);
   while (layout.programs < programLimit) {
     if (!take(strSize(r.software[layout.programs]))) break;
     ++layout.programs;
@@ -151,7 +148,7 @@ void writeHardwareItem(const InventoryReport& r, const InventoryLayout& layout, 
     const ReportPrinter& p = r.printers[i];
     writeText(w, p.name);
     writeText(w, p.port);
-    w.writeU8(p.reserved);
+    w.writeU8(p.attribute);
     writeText(w, p.location);
     writeText(w, p.status);
   }

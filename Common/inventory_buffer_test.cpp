@@ -1,12 +1,12 @@
-#include "Client/Quorix/link/inventory_buffer.h"
+#include "Common/inventory_buffer.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "Client/Quorix/link/inventory_buffer_reader.h"
-#include "Client/Quorix/link/inventory_test_reports.h"
+#include "Common/inventory_reader.h"
+#include "Common/inventory_test_reports.h"
 #include "Common/byte_codec.h"
 
 namespace quorix {

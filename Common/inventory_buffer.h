@@ -1,7 +1,7 @@
 // The InventoryBuffer: the serialised inventory of one PC that the client
 // sends after SYSTEM_INFO, the server stores as the machine's record, the
 // query library filters and the system-information views parse. This is
-// its one writer; inventory_buffer_reader.h is its one reader.
+// its one writer; inventory_reader.h is its one reader.
 //
 // Layout (little-endian, byte-packed; str = u16 length and that many bytes):
 //   u16 item count (2)
@@ -12,7 +12,7 @@
 //     str RegisteredOrganization, str RegisteredOwner, str IP address,
 //     str computer name, str user name,
 //     u8 D, D x (str name, f32 total GB, f32 free GB, str type),
-//     u8 P, P x (str name, str port, u8 reserved, str location, str status),
+//     u8 P, P x (str name, str port, u8 attribute, str location, str status),
 //     str up time,
 //     u8 K, K x (str class name, u8 N, N x (str DeviceDesc, str FriendlyName,
 //                str Manufacturer, u32 problem, u32 status))
@@ -32,12 +32,18 @@
 #include <cstdint>
 #include <vector>
 
-#include "Client/Quorix/link/inventory_report.h"
+#include "Common/inventory_report.h"
 
 namespace quorix {
 
 inline constexpr std::size_t kMaxInventoryBufferBytes = 0xFFFF;
 inline constexpr std::uint16_t kInventoryItemCount = 2;
+// Each item's length is a u16.
+inline constexpr std::size_t kMaxInventoryItemBytes = 0xFFFF;
+// Count fields: drives, printers, classes and devices per class are u8,
+// programs u16.
+inline constexpr std::size_t kMaxInventoryListCount = 0xFF;
+inline constexpr std::size_t kMaxInventoryProgramCount = 0xFFFF;
 
 enum class InventoryWriteResult {
   Complete,  // every entry of the report was written
