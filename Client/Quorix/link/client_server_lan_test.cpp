@@ -6,12 +6,16 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 #include <thread>
 
+#include "Client/Quorix/app/companion_event.h"
 #include "Common/byte_codec.h"
 #include "Common/inventory_reader.h"
 #include "Common/wire_codes.h"
 #include "Platform/lan/lan_harness.h"
+#include "Platform/named_event.h"
+#include "Platform/paths.h"
 #include "Platform/tcp_stream.h"
 #include "Platform/testing/eventually.h"
 #include "Server/Windows/QuorixQuery/testing/machine_fixture.h"
@@ -34,6 +38,12 @@ class ClientAndServerOnLan : public ::testing::Test {
 
   void TearDown() override {
     programs_.clear();
+    // A killed client leaves its companion event's name behind.
+    for (const std::string& folder : clientFolders_) {
+      platform::setPathRootsForTesting({folder + "/sys", folder + "/data", folder + "/run"});
+      EXPECT_TRUE(platform::removeNamedEvent(kCompanionEventName).ok());
+      platform::clearPathRootsForTesting();
+    }
     lan_.reset();
   }
 
@@ -59,6 +69,7 @@ class ClientAndServerOnLan : public ::testing::Test {
 
   void startClient(const std::string& pc) {
     const std::string folder = folderOf(pc);
+    clientFolders_.push_back(folder);
     std::filesystem::create_directories(folder);
     std::vector<std::string> environment = {"QUORIX_SYSTEM_DIR=" + folder + "/sys",
                                             "QUORIX_DATA_ROOT=" + folder + "/data",
@@ -92,6 +103,7 @@ class ClientAndServerOnLan : public ::testing::Test {
 
   std::unique_ptr<lan::SimulatedLan> lan_;
   std::vector<std::unique_ptr<lan::LanProcess>> programs_;
+  std::vector<std::string> clientFolders_;
 };
 
 TEST_F(ClientAndServerOnLan, ClientInventoryReachesTheServerDatabase) {
