@@ -72,6 +72,16 @@ void removeNetns(const std::string& netns) {
 
 std::atomic<int> gLanCounter{0};
 
+// True once the process runs inside the namespace, or when there is nothing
+// to wait for (the process or the namespace is gone).
+bool joinedOrGone(pid_t pid, const std::string& netns) {
+  struct stat target {};
+  struct stat current {};
+  if (::stat(("/run/netns/" + netns).c_str(), &target) != 0) return true;
+  if (::stat(("/proc/" + std::to_string(pid) + "/ns/net").c_str(), &current) != 0) return true;
+  return current.st_dev == target.st_dev && current.st_ino == target.st_ino;
+}
+
 }  // namespace
 
 int runCommand(const std::vector<std::string>& argvIn, std::string* output) {
@@ -265,6 +275,10 @@ std::unique_ptr<LanProcess> SimulatedLan::start(std::string_view pcName, const s
   const int rc = ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) return nullptr;
+  // Returns once the program is inside the PC's namespace, so that a
+  // tear-down right after the start finds it there and ends it.
+  quorix::testing::eventually([&] { return joinedOrGone(pid, host.netns); }, std::chrono::seconds(5),
+                              std::chrono::milliseconds(1));
   return std::make_unique<LanProcess>(pid, outPath, errPath);
 }
 

@@ -81,7 +81,8 @@ class SimulatedLan {
 
   // Starts argv in the PC under its host name, with extra "NAME=value"
   // environment entries and the given working folder; standard output and
-  // error go to files in the work folder. Null when it cannot start.
+  // error go to files in the work folder. Returns once the program is inside
+  // the PC's network namespace; null when it cannot start.
   std::unique_ptr<LanProcess> start(std::string_view pcName, const std::vector<std::string>& argv,
                                     const std::vector<std::string>& environment, const std::string& folder);
 
