@@ -27,12 +27,13 @@
 #include "Platform/datagram.h"
 #include "Platform/paths.h"
 #include "Platform/tcp_stream.h"
+#include "Platform/testing/temp_folder.h"
 #include "Server/Windows/QuorixServer/relay/relay_settings.h"
 #include "Server/Windows/QuorixServer/core/server_core.h"
 #include "Server/Windows/QuorixServer/config/server_settings.h"
 #include "Server/Windows/QuorixServer/machines/system_list.h"
+#include "Server/Windows/QuorixServer/testing/loopback_server.h"
 #include "Server/Windows/QuorixServer/testing/relay_fixture.h"
-#include "Server/Windows/QuorixServer/testing/test_context.h"
 #include "Server/Windows/QuorixServer/relay/unsent_folder.h"
 #include "Server/Windows/QuorixServer/relay/unsent_store.h"
 
@@ -47,7 +48,8 @@ using qs::testing::MessageSocket;
 constexpr int kPairs = 8;
 
 // Test PCs named s0..s7 (senders) and r0..r7 (recipients), all running.
-std::unique_ptr<qs::testing::TestPcs> loopbackPcs(qs::ServerContext& context, std::chrono::milliseconds beforeAttempt,
+std::unique_ptr<qs::testing::TestPcs> loopbackPcs(qs::ServerContext& context,
+                                                  std::chrono::milliseconds beforeAttempt,
                                                   std::chrono::milliseconds beforeReport) {
   qs::RelaySettings relay;
   relay.beforeAttempt = beforeAttempt;
@@ -61,33 +63,24 @@ std::unique_ptr<qs::testing::TestPcs> loopbackPcs(qs::ServerContext& context, st
 }
 
 // A server core on loopback, its folders under a temporary folder.
-class LoopbackServer {
+class BenchServer {
  public:
-  LoopbackServer() {
-    platform::setPathRootsForTesting({folder_.path() + "/sys", folder_.path() + "/data", folder_.path() + "/run"});
-    platform::Ipv4Endpoint sink;
-    if (!platform::openDatagramSocket({platform::kLoopbackAddress, 0}, false, sink_).ok() ||
-        !platform::localEndpoint(sink_, sink).ok()) {
-      return;
-    }
-    // Loopback only, and no walk of this machine's real network.
-    qs::testing::useLoopback(context_, sink.port);
-    core_ = std::make_unique<qs::ServerCore>(context_, qs::testing::inProcessOptions());
-    ready_ = core_->StartServer() == qs::StartOutcome::Ready;
+  BenchServer() {
+    platform::setPathRootsForTesting({folder_ / "sys", folder_ / "data", folder_ / "run"});
+    ready_ = server_.start() == qs::StartOutcome::Ready;
   }
-  ~LoopbackServer() {
-    if (core_) core_->stop();
+  ~BenchServer() {
+    server_.stop();
     platform::clearPathRootsForTesting();
   }
   bool ready() const { return ready_; }
-  std::uint16_t port() const { return core_->tcpPort(); }
+  std::uint16_t port() const { return server_.tcpPort(); }
   qs::ServerContext& context() { return context_; }
 
  private:
-  qs::testing::TempFolder folder_;
-  platform::Socket sink_;
+  quorix::testing::TempFolder folder_;
   qs::ServerContext context_;
-  std::unique_ptr<qs::ServerCore> core_;
+  qs::testing::LoopbackServer server_{context_};
   bool ready_ = false;
 };
 
@@ -108,7 +101,7 @@ void BM_RelayNotes(benchmark::State& state) {
   const auto bodySize = static_cast<std::size_t>(state.range(0));
   const bool pauses = state.range(1) != 0;
   const int notesPerSender = pauses ? 1 : 16;
-  LoopbackServer server;
+  BenchServer server;
   if (!server.ready()) {
     state.SkipWithError("the server did not start");
     return;

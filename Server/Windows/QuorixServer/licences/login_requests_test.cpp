@@ -11,8 +11,8 @@
 #include "Platform/tcp_stream.h"
 #include "Server/Windows/QuorixServer/licences/password_file.h"
 #include "Server/Windows/QuorixServer/core/server_core.h"
+#include "Server/Windows/QuorixServer/testing/loopback_server.h"
 #include "Server/Windows/QuorixServer/testing/server_test_support.h"
-#include "Server/Windows/QuorixServer/testing/test_context.h"
 #include "Server/Windows/QuorixServer/licences/software_test_support.h"
 #include "Server/Windows/QuorixServer/licences/swinfo_file.h"
 #include "Server/Windows/QuorixServer/core/tray_icon.h"
@@ -44,14 +44,11 @@ class AdminRequests : public ::testing::Test {
   void SetUp() override {
     context().clock = &clock_;
     context().tray = &tray_;
-    // Loopback only, and no walk of this machine's real network.
-    testing::useLoopback(context(), 0, 500ms);
-    core_ = std::make_unique<ServerCore>(context(), testing::inProcessOptions());
-    ASSERT_EQ(core_->StartServer(), StartOutcome::Ready);
+    ASSERT_EQ(server_.start(), StartOutcome::Ready);
   }
 
   void TearDown() override {
-    if (core_) core_->stop();
+    server_.stop();
   }
 
   ServerContext& context() { return folder_.context(); }
@@ -60,7 +57,7 @@ class AdminRequests : public ::testing::Test {
   // closes the connection.
   Bytes exchange(const Bytes& request) {
     platform::Socket socket;
-    EXPECT_TRUE(platform::connectTcp({platform::kLoopbackAddress, core_->tcpPort()}, 2000ms, socket).ok());
+    EXPECT_TRUE(platform::connectTcp({platform::kLoopbackAddress, server_.tcpPort()}, 2000ms, socket).ok());
     EXPECT_TRUE(platform::sendAll(socket, request.data(), request.size(), 2000ms).ok());
     ::shutdown(socket.fd(), SHUT_WR);
     Bytes reply;
@@ -75,7 +72,7 @@ class AdminRequests : public ::testing::Test {
   ServerTestFolder folder_;
   platform::FakeClock clock_{1711845000, 3600, TimeZoneInformation{}};
   HeadlessTray tray_;
-  std::unique_ptr<ServerCore> core_;
+  testing::LoopbackServer server_{folder_.context(), {.receiveTimeout = 500ms}};
 };
 
 const std::string kRightHash = HashPassword(kDefaultAdministratorPassword);

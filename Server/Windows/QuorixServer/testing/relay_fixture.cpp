@@ -20,6 +20,7 @@
 #include "Server/Windows/QuorixServer/config/server_settings.h"
 #include "Server/Windows/QuorixServer/machines/system_list.h"
 #include "Server/Windows/QuorixServer/requests/tcp_request.h"
+#include "Server/Windows/QuorixServer/testing/loopback_server.h"
 
 namespace quorix::server::testing {
 
@@ -289,14 +290,8 @@ RelayEnvironment::RelayEnvironment(std::time_t now)
   context.state.markReady();
   context.state.markFirstDiscoveryPassEnded();
 
-  ServerEndpoints& endpoints = context.endpoints;
-  platform::Ipv4Endpoint sink;
-  if (platform::openDatagramSocket({platform::kLoopbackAddress, 0}, false, datagramSink_).ok() &&
-      platform::localEndpoint(datagramSink_, sink).ok()) {
-    endpoints.bindAddress = platform::kLoopbackAddress;
-    endpoints.clientUdpPort = sink.port;
-    endpoints.broadcastAddress = platform::kLoopbackAddress;
-  }
+  std::uint16_t sink = 0;
+  if (openLoopbackClientPort(datagramSink_, sink)) context.endpoints = loopbackEndpoints(sink);
   context.notePoster = [this](IpAddress, const ReceiptNote& note) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (failReceipts_) return -4;
