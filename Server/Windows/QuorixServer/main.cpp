@@ -6,10 +6,22 @@
 // confirmation) or for the service thread's request to end the program
 // (another server found, or the query library failed), which arrives as
 // SIGUSR1. The program takes no options.
+//
+// Once told to end, the program is gone within a second: the Exit sequence
+// announces the end, every thread is asked to stop, and whatever has not
+// finished a second after the signal (a delivery waiting on a silent
+// recipient, a mail server that does not answer) ends with the process, as
+// the threads of the program always have. Every store is written so that
+// an end at any moment leaves its last complete state.
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
 #include <thread>
 
 #include "Platform/control_signals.h"
 #include "Platform/instance_lock.h"
+#include "Platform/process.h"
 #include "Server/Windows/QuorixServer/core/fatal_exit.h"
 #include "Server/Windows/QuorixServer/core/message_boxes.h"
 #include "Server/Windows/QuorixServer/core/server_context.h"
@@ -19,6 +31,35 @@
 namespace {
 
 constexpr const char* kInstanceName = "QuorixServer3_0_Instance";
+constexpr std::chrono::seconds kEndWithin{1};
+
+// Ends the process with status 0 unless finished() is called within the time.
+class EndDeadline {
+ public:
+  explicit EndDeadline(std::chrono::milliseconds within)
+      : thread_([this, within] {
+          std::unique_lock<std::mutex> lock(mutex_);
+          if (changed_.wait_for(lock, within, [this] { return finished_; })) return;
+          std::fflush(stderr);
+          quorix::platform::exitProcessNow(0);
+        }) {}
+  ~EndDeadline() { finished(); }
+
+  void finished() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      finished_ = true;
+    }
+    changed_.notify_all();
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool finished_ = false;
+  std::thread thread_;
+};
 
 }  // namespace
 
@@ -46,7 +87,9 @@ int main() {
     if (core.StartServer() != StartOutcome::Ready) quorix::platform::requestEnd();
   });
 
-  if (quorix::platform::waitForControlSignal() == quorix::platform::ControlSignal::EndRequested) {
+  const quorix::platform::ControlSignal signal = quorix::platform::waitForControlSignal();
+  EndDeadline deadline(kEndWithin);
+  if (signal == quorix::platform::ControlSignal::EndRequested) {
     // Another server, or no query library: leave without announcing anything.
     tray.DeleteTrayIcon();
     releaseInstanceLock(context);
@@ -55,5 +98,6 @@ int main() {
     core.RunExitSequence();
   }
   service.join();
+  deadline.finished();
   return 0;
 }

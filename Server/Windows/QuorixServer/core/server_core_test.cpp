@@ -140,8 +140,6 @@ const SilentCode kSilentCodes[] = {
     {"Unknown", {0x77, 0x77}, "\"PerformActionOnRequest\":Invalid request:127.0.0.1:0:"},
     {"HalfACode", {0x18}, nullptr},
     {"NoteWithoutItsFrame", {0x05, 0x10}, "\"ReadDataToMessageRecord\":Unable to read message ID:127.0.0.1:"},
-    {"QueryOverCap", {0x08, 0x10, 0x01, 0x00, 0x10, 0x00}, "\"QuorixQueryDatabase\":Query buffer too large:127.0.0.1:"},
-    {"QueryCutShort", {0x08, 0x10, 0x10, 0x00, 0x00, 0x00, 1, 2}, "\"QuorixQueryDatabase\":Unable to read query record:"},
     {"InventoryOver64K", {0x02, 0x10, 0x02, 0x00, 0xFF, 0xFF}, "\"PerformActionOnRequest\":Inventory too large:"},
     {"InventoryCutShort", {0x02, 0x10, 0x02, 0x00, 0x03, 0x00, 'a'}, "\"PerformActionOnRequest\":Unable to read buffer length:"},
     {"StatusPollWithWrongWord", {0x03, 0x10, 0x05, 0x10}, "\"PerformActionOnRequest\":Invalid message received from client:"},
@@ -159,6 +157,26 @@ TEST_P(ServerSilentCodes, AreClosedWithoutAReply) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, ServerSilentCodes, ::testing::ValuesIn(kSilentCodes),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Query requests that cannot be read whole or are over the cap fail like a
+// query that cannot run.
+const SilentCode kUnreadableQueries[] = {
+    {"LengthCutShort", {0x08, 0x10, 0x10, 0x00}, "\"QuorixQueryDatabase\":Unable to read query buffer length:127.0.0.1:"},
+    {"OverCap", {0x08, 0x10, 0x01, 0x00, 0x10, 0x00}, "\"QuorixQueryDatabase\":Query buffer too large:127.0.0.1:"},
+    {"BufferCutShort", {0x08, 0x10, 0x10, 0x00, 0x00, 0x00, 1, 2}, "\"QuorixQueryDatabase\":Unable to read query record:"},
+};
+
+class ServerUnreadableQueries : public ServerInProcess, public ::testing::WithParamInterface<SilentCode> {};
+
+TEST_P(ServerUnreadableQueries, AreAnsweredQueryFailed) {
+  EXPECT_EQ(exchange(GetParam().request), codeBytes(QUERY_FAILED));
+  const std::string errors = log("error.log");
+  EXPECT_NE(errors.find(GetParam().errorLine), std::string::npos) << errors;
+  EXPECT_NE(errors.find("\"PerformActionOnRequest\":Unable to perform query:127.0.0.1:"), std::string::npos) << errors;
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, ServerUnreadableQueries, ::testing::ValuesIn(kUnreadableQueries),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ServerInProcess, GetSystemListIsAnsweredWithTheListedNames) {

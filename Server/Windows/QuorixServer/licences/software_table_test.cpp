@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
+
+#include "Server/Windows/QuorixServer/licences/software_list_builder.h"
+#include "Server/Windows/QuorixServer/licences/text_case.h"
 
 #include "Common/byte_codec.h"
 #include "Common/wire_codes.h"
@@ -56,6 +60,115 @@ TEST_F(SoftwareTable, InsertKeepsCaselessOrderAndCountsEveryOccurrence) {
   EXPECT_EQ(list[0].pcs, "pc1;pc2;pc2;");
   EXPECT_EQ(list[1].name, "Beta");
   EXPECT_EQ(list[2].name, "Zeta");
+}
+
+// The list that inserting every occurrence into the sorted list, one by
+// one with a walk from its start, gives: what the builder must equal.
+void insertByWalking(SoftwareList& list, const std::string& name, const std::string& machine) {
+  auto place = list.begin();
+  while (place != list.end() && compareNoCase(place->name, name) < 0) ++place;
+  if (place != list.end() && equalsNoCase(place->name, name)) {
+    ++place->installations;
+    place->pcs += machine + ";";
+    return;
+  }
+  SwNode node;
+  node.name = name;
+  node.installations = 1;
+  node.pcs = machine + ";";
+  list.insert(place, std::move(node));
+}
+
+struct BuilderCase {
+  const char* name;
+  SoftwareList stored;
+  std::vector<std::pair<std::string, std::string>> occurrences;  // title, machine
+};
+
+SwNode storedTitle(const char* name, std::uint8_t flag = 0, std::uint32_t licences = 0) {
+  SwNode node;
+  node.name = name;
+  node.alertFlag = flag;
+  node.licences = licences;
+  return node;
+}
+
+TEST(SoftwareListBuilder, GivesTheListOfOneByOneInsertion) {
+  const BuilderCase cases[] = {
+      {"Empty", {}, {}},
+      {"StoredOnly", {storedTitle("alpha", 1, 4), storedTitle("Beta")}, {}},
+      {"NewOnlyWithCaseVariants",
+       {},
+       {{"Zeta", "pc1"}, {"alpha", "pc1"}, {"ALPHA", "pc2"}, {"Beta", "pc2"}, {"alpha", "pc2"}}},
+      {"StoredSpellingWins", {storedTitle("Editor", 1, 3)}, {{"EDITOR", "pc1"}, {"editor", "pc2"}, {"Aa", "pc1"}}},
+      {"TwoStoredOfOneNameFirstTakesAll", {storedTitle("Tool"), storedTitle("tool")}, {{"TOOL", "pc1"}}},
+      {"NonLettersAndHighBytes",
+       {storedTitle("_x")},
+       {{"[y]", "pc1"}, {"\xE9t\xE9", "pc1"}, {"Z", "pc2"}, {"z", "pc3"}, {"", "pc1"}, {"_X", "pc2"}}},
+  };
+  for (const BuilderCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    SoftwareList expected = c.stored;
+    SoftwareListBuilder builder(c.stored);
+    for (const auto& [title, machine] : c.occurrences) {
+      insertByWalking(expected, title, machine);
+      builder.add(title, machine);
+    }
+    EXPECT_EQ(encodeSoftwareInfo(builder.finish()), encodeSoftwareInfo(expected));
+  }
+}
+
+TEST(SoftwareListBuilder, ManyRandomTitlesGiveTheSameBytes) {
+  std::mt19937 random(7);
+  const char letters[] = "aAbBcC_[z";
+  const auto randomTitle = [&] {
+    std::string title(1 + random() % 4, 'a');
+    for (char& c : title) c = letters[random() % (sizeof letters - 1)];
+    return title;
+  };
+  SoftwareList stored;
+  for (int i = 0; i < 40; ++i) insertByWalking(stored, randomTitle(), "old");
+  for (SwNode& node : stored) {
+    node.installations = 0;
+    node.pcs.clear();
+    node.licences = static_cast<std::uint32_t>(random() % 9);
+  }
+  SoftwareList expected = stored;
+  SoftwareListBuilder builder(stored);
+  for (int i = 0; i < 3000; ++i) {
+    const std::string title = randomTitle();
+    const std::string machine = "pc" + std::to_string(random() % 50);
+    insertByWalking(expected, title, machine);
+    builder.add(title, machine);
+  }
+  EXPECT_EQ(encodeSoftwareInfo(builder.finish()), encodeSoftwareInfo(expected));
+}
+
+TEST(SoftwareListBuilder, AStoredTableOutOfOrderIsPutInOrder) {
+  SoftwareListBuilder builder({storedTitle("beta"), storedTitle("Alpha", 1)});
+  builder.add("BETA", "pc1");
+  const SoftwareList list = builder.finish();
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0].name, "Alpha");
+  EXPECT_EQ(list[0].alertFlag, 1);
+  EXPECT_EQ(list[1].pcs, "pc1;");
+}
+
+TEST_F(SoftwareTable, AStopBetweenRecordsAbandonsTheRefreshAndKeepsTheTable) {
+  addMachine("pc1", {"Editor"});
+  const SoftwareList before = refresh();
+  const std::string stored = readText(softwareInfoFilePath(context()));
+  addMachine("pc2", {"Viewer"});
+  context().state.beginStopping();
+  bool stepRan = false;
+  EXPECT_EQ(RefreshSoftwareTable(context(), [&](const SoftwareList&, const std::vector<std::uint8_t>&) {
+              stepRan = true;
+              return true;
+            }),
+            kResultError);
+  EXPECT_FALSE(stepRan);
+  EXPECT_EQ(readText(softwareInfoFilePath(context())), stored);
+  EXPECT_EQ(before.size(), 1u);
 }
 
 TEST_F(SoftwareTable, NothingToCountIsAFailureAndWritesNothing) {

@@ -88,11 +88,13 @@ void ServeApiMessage(ServerContext& context, TcpRequest& request) { serveNote(co
 
 void ServeQueryRequest(ServerContext& context, TcpRequest& request) {
   std::vector<std::uint8_t> query;
-  if (!ReadQueryBuffer(context, request, query)) return;
   std::string result;
-  const int rc = QuorixQueryDatabase(context, query, request, result);
-  // A result that does not fit the reply's u16 length is refused, not cut.
-  if (rc != 0 || result.size() > kMaxQueryResultBytes) {
+  // A request that cannot be read whole, or is over the cap, fails like a
+  // query that cannot run. A result that does not fit the reply's u16
+  // length is refused, not cut.
+  const bool ran = ReadQueryBuffer(context, request, query) && QuorixQueryDatabase(context, query, request, result) == 0 &&
+                   result.size() <= kMaxQueryResultBytes;
+  if (!ran) {
     std::uint8_t failed[2];
     storeU16(failed, QUERY_FAILED);
     sendOrReport(context, request, failed, sizeof failed, "Unable to send query response");
