@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <csignal>
 #include <fstream>
 #include <sstream>
@@ -114,6 +116,15 @@ TEST(Process, ThisProcessAndItsEnvironment) {
   ASSERT_TRUE(openFile(folder / "plain", OpenMode::CreateNew, plain, 0644).ok());
   EXPECT_FALSE(isExecutable(folder / "plain"));
   EXPECT_FALSE(isExecutable("/nonexistent/program"));
+}
+
+TEST(Process, ResidentMemoryGrowsWithWhatIsTouched) {
+  const std::uint64_t before = residentBytes();
+  ASSERT_GT(before, 0u);
+  std::vector<char> touched(64u << 20, 1);  // 64 MiB, every page written
+  EXPECT_GE(residentBytes(), before + (60u << 20));
+  EXPECT_GE(peakResidentBytes(), residentBytes());
+  EXPECT_EQ(touched[touched.size() - 1], 1);
 }
 
 }  // namespace

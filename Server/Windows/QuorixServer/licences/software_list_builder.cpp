@@ -1,8 +1,8 @@
 #include "Server/Windows/QuorixServer/licences/software_list_builder.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
-#include <vector>
 
 #include "Server/Windows/QuorixServer/licences/text_case.h"
 
@@ -12,36 +12,110 @@ namespace {
 
 bool titleBefore(const SwNode& a, const SwNode& b) { return compareNoCase(a.name, b.name) < 0; }
 
+constexpr std::uint64_t kEveryByte = 0x0101010101010101ull;
+constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+
+// Up to eight bytes of text from at, in a word (missing bytes zero).
+std::uint64_t loadWord(const char* at, std::size_t count) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, at, count);
+  return word;
+}
+
+// foldCase on every byte of the word at once: 'A' to 'Z' gain 0x20, every
+// other byte (those of 0x80 and above included) stays.
+std::uint64_t foldWord(std::uint64_t word) {
+  const std::uint64_t low = word & ~kHighBits;
+  const std::uint64_t atLeastA = low + (0x80 - 'A') * kEveryByte;
+  const std::uint64_t pastZ = low + (0x80 - 'Z' - 1) * kEveryByte;
+  const std::uint64_t capitals = atLeastA & ~pastZ & ~word & kHighBits;
+  return word | (capitals >> 2);
+}
+
+// True when name, folded, is key.
+bool foldsTo(std::string_view name, std::string_view key) {
+  if (name.size() != key.size()) return false;
+  for (std::size_t at = 0; at < name.size(); at += 8) {
+    const std::size_t count = std::min<std::size_t>(8, name.size() - at);
+    if (foldWord(loadWord(name.data() + at, count)) != loadWord(key.data() + at, count)) return false;
+  }
+  return true;
+}
+
+constexpr std::size_t kFirstSlots = 1024;
+
+// A hash of the folded name: names equal without case hash alike.
+std::uint64_t foldedHash(std::string_view name) {
+  std::uint64_t hash = name.size() * 0x9E3779B97F4A7C15ull;
+  for (std::size_t at = 0; at < name.size(); at += 8) {
+    const std::size_t count = std::min<std::size_t>(8, name.size() - at);
+    hash = (hash ^ foldWord(loadWord(name.data() + at, count))) * 0xBF58476D1CE4E5B9ull;
+    hash ^= hash >> 32;
+  }
+  // Every bit of the name reaches the low bits, which pick the slot.
+  hash = (hash ^ (hash >> 30)) * 0xBF58476D1CE4E5B9ull;
+  hash = (hash ^ (hash >> 27)) * 0x94D049BB133111EBull;
+  return hash ^ (hash >> 31);
+}
+
 }  // namespace
 
-void foldedKey(std::string_view name, std::string& key) {
-  key.resize(name.size());
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    key[i] = static_cast<char>(foldCase(static_cast<unsigned char>(name[i])));
+SoftwareListBuilder::SoftwareListBuilder(SoftwareList stored) : slots_(kFirstSlots, Slot{0, 0}) {
+  if (!std::is_sorted(stored.begin(), stored.end(), titleBefore)) {
+    std::stable_sort(stored.begin(), stored.end(), titleBefore);
+  }
+  titles_.reserve(stored.size());
+  for (SwNode& node : stored) {
+    const std::uint64_t hash = foldedHash(node.name);
+    // The first of two equal stored titles takes the occurrences.
+    const bool first = slots_[slotOf(node.name, hash)].title == 0;
+    newTitle(std::move(node), hash, first);
+  }
+  storedCount_ = titles_.size();
+}
+
+std::size_t SoftwareListBuilder::slotOf(std::string_view name, std::uint64_t hash) const {
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t slot = static_cast<std::size_t>(hash) & mask;; slot = (slot + 1) & mask) {
+    const Slot& held = slots_[slot];
+    if (held.title == 0) return slot;
+    if (held.hash == hash && foldsTo(name, keyOf(held.title - 1))) return slot;
   }
 }
 
-SoftwareListBuilder::SoftwareListBuilder(SoftwareList stored) : titles_(std::move(stored)) {
-  if (!std::is_sorted(titles_.begin(), titles_.end(), titleBefore)) {
-    std::stable_sort(titles_.begin(), titles_.end(), titleBefore);
-  }
-  storedCount_ = titles_.size();
-  index_.reserve(titles_.size());
-  for (std::size_t i = 0; i < titles_.size(); ++i) {
-    foldedKey(titles_[i].name, key_);
-    index_.try_emplace(key_, i);  // the first of two equal stored titles takes the occurrences
+std::uint32_t SoftwareListBuilder::newTitle(SwNode node, std::uint64_t hash, bool findable) {
+  const auto place = static_cast<std::uint32_t>(titles_.size());
+  for (char c : node.name) keys_.push_back(static_cast<char>(foldCase(static_cast<unsigned char>(c))));
+  keyAt_.push_back(keys_.size());
+  titles_.push_back(std::move(node));
+  if (!findable) return place;
+  if (2 * (indexed_ + 1) > slots_.size()) grow();
+  slots_[slotOf(keyOf(place), hash)] = Slot{hash, place + 1};
+  ++indexed_;
+  return place;
+}
+
+void SoftwareListBuilder::grow() {
+  std::vector<Slot> old(slots_.size() * 2, Slot{0, 0});
+  old.swap(slots_);
+  const std::size_t mask = slots_.size() - 1;
+  for (const Slot& held : old) {
+    if (held.title == 0) continue;
+    std::size_t slot = static_cast<std::size_t>(held.hash) & mask;
+    while (slots_[slot].title != 0) slot = (slot + 1) & mask;
+    slots_[slot] = held;
   }
 }
 
 void SoftwareListBuilder::add(std::string_view name, std::string_view machine) {
-  foldedKey(name, key_);
-  const auto [place, added] = index_.try_emplace(key_, titles_.size());
-  if (added) {
+  const std::uint64_t hash = foldedHash(name);
+  std::uint32_t held = slots_[slotOf(name, hash)].title;
+  if (held == 0) {
     SwNode node;
     node.name.assign(name);
-    titles_.push_back(std::move(node));
+    held = newTitle(std::move(node), hash, true) + 1;
   }
-  SwNode& title = titles_[place->second];
+  SwNode& title = titles_[held - 1];
   ++title.installations;
   title.pcs.append(machine);
   title.pcs.push_back(';');
@@ -53,7 +127,10 @@ SoftwareList SoftwareListBuilder::finish() {
   const auto firstNew = titles_.begin() + static_cast<std::ptrdiff_t>(storedCount_);
   std::sort(firstNew, titles_.end(), titleBefore);
   std::inplace_merge(titles_.begin(), firstNew, titles_.end(), titleBefore);
-  index_.clear();
+  keys_ = {};
+  keyAt_ = {0};
+  slots_.assign(kFirstSlots, Slot{0, 0});
+  indexed_ = 0;
   storedCount_ = 0;
   return std::exchange(titles_, {});
 }

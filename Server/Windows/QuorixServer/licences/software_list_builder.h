@@ -10,16 +10,25 @@
 // starts a title with installations 1 and the spelling first met. A
 // stored title keeps its spelling, flag, licences and alert limit.
 //
-// Invariants: every title sits in titles_ exactly once; index_ maps the
-// folded name of each title to its place (the first stored title of that
-// folded name when the stored table holds two); the stored titles come
-// first, in order, and are never moved before finish().
+// Titles are found through an open-addressing table of their folded names
+// (ASCII capitals made small), hashed and compared eight bytes at a time
+// as they are read, so an occurrence copies nothing but its machine's name
+// into the title's PCs.
+//
+// Invariants: titles_ and keyAt_ hold the same titles at the same places,
+// each title's folded name at keyAt_[place] in keys_ (keyAt_ has one more
+// entry: where the next key goes); slots_ holds the hash and place + 1 of
+// every title found by its folded name (the first stored title of a folded
+// name when the stored table holds two; the second is found by nobody),
+// place 0 in free slots, and is never more than half full; the stored
+// titles come first, in order, and are never moved before finish().
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 #include "Server/Windows/QuorixServer/licences/swinfo_file.h"
 
@@ -41,14 +50,29 @@ class SoftwareListBuilder {
   SoftwareList finish();
 
  private:
-  SoftwareList titles_;
-  std::size_t storedCount_ = 0;
-  std::unordered_map<std::string, std::size_t> index_;
-  std::string key_;  // the folded name of the occurrence being added
-};
+  // The slot that holds the title of this folded name, or the free slot
+  // where it belongs.
+  std::size_t slotOf(std::string_view name, std::uint64_t hash) const;
+  // Appends a title; its place. An unfindable one (a second stored title of
+  // a folded name) is listed but never found.
+  std::uint32_t newTitle(SwNode node, std::uint64_t hash, bool findable);
+  void grow();
 
-// The name with its ASCII capitals made small: equal keys are names equal
-// without case, and keys compare as the names do without case.
-void foldedKey(std::string_view name, std::string& key);
+  struct Slot {
+    std::uint64_t hash;
+    std::uint32_t title;  // place + 1; 0 for a free slot
+  };
+
+  std::string_view keyOf(std::uint32_t place) const {
+    return std::string_view(keys_).substr(keyAt_[place], keyAt_[place + 1] - keyAt_[place]);
+  }
+
+  SoftwareList titles_;
+  std::string keys_;                 // every folded name, one after the other
+  std::vector<std::size_t> keyAt_{0};
+  std::vector<Slot> slots_;
+  std::size_t indexed_ = 0;
+  std::size_t storedCount_ = 0;
+};
 
 }  // namespace quorix::server

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "Common/inventory_reader.h"
@@ -47,7 +48,7 @@ void countRecordNames(ServerContext& context, std::span<const std::uint8_t> reco
     reportBuild(context, "Unexpected end of file encountered", path, EILSEQ);
     return;
   }
-  std::string name;
+  std::string_view name;  // a view into the record: nothing is copied but a new title
   for (std::uint16_t i = 0; i < names; ++i) {
     if (in.readProgram(name) != DecodeError::None) {
       reportBuild(context, "Unexpected end of file encountered", path, EILSEQ);
@@ -55,6 +56,16 @@ void countRecordNames(ServerContext& context, std::span<const std::uint8_t> reco
     }
     titles.add(name, machine);
   }
+}
+
+// Reads a record file into buffer, up to its size: size is what the file
+// held, buffer.size() when it holds more.
+platform::FileStatus readRecord(const std::string& path, std::vector<std::uint8_t>& buffer, std::size_t& size) {
+  platform::File file;
+  if (const platform::FileStatus opened = platform::openFile(path, platform::OpenMode::Read, file); !opened.ok()) {
+    return opened;
+  }
+  return file.readUpTo(0, buffer.data(), buffer.size(), size);
 }
 
 // Reads every record of the folder, one at a time, into titles. 0, or
@@ -67,23 +78,27 @@ std::uint32_t countFolder(ServerContext& context, const std::string& databasePat
     return 0;
   }
   const std::string prefix = databasePath.empty() || databasePath.back() == '/' ? databasePath : databasePath + "/";
-  std::vector<std::uint8_t> record;
+  // One buffer for every record, a byte longer than the longest allowed so
+  // that a longer file shows.
+  std::vector<std::uint8_t> buffer(kMaxMachineRecordFileBytes + 1);
   for (const std::string& entryName : names) {
     // A server going down gives up the table rather than keep its stop waiting.
     if (context.state.stopping()) return kResultError;
     const std::string path = prefix + entryName;
-    const platform::FileStatus read = platform::readWholeFile(path, kMaxMachineRecordFileBytes, record);
-    if (read.code == platform::FileCode::TooLarge) {
-      reportBuild(context, "Error reading database file", path, EFBIG);
-      continue;
-    }
+    std::size_t size = 0;
+    const platform::FileStatus read = readRecord(path, buffer, size);
     if (!read.ok()) {
       // A subfolder or an unreadable file ends the whole build.
       reportBuild(context, "Unable to open database file", path, read.error != 0 ? read.error : EISDIR);
       return kResultError;
     }
+    if (size > kMaxMachineRecordFileBytes) {
+      reportBuild(context, "Error reading database file", path, EFBIG);
+      continue;
+    }
     // The record is read once: its computer name and its software names
     // come from the same bytes.
+    const std::span<const std::uint8_t> record(buffer.data(), size);
     std::optional<std::string> computerName;
     const bool named = GetInfoFromRecordBytes(context, path, record, computerName, SYSINFO_COMPUTER_NAME) == 0 &&
                        computerName.has_value();

@@ -144,6 +144,23 @@ TEST(SoftwareListBuilder, ManyRandomTitlesGiveTheSameBytes) {
   EXPECT_EQ(encodeSoftwareInfo(builder.finish()), encodeSoftwareInfo(expected));
 }
 
+TEST(SoftwareListBuilder, EveryByteFoldsAsTheComparisonDoes) {
+  // Names of one byte, and of nine bytes with the byte past the first word,
+  // in both cases where the byte has one.
+  SoftwareList expected;
+  SoftwareListBuilder builder({});
+  for (int b = 1; b < 256; ++b) {
+    for (const std::string& prefix : {std::string(), std::string("Abcdefgh")}) {
+      for (int variant : {b, b ^ 0x20}) {
+        const std::string name = prefix + static_cast<char>(variant);
+        insertByWalking(expected, name, "pc");
+        builder.add(name, "pc");
+      }
+    }
+  }
+  EXPECT_EQ(encodeSoftwareInfo(builder.finish()), encodeSoftwareInfo(expected));
+}
+
 TEST(SoftwareListBuilder, AStoredTableOutOfOrderIsPutInOrder) {
   SoftwareListBuilder builder({storedTitle("beta"), storedTitle("Alpha", 1)});
   builder.add("BETA", "pc1");
