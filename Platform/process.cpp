@@ -5,10 +5,12 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/random.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
+#include <ctime>
 #include <unistd.h>
 
 #include "Platform/file_io.h"
@@ -175,6 +177,15 @@ std::string environmentValue(const std::string& name) {
 bool processExists(pid_t pid) { return pid > 0 && (::kill(pid, 0) == 0 || errno != ESRCH); }
 
 void exitProcessNow(int status) { ::_exit(status); }
+
+std::uint32_t unpredictableNumber() {
+  std::uint32_t number = 0;
+  if (::getrandom(&number, sizeof number, GRND_NONBLOCK) == static_cast<ssize_t>(sizeof number)) return number;
+  struct timespec now {};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return static_cast<std::uint32_t>(now.tv_nsec) ^ static_cast<std::uint32_t>(now.tv_sec) ^
+         (static_cast<std::uint32_t>(::getpid()) << 16);
+}
 
 std::uint64_t residentBytes() {
   // /proc/self/statm: total and resident size in pages, and more.

@@ -118,6 +118,13 @@ TEST(Process, ThisProcessAndItsEnvironment) {
   EXPECT_FALSE(isExecutable("/nonexistent/program"));
 }
 
+TEST(Process, UnpredictableNumbersDiffer) {
+  const std::uint32_t first = unpredictableNumber();
+  bool differed = false;
+  for (int i = 0; i < 4 && !differed; ++i) differed = unpredictableNumber() != first;
+  EXPECT_TRUE(differed);
+}
+
 TEST(Process, ResidentMemoryGrowsWithWhatIsTouched) {
   const std::uint64_t before = residentBytes();
   ASSERT_GT(before, 0u);
