@@ -25,7 +25,13 @@ function(quorix_test)
   if(T_RUN_SERIAL)
     set(serial TRUE)
   endif()
+  # An empty value would vanish from the list, and LABELS would take the
+  # next word as its value: a test without labels gets no LABELS at all.
+  set(properties TIMEOUT ${T_TIMEOUT} RUN_SERIAL ${serial})
+  if(T_LABELS)
+    list(APPEND properties LABELS "${T_LABELS}")
+  endif()
   gtest_discover_tests(${T_NAME}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS}" RUN_SERIAL ${serial})
+    PROPERTIES ${properties})
 endfunction()
