@@ -1,5 +1,5 @@
-// The frame's neighbours among the note windows, the reminders window and
-// the administrator views, as far as the frame calls them. Each does the
+// The frame's neighbours among the note windows and the administrator
+// views, as far as the frame calls them. Each does the
 // least that keeps the frame correct: no note windows are open, and a PC
 // list request fails at once.
 #pragma once
@@ -8,11 +8,6 @@
 #include <vector>
 
 namespace quorix::client {
-
-class CRemindersWindowManager {
- public:
-  void ShowRemindersWindow() {}
-};
 
 class CNoteManager {
  public:

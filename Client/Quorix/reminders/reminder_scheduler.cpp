@@ -28,8 +28,7 @@ void ReminderScheduler::LoadReminders() {
   switch (store_.BuildPending()) {
     case kReadRemindersFailed: frame_.ShowReminderMessage("Unable to read reminders"); break;
     case kNotOpen:
-      if (!openFailureShown_) frame_.ShowReminderMessage("Unable to open reminder file");
-      openFailureShown_ = true;
+      if (!std::exchange(openFailureShown_, true)) frame_.ShowReminderMessage("Unable to open reminder file");
       openFile();
       break;
     case kOutOfMemory: frame_.ShowReminderMessage("Unable to allocate memory"); break;
@@ -67,8 +66,7 @@ void ReminderScheduler::OnTimeChange() {
 
 int ReminderScheduler::CountDue(const ReminderRecord& copy) {
   const int result = store_.MarkFired(&copy);
-  if (result != kReminderModified && !countFailureShown_) {
-    countFailureShown_ = true;
+  if (result != kReminderModified && !std::exchange(countFailureShown_, true)) {
     frame_.ShowReminderMessage("Unable to modify reminder");
   }
   return result;
