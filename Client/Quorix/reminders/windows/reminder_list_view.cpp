@@ -254,21 +254,27 @@ void CReminderRightView::OnNewReminder() {
   if (dialog.record().id != 0) AppendRow(dialog.record());
 }
 
-void CReminderRightView::OnModifyReminder() {
-  const int row = Row();
+bool CReminderRightView::readSelectedReminder(const char* noRow, int& row, ReminderTypeRecord& type,
+                                              ReminderRecord& record) const {
+  row = Row();
   const std::uint32_t id = RowData(row);
   if (id == 0) {
-    showReminderBox("Please choose a reminder to modify.");
-    return;
+    showReminderBox(noRow);
+    return false;
   }
-  if (store_ == nullptr || frame_ == nullptr) return;
-  ReminderTypeRecord type;
-  if (!selectedType(type)) return;
-  ReminderRecord record;
+  if (store_ == nullptr || frame_ == nullptr || !selectedType(type)) return false;
   if (const std::string message = ReminderListMessage(store_->GetReminder(&type, id, &record)); !message.empty()) {
     showReminderBox(message);
-    return;
+    return false;
   }
+  return true;
+}
+
+void CReminderRightView::OnModifyReminder() {
+  int row = 0;
+  ReminderTypeRecord type;
+  ReminderRecord record;
+  if (!readSelectedReminder("Please choose a reminder to modify.", row, type, record)) return;
   CReminderDlg dialog(store_, type.name, this);
   dialog.setMode(1);
   dialog.setRecord(record);
@@ -277,20 +283,10 @@ void CReminderRightView::OnModifyReminder() {
 }
 
 void CReminderRightView::OnDeleteReminder() {
-  const int row = Row();
-  const std::uint32_t id = RowData(row);
-  if (id == 0) {
-    showReminderBox("Please choose a reminder to delete.");
-    return;
-  }
-  if (store_ == nullptr || frame_ == nullptr) return;
+  int row = 0;
   ReminderTypeRecord type;
-  if (!selectedType(type)) return;
   ReminderRecord record;
-  if (const std::string message = ReminderListMessage(store_->GetReminder(&type, id, &record)); !message.empty()) {
-    showReminderBox(message);
-    return;
-  }
+  if (!readSelectedReminder("Please choose a reminder to delete.", row, type, record)) return;
   if (showReminderBox("Are you sure you want to delete the reminder '" + record.name + "' ?",
                       platform::MessageBoxButtons::YesNo) != platform::MessageBoxAnswer::Yes) {
     return;

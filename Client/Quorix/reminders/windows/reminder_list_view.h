@@ -56,6 +56,9 @@ class CReminderRightView : public QWidget {
   void AppendRow(const ReminderRecord& reminder);
   // The selected type as a record; false (after the message) when none is.
   bool selectedType(ReminderTypeRecord& type) const;
+  // The reminder of the current row read from the store; false after the
+  // message (noRow for the empty row, or the store's) when it cannot be.
+  bool readSelectedReminder(const char* noRow, int& row, ReminderTypeRecord& type, ReminderRecord& record) const;
 
   CReminderFrameWnd* frame_;
   CReminderStore* store_;

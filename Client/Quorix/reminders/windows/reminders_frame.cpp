@@ -157,13 +157,18 @@ void CReminderLeftTopView::OnNewType() {
   if (frame_ != nullptr) frame_->selectedTypeName = selectedTypeText();
 }
 
-void CReminderLeftTopView::OnModifyType() {
-  if (frame_ == nullptr) return;
+QTreeWidgetItem* CReminderLeftTopView::chosenType(const char* noType) const {
+  if (frame_ == nullptr) return nullptr;
   QTreeWidgetItem* item = tree_->currentItem();
   if (frame_->selectedTypeName.empty() || item == root_ || (item != nullptr && item->text(0).isEmpty())) {
-    showReminderBox("Please choose a reminder type to modify.");
-    return;
+    showReminderBox(noType);
+    return nullptr;
   }
+  return item;
+}
+
+void CReminderLeftTopView::OnModifyType() {
+  QTreeWidgetItem* item = chosenType("Please choose a reminder type to modify.");
   if (item == nullptr) return;
   CReminderTypeDlg dialog(store_, this);
   dialog.setMode(1);
@@ -181,12 +186,7 @@ void CReminderLeftTopView::OnModifyType() {
 }
 
 void CReminderLeftTopView::OnDeleteType() {
-  if (frame_ == nullptr) return;
-  QTreeWidgetItem* item = tree_->currentItem();
-  if (frame_->selectedTypeName.empty() || item == root_ || (item != nullptr && item->text(0).isEmpty())) {
-    showReminderBox("Please choose a reminder type to delete.");
-    return;
-  }
+  QTreeWidgetItem* item = chosenType("Please choose a reminder type to delete.");
   if (item == nullptr || store_ == nullptr) return;
   ReminderTypeRecord type;
   type.name = item->text(0).toStdString();

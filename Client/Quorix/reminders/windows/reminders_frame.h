@@ -50,6 +50,9 @@ class CReminderLeftTopView : public QWidget {
   QTreeWidgetItem* addTypeItem(const std::string& name);
   // The selected item's text, or empty for the root or no selection.
   std::string selectedTypeText() const;
+  // The selected type's item; null (after the message noType when a type
+  // should have been chosen) when there is none.
+  QTreeWidgetItem* chosenType(const char* noType) const;
 
   CReminderFrameWnd* frame_;
   CReminderStore* store_;
