@@ -10,10 +10,9 @@
 
 #include <QApplication>
 #include <QTest>
-#include <filesystem>
 
-#include "Client/Quorix/app/companion_event.h"
 #include "Client/Quorix/app/main_frame.h"
+#include "Client/Quorix/link/client_lan_fixture.h"
 #include "Client/Quorix/notes/notes_test_support.h"
 #include "Client/Quorix/notewindows/note_wnd.h"
 #include "Client/Quorix/settings/client_log.h"
@@ -35,14 +34,9 @@ namespace {
 using namespace std::chrono_literals;
 namespace code = notes_code;
 
-class NotesOnLan : public ::testing::Test {
+class NotesOnLan : public testing::ClientLanFixture {
  protected:
-  void SetUp() override {
-    if (std::string why = lan::SimulatedLan::unavailableReason(); !why.empty()) GTEST_SKIP() << why;
-    std::string why;
-    lan_ = lan::SimulatedLan::create({"office-srv", "desk1", "desk2", "desk3"}, why);
-    ASSERT_TRUE(lan_) << why;
-  }
+  NotesOnLan() : ClientLanFixture({"office-srv", "desk1", "desk2", "desk3"}) {}
 
   void TearDown() override {
     listener_.reset();
@@ -51,43 +45,10 @@ class NotesOnLan : public ::testing::Test {
     QApplication::processEvents();
     setMessageBoxPresenter(nullptr);
     setApplicationProfile(nullptr);
-    programs_.clear();
-    for (const std::string& folder : clientFolders_) {
-      platform::setPathRootsForTesting({folder + "/sys", folder + "/data", folder + "/run"});
-      (void)platform::removeNamedEvent(kCompanionEventName);
-      platform::clearPathRootsForTesting();
-    }
-    lan_.reset();
+    ClientLanFixture::TearDown();
   }
 
-  std::string folderOf(const std::string& pc) const { return server::testing::lanServerFolder(*lan_, pc); }
-
-  std::vector<std::string> desktopOf(const std::string& pc) const {
-    const std::string folder = folderOf(pc);
-    return {"XDG_CONFIG_HOME=" + folder + "/config", "HOME=" + folder, "QT_QPA_PLATFORM=offscreen"};
-  }
-
-  void startServer(const std::string& pc) {
-    server::testing::LanServerOptions options;
-    options.environment = desktopOf(pc);
-    std::string why;
-    auto process = server::testing::startLanServer(*lan_, pc, why, options);
-    ASSERT_TRUE(process) << why;
-    programs_.push_back(std::move(process));
-  }
-
-  void startClient(const std::string& pc) {
-    const std::string folder = folderOf(pc);
-    clientFolders_.push_back(folder);
-    std::filesystem::create_directories(folder);
-    std::vector<std::string> environment = {"QUORIX_SYSTEM_DIR=" + folder + "/sys",
-                                            "QUORIX_DATA_ROOT=" + folder + "/data",
-                                            "QUORIX_RUNTIME_DIR=" + folder + "/run"};
-    for (const std::string& entry : desktopOf(pc)) environment.push_back(entry);
-    auto process = lan_->start(pc, {QUORIX_PROGRAM}, environment, folder);
-    ASSERT_TRUE(process);
-    programs_.push_back(std::move(process));
-  }
+  void startClient(const std::string& pc) { ClientLanFixture::startClient(QUORIX_PROGRAM, pc); }
 
   // This process becomes the client of desk1: its main thread (and every
   // thread it starts) lives in desk1's network from here on.
@@ -136,9 +97,6 @@ class NotesOnLan : public ::testing::Test {
         limit, 50ms);
   }
 
-  std::unique_ptr<lan::SimulatedLan> lan_;
-  std::vector<std::unique_ptr<lan::LanProcess>> programs_;
-  std::vector<std::string> clientFolders_;
   quorix::testing::TempFolder home_{"qx_notes_lan"};
   settings::SettingsStore settings_;
   std::unique_ptr<Profile> profile_;

@@ -476,18 +476,11 @@ void CNoteWnd::onSendTo() {
   address.to = dialog.finalTo();
   address.cc = dialog.finalCc();
   address.thirdList = dialog.finalThird();
-  hideAfterSuccess = dialog.hideOnSuccess();
-  record.sentTo = address.to;
-  record.sentCc = address.cc;
-  record.sentThirdList = address.thirdList;
-  record.failedTo.clear();
-  record.failedCc.clear();
-  record.failedThirdList.clear();
-  manager()->SendNote(this);
+  sendToAddress(dialog.hideOnSuccess());
 }
 
-void CNoteWnd::onSend() {
-  hideAfterSuccess = true;
+void CNoteWnd::sendToAddress(bool hideAfter) {
+  hideAfterSuccess = hideAfter;
   record.sentTo = address.to;
   record.sentCc = address.cc;
   record.sentThirdList = address.thirdList;
@@ -537,7 +530,7 @@ void CNoteWnd::onDestroy() {
 void CNoteWnd::runCommand(int id) {
   switch (id) {
     case ID_SEND_TO: onSendTo(); break;
-    case ID_SEND: onSend(); break;
+    case ID_SEND: sendToAddress(true); break;
     case ID_REPLY: manager()->ReplyOrForward(record.folder, record.noteId, true, false); break;
     case ID_REPLY_ALL: manager()->ReplyOrForward(record.folder, record.noteId, true, true); break;
     case ID_FORWARD: manager()->ReplyOrForward(record.folder, record.noteId, false, false); break;

@@ -98,7 +98,8 @@ class CNoteWnd : public QWidget, public NoteWindow {
   void storeRectangle();
   void updateStayOnTop();
   void onSendTo();
-  void onSend();
+  // Sends to the address record, its lists written into the note first.
+  void sendToAddress(bool hideAfter);
   void onSettings();
   void onDestroy();
   void onHide();
