@@ -438,6 +438,7 @@ void CNoteWnd::toggleTools() {
     toolbar_ = new CNoteToolbar(body_, record.frameColour, this);
     connect(toolbar_, &CNoteToolbar::colourWanted, this, [this] { onTextColour(); });
     connect(toolbar_, &CNoteToolbar::smileyWanted, this, [this] { showSmileyMenu(); });
+    connect(toolbar_, &CNoteToolbar::attachWanted, this, [this] { onAttach(); });
     toolbar_->show();
     toolbar_->followCaret();
   } else if (toolbar_ != nullptr) {
@@ -558,9 +559,9 @@ void CNoteWnd::runCommand(int id) {
       modified = true;
       update();
       break;
-    case ID_ATTACH: onAttach(); break;
+    case ID_TOOL_ATTACH: onAttach(); break;
     default:
-      if (id >= ID_TOOL_BOLD && id <= ID_TOOL_LINK && toolbar_ != nullptr) toolbar_->runTool(id);
+      if (id >= ID_TOOL_BOLD && id < ID_TOOL_ATTACH && toolbar_ != nullptr) toolbar_->runTool(id);
       break;
   }
 }

@@ -30,7 +30,6 @@ inline constexpr int kSubjectEditHeight = 18;
 inline constexpr int kToolbarBand = 22 + kFrameWidth;
 inline constexpr int kMinimumNoteSize = 60;
 inline constexpr int ID_SHOW_TOOLS_COMMAND = 32788;
-inline constexpr int ID_ATTACH = 1472;
 
 class CNoteWnd : public QWidget, public NoteWindow {
   Q_OBJECT
