@@ -19,6 +19,10 @@
 #include "Client/Quorix/app/neighbour_standins.h"
 #include "Client/Quorix/app/private_messages.h"
 #include "Client/Quorix/link/server_link.h"
+#include "Client/Quorix/notes/browser_manager.h"
+#include "Client/Quorix/notes/notes_store.h"
+#include "Client/Quorix/notes/post_office.h"
+#include "Client/Quorix/notewindows/note_wnd.h"
 #include "Client/Quorix/reminders/reminder_scheduler.h"
 #include "Client/Quorix/reminders/reminder_store.h"
 #include "Client/Quorix/reminders/windows/reminders_window_manager.h"
@@ -80,6 +84,11 @@ class CMainFrame : public QMainWindow, public LinkUi, public MessageSink, public
 
   reminders::CReminderStore& reminderStore() { return reminderStore_; }
   reminders::windows::CRemindersWindowManager& remindersWindows() { return remindersWindows_; }
+  CNotesStore& notesStore() { return notesStore_; }
+  CNoteManager& noteManager() { return noteManager_; }
+  CNotesBrowserManager& notesBrowser() { return notesBrowser_; }
+  // The PC name notes are sent under (the host name unless replaced).
+  void setComputerName(std::function<std::string()> name) { computerName_ = std::move(name); }
   bool anyModalToolOpen() const { return aboutOpen_ || systemInfoOpen_ || queryOpen_ || preferencesOpen_; }
 
  signals:
@@ -130,12 +139,17 @@ class CMainFrame : public QMainWindow, public LinkUi, public MessageSink, public
   bool progressRunning_ = false;
   QWidget* splash_ = nullptr;
 
+  PostOfficeServices postOfficeServices();
+
+  std::function<std::string()> computerName_;
+  notewindows::CNoteWindowFactory noteWindows_;
   reminders::CReminderStore reminderStore_;
   reminders::ReminderScheduler reminderScheduler_{reminderStore_, *this};
   reminders::windows::CRemindersWindowManager remindersWindows_;
   platform::ClockChangeWatch clockWatch_;
   QSocketNotifier* clockNotifier_ = nullptr;
   CNotesBrowserManager notesBrowser_;
+  CNotesStore notesStore_;
   CNoteManager noteManager_;
   CNetworkPcList pcList_;
   CRemoteInstaller remoteInstaller_;
