@@ -10,6 +10,7 @@
 #include "Client/Quorix/widgets/bitmaps.h"
 #include "Client/Quorix/widgets/colorref.h"
 #include "Client/Quorix/widgets/qt_test_application.h"
+#include "Client/Quorix/widgets/qt_test_wait.h"
 #include "Client/Quorix/widgets/screenshots.h"
 #include "Client/Quorix/widgets/window_message.h"
 
@@ -128,22 +129,22 @@ TEST_F(OwnerFrameTest, CloseWithoutATargetDestroysTheFrame) {
 
 TEST_F(OwnerFrameTest, MaximiseButtonTogglesMaximisedAndNormal) {
   clickButton(40);
-  QTRY_VERIFY_WITH_TIMEOUT(frame_->isMaximized(), 5000);
+  EXPECT_TRUE(eventuallyInEventLoop([&] { return frame_->isMaximized(); }));
   clickButton(40);
-  QTRY_VERIFY_WITH_TIMEOUT(!frame_->isMaximized(), 5000);
+  EXPECT_TRUE(eventuallyInEventLoop([&] { return !frame_->isMaximized(); }));
 }
 
 TEST_F(OwnerFrameTest, ResizeMoveAndActivationRepaintTheCaption) {
   int before = frame_->nonClientPaints();
   frame_->resize(500, 300);
-  QTRY_VERIFY_WITH_TIMEOUT(frame_->nonClientPaints() > before, 5000);
+  EXPECT_TRUE(eventuallyInEventLoop([&] { return frame_->nonClientPaints() > before; }));
   before = frame_->nonClientPaints();
   frame_->move(frame_->pos() + QPoint(10, 10));
-  QTRY_VERIFY_WITH_TIMEOUT(frame_->nonClientPaints() > before, 5000);
+  EXPECT_TRUE(eventuallyInEventLoop([&] { return frame_->nonClientPaints() > before; }));
   before = frame_->nonClientPaints();
   QEvent change(QEvent::ActivationChange);
   QApplication::sendEvent(frame_, &change);
-  QTRY_VERIFY_WITH_TIMEOUT(frame_->nonClientPaints() > before, 5000);
+  EXPECT_TRUE(eventuallyInEventLoop([&] { return frame_->nonClientPaints() > before; }));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "Client/Quorix/widgets/colorref.h"
 #include "Client/Quorix/widgets/qt_test_application.h"
+#include "Client/Quorix/widgets/qt_test_wait.h"
 #include "Client/Quorix/widgets/screenshots.h"
 
 namespace quorix::widgets {
@@ -76,7 +77,7 @@ TEST_F(PaintedDialogTest, ActivationChangeRepaintsTheCaption) {
   const int before = dialog_->captionPaints();
   QEvent change(QEvent::ActivationChange);
   QApplication::sendEvent(dialog_.get(), &change);
-  QTRY_VERIFY_WITH_TIMEOUT(dialog_->captionPaints() > before, 5000);
+  EXPECT_TRUE(eventuallyInEventLoop([&] { return dialog_->captionPaints() > before; }));
 }
 
 TEST_F(PaintedDialogTest, ControlsTakeTheDialogColours) {
