@@ -48,12 +48,14 @@ CQuorixApp::CQuorixApp(int& argc, char** argv) : application_(argc, argv) {
   application_.setApplicationName("Quorix");
   application_.setQuitOnLastWindowClosed(false);
   setMessageBoxPresenter(&boxes_);
+  widgets::setLinkOpener(&links_);
   if (const char* test = std::getenv("QUORIX_TEST_LINK")) parseLinkSettings(test, link_);
 }
 
 CQuorixApp::~CQuorixApp() {
   setCurrentServerLink(nullptr);
   setApplicationProfile(nullptr);
+  widgets::setLinkOpener(nullptr);
   setMessageBoxPresenter(nullptr);
 }
 

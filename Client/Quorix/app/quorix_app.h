@@ -19,6 +19,7 @@
 #include "Client/Quorix/link/local_inventory.h"
 #include "Client/Quorix/link/time_sync.h"
 #include "Client/Quorix/app/main_frame.h"
+#include "Client/Quorix/app/open_links.h"
 #include "Client/Quorix/link/message_socket.h"
 #include "Client/Quorix/link/note_frame.h"
 #include "Client/Quorix/app/qt_message_boxes.h"
@@ -57,6 +58,7 @@ class CQuorixApp {
 
   QApplication application_;
   QtMessageBoxes boxes_;
+  DesktopLinkOpener links_;
   settings::SettingsStore userSettings_;
   settings::SettingsStore machineSettings_;
   std::unique_ptr<Profile> profile_;

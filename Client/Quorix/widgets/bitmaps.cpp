@@ -26,7 +26,7 @@ constexpr PictureSpec kPictures[] = {
     {IDB_REMINDERS, 16, 15}, {IDB_CHRONIVO, 16, 16}, {IDB_PENDRAKE, 12, 16}, {IDB_MY_NETWORK, 15, 14},
     {IDB_NEW_NOTE, 16, 16},  {IDB_SHOW_NOTES, 16, 16}, {IDB_HIDE_ALL, 15, 16}, {IDB_PREFERENCES, 15, 14},
     {IDB_MY_SYSTEM, 16, 16}, {IDB_QUERY, 16, 16},     {IDB_ABOUT, 16, 16},    {IDB_SPLASH, 302, 200},
-    {IDB_BUTTON_OK, 16, 16}, {IDB_BUTTON_CANCEL, 16, 16}, {IDB_ABOUT_BANNER, 270, 60},
+    {IDB_BUTTON_OK, 16, 16}, {IDB_BUTTON_CANCEL, 16, 16}, {IDB_ABOUT_BANNER, 330, 60},
     {IDB_CAPTION_CLOSE, 20, 20}, {IDB_CAPTION_MAXIMIZE, 20, 20}, {IDB_CAPTION_MINIMIZE, 20, 20},
     {IDB_DROP_ARROW, 7, 4},
 };
@@ -108,7 +108,7 @@ void drawBanner(QPainter& p, int w, int h) {
   p.setFont(small);
   p.setPen(colorRef(0xC65D21));
   p.drawText(QRect(66, 38, w - 70, 18), Qt::AlignLeft | Qt::AlignVCenter,
-             QStringLiteral("Notes, reminders and your office network"));
+             QStringLiteral("Notes, reminders and the PCs of your office"));
 }
 
 void drawPicture(QPainter& p, int id, int w, int h) {

@@ -15,33 +15,18 @@
 #include "Client/Quorix/widgets/qt_test_application.h"
 #include "Client/Quorix/widgets/qt_test_wait.h"
 #include "Client/Quorix/widgets/screenshots.h"
-#include "Client/Quorix/widgets/window_message.h"
+#include "Client/Quorix/widgets/window_message_recorder.h"
 
 namespace quorix::widgets {
 namespace {
 
 constexpr std::uint32_t kRootColour = 0x468C, kTypeColour = 0x8000;
 
-// A window that records the window messages its children post to it.
-class RecordingParent : public QWidget {
- public:
-  std::vector<std::pair<int, std::intptr_t>> messages;
-
- protected:
-  bool event(QEvent* event) override {
-    if (auto* m = dynamic_cast<WindowMessageEvent*>(event)) {
-      messages.emplace_back(m->message(), m->wParam());
-      return true;
-    }
-    return QWidget::event(event);
-  }
-};
-
 class ColorTreeTest : public ::testing::Test {
  protected:
   void SetUp() override {
     testApplication();
-    window_ = std::make_unique<RecordingParent>();
+    window_ = std::make_unique<WindowMessageRecorder>();
     tree_ = new CColorTreeCtrl(window_.get());
     QFont sharp = tree_->font();
     sharp.setStyleStrategy(QFont::NoAntialias);
@@ -72,7 +57,7 @@ class ColorTreeTest : public ::testing::Test {
     const QRect r = tree_->visualItemRect(item);
     return QRect(0, r.top(), tree_->viewport()->width(), r.height());
   }
-  std::unique_ptr<RecordingParent> window_;
+  std::unique_ptr<WindowMessageRecorder> window_;
   CColorTreeCtrl* tree_ = nullptr;
   HTREEITEM root_ = nullptr;
 };
@@ -164,13 +149,13 @@ TEST_F(ColorTreeTest, EnterAndEscapeWhileEditingTellTheParent) {
     auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
     ASSERT_NE(editor, nullptr);
     EXPECT_TRUE(tree_->isEditingLabel());
-    const std::size_t before = window_->messages.size();
+    const std::size_t before = window_->received.size();
     QTest::keyClick(editor, key);
-    ASSERT_TRUE(eventuallyInEventLoop([&] { return window_->messages.size() > before; }));
-    EXPECT_EQ(window_->messages.back().first, UM_TREE_EDIT_END);
-    EXPECT_EQ(window_->messages.back().second, wParam);
+    ASSERT_TRUE(eventuallyInEventLoop([&] { return window_->received.size() > before; }));
+    EXPECT_EQ(window_->received.back().message, UM_TREE_EDIT_END);
+    EXPECT_EQ(window_->received.back().wParam, wParam);
   }
-  EXPECT_EQ(window_->messages.size(), 2u);
+  EXPECT_EQ(window_->received.size(), 2u);
 }
 
 TEST_F(ColorTreeTest, BackgroundStaysFixedWhileItemsScroll) {

@@ -52,16 +52,7 @@ void PaintDialogCaption(QPainter& dc, QSize client, int windowWidth, const QStri
     dc.drawImage(QPoint(right - kGradientWidth, fy - 1), gradient, QRect(0, 0, kGradientWidth, rows));
   }
 
-  dc.save();
-  QFont font = dc.font();
-  font.setFamily(QStringLiteral("Verdana"));
-  font.setPixelSize(pointsToPixels(8));
-  dc.setFont(font);
-  dc.setPen(colorRef(kTitleText));
-  dc.setBackgroundMode(Qt::TransparentMode);
-  const QRect titleRect(QPoint(fx + 5, fy), QPoint(W + fx - 1, c + 2 * fy - 1));
-  dc.drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, title);
-  dc.restore();
+  drawCaptionTitle(dc, QRect(QPoint(fx + 5, fy), QPoint(W + fx - 1, c + 2 * fy - 1)), title, kTitleText);
 
   fillRectLTRB(dc, 0, 0, right, 2, kDialogBorder);
   fillRectLTRB(dc, 0, 0, 2, c + 2 * fy, kDialogBorder);
@@ -71,6 +62,18 @@ void PaintDialogCaption(QPainter& dc, QSize client, int windowWidth, const QStri
   fillRectLTRB(dc, 0, bottom - 2, right, bottom, kDialogBorder);
 
   drawCaptionButton(dc, IDB_CAPTION_CLOSE, QPoint(windowWidth - fx - kCaptionButtonSize, fy));
+}
+
+void drawCaptionTitle(QPainter& dc, const QRect& rect, const QString& title, std::uint32_t colour) {
+  dc.save();
+  QFont font = dc.font();
+  font.setFamily(QStringLiteral("Verdana"));
+  font.setPixelSize(pointsToPixels(8));
+  dc.setFont(font);
+  dc.setPen(colorRef(colour));
+  dc.setBackgroundMode(Qt::TransparentMode);
+  dc.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, title);
+  dc.restore();
 }
 
 bool DialogCloseButtonHit(QPoint pointInWindow, int windowWidth, const CaptionMetrics& m) {

@@ -53,6 +53,10 @@ void PaintDialogBackground(QPainter& dc, QSize client, const CaptionMetrics& m);
 void PaintDialogCaption(QPainter& dc, QSize client, int windowWidth, const QString& title,
                         const CaptionMetrics& m);
 
+// Writes a caption's title: single line, vertically centred, in Verdana of
+// 8 points, transparent, in the colour; the painter's state is kept.
+void drawCaptionTitle(QPainter& dc, const QRect& rect, const QString& title, std::uint32_t colour);
+
 // True when the point (window coordinates) lies inside the close button's
 // circle; false also when the button's shape cannot be built.
 bool DialogCloseButtonHit(QPoint pointInWindow, int windowWidth, const CaptionMetrics& m);

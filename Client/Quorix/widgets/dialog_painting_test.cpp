@@ -6,6 +6,7 @@
 
 #include "Client/Quorix/widgets/bitmaps.h"
 #include "Client/Quorix/widgets/colorref.h"
+#include "Client/Quorix/widgets/pixel_expectations.h"
 #include "Client/Quorix/widgets/qt_test_application.h"
 
 namespace quorix::widgets {
@@ -14,35 +15,14 @@ namespace {
 constexpr std::uint32_t kSentinel = 0x00FF00;  // what the painting must leave alone
 constexpr CaptionMetrics kMetrics{18, 3, 3};
 
-struct PixelCase {
-  const char* name;
-  int x;
-  int y;
-  std::uint32_t colour;
-};
-
 std::uint32_t pixelAt(const QImage& image, int x, int y) { return toColorRef(image.pixelColor(x, y)); }
-
-void expectPixels(const QImage& image, std::initializer_list<PixelCase> cases) {
-  for (const PixelCase& c : cases) {
-    EXPECT_EQ(pixelAt(image, c.x, c.y), c.colour) << c.name << " at (" << c.x << ", " << c.y << ")";
-  }
-}
-
-QImage sentinelImage(int width, int height) {
-  QImage image(width, height, QImage::Format_RGB32);
-  image.fill(colorRef(kSentinel));
-  return image;
-}
 
 // A client area of 200 x 100: the window is 206 x 127, the client area
 // starts at (3, 24), the gradient covers x 116..205 and y 2..23, and the
 // close button's square is at (183, 3).
 QImage paintedCaption(const QString& title = QStringLiteral("T")) {
-  QImage image = sentinelImage(206, 127);
-  QPainter painter(&image);
-  PaintDialogCaption(painter, QSize(200, 100), 206, title, kMetrics);
-  return image;
+  return paintedImage(206, 127, kSentinel,
+                      [&](QPainter& p) { PaintDialogCaption(p, QSize(200, 100), 206, title, kMetrics); });
 }
 
 TEST(DialogCaption, PixelsOfBandStripsGradientAndBorder) {
@@ -88,11 +68,8 @@ TEST(DialogCaption, TitleIsWrittenInTheTitleColourInsideTheBand) {
 
 TEST(DialogCaption, BackgroundFillsTheWidenedClientArea) {
   testApplication();
-  QImage image = sentinelImage(80, 60);
-  {
-    QPainter painter(&image);
-    PaintDialogBackground(painter, QSize(50, 40), kMetrics);
-  }
+  const QImage image =
+      paintedImage(80, 60, kSentinel, [](QPainter& p) { PaintDialogBackground(p, QSize(50, 40), kMetrics); });
   expectPixels(image, {{"origin", 0, 0, 0xF7DFD6},
                        {"last widened pixel", 55, 45, 0xF7DFD6},
                        {"right of the widening", 56, 10, kSentinel},
@@ -115,11 +92,8 @@ TEST(DialogCaption, CloseButtonAnswersInsideItsCircleOnly) {
 
 TEST(DialogCaption, ControlBorderRunsOnePixelOutsideTheControl) {
   testApplication();
-  QImage image = sentinelImage(40, 30);
-  {
-    QPainter painter(&image);
-    DrawControlBorder(painter, QRect(10, 10, 20, 5), 0xEEBAA6);
-  }
+  const QImage image =
+      paintedImage(40, 30, kSentinel, [](QPainter& p) { DrawControlBorder(p, QRect(10, 10, 20, 5), 0xEEBAA6); });
   expectPixels(image, {{"top-left", 9, 9, 0xEEBAA6},
                        {"top-right", 30, 9, 0xEEBAA6},
                        {"bottom-right", 30, 15, 0xEEBAA6},

@@ -6,6 +6,7 @@
 
 #include "Client/Quorix/widgets/bitmaps.h"
 #include "Client/Quorix/widgets/colorref.h"
+#include "Client/Quorix/widgets/pixel_expectations.h"
 #include "Client/Quorix/widgets/qt_test_application.h"
 
 namespace quorix::widgets {
@@ -17,18 +18,11 @@ namespace {
 TEST(FlatDropFrame, PixelsOfFrameBandSeparatorButtonAndArrow) {
   testApplication();
   constexpr std::uint32_t frame = 0xEEBAA6, band = 0xFFEFEF, button = 0xFFD5D5, untouched = 0x00FF00;
-  QImage image(120, 22, QImage::Format_RGB32);
-  image.fill(colorRef(untouched));
-  {
-    QPainter painter(&image);
-    PaintFlatDropFrame(painter, image.rect(), {frame, band, button});
-  }
+  const QImage image = paintedImage(120, 22, untouched, [&](QPainter& p) {
+    PaintFlatDropFrame(p, QRect(0, 0, 120, 22), {frame, band, button});
+  });
   const QImage arrow = loadBitmap(IDB_DROP_ARROW).toImage();
-  const struct {
-    const char* name;
-    int x, y;
-    std::uint32_t colour;
-  } cases[] = {
+  expectPixels(image, {
       {"frame top-left", 0, 0, frame},
       {"frame bottom-right", 119, 21, frame},
       {"frame bottom", 60, 21, frame},
@@ -46,8 +40,7 @@ TEST(FlatDropFrame, PixelsOfFrameBandSeparatorButtonAndArrow) {
       {"arrow ground", 107, 13, toColorRef(arrow.pixelColor(0, 3))},
       {"arrow point", 110, 13, toColorRef(arrow.pixelColor(3, 3))},
       {"text area", 50, 10, untouched},
-  };
-  for (const auto& c : cases) EXPECT_EQ(toColorRef(image.pixelColor(c.x, c.y)), c.colour) << c.name;
+  });
   EXPECT_NE(arrow.pixel(0, 0), arrow.pixel(0, 3)) << "the triangle stands out from its ground";
 }
 

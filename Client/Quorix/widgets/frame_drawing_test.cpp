@@ -2,10 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <QImage>
-#include <QPainter>
 
-#include "Client/Quorix/widgets/colorref.h"
+#include "Client/Quorix/widgets/pixel_expectations.h"
 #include "Client/Quorix/widgets/qt_test_application.h"
 
 namespace quorix::widgets {
@@ -15,26 +13,9 @@ constexpr std::uint32_t kUntouched = 0x00FF00;
 constexpr std::uint32_t kBand = 0xE19373, kLine = 0xFFFF80;
 constexpr std::uint32_t kC1 = 0x000011, kC2 = 0x000022, kC3 = 0x000033, kC4 = 0x000044;
 
-struct PixelCase {
-  const char* name;
-  int x;
-  int y;
-  std::uint32_t colour;
-};
-
 template <typename Paint>
 QImage paint(Paint&& draw) {
-  QImage image(20, 16, QImage::Format_RGB32);
-  image.fill(colorRef(kUntouched));
-  QPainter painter(&image);
-  draw(painter);
-  return image;
-}
-
-void expectPixels(const QImage& image, std::initializer_list<PixelCase> cases) {
-  for (const PixelCase& c : cases) {
-    EXPECT_EQ(toColorRef(image.pixelColor(c.x, c.y)), c.colour) << c.name << " at (" << c.x << ", " << c.y << ")";
-  }
+  return paintedImage(20, 16, kUntouched, draw);
 }
 
 TEST(BorderFrame, BandsInsideTheRectangleAndALineInsideTheBands) {

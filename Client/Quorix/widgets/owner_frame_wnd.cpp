@@ -5,9 +5,7 @@
 #include <QWindow>
 
 #include "Client/Quorix/widgets/bitmaps.h"
-#include "Client/Quorix/widgets/colorref.h"
 #include "Client/Quorix/widgets/gdi_drawing.h"
-#include "Client/Quorix/widgets/system_metrics.h"
 #include "Client/Quorix/widgets/window_message.h"
 
 namespace quorix::widgets {
@@ -43,18 +41,9 @@ void PaintOwnerFrame(QPainter& dc, QSize window, const QString& title, const Cap
   const QImage main = DrawHorzGradient(W - 2 * fx - kEndGradientWidth, c + fy, kFrameBlue, kWhite);
   if (!main.isNull()) dc.drawImage(QPoint(fx, fy), main);
 
-  dc.save();
-  QFont font = dc.font();
-  font.setFamily(QStringLiteral("Verdana"));
-  font.setPixelSize(pointsToPixels(8));
-  dc.setFont(font);
-  dc.setPen(colorRef(kWhite));
-  dc.setBackgroundMode(Qt::TransparentMode);
   // The title ends where the minimise button begins, so a long title never
   // runs under the buttons.
-  const QRect titleRect(QPoint(fx + 2, fy + fy / 2), QPoint(W - fx - 60 - 1, c + fy - 1));
-  dc.drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, title);
-  dc.restore();
+  drawCaptionTitle(dc, QRect(QPoint(fx + 2, fy + fy / 2), QPoint(W - fx - 60 - 1, c + fy - 1)), title, kWhite);
 
   for (const CaptionButton& b : kButtons) drawCaptionButton(dc, b.bitmapId, QPoint(W - fx - b.offset, fy));
 }

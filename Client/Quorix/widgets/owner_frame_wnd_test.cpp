@@ -5,40 +5,19 @@
 #include <QLabel>
 #include <QPointer>
 #include <QTest>
-#include <vector>
 
 #include "Client/Quorix/widgets/bitmaps.h"
 #include "Client/Quorix/widgets/colorref.h"
 #include "Client/Quorix/widgets/qt_test_application.h"
 #include "Client/Quorix/widgets/qt_test_wait.h"
 #include "Client/Quorix/widgets/screenshots.h"
-#include "Client/Quorix/widgets/window_message.h"
+#include "Client/Quorix/widgets/window_message_recorder.h"
 
 namespace quorix::widgets {
 namespace {
 
 constexpr CaptionMetrics kMetrics{18, 4, 4};
 constexpr int kClosedMessage = 0x8E2;
-
-// Records the window messages it receives.
-class MessageSink : public QObject {
- public:
-  struct Received {
-    int message;
-    std::intptr_t wParam;
-    std::intptr_t lParam;
-  };
-  std::vector<Received> received;
-
- protected:
-  bool event(QEvent* event) override {
-    if (auto* m = dynamic_cast<WindowMessageEvent*>(event)) {
-      received.push_back({m->message(), m->wParam(), m->lParam()});
-      return true;
-    }
-    return QObject::event(event);
-  }
-};
 
 TEST(OwnerFramePainting, PixelsOfFrameGradientsAndButtons) {
   testApplication();
@@ -109,7 +88,7 @@ TEST_F(OwnerFrameTest, CentralWidgetFillsTheClientArea) {
 }
 
 TEST_F(OwnerFrameTest, CloseWithANotifyTargetPostsTheReportAndStaysOpen) {
-  MessageSink owner;
+  WindowMessageRecorder owner;
   frame_->SetCloseNotify(&owner, kClosedMessage);
   QTest::mouseClick(frame_, Qt::LeftButton, {}, QPoint(frame_->width() - 24, 4));  // red corner
   clickButton(20);

@@ -5,7 +5,7 @@
 #include <QImage>
 #include <cmath>
 
-#include "Client/Quorix/widgets/colorref.h"
+#include "Client/Quorix/widgets/pixel_expectations.h"
 #include "Client/Quorix/widgets/qt_test_application.h"
 
 namespace quorix::widgets {
@@ -73,54 +73,35 @@ TEST(TipGeometry, NarrowestWidthThatKeepsTheSmallestHeight) {
   }
 }
 
+QImage paintedTip(int width, int height, std::uint32_t style) {
+  TipFrame frame;
+  frame.style = style;
+  return paintedImage(width, height, 0x00FF00,
+                      [&](QPainter& p) { PaintTipWindow(p, QSize(width, height), frame, 0x000000, 0xDFFFFF); });
+}
+
 TEST(TipPainting, RectangleWithShadow) {
   testApplication();
-  QImage image(40, 30, QImage::Format_RGB32);
-  image.fill(Qt::green);
-  TipFrame frame;
-  frame.style = TIPS_SHADOW;
-  {
-    QPainter painter(&image);
-    PaintTipWindow(painter, image.size(), frame, 0x000000, 0xDFFFFF);
-  }
-  const struct {
-    const char* name;
-    int x, y;
-    std::uint32_t colour;
-  } cases[] = {
+  expectPixels(paintedTip(40, 30, TIPS_SHADOW), {
       {"border top-left", 0, 0, 0x000000},   {"border bottom-right", 36, 26, 0x000000},
       {"body", 10, 10, 0xDFFFFF},            {"shadow 1 below", 5, 27, 0x8D8D8D},
       {"shadow 1 right", 37, 5, 0x8D8D8D},   {"shadow 2 below", 5, 28, 0xACACAC},
       {"shadow 2 right", 38, 5, 0xACACAC},   {"shadow 3 below", 5, 29, 0xB6B6B6},
       {"shadow 3 right", 39, 5, 0xB6B6B6},   {"outside, lower left", 0, 29, 0x00FF00},
       {"outside, upper right", 39, 0, 0x00FF00},
-  };
-  for (const auto& c : cases) EXPECT_EQ(toColorRef(image.pixelColor(c.x, c.y)), c.colour) << c.name;
+  });
 }
 
 TEST(TipPainting, BalloonWithShadow) {
   testApplication();
-  QImage image(60, 40, QImage::Format_RGB32);
-  image.fill(Qt::green);
-  TipFrame frame;
-  frame.style = TIPS_SHADOW | TIPS_BALLOON;
-  {
-    QPainter painter(&image);
-    PaintTipWindow(painter, image.size(), frame, 0x000000, 0xDFFFFF);
-  }
-  const struct {
-    const char* name;
-    int x, y;
-    std::uint32_t colour;
-  } cases[] = {
+  expectPixels(paintedTip(60, 40, TIPS_SHADOW | TIPS_BALLOON), {
       {"body", 28, 18, 0xDFFFFF},
       {"top edge", 28, 0, 0x000000},
       {"rounded corner leaves the square's corner", 0, 0, 0x00FF00},
       {"shadow 1 below", 20, 37, 0x8D8D8D},
       {"shadow 1 right", 57, 15, 0x8D8D8D},
       {"shadow 3 below", 25, 39, 0xB6B6B6},
-  };
-  for (const auto& c : cases) EXPECT_EQ(toColorRef(image.pixelColor(c.x, c.y)), c.colour) << c.name;
+  });
 }
 
 }  // namespace

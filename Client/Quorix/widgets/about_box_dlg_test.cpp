@@ -1,0 +1,76 @@
+#include "Client/Quorix/widgets/about_box_dlg.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QTest>
+#include <memory>
+#include <vector>
+
+#include "Client/Quorix/widgets/colorref.h"
+#include "Client/Quorix/widgets/link_opener.h"
+#include "Client/Quorix/widgets/qt_test_application.h"
+#include "Client/Quorix/widgets/screenshots.h"
+
+namespace quorix::widgets {
+namespace {
+
+class RecordingOpener : public LinkOpener {
+ public:
+  std::vector<std::pair<QString, QString>> opened;  // (program, address)
+  void OpenInMailClient(const QString& address) override { opened.emplace_back(QStringLiteral("mail"), address); }
+  void OpenInWebBrowser(const QString& address) override { opened.emplace_back(QStringLiteral("web"), address); }
+};
+
+class AboutBoxTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testApplication();
+    setLinkOpener(&opener_);
+    box_ = std::make_unique<CAboutBoxDlg>();
+    box_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(box_.get()));
+  }
+  void TearDown() override { setLinkOpener(nullptr); }
+  RecordingOpener opener_;
+  std::unique_ptr<CAboutBoxDlg> box_;
+};
+
+TEST_F(AboutBoxTest, TitleAndBlueUnderlinedLinks) {
+  EXPECT_EQ(box_->windowTitle(), QStringLiteral("About Quorix - Version 3.5"));
+  for (QLabel* link : {box_->mailLink(), box_->orderLink(), box_->webLink()}) {
+    EXPECT_EQ(toColorRef(link->palette().color(QPalette::WindowText)), 0xFF0000u);
+    EXPECT_TRUE(link->font().underline());
+    EXPECT_EQ(link->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_GE(link->sizeHint().width(), 1);
+    EXPECT_LE(link->sizeHint().width(), link->width()) << link->text().toStdString() << " is not cut";
+  }
+  EXPECT_EQ(box_->makerName()->font().weight(), QFont::Bold);
+  EXPECT_EQ(box_->cursor().shape(), Qt::ArrowCursor) << "the hand shows over the links only";
+  EXPECT_TRUE(saveScreenshot(*box_, QStringLiteral("about_box_dlg")));
+}
+
+TEST_F(AboutBoxTest, AClickOnALinkOpensItsProgram) {
+  const struct {
+    QLabel* link;
+    const char* program;
+    const char* address;
+  } cases[] = {
+      {box_->mailLink(), "mail", "mailto:support@orvane.example"},
+      {box_->orderLink(), "web", CAboutBoxDlg::kOrderPage},
+      {box_->webLink(), "web", CAboutBoxDlg::kWebSite},
+  };
+  for (const auto& c : cases) {
+    opener_.opened.clear();
+    QTest::mouseClick(c.link, Qt::LeftButton, {}, QPoint(3, c.link->height() / 2));
+    ASSERT_EQ(opener_.opened.size(), 1u) << c.address;
+    EXPECT_EQ(opener_.opened[0].first, QString::fromLatin1(c.program));
+    EXPECT_EQ(opener_.opened[0].second, QString::fromLatin1(c.address));
+  }
+  opener_.opened.clear();
+  QTest::mouseClick(box_->makerName(), Qt::LeftButton, {}, QPoint(3, 3));
+  EXPECT_TRUE(opener_.opened.empty());
+}
+
+}  // namespace
+}  // namespace quorix::widgets
