@@ -12,7 +12,6 @@
 #include <QThread>
 #include <QTimerEvent>
 #include <QToolBar>
-#include <cstdio>
 
 #include "Client/Quorix/settings/client_log.h"
 #include "Client/Quorix/settings/client_profile.h"
@@ -27,15 +26,19 @@
 #include "Client/Quorix/widgets/busy_dlg.h"
 #include "Client/Quorix/widgets/colorref.h"
 #include "Common/wire_codes.h"
+#include "Platform/file_io.h"
 
 namespace quorix::client {
 namespace {
+
+// The reminder store's file in the client's working directory.
+constexpr const char* kRemindersFileName = "Reminders";
 
 std::int64_t nowSeconds() { return QDateTime::currentSecsSinceEpoch(); }
 
 }  // namespace
 
-CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
+CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent), reminderStore_(WorkingDirectory()) {
   setWindowTitle("Quorix");
   // Centred on the desktop, 302 x 244, never shown until My Network.
   const QRect desktop = QApplication::primaryScreen() ? QApplication::primaryScreen()->availableGeometry()
@@ -46,7 +49,7 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
   // The please-wait window of long work centres on the main window.
   widgets::CBusyDlg::SetMainWindow(this);
   RestoreWorkingDirectory();
-  reminderStore_.Open(WorkingFilePath("Reminders"));
+  reminderStore_.Open(kRemindersFileName);
   startFrameTimer(IDT_REMINDER_CHECK, kReminderCheckMs);
   startFrameTimer(IDT_REMINDER_REBUILD, kReminderRebuildMs);
   startFrameTimer(IDT_REMINDER_REBUILD_LATE, kReminderRebuildLateMs);
@@ -132,7 +135,7 @@ void CMainFrame::registerCommands() {
          if (program.empty()) showMessage("Unable to start Pendrake.", MessageBoxButtons::Ok, MessageBoxIcon::Information);
        }},
       {ID_EMPTY_32798, [] {}},
-      {ID_CLEAR_QUERY, [] { std::remove(WorkingFilePath("QueryData").c_str()); }},
+      {ID_CLEAR_QUERY, [] { (void)platform::removeFile(WorkingFilePath("QueryData")); }},
       {ID_REFRESH,
        [this] {
          // The view that would refresh itself is the active one; with none
@@ -213,10 +216,11 @@ void CMainFrame::backupRequested() { QMetaObject::invokeMethod(this, [this] { on
 
 void CMainFrame::onBackup(std::uint32_t marker) {
   RestoreWorkingDirectory();
-  if (std::FILE* file = std::fopen(WorkingFilePath("BackUp").c_str(), "wb")) {
+  platform::File file;
+  // Created as the C library creates files: read-write for all, less the umask.
+  if (platform::openFile(WorkingFilePath("BackUp"), platform::OpenMode::WriteEmptied, file, 0666).ok()) {
     const unsigned char bytes[4] = {static_cast<unsigned char>(marker), 0, 0, 0};
-    std::fwrite(bytes, 1, sizeof bytes, file);
-    std::fclose(file);
+    (void)file.writeAll(bytes, sizeof bytes);
   }
   // The backup companion Stashkeep is not part of this system on Linux.
   showMessage("Unable to execute backup.", MessageBoxButtons::Ok, MessageBoxIcon::Information);
@@ -322,7 +326,7 @@ void CMainFrame::onUpdateDatabase() {
   pcList_.FreeList();
   if (pcList_.RequestList(false) != 0) {
     pcList_.busy = true;
-    // The stand-in list has no worker: it reports its failure at once.
+    // The list has no worker thread: it reports its failure at once.
     QCoreApplication::postEvent(this, new PrivateMessageEvent(PrivateMessage::UM_PC_LIST_DONE, 0, 0));
   }
   stopFrameTimer(IDT_PROGRESS);
@@ -341,23 +345,27 @@ void CMainFrame::onPcListDone(bool) {
 void CMainFrame::LoadReminders() {
   BoxRequest box;
   box.kind = "reminders";
-  switch (reminderStore_.BuildPending()) {
-    case -14:
+  switch (BuildPendingReminders()) {
+    case reminders::store_code::kReadRemindersFailed:
       box.text = "Unable to read reminders";
       showMessage(box);
       break;
-    case -4:
+    case reminders::store_code::kNotOpen:
       box.text = "Unable to open reminder file";
       showMessage(box);
       RestoreWorkingDirectory();
-      reminderStore_.Open(WorkingFilePath("Reminders"));
+      reminderStore_.Open(kRemindersFileName);
       break;
-    case -1:
+    case reminders::store_code::kOutOfMemory:
       box.text = "Unable to allocate memory";
       showMessage(box);
       break;
     default: break;
   }
+}
+
+int CMainFrame::BuildPendingReminders() const {
+  return reminderStore_.IsOpen() ? reminders::store_code::kRemindersRead : reminders::store_code::kNotOpen;
 }
 
 void CMainFrame::onFrameTimer(int id) {
@@ -373,7 +381,7 @@ void CMainFrame::onFrameTimer(int id) {
       if (splash_ != nullptr) splash_->close();
       noteManager_.RestoreShownNotes(1);
       LoadReminders();
-      reminderStore_.CheckPending();
+      CheckPendingReminders();
       lastReminderCheck_ = nowSeconds();
       startFrameTimer(IDT_WORLD_CLOCK_TIP, kWorldClockTipMs);
       break;
@@ -382,7 +390,7 @@ void CMainFrame::onFrameTimer(int id) {
       if (link_ != nullptr) link_->timeSyncWatchdogExpired();
       break;
     case IDT_REMINDER_CHECK:
-      reminderStore_.CheckPending();
+      CheckPendingReminders();
       lastReminderCheck_ = nowSeconds();
       break;
     case IDT_REMINDER_REBUILD: LoadReminders(); break;
@@ -391,7 +399,7 @@ void CMainFrame::onFrameTimer(int id) {
       break;
     case IDT_REMINDER_CHECK_CATCHUP:
       if (nowSeconds() - lastReminderCheck_ >= 60) {
-        reminderStore_.CheckPending();
+        CheckPendingReminders();
         lastReminderCheck_ = nowSeconds();
       }
       break;

@@ -1,15 +1,15 @@
 #include "Client/Quorix/inventory/keyed_record_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "Client/Quorix/settings/client_log.h"
-#include "Client/Quorix/records/test_temp_dir.h"
+#include "Platform/testing/temp_folder.h"
 #include "Platform/file_io.h"
+#include "Platform/folder_list.h"
 
 namespace quorix::client {
 namespace {
@@ -57,7 +57,7 @@ class KeyedRecordFile : public ::testing::Test {
     return RecordFileWrite(kName, id, data.data(), static_cast<std::uint32_t>(data.size()));
   }
 
-  testing::TempDir dir_{"qx_records"};
+  quorix::testing::TempFolder dir_{"qx_records"};
 };
 
 TEST_F(KeyedRecordFile, RewritesInPlaceSplitsOrMovesToTheEnd) {
@@ -245,7 +245,7 @@ TEST_F(KeyedRecordFile, RefusesNullArgumentsAndEmptyNames) {
 TEST_F(KeyedRecordFile, AnUnreadableFileIsNeitherReplacedNorRecreated) {
   // A folder in the file's place cannot be read; creating a fresh file over
   // it would lose whatever is there.
-  ASSERT_EQ(mkdir(path().c_str(), 0755), 0);
+  ASSERT_TRUE(platform::makeFolder(path(), 0755).ok());
   EXPECT_EQ(write(1, {1}), -1);
   EXPECT_TRUE(std::filesystem::is_directory(path()));
   std::uint16_t count = 0;
@@ -260,12 +260,9 @@ TEST_F(KeyedRecordFile, RefusesARecordThatWouldPassTheFileCap) {
 TEST_F(KeyedRecordFile, LeavesNoTemporaryFileBehind) {
   ASSERT_EQ(write(1, {1, 2, 3}), 0);
   ASSERT_EQ(write(1, {4}), 0);
-  std::size_t entries = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
-    (void)entry;
-    ++entries;
-  }
-  EXPECT_EQ(entries, 1u);
+  std::vector<std::string> entries;
+  ASSERT_TRUE(platform::listFolderNames(dir_.path(), entries).ok());
+  EXPECT_EQ(entries.size(), 1u);
 }
 
 }  // namespace

@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "Client/Quorix/settings/client_profile.h"
-#include "Client/Quorix/records/test_temp_dir.h"
+#include "Platform/clock.h"
+#include "Platform/testing/temp_folder.h"
 
 namespace quorix::client {
 namespace {
@@ -103,9 +104,9 @@ Bytes pack(const NoteRecord& r) {
 }
 
 TEST(NoteRecord, NewRecordHasTheDefaultsOfANewNote) {
-  const auto before = static_cast<std::uint32_t>(std::time(nullptr));
+  const auto before = static_cast<std::uint32_t>(platform::systemClock().now());
   const NoteRecord r;
-  const auto after = static_cast<std::uint32_t>(std::time(nullptr));
+  const auto after = static_cast<std::uint32_t>(platform::systemClock().now());
   EXPECT_EQ(r.noteId, 0);
   EXPECT_EQ(r.folder, "Draft");
   EXPECT_EQ(r.sender, "");
@@ -134,7 +135,7 @@ TEST(NoteRecord, NewRecordHasTheDefaultsOfANewNote) {
 }
 
 TEST(NoteRecord, NewRecordTakesItsColoursFromTheProfile) {
-  testing::TempDir temp;
+  quorix::testing::TempFolder temp;
   ASSERT_FALSE(temp.path().empty());
   settings::SettingsStore store;
   ASSERT_EQ(store.open(temp.path() + "/Quorix.settings"), settings::SettingsResult::Ok);
@@ -367,9 +368,9 @@ TEST(NoteHeader, LibraryFormReadsWithItsFormatWordAndTheCurrentTime) {
   bytes.resize(bytes.size() - 4);
   NoteRecord back;
   int at = 0;
-  const auto before = static_cast<std::uint32_t>(std::time(nullptr));
+  const auto before = static_cast<std::uint32_t>(platform::systemClock().now());
   ASSERT_EQ(ReadNoteHeader(bytes.data(), &back, bytes.size(), &at), NoteHeaderResult::Ok);
-  const auto after = static_cast<std::uint32_t>(std::time(nullptr));
+  const auto after = static_cast<std::uint32_t>(platform::systemClock().now());
   EXPECT_EQ(back.formatWord, 768);
   EXPECT_GE(back.created, before);
   EXPECT_LE(back.created, after);

@@ -32,18 +32,6 @@ bool Profile::WriteProfileString(std::string_view section, std::string_view name
   return user_->writeString(section, name, value) == settings::SettingsResult::Ok;
 }
 
-bool Profile::KeyExists(std::string_view key) const { return user_->hasSection(key); }
-
-std::vector<std::string> Profile::KeyValueNames(std::string_view key) const { return user_->valueNames(key); }
-
-bool Profile::WriteKeyValue(std::string_view key, std::string_view name, int value) {
-  return WriteProfileInt(key, name, value);
-}
-
-bool Profile::DeleteKeyValue(std::string_view key, std::string_view name) {
-  return user_->deleteValue(key, name) == settings::SettingsResult::Ok;
-}
-
 std::string Profile::GetMachineString(std::string_view key, std::string_view name) const {
   if (machine_ == nullptr) return {};
   return machine_->readString(key, name).value_or(std::string());

@@ -25,12 +25,6 @@ class Profile {
   bool WriteProfileInt(std::string_view section, std::string_view name, int value);
   bool WriteProfileString(std::string_view section, std::string_view name, std::string_view value);
 
-  // A key of its own (such as TimeZones): whether it exists, and its value names.
-  bool KeyExists(std::string_view key) const;
-  std::vector<std::string> KeyValueNames(std::string_view key) const;
-  bool WriteKeyValue(std::string_view key, std::string_view name, int value);
-  bool DeleteKeyValue(std::string_view key, std::string_view name);
-
   // A machine-wide string value; empty when absent or when there is no
   // machine store.
   std::string GetMachineString(std::string_view key, std::string_view name) const;

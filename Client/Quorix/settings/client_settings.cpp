@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include "Client/Quorix/settings/client_profile.h"
+#include "Platform/local_calendar.h"
 
 namespace quorix::client {
 namespace {
@@ -115,21 +116,15 @@ void GetNoClutterSettings(bool* noClutter, bool* received, bool* newNote, NoClut
   if (*noClutter && rect->left == 0 && rect->top == 0 && rect->right == 0 && rect->bottom == 0) *noClutter = false;
 }
 
-void SetConfirmNoteDelete(bool confirm) { writeInt("ConfirmNoteDelete", confirm ? 1 : 0); }
-
 bool GetConfirmNoteDelete() {
   Profile* profile = applicationProfile();
   return profile == nullptr || readInt(*profile, "ConfirmNoteDelete") != 0;
 }
 
-void SetCloseDeletesNote(int value) { writeInt("XHideDeleteNote", value); }
-
 bool GetCloseDeletesNote() {
   Profile* profile = applicationProfile();
   return profile != nullptr && readInt(*profile, "XHideDeleteNote") == 1;
 }
-
-void SetDeleteOnSuccessfulSend(bool value) { writeInt("DeleteOnSuccessfulSend", value ? 1 : 0); }
 
 bool GetDeleteOnSuccessfulSend() {
   Profile* profile = applicationProfile();
@@ -140,7 +135,7 @@ bool GetDeleteOnSuccessfulSend() {
 
 std::string chronivoDateText(std::time_t t) {
   std::tm local{};
-  localtime_r(&t, &local);
+  (void)platform::toLocalCalendar(t, local);
   char text[64];
   const std::size_t n = std::strftime(text, sizeof text, "%d %B %Y", &local);
   return std::string(text, n);
@@ -166,11 +161,6 @@ void SetDisplayChronivo(bool display) { writeInt("DisplayChronivo", display ? 1 
 int GetDisplayChronivo() {
   Profile* profile = applicationProfile();
   return profile != nullptr ? readInt(*profile, "DisplayChronivo") : 0;
-}
-
-void SetChronivoWindowPos(int x, int y) {
-  writeInt("DisplayChronivoPosX", x);
-  writeInt("DisplayChronivoPosY", y);
 }
 
 void GetChronivoWindowPos(int* x, int* y) {

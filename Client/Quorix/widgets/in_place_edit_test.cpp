@@ -7,7 +7,6 @@
 #include <memory>
 
 #include "Client/Quorix/widgets/qt_test_application.h"
-#include "Client/Quorix/widgets/qt_test_wait.h"
 #include "Client/Quorix/widgets/screenshots.h"
 #include "Client/Quorix/widgets/window_message_recorder.h"
 
@@ -32,9 +31,9 @@ class InPlaceEditTest : public ::testing::Test {
     edit_->setFocus();
     ASSERT_TRUE(edit_->hasFocus());
   }
-  // Lets posted messages arrive, then the count of endings.
+  // Delivers the posted messages, then counts the endings.
   int endings() {
-    eventuallyInEventLoop([] { return false; }, 30);
+    QCoreApplication::sendPostedEvents(caption_.get());
     return caption_->count(UM_INPLACE_EDIT_DONE);
   }
   std::unique_ptr<WindowMessageRecorder> caption_;  // the note window's caption

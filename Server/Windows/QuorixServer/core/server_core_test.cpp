@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <sys/socket.h>
 
 #include "Common/byte_codec.h"
@@ -13,8 +12,10 @@
 #include "Platform/datagram.h"
 #include "Platform/tcp_stream.h"
 #include "Platform/wake_signal.h"
+#include "Server/Windows/QuorixServer/testing/loopback_server.h"
 #include "Server/Windows/QuorixServer/testing/server_test_support.h"
 #include "Server/Windows/QuorixServer/core/tray_icon.h"
+#include "Server/Windows/QuorixServer/machines/system_list.h"
 #include "Server/Windows/QuorixServer/requests/udp_request_server.h"
 
 namespace quorix::server {
@@ -57,33 +58,19 @@ const TimeZoneInformation kFakeZone = [] {
 class ServerInProcess : public ::testing::Test {
  protected:
   void SetUp() override {
-    setServerClock(&clock_);
-    setTrayIcon(&tray_);
-    clientPort_ = loopbackDatagramSocket();
-    ServerOptions options;
-    options.endpoints.bindAddress = platform::kLoopbackAddress;
-    options.endpoints.tcpPort = 0;
-    options.endpoints.udpPort = 0;
-    options.endpoints.clientUdpPort = portOf(clientPort_);
-    options.endpoints.broadcastAddress = platform::kLoopbackAddress;
-    options.endpoints.receiveTimeout = 500ms;
-    options.probeForOtherServer = false;
-    options.settleDelay = 0ms;
-    options.startAlertThread = false;
-    core_ = std::make_unique<ServerCore>(options);
-    ASSERT_EQ(core_->StartServer(), StartOutcome::Ready);
-    logs_ = currentSettings().logPath;
+    folder_.context().clock = &clock_;
+    folder_.context().tray = &tray_;
+    ASSERT_EQ(server_.start(), StartOutcome::Ready);
+    logs_ = folder_.context().settings.current().logPath;
   }
 
   void TearDown() override {
-    if (core_) core_->stop();
-    setServerClock(nullptr);
-    setTrayIcon(nullptr);
+    server_.stop();
   }
 
   Bytes exchange(const Bytes& request, bool endStream = true) {
     Socket socket;
-    EXPECT_TRUE(platform::connectTcp({platform::kLoopbackAddress, core_->tcpPort()}, 2000ms, socket).ok());
+    EXPECT_TRUE(platform::connectTcp({platform::kLoopbackAddress, server_.tcpPort()}, 2000ms, socket).ok());
     EXPECT_TRUE(platform::sendAll(socket, request.data(), request.size(), 2000ms).ok());
     if (endStream) ::shutdown(socket.fd(), SHUT_WR);
     Bytes reply;
@@ -103,8 +90,8 @@ class ServerInProcess : public ::testing::Test {
   ServerTestFolder folder_;
   platform::FakeClock clock_{1711845000, 3600, kFakeZone};
   HeadlessTray tray_;
-  Socket clientPort_;
-  std::unique_ptr<ServerCore> core_;
+  testing::LoopbackServer server_{folder_.context(), {.receiveTimeout = 500ms}};
+  const Socket& clientPort_ = server_.clientPort();
   std::string logs_;
 };
 
@@ -152,8 +139,7 @@ const SilentCode kSilentCodes[] = {
     {"Reserved2011", {0x11, 0x20}, nullptr},
     {"Unknown", {0x77, 0x77}, "\"PerformActionOnRequest\":Invalid request:127.0.0.1:0:"},
     {"HalfACode", {0x18}, nullptr},
-    {"NoteRelayNotBuiltYet", {0x05, 0x10}, "\"ProcessMessage\":Not available in this version:127.0.0.1:"},
-    {"SystemListNotBuiltYet", {0x28, 0x10}, "\"GetSystemList\":Not available in this version:127.0.0.1:"},
+    {"NoteWithoutItsFrame", {0x05, 0x10}, "\"ReadDataToMessageRecord\":Unable to read message ID:127.0.0.1:"},
     {"QueryOverCap", {0x08, 0x10, 0x01, 0x00, 0x10, 0x00}, "\"QuorixQueryDatabase\":Query buffer too large:127.0.0.1:"},
     {"QueryCutShort", {0x08, 0x10, 0x10, 0x00, 0x00, 0x00, 1, 2}, "\"QuorixQueryDatabase\":Unable to read query record:"},
     {"InventoryOver64K", {0x02, 0x10, 0x02, 0x00, 0xFF, 0xFF}, "\"PerformActionOnRequest\":Inventory too large:"},
@@ -175,9 +161,15 @@ TEST_P(ServerSilentCodes, AreClosedWithoutAReply) {
 INSTANTIATE_TEST_SUITE_P(Codes, ServerSilentCodes, ::testing::ValuesIn(kSilentCodes),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(ServerInProcess, GetSystemListIsAnsweredWithTheListedNames) {
+  InsertToSystemList(folder_.context(), "PC1", {IpAddress::fromHostOrder(0x0A000002)}, CLIENT_ALIVE);
+  EXPECT_EQ(exchange(codeBytes(GET_SYS_LIST)), (Bytes{0x28, 0x10, 0x04, 0x00, 0x00, 0x00, 'p', 'c', '1', ';'}));
+  EXPECT_NE(log("server.log").find("PerformActionOnRequest:System List has sent: 127.0.0.1\n:"), std::string::npos);
+}
+
 TEST_F(ServerInProcess, ASilentClientIsDroppedAfterTheTimeOutAndBlocksNoOne) {
   Socket silent;
-  ASSERT_TRUE(platform::connectTcp({platform::kLoopbackAddress, core_->tcpPort()}, 2000ms, silent).ok());
+  ASSERT_TRUE(platform::connectTcp({platform::kLoopbackAddress, server_.tcpPort()}, 2000ms, silent).ok());
   EXPECT_EQ(exchange(codeBytes(GETVERSION)), (Bytes{0x00, 0x01}));
   std::uint8_t byte = 0;
   const platform::NetStatus status = platform::receiveExact(silent, &byte, 1, 3000ms);
@@ -189,7 +181,7 @@ TEST_F(ServerInProcess, DiscoveryIsAnsweredToTheSenderAndWrongSizesAreRefused) {
   while (!nextDatagram(clientPort_, 50ms).empty()) {
   }
   Socket client = loopbackDatagramSocket();
-  const platform::Ipv4Endpoint server{platform::kLoopbackAddress, core_->udpPort()};
+  const platform::Ipv4Endpoint server{platform::kLoopbackAddress, server_.udpPort()};
   ASSERT_TRUE(platform::sendDatagram(client, server, codeBytes(CLI_FINDSERVER)).ok());
   platform::Ipv4Endpoint from;
   EXPECT_EQ(nextDatagram(client, 2000ms, &from), codeBytes(SERVER_REPLY));
@@ -201,9 +193,7 @@ TEST_F(ServerInProcess, DiscoveryIsAnsweredToTheSenderAndWrongSizesAreRefused) {
     ASSERT_TRUE(platform::sendDatagram(client, server, wrong).ok());
   }
   ASSERT_TRUE(platform::sendDatagram(client, server, codeBytes(0x7777)).ok());
-  for (int i = 0; i < 200 && log("error.log").find("Invalid REQUEST received") == std::string::npos; ++i) {
-    std::this_thread::sleep_for(10ms);
-  }
+  eventually([&] { return log("error.log").find("Invalid REQUEST received") != std::string::npos; }, 2s);
   const std::string errors = log("error.log");
   EXPECT_NE(errors.find("\"HandlePollRequest\":Invalid REQUEST received:127.0.0.1:0:"), std::string::npos);
   std::size_t refusals = 0;
@@ -220,8 +210,8 @@ TEST_F(ServerInProcess, TheExitSequenceAnnouncesTheEndAndLeavesNothingBehind) {
   EXPECT_EQ(exchange(codeBytes(GETVERSION)), (Bytes{0x00, 0x01}));
   while (!nextDatagram(clientPort_, 50ms).empty()) {
   }
-  const std::uint16_t port = core_->tcpPort();
-  core_->RunExitSequence();
+  const std::uint16_t port = server_.tcpPort();
+  server_.core().RunExitSequence();
   EXPECT_EQ(nextDatagram(clientPort_, 2000ms), codeBytes(SERVERDOWN));
   EXPECT_NE(log("server.log").find("WndProc:Server is DOWN - :"), std::string::npos);
   EXPECT_FALSE(tray_.shown());
@@ -234,16 +224,15 @@ TEST_F(ServerInProcess, TheExitSequenceAnnouncesTheEndAndLeavesNothingBehind) {
 
 TEST(UdpRequestServer, OnlyServerProbesAreAnsweredBeforeTheServerIsReady) {
   ServerTestFolder folder;
-  serverState().reset();
+  ServerContext& context = folder.context();
   // The test listens at 127.0.0.1:P, the server at 127.0.0.2:P, so that the
   // answer to SRV_FINDSERVER, which always goes to port P, reaches the test.
   Socket tester = loopbackDatagramSocket();
-  ServerEndpoints endpoints;
+  ServerEndpoints& endpoints = context.endpoints;
   endpoints.bindAddress = platform::kLoopbackAddress + 1;
   endpoints.udpPort = portOf(tester);
-  setServerEndpoints(endpoints);
   WorkerPool pool;
-  UdpRequestServer udp(pool);
+  UdpRequestServer udp(context, pool);
   udp.start();
   const platform::Ipv4Endpoint server{endpoints.bindAddress, endpoints.udpPort};
 
@@ -255,12 +244,11 @@ TEST(UdpRequestServer, OnlyServerProbesAreAnsweredBeforeTheServerIsReady) {
   EXPECT_EQ(from, server);
   EXPECT_TRUE(nextDatagram(tester, 200ms).empty());  // the other two were dropped
 
-  serverState().markReady();
+  context.state.markReady();
   ASSERT_TRUE(platform::sendDatagram(tester, server, codeBytes(API_FINDSERVER)).ok());
   EXPECT_EQ(nextDatagram(tester, 2000ms), codeBytes(API_SERVER_REPLY));
   udp.stop();
   pool.stop();
-  setServerEndpoints(ServerEndpoints{});
 }
 
 }  // namespace

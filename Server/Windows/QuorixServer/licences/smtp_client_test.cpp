@@ -1,24 +1,20 @@
 #include "Server/Windows/QuorixServer/licences/smtp_client.h"
 
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <thread>
 
 #include "Common/wire_codes.h"
+#include "Platform/process.h"
 #include "Platform/socket.h"
 #include "Platform/tcp_listener.h"
 #include "Platform/tcp_stream.h"
+#include "Platform/wake_signal.h"
 #include "Server/Windows/QuorixServer/licences/alert_mail.h"
 #include "Server/Windows/QuorixServer/licences/alert_settings.h"
 #include "Server/Windows/QuorixServer/testing/server_test_support.h"
-
-extern char** environ;
 
 namespace quorix::server {
 namespace {
@@ -50,36 +46,42 @@ class RealSmtpServer : public ::testing::Test {
  protected:
   void SetUp() override {
     const std::string script = (std::filesystem::path(__FILE__).parent_path().parent_path() / "testing/smtp_test_server.py").string();
-    if (::access("/usr/bin/python3", X_OK) != 0 ||
-        std::system("/usr/bin/python3 -c 'import aiosmtpd' >/dev/null 2>&1") != 0) {
+    if (!platform::isExecutable("/usr/bin/python3") || !pythonHasSmtpServer()) {
       GTEST_SKIP() << "no SMTP server to test against: install python3-aiosmtpd";
     }
-    std::vector<std::string> argv = {"/usr/bin/python3", script, folder_.path()};
-    std::vector<char*> args;
-    for (std::string& a : argv) args.push_back(a.data());
-    args.push_back(nullptr);
-    ASSERT_EQ(::posix_spawn(&pid_, args[0], nullptr, nullptr, args.data(), environ), 0);
+    ASSERT_TRUE(server_.start({"/usr/bin/python3", script, folder_.path()}).ok());
     ASSERT_TRUE(eventually([&] { return std::filesystem::exists(folder_ / "port"); }, std::chrono::seconds(20)));
     port_ = static_cast<std::uint32_t>(std::stoul(readText(folder_ / "port")));
   }
   void TearDown() override {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      int status = 0;
-      ::waitpid(pid_, &status, 0);
+    if (server_.running()) {
+      server_.signal(SIGTERM);
+      // A server that does not end in time is killed when server_ goes.
+      (void)server_.wait(std::chrono::seconds(20));
     }
+  }
+  static bool pythonHasSmtpServer() {
+    platform::StartOptions quiet;
+    quiet.discardOutput = true;
+    quiet.errorFile = "/dev/null";
+    platform::ChildProcess probe;
+    int exitStatus = -1;
+    return probe.start({"/usr/bin/python3", "-c", "import aiosmtpd"}, quiet).ok() &&
+           probe.wait(std::chrono::seconds(60), &exitStatus).ok() && exitStatus == 0;
   }
   std::string mail(int n) { return readText(folder_ / ("mail" + std::to_string(n) + ".txt")); }
 
+  ServerContext& context() { return folder_.context(); }
+
   ServerTestFolder folder_;
-  pid_t pid_ = 0;
+  platform::ChildProcess server_;
   std::uint32_t port_ = 0;
 };
 
 TEST_F(RealSmtpServer, DeliversTheDotStuffedMessageToTheRecipient) {
   const std::string body = "<b>Hello,</b><br>\n.starts with a dot\n.\nend";
-  ASSERT_EQ(SendSMTPMail("server@example.org", " admin@example.org", "Licence Violation Alert", body, "127.0.0.1",
-                         port_),
+  ASSERT_EQ(SendSMTPMail(context(), "server@example.org", " admin@example.org", "Licence Violation Alert", body,
+                         "127.0.0.1", port_),
             0u);
   ASSERT_TRUE(eventually([&] { return std::filesystem::exists(folder_ / "mail1.txt"); }));
   const std::string got = mail(1);
@@ -92,31 +94,33 @@ TEST_F(RealSmtpServer, DeliversTheDotStuffedMessageToTheRecipient) {
 }
 
 TEST_F(RealSmtpServer, ARefusedRecipientEndsTheDialogueWithItsCode) {
-  EXPECT_EQ(SendSMTPMail("server@example.org", "refused@example.org", "S", "body", "127.0.0.1", port_), 550u);
+  EXPECT_EQ(SendSMTPMail(context(), "server@example.org", "refused@example.org", "S", "body", "127.0.0.1", port_),
+            550u);
   EXPECT_FALSE(std::filesystem::exists(folder_ / "mail1.txt"));
   // Addresses that would break a command line are never sent.
-  EXPECT_EQ(SendSMTPMail("server@example.org", "a@b\r\nRCPT TO:<c@d>", "S", "b", "127.0.0.1", port_), kResultError);
-  EXPECT_EQ(SendSMTPMail("server@example.org", "a@b", "S", "b", "127.0.0.1", 0), kResultError);
+  EXPECT_EQ(SendSMTPMail(context(), "server@example.org", "a@b\r\nRCPT TO:<c@d>", "S", "b", "127.0.0.1", port_),
+            kResultError);
+  EXPECT_EQ(SendSMTPMail(context(), "server@example.org", "a@b", "S", "b", "127.0.0.1", 0), kResultError);
 }
 
 TEST_F(RealSmtpServer, AnAlertMailCountsAsSentWhenEitherAddressTakesIt) {
-  std::filesystem::create_directories(std::filesystem::path(alertInfoFilePath()).parent_path());
+  std::filesystem::create_directories(std::filesystem::path(alertInfoFilePath(context())).parent_path());
   AlertSettings s;
   s.mailRecipients = "refused@example.org; ok@example.org";
   s.mailMethod = kMailMethodSmtp;
   s.smtpServer = "127.0.0.1";
   s.senderAddress = "server@example.org";
   s.smtpPort = port_;
-  ASSERT_EQ(WriteAlertSettings("test", s), 0u);
-  EXPECT_EQ(AlertByMail({"Editor", 5, 7, 6}), 0u);
+  ASSERT_EQ(WriteAlertSettings(context(), "test", s), 0u);
+  EXPECT_EQ(AlertByMail(context(), {"Editor", 5, 7, 6}), 0u);
   ASSERT_TRUE(eventually([&] { return std::filesystem::exists(folder_ / "mail1.txt"); }));
   const std::string got = mail(1);
   EXPECT_NE(got.find("TO ok@example.org\n"), std::string::npos) << got;
   EXPECT_NE(got.find("Number of installations: <b>7</b>"), std::string::npos) << got;
   EXPECT_FALSE(std::filesystem::exists(folder_ / "mail2.txt"));
   s.mailRecipients = "refused@example.org";
-  ASSERT_EQ(WriteAlertSettings("test", s), 0u);
-  EXPECT_EQ(AlertByMail({"Editor", 5, 7, 6}), kResultError);
+  ASSERT_EQ(WriteAlertSettings(context(), "test", s), 0u);
+  EXPECT_EQ(AlertByMail(context(), {"Editor", 5, 7, 6}), kResultError);
 }
 
 // A loopback peer that answers every line with the next canned reply.
@@ -138,8 +142,9 @@ class CannedPeer {
     // The listener does not block: poll it, for at most ten seconds.
     platform::Ipv4Endpoint from;
     int error = 0;
-    pollfd waiting{listener_.fd(), POLLIN, 0};
-    if (::poll(&waiting, 1, 10'000) != 1) return;
+    if (platform::waitReadable(listener_.fd(), nullptr, std::chrono::seconds(10)) != platform::WaitOutcome::Readable) {
+      return;
+    }
     if (platform::acceptConnection(listener_, peer, from, error) != platform::AcceptCode::Accepted) return;
     for (const std::string& reply : replies_) {
       if (reply == "<wait>") {  // read a line and never answer it
@@ -178,7 +183,8 @@ TEST(SmtpDialogueFailures, EachStepStopsAtAnUnexpectedReply) {
   ServerTestFolder folder;
   for (const auto& c : cases) {
     CannedPeer peer(c.replies);
-    EXPECT_EQ(SendSMTPMail("s@x", "r@y", "S", "b", "127.0.0.1", peer.port(), std::chrono::milliseconds(500)),
+    EXPECT_EQ(SendSMTPMail(folder.context(), "s@x", "r@y", "S", "b", "127.0.0.1", peer.port(),
+                           std::chrono::milliseconds(500)),
               c.result)
         << c.name;
   }
@@ -191,8 +197,9 @@ TEST(SmtpDialogueFailures, NoServerListeningIsAConnectionError) {
   platform::Ipv4Endpoint local;
   ASSERT_TRUE(platform::localEndpoint(probe, local).ok());
   probe.close();  // the port is now closed
-  EXPECT_EQ(SendSMTPMail("s@x", "r@y", "S", "b", "127.0.0.1", local.port, std::chrono::milliseconds(500)),
-            kResultError);
+  EXPECT_EQ(
+      SendSMTPMail(folder.context(), "s@x", "r@y", "S", "b", "127.0.0.1", local.port, std::chrono::milliseconds(500)),
+      kResultError);
   EXPECT_NE(readText("error.log").find("Sockate connection error"), std::string::npos);
 }
 

@@ -1,9 +1,6 @@
 #include "Server/Windows/QuorixServer/machines/machine_database.h"
 
 #include <cerrno>
-#include <cstdio>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "Common/byte_codec.h"
 #include "Common/machine_record_file.h"
@@ -13,7 +10,7 @@
 #include "Server/Windows/QuorixServer/core/fatal_exit.h"
 #include "Server/Windows/QuorixServer/machines/host_lookup.h"
 #include "Server/Windows/QuorixServer/config/server_log.h"
-#include "Server/Windows/QuorixServer/config/server_settings.h"
+#include "Server/Windows/QuorixServer/core/server_context.h"
 #include "Server/Windows/QuorixServer/machines/system_list.h"
 
 namespace quorix::server {
@@ -27,46 +24,16 @@ std::string withoutTrailingSlashes(std::string path) {
   return path;
 }
 
-// Closes a descriptor on every path out of a function.
-class OwnedFd {
- public:
-  explicit OwnedFd(int fd) : fd_(fd) {}
-  ~OwnedFd() { close(); }
-  OwnedFd(const OwnedFd&) = delete;
-  OwnedFd& operator=(const OwnedFd&) = delete;
-  int get() const { return fd_; }
-  int close() {
-    int rc = 0;
-    if (fd_ >= 0) rc = ::close(fd_);
-    fd_ = -1;
-    return rc;
-  }
-
- private:
-  int fd_;
-};
-
 // Writes the record to temporary, syncs it and renames it over path, then
 // syncs the folder. On failure the temporary file is removed and path is
 // untouched; the errno of the failing step is returned (0 on success).
 int replaceRecord(const std::string& temporary, const std::string& path, const std::vector<std::uint8_t>& record,
                   bool& openFailed) {
-  openFailed = false;
-  OwnedFd fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-  if (fd.get() < 0) {
-    openFailed = true;
-    return errno;
-  }
-  platform::FileStatus status = platform::writeAll(fd.get(), record.data(), record.size());
-  int error = status.ok() ? 0 : status.error;
-  if (error == 0 && ::fsync(fd.get()) != 0) error = errno;
-  if (fd.close() != 0 && error == 0) error = errno;
-  if (error == 0 && std::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
-  if (error != 0) {
-    ::unlink(temporary.c_str());
-    return error;
-  }
-  status = platform::syncParentFolder(path);
+  platform::ReplaceOptions options;
+  options.temporary = temporary;
+  platform::ReplaceStep failedAt = platform::ReplaceStep::Open;
+  const platform::FileStatus status = platform::replaceFileAtomically(path, record, options, &failedAt);
+  openFailed = !status.ok() && failedAt == platform::ReplaceStep::Open;
   return status.ok() ? 0 : status.error;
 }
 
@@ -86,22 +53,23 @@ std::string recordStagingFolder(const std::string& databasePath) {
   return platform::joinPath(parent, "." + base + ".staging");
 }
 
-void Write2Database(IpAddress peer, const std::vector<std::uint8_t>& inventory) {
+void Write2Database(ServerContext& context, IpAddress peer, const std::vector<std::uint8_t>& inventory) {
   std::string name;
-  if (!FindSystemByAddr(peer, name)) {
-    WriteErrorLog(quotedFunction(kWriter), "Write2Database failed for (" + peer.dotted() + ") ***\n", "", 0);
+  if (!FindSystemByAddr(context, peer, name)) {
+    WriteErrorLog(context, quotedFunction(kWriter), "Write2Database failed for (" + peer.dotted() + ") ***\n", "", 0);
     return;
   }
-  const ServerSettings settings = currentSettings();
+  const ServerSettings settings = context.settings.current();
   std::string path;
   if (!machineRecordPath(settings.databasePath, name, path)) {
-    ReportFailure(kWriter, "Invalid system name", name, kSeverityAbandon, EINVAL);
+    ReportFailure(context, kWriter, "Invalid system name", name, kSeverityAbandon, EINVAL);
     return;
   }
   // The record's length is a u16: a larger inventory is refused, never cut.
   std::vector<std::uint8_t> record;
   if (!writeMachineRecordFile(inventory, record)) {
-    ReportFailure(kWriter, "Inventory too large for the database record", peer.dotted(), kSeverityAbandon, EFBIG);
+    ReportFailure(context, kWriter, "Inventory too large for the database record", peer.dotted(), kSeverityAbandon,
+                  EFBIG);
     return;
   }
 
@@ -112,25 +80,27 @@ void Write2Database(IpAddress peer, const std::vector<std::uint8_t>& inventory) 
   int error = made.ok() ? replaceRecord(platform::joinPath(staging, name), path, record, openFailed) : made.error;
   if (error == 0) return;
   if (openFailed) {
-    ReportFailure(kWriter, existed ? "Unable to open database file" : "Unable to open database file for writing",
-                  path, kSeverityAbandon, error);
+    ReportFailure(context, kWriter,
+                  existed ? "Unable to open database file" : "Unable to open database file for writing", path,
+                  kSeverityAbandon, error);
   } else {
-    WriteErrorLog(quotedFunction(kWriter),
+    WriteErrorLog(context, quotedFunction(kWriter),
                   "Error writing DB file for system = " + name + "(" + peer.dotted() + "); \n", "", error);
   }
 }
 
-std::uint32_t ReadFromDatabase(const std::vector<std::uint8_t>& recordFile, std::vector<std::uint8_t>& reply) {
+std::uint32_t ReadFromDatabase(ServerContext& context, const std::vector<std::uint8_t>& recordFile,
+                               std::vector<std::uint8_t>& reply) {
   constexpr const char* kFunction = "ReadFromDatabase";
   MachineRecordParts record;
   if (splitMachineRecordFile(recordFile, record) != DecodeError::None) {
-    ReportFailure(kFunction, "Unable to read database file - buflen", "", kSeverityAbandon, EILSEQ);
+    ReportFailure(context, kFunction, "Unable to read database file - buflen", "", kSeverityAbandon, EILSEQ);
     return 0xFF;
   }
   // A record whose inventory is shorter than its length is damaged: only
   // this request is abandoned.
   if (!record.whole()) {
-    ReportFailure(kFunction, "Unable to read database file - *buffer", "", kSeverityAbandon, EILSEQ);
+    ReportFailure(context, kFunction, "Unable to read database file - *buffer", "", kSeverityAbandon, EILSEQ);
     return 0xFF;
   }
   const std::span<const std::uint8_t> inventory = record.inventory();
@@ -141,12 +111,12 @@ std::uint32_t ReadFromDatabase(const std::vector<std::uint8_t>& recordFile, std:
   return 0;
 }
 
-bool ConstructInfoBuffer(const std::string& systemName, std::vector<std::uint8_t>& reply) {
+bool ConstructInfoBuffer(ServerContext& context, const std::string& systemName, std::vector<std::uint8_t>& reply) {
   std::vector<std::uint8_t> empty(4, 0);
   storeU16(empty.data(), MACHINE_INFO);
   std::string path;
-  if (!machineRecordPath(currentSettings().databasePath, LowerCaseName(systemName), path)) {
-    WriteErrorLog(quotedFunction("ConstructInfoBuffer"), "Invalid system name", "", EINVAL);
+  if (!machineRecordPath(context.settings.current().databasePath, LowerCaseName(systemName), path)) {
+    WriteErrorLog(context, quotedFunction("ConstructInfoBuffer"), "Invalid system name", "", EINVAL);
     reply = std::move(empty);
     return true;
   }
@@ -155,7 +125,7 @@ bool ConstructInfoBuffer(const std::string& systemName, std::vector<std::uint8_t
     reply = std::move(empty);
     return true;
   }
-  return ReadFromDatabase(record, reply) == 0;
+  return ReadFromDatabase(context, record, reply) == 0;
 }
 
 }  // namespace quorix::server

@@ -2,14 +2,14 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
+#include <vector>
 
 #include "Common/wire_codes.h"
+#include "Platform/folder_list.h"
 #include "Server/Windows/QuorixQuery/quorixquerywrapper.h"
 #include "Server/Windows/QuorixServer/core/fatal_exit.h"
 #include "Server/Windows/QuorixServer/config/server_log.h"
-#include "Server/Windows/QuorixServer/config/server_settings.h"
+#include "Server/Windows/QuorixServer/core/server_context.h"
 #include "Server/Windows/QuorixServer/requests/tcp_request.h"
 
 namespace quorix::server {
@@ -19,12 +19,12 @@ constexpr const char* kFunction = "QuorixQueryDatabase";
 
 }  // namespace
 
-bool ListMachineFolder(const std::string& folder, std::string& machineList) {
-  std::error_code error;
-  std::filesystem::directory_iterator entries(folder, error);
-  if (error) return false;
+bool ListMachineFolder(const std::string& folder, std::string& machineList, int* error) {
   std::vector<std::string> names;
-  for (const auto& entry : entries) names.push_back(entry.path().filename().string());
+  if (const platform::FileStatus listed = platform::listFolderNames(folder, names); !listed.ok()) {
+    if (error) *error = listed.error;
+    return false;
+  }
   std::sort(names.begin(), names.end());
   machineList.clear();
   for (const std::string& name : names) {
@@ -42,12 +42,13 @@ bool CutMachineListToFit(std::string& machineList, std::size_t maxBytes) {
   return true;
 }
 
-int QuorixQueryDatabase(const std::vector<std::uint8_t>& queryBuffer, const TcpRequest& request,
-                        std::string& result) {
-  const std::string folder = currentSettings().databasePath;
+int QuorixQueryDatabase(ServerContext& context, const std::vector<std::uint8_t>& queryBuffer,
+                        const TcpRequest& request, std::string& result) {
+  const std::string folder = context.settings.current().databasePath;
   std::string machineList;
-  if (!ListMachineFolder(folder, machineList)) {
-    ReportFailure(kFunction, "No files in database", request.peerText, kSeverityAbandon, errno);
+  int error = 0;
+  if (!ListMachineFolder(folder, machineList, &error)) {
+    ReportFailure(context, kFunction, "No files in database", request.peerText, kSeverityAbandon, error);
     return 1;
   }
   // An empty folder fails the query without a log line.
@@ -56,7 +57,7 @@ int QuorixQueryDatabase(const std::vector<std::uint8_t>& queryBuffer, const TcpR
   const char* matched = QuorixQueryMachineInfo(queryBuffer.data(), static_cast<std::uint32_t>(queryBuffer.size()),
                                                machineList.c_str());
   if (!matched) {
-    WriteErrorLog(quotedFunction(kFunction), "Error in Query", request.peerText, 0);
+    WriteErrorLog(context, quotedFunction(kFunction), "Error in Query", request.peerText, 0);
     return 1;
   }
   // The library's text stays valid until this thread's next query: copy it now.
@@ -66,7 +67,7 @@ int QuorixQueryDatabase(const std::vector<std::uint8_t>& queryBuffer, const TcpR
     char line[160];
     std::snprintf(line, sizeof line, "Query result of %zu bytes cut to %zu bytes for client %s\n", fullLength,
                   result.size(), request.peerText.c_str());
-    WriteMsgLog(EventLog::Server, kFunction, line);
+    WriteMsgLog(context, EventLog::Server, kFunction, line);
   }
   return 0;
 }

@@ -4,7 +4,7 @@
 
 #include "Server/Windows/QuorixQuery/quorixquerywrapper.h"
 #include "Server/Windows/QuorixQuery/testing/machine_fixture.h"
-#include "Server/Windows/QuorixServer/config/server_settings.h"
+#include "Server/Windows/QuorixServer/core/server_context.h"
 #include "Server/Windows/QuorixServer/requests/tcp_request.h"
 
 namespace quorix::server {
@@ -12,7 +12,8 @@ namespace {
 
 using query::testing::MachineSpec;
 using query::testing::QuerySpec;
-using query::testing::TempFolder;
+using quorix::testing::TempFolder;
+using query::testing::WriteMachine;
 
 TEST(ListMachineFolder, JoinsEveryEntrySortedWithoutTrailingSeparator) {
   TempFolder folder;
@@ -49,17 +50,18 @@ TEST(CutMachineListToFit, KeepsOnlyWholeNames) {
 class QueryDatabase : public ::testing::Test {
  protected:
   void SetUp() override {
-    updateSettings([&](ServerSettings& settings) { settings.databasePath = folder_.path() + "/"; });
+    context_.settings.update([&](ServerSettings& settings) { settings.databasePath = folder_.path() + "/"; });
     ASSERT_EQ(QuorixQueryInitialize((folder_.path() + "/").c_str()), 0);
   }
   void TearDown() override { QuorixQueryCleanup(); }
 
   int run(const QuerySpec& query, std::string& result) {
     TcpRequest request(platform::Socket(), 0x7F000001, std::chrono::milliseconds(1000));
-    return QuorixQueryDatabase(query::testing::BuildQueryBuffer(query), request, result);
+    return QuorixQueryDatabase(context_, query::testing::BuildQueryBuffer(query), request, result);
   }
 
   TempFolder folder_;
+  ServerContext context_;
 };
 
 TEST_F(QueryDatabase, EmptyFolderFailsTheQuery) {
@@ -71,9 +73,9 @@ TEST_F(QueryDatabase, MatchingMachinesAreReturned) {
   MachineSpec big, small;
   big.memoryMb = 512;
   small.memoryMb = 128;
-  ASSERT_TRUE(folder_.writeMachine("alpha", big));
-  ASSERT_TRUE(folder_.writeMachine("beta", small));
-  ASSERT_TRUE(folder_.writeMachine("gamma", big));
+  ASSERT_TRUE(WriteMachine(folder_, "alpha", big));
+  ASSERT_TRUE(WriteMachine(folder_, "beta", small));
+  ASSERT_TRUE(WriteMachine(folder_, "gamma", big));
   QuerySpec query;
   query.memoryMb = "512";
   std::string result;
@@ -90,7 +92,7 @@ TEST_F(QueryDatabase, ResultLongerThanTheReplyAllowsIsCutAtAWholeName) {
   for (int i = 0; i < 3000; ++i) {
     char name[40];
     std::snprintf(name, sizeof name, "machine-with-a-long-name-%05d", i);
-    ASSERT_TRUE(folder_.writeMachine(name, machine));
+    ASSERT_TRUE(WriteMachine(folder_, name, machine));
   }
   QuerySpec query;
   query.memoryMb = "256";

@@ -1,16 +1,16 @@
 #include "Server/Windows/QuorixServer/machines/system_list_loader.h"
 
 #include <cerrno>
-#include <dirent.h>
 #include <optional>
 #include <vector>
 
 #include "Common/wire_codes.h"
+#include "Platform/folder_list.h"
 #include "Platform/paths.h"
 #include "Server/Windows/QuorixServer/core/fatal_exit.h"
 #include "Server/Windows/QuorixServer/machines/machine_database.h"
 #include "Server/Windows/QuorixServer/machines/machine_record_fields.h"
-#include "Server/Windows/QuorixServer/config/server_settings.h"
+#include "Server/Windows/QuorixServer/core/server_context.h"
 #include "Server/Windows/QuorixServer/machines/system_list.h"
 
 namespace quorix::server {
@@ -19,29 +19,14 @@ namespace {
 
 constexpr const char* kFunction = "UploadDBToSystemList";
 
-// The names in a folder, "." and ".." left out; false when it cannot be read.
-bool listFolder(const std::string& folder, std::vector<std::string>& names, int& error) {
-  DIR* dir = ::opendir(folder.c_str());
-  if (!dir) {
-    error = errno;
-    return false;
-  }
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (name != "." && name != "..") names.push_back(name);
-  }
-  ::closedir(dir);
-  return true;
-}
-
 }  // namespace
 
-void UploadDBFileToSystemList(const std::string& fileName) {
+void UploadDBFileToSystemList(ServerContext& context, const std::string& fileName) {
   std::string path;
-  if (!machineRecordPath(currentSettings().databasePath, fileName, path)) return;
+  if (!machineRecordPath(context.settings.current().databasePath, fileName, path)) return;
   std::optional<std::string> computerName, ipText;
-  if (GetInfoFromBuffer(path, computerName, SYSINFO_COMPUTER_NAME) != 0 ||
-      GetInfoFromBuffer(path, ipText, SYSINFO_IP_ADDRESS) != 0) {
+  if (GetInfoFromBuffer(context, path, computerName, SYSINFO_COMPUTER_NAME) != 0 ||
+      GetInfoFromBuffer(context, path, ipText, SYSINFO_IP_ADDRESS) != 0) {
     return;
   }
   if (!computerName || computerName->empty() || !ipText) return;
@@ -49,18 +34,18 @@ void UploadDBFileToSystemList(const std::string& fileName) {
   // machine waits for discovery or its own announcement instead.
   IpAddress address;
   if (!IpAddress::fromDotted(*ipText, address) || address.isNone()) return;
-  if (IsSystemInList(*computerName)) return;
-  InsertToSystemList(*computerName, {address}, SYSTEM_PINGED);
+  if (IsSystemInList(context, *computerName)) return;
+  InsertToSystemList(context, *computerName, {address}, SYSTEM_PINGED);
 }
 
-void UploadDBToSystemList() {
+void UploadDBToSystemList(ServerContext& context) {
   std::vector<std::string> names;
-  int error = 0;
-  if (!listFolder(currentSettings().databasePath, names, error) || names.empty()) {
-    ReportFailure(kFunction, "No files in database", "", kSeverityAbandon, error);
+  const platform::FileStatus listed = platform::listFolderNames(context.settings.current().databasePath, names);
+  if (!listed.ok() || names.empty()) {
+    ReportFailure(context, kFunction, "No files in database", "", kSeverityAbandon, listed.error);
     return;
   }
-  for (const std::string& name : names) UploadDBFileToSystemList(name);
+  for (const std::string& name : names) UploadDBFileToSystemList(context, name);
 }
 
 }  // namespace quorix::server

@@ -2,13 +2,13 @@
 
 #include <cerrno>
 #include <chrono>
-#include <sys/socket.h>
 
+#include "Platform/socket.h"
 #include "Platform/tcp_listener.h"
 #include "Server/Windows/QuorixServer/core/fatal_exit.h"
 #include "Server/Windows/QuorixServer/requests/request_dispatch.h"
 #include "Server/Windows/QuorixServer/config/server_log.h"
-#include "Server/Windows/QuorixServer/core/server_runtime.h"
+#include "Server/Windows/QuorixServer/core/server_context.h"
 #include "Server/Windows/QuorixServer/requests/tcp_request.h"
 
 namespace quorix::server {
@@ -19,7 +19,7 @@ constexpr const char* kFunction = "HandleRequest";
 // Connections waiting for accept. A backlog of 5 makes the kernel drop the
 // SYNs of a sixth simultaneous client, which then waits a whole second to
 // retry; the system's maximum lets bursts through.
-constexpr int kBacklog = SOMAXCONN;
+const int kBacklog = platform::kMaxListenBacklog;
 constexpr int kListenAttempts = 20;
 // The pause after accept ran short of descriptors or memory.
 constexpr std::chrono::milliseconds kShortagePause{100};
@@ -30,14 +30,14 @@ constexpr std::chrono::milliseconds kShortagePause{100};
 class ConnectionTask final : public PoolTask {
  public:
   ConnectionTask(TcpRequestServer& server, platform::Socket socket, std::uint32_t peer)
-      : server_(server), request_(std::move(socket), peer, serverEndpoints().receiveTimeout) {
+      : server_(server), request_(std::move(socket), peer, server.context().endpoints.receiveTimeout) {
     server_.beginConnection(request_.socket.fd());
   }
   ~ConnectionTask() override { server_.endConnection(request_); }
   ConnectionTask(const ConnectionTask&) = delete;
   ConnectionTask& operator=(const ConnectionTask&) = delete;
 
-  void run() override { PerformActionOnRequest(request_); }
+  void run() override { PerformActionOnRequest(server_.context(), request_); }
   const std::string& peerText() const { return request_.peerText; }
 
  private:
@@ -48,24 +48,24 @@ class ConnectionTask final : public PoolTask {
 }  // namespace
 
 void TcpRequestServer::open() {
-  const ServerEndpoints& endpoints = serverEndpoints();
+  const ServerEndpoints& endpoints = context_.endpoints;
   platform::ListenStep step = platform::ListenStep::Socket;
   platform::NetStatus status =
       platform::openListener({endpoints.bindAddress, endpoints.tcpPort}, kBacklog, listener_, &step);
   for (int attempt = 1; !status.ok() && step == platform::ListenStep::Listen; ++attempt) {
     if (attempt == kListenAttempts) {
-      ReportFailure(kFunction, "listen() error", "", kSeverityFatal, status.error);
+      ReportFailure(context_, kFunction, "listen() error", "", kSeverityFatal, status.error);
       return;
     }
-    serverState().sleepUnlessStopping(std::chrono::milliseconds(1000));
+    context_.state.sleepUnlessStopping(std::chrono::milliseconds(1000));
     status = platform::listenAgain(listener_, kBacklog);
   }
   if (!status.ok() && step == platform::ListenStep::Socket) {
-    ReportFailure(kFunction, "Can't open stream socket", "", kSeverityFatalSetup, status.error);
+    ReportFailure(context_, kFunction, "Can't open stream socket", "", kSeverityFatalSetup, status.error);
     return;
   }
   if (!status.ok()) {
-    ReportFailure(kFunction, "Can't bind local address", "", kSeverityFatal, status.error);
+    ReportFailure(context_, kFunction, "Can't bind local address", "", kSeverityFatal, status.error);
     return;
   }
   platform::Ipv4Endpoint local;
@@ -77,7 +77,7 @@ void TcpRequestServer::open() {
 
 void TcpRequestServer::start() {
   if (!pool_.attach(*this) && !pool_.stopping()) {
-    ReportFailure("StartServer", "CreateThread() failed for HandleRequest", "", kSeverityFatalSetup, EAGAIN);
+    ReportFailure(context_, "StartServer", "CreateThread() failed for HandleRequest", "", kSeverityFatalSetup, EAGAIN);
   }
 }
 
@@ -94,19 +94,19 @@ TaskSource::Next TcpRequestServer::next(std::unique_ptr<PoolTask>& task) {
         // Only a listener left non-blocking gets here.
         if (platform::waitReadable(listener_.fd(), &wake_, std::chrono::milliseconds(-1), &error) ==
             platform::WaitOutcome::Failed) {
-          ReportFailure(kFunction, "accept() error", "", kSeverityFatal, error);
+          ReportFailure(context_, kFunction, "accept() error", "", kSeverityFatal, error);
           return Next::Closed;
         }
         continue;
       case platform::AcceptCode::Transient:
         // One failed connection, or a passing shortage: the listener is fine.
-        WriteErrorLog(quotedFunction(kFunction), "accept() error", "", error);
+        WriteErrorLog(context_, quotedFunction(kFunction), "accept() error", "", error);
         if (platform::isResourceShortage(error)) {
           (void)platform::waitReadable(wake_.fd(), nullptr, kShortagePause);  // ends early on close()
         }
         continue;
       case platform::AcceptCode::Fatal:
-        ReportFailure(kFunction, "accept() error", "", kSeverityFatal, error);
+        ReportFailure(context_, kFunction, "accept() error", "", kSeverityFatal, error);
         return Next::Closed;
       case platform::AcceptCode::Accepted:
         task = std::make_unique<ConnectionTask>(*this, std::move(connection), peer.address);
@@ -120,12 +120,13 @@ void TcpRequestServer::close() {
   wake_.raise();
   // Wakes every thread blocked in accept(); the listener refuses connections
   // from now on.
-  if (listener_.valid()) ::shutdown(listener_.fd(), SHUT_RDWR);
+  if (listener_.valid()) platform::shutdownBothWays(listener_.fd());
 }
 
 void TcpRequestServer::reject(std::unique_ptr<PoolTask> task) {
   const auto& connection = static_cast<const ConnectionTask&>(*task);
-  ReportFailure(kFunction, "PerformActionOnRequest creation failed", connection.peerText(), kSeverityAbandon, EAGAIN);
+  ReportFailure(context_, kFunction, "PerformActionOnRequest creation failed", connection.peerText(), kSeverityAbandon,
+                EAGAIN);
   // Destroying the task shuts the connection down and closes it.
 }
 
@@ -133,7 +134,7 @@ void TcpRequestServer::beginConnection(int fd) {
   std::lock_guard<std::mutex> lock(connectionsMutex_);
   connections_.insert(fd);
   ++liveRequests_;
-  if (stopped_) ::shutdown(fd, SHUT_RDWR);
+  if (stopped_) platform::shutdownBothWays(fd);
 }
 
 void TcpRequestServer::endConnection(TcpRequest& request) {
@@ -155,7 +156,7 @@ void TcpRequestServer::stop() {
   stopped_ = true;
   // Wakes every receive still waiting on a peer; the descriptors themselves
   // are closed by their requests as they end.
-  for (int fd : connections_) ::shutdown(fd, SHUT_RDWR);
+  for (int fd : connections_) platform::shutdownBothWays(fd);
   allEnded_.wait(lock, [this] { return liveRequests_ == 0; });
 }
 

@@ -9,6 +9,7 @@
 #include "Common/byte_codec.h"
 #include "Common/wire_codes.h"
 #include "Platform/datagram.h"
+#include "Platform/folder_list.h"
 #include "Platform/file_io.h"
 #include "Platform/paths.h"
 #include "Platform/tcp_listener.h"
@@ -16,10 +17,10 @@
 #include "Server/Windows/QuorixServer/machines/host_lookup.h"
 #include "Server/Windows/QuorixServer/relay/note_relay.h"
 #include "Server/Windows/QuorixServer/relay/relay_settings.h"
-#include "Server/Windows/QuorixServer/core/server_runtime.h"
 #include "Server/Windows/QuorixServer/config/server_settings.h"
 #include "Server/Windows/QuorixServer/machines/system_list.h"
 #include "Server/Windows/QuorixServer/requests/tcp_request.h"
+#include "Server/Windows/QuorixServer/testing/loopback_server.h"
 
 namespace quorix::server::testing {
 
@@ -77,7 +78,6 @@ void MessageSocket::startReader(platform::Socket connection) {
     }
     std::lock_guard<std::mutex> lock(mutex_);
     ++connections_;
-    bytes_ += bytes.size();
     received_.push_back(std::move(bytes));
     --activeReaders_;
     // Under the lock: once stop() sees no reader left, none touches this object again.
@@ -93,11 +93,6 @@ bool MessageSocket::waitForConnections(std::size_t count, std::chrono::milliseco
 std::size_t MessageSocket::connections() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return connections_;
-}
-
-std::uint64_t MessageSocket::bytesReceived() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return bytes_;
 }
 
 void MessageSocket::clear() {
@@ -181,14 +176,13 @@ Bytes frameHead(std::uint16_t code, std::uint32_t envelopeLength, std::uint32_t 
 
 std::vector<std::string> folderEntries(const std::string& folder) {
   std::vector<std::string> names;
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) names.push_back(entry.path().filename());
+  (void)platform::listFolderNames(folder, names);  // a folder that cannot be listed has no entries
   std::sort(names.begin(), names.end());
   return names;
 }
 
-TestPcs::TestPcs(const RelaySettings& relay) {
-  systemList().clear();
+TestPcs::TestPcs(ServerContext& context, const RelaySettings& relay)
+    : context_(context), previousHosts_(context.hosts), previousRelay_(context.relay) {
   if (platform::openTcpSocket(refusing_).ok() && platform::bindSocket(refusing_, {platform::kLoopbackAddress, 0}).ok()) {
     platform::Ipv4Endpoint local;
     if (platform::localEndpoint(refusing_, local).ok()) refusingPort_ = local.port;
@@ -201,7 +195,7 @@ TestPcs::TestPcs(const RelaySettings& relay) {
     }
     return {platform::kLoopbackAddress, refusingPort_};
   };
-  setRelaySettings(settings);
+  context_.relay = settings;
 
   HostLookup lookup;
   lookup.byAddress = [this](IpAddress address, std::string& name, std::vector<IpAddress>& addresses) {
@@ -222,16 +216,15 @@ TestPcs::TestPcs(const RelaySettings& relay) {
     address = found->second.address;
     return platform::LookupStatus{};
   };
-  setHostLookup(lookup);
+  context_.hosts = lookup;
 }
 
 TestPcs::~TestPcs() {
   for (auto& [name, pc] : pcs_) {
     if (pc.socket) pc.socket->stop();
   }
-  setHostLookup({});
-  setRelaySettings({});
-  systemList().clear();
+  context_.hosts = previousHosts_;
+  context_.relay = previousRelay_;
 }
 
 MessageSocket& TestPcs::addRunningPc(const std::string& name) {
@@ -246,7 +239,7 @@ void TestPcs::addStoppedPc(const std::string& name) {
     address = IpAddress::fromHostOrder(nextAddress_++);
     pcs_[LowerCaseName(name)].address = address;
   }
-  InsertToSystemList(name, {address}, CLIENT_ALIVE);
+  InsertToSystemList(context_, name, {address}, CLIENT_ALIVE);
 }
 
 MessageSocket& TestPcs::startPc(const std::string& name, platform::Socket listener) {
@@ -282,45 +275,32 @@ RelaySettings immediateRelay() {
 
 }  // namespace
 
-RelayEnvironment::RelayEnvironment(std::time_t now) : TestPcs(immediateRelay()), clock_(now, 0, TimeZoneInformation{}) {
-  updateSettings([this](ServerSettings& s) {
+RelayEnvironment::RelayEnvironment(std::time_t now)
+    : TestPcs(ownedContext, immediateRelay()), clock_(now, 0, TimeZoneInformation{}) {
+  ServerContext& context = ownedContext;
+  context.settings.update([this](ServerSettings& s) {
     s.quorixdatabasePath = platform::joinPath(folder_.path(), "quorixdb");
     s.databasePath = platform::joinPath(s.quorixdatabasePath, "db") + "/";
     s.logPath = platform::joinPath(s.quorixdatabasePath, "log") + "/";
   });
-  const ServerSettings settings = currentSettings();
+  const ServerSettings settings = context.settings.current();
   platform::makeFolders(settings.databasePath);
   platform::makeFolders(settings.logPath);
-  setServerClock(&clock_);
-  serverState().reset();
-  serverState().markReady();
-  serverState().markFirstDiscoveryPassEnded();
+  context.clock = &clock_;
+  context.state.markReady();
+  context.state.markFirstDiscoveryPassEnded();
 
-  ServerEndpoints endpoints;
-  platform::Ipv4Endpoint sink;
-  if (platform::openDatagramSocket({platform::kLoopbackAddress, 0}, false, datagramSink_).ok() &&
-      platform::localEndpoint(datagramSink_, sink).ok()) {
-    endpoints.bindAddress = platform::kLoopbackAddress;
-    endpoints.clientUdpPort = sink.port;
-    endpoints.broadcastAddress = platform::kLoopbackAddress;
-  }
-  setServerEndpoints(endpoints);
-  setReceiptPoster([this](IpAddress, const ReceiptNote& note) {
+  std::uint16_t sink = 0;
+  if (openLoopbackClientPort(datagramSink_, sink)) context.endpoints = loopbackEndpoints(sink);
+  context.notePoster = [this](IpAddress, const ReceiptNote& note) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (failReceipts_) return -4;
     receipts_.push_back(note);
     return 0;
-  });
+  };
 }
 
-RelayEnvironment::~RelayEnvironment() {
-  setReceiptPoster({});
-  setServerClock(nullptr);
-  setServerEndpoints(ServerEndpoints{});
-  systemList().clear();
-  serverState().reset();
-  InitializeData();
-}
+RelayEnvironment::~RelayEnvironment() = default;
 
 std::string RelayEnvironment::unsentFolderPath() const {
   return platform::joinPath(platform::joinPath(folder_.path(), "quorixdb"), "UnSentMsg");
@@ -363,8 +343,9 @@ int RelayEnvironment::relay(const Bytes& bytes, int messageKind) {
   int result = -1;
   {
     TcpRequest request(std::move(accepted), peer.address, 2000ms);
-    setMessageKind(messageKind);
-    result = ProcessMessage(request);
+    ServerContext& context = ownedContext;
+    context.messageKind.store(messageKind);
+    result = ProcessMessage(context, request);
   }
   sender.join();
   return result;

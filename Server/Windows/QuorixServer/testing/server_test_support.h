@@ -1,9 +1,8 @@
 // What the server's in-process tests share: a temporary folder that holds
 // the system directory, the data root and the run-time folder, made the
-// current folder for the test, with the settings reset to their defaults.
+// current folder for the test, and a server context of the test's own whose
+// settings are the defaults.
 #pragma once
-
-#include <dirent.h>
 
 #include <chrono>
 #include <cstdint>
@@ -15,11 +14,16 @@
 #include <string>
 #include <unistd.h>
 
+#include "Platform/folder_list.h"
 #include "Platform/paths.h"
-#include "Platform/test_folder.h"
+#include "Platform/testing/eventually.h"
+#include "Platform/testing/temp_folder.h"
 #include "Server/Windows/QuorixServer/config/server_settings.h"
+#include "Server/Windows/QuorixServer/core/server_context.h"
 
 namespace quorix::server {
+
+using quorix::testing::eventually;
 
 class ServerTestFolder {
  public:
@@ -27,23 +31,25 @@ class ServerTestFolder {
     platform::setPathRootsForTesting({folder_ / "sys", folder_ / "data", folder_ / "run"});
     previous_ = std::filesystem::current_path();
     std::filesystem::current_path(folder_.path());
-    InitializeData();
+    InitializeData(context_.settings);
   }
   ~ServerTestFolder() {
     std::error_code ignored;
     std::filesystem::current_path(previous_, ignored);
     platform::clearPathRootsForTesting();
-    replaceSettings(ServerSettings{});
   }
 
   std::string operator/(const std::string& name) const { return folder_ / name; }
   const std::string& path() const { return folder_.path(); }
 
+  // The test's server context, its settings the defaults under this folder.
+  ServerContext& context() { return context_; }
+
   // The log folder, created, made the current LogPath with this size limit.
   std::string useLogFolder(unsigned maxLogMB = 2) {
     const std::string logs = folder_ / "logs/";
     std::filesystem::create_directories(logs);
-    updateSettings([&](ServerSettings& s) {
+    context_.settings.update([&](ServerSettings& s) {
       s.logPath = logs;
       s.maxLogMB = maxLogMB;
     });
@@ -51,8 +57,9 @@ class ServerTestFolder {
   }
 
  private:
-  platform::TestFolder folder_;
+  quorix::testing::TempFolder folder_;
   std::filesystem::path previous_;
+  ServerContext context_;
 };
 
 inline std::string readText(const std::string& path) {
@@ -69,24 +76,9 @@ inline void writeText(const std::string& path, const std::string& text) {
 // How many entries a folder lists ("." and ".." included); /proc/self/task
 // and /proc/self/fd count this process's threads and descriptors.
 inline std::size_t entriesOf(const char* folder) {
-  std::size_t count = 0;
-  if (DIR* dir = ::opendir(folder)) {
-    while (::readdir(dir)) ++count;
-    ::closedir(dir);
-  }
-  return count;
-}
-
-// True once the condition holds; false when it still does not after the
-// time-out.
-template <typename Condition>
-bool eventually(Condition condition, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
+  std::vector<std::string> names;
+  if (!platform::listFolderNames(folder, names).ok()) return 0;
+  return names.size() + 2;
 }
 
 // A request or datagram that is the 2-byte code alone, as it travels.
