@@ -258,6 +258,7 @@ TEST_F(TipWndTest, ShortContentGetsANarrowShapeAndEmptyContentTheMaximumWidth) {
 }
 
 TEST(TipContentTest, ElementsInOrderAndFaceNamesUpToThirtyOne) {
+  testApplication();
   TipContent content;
   EXPECT_FALSE(content.AddFontFace(QString(32, QLatin1Char('f'))));
   EXPECT_TRUE(content.AddFontFace(QString(31, QLatin1Char('f'))));
