@@ -5,6 +5,7 @@
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <cstring>
+#include <functional>
 
 #include "Client/Quorix/widgets/bitmaps.h"
 #include "Client/Quorix/widgets/colorref.h"
@@ -91,48 +92,38 @@ CColorTreeCtrl::~CColorTreeCtrl() {
   background_ = QImage();
 }
 
-TreeItemAttr& CColorTreeCtrl::attrFor(HTREEITEM item) { return attrs_[item]; }
+bool CColorTreeCtrl::setAttr(HTREEITEM item, int flag, const std::function<void(TreeItemAttr&)>& set) {
+  if (item == nullptr) return false;
+  TreeItemAttr& attr = attrs_[item];  // a new entry has only this field and its flag
+  set(attr);
+  attr.flags |= flag;
+  viewport()->update();
+  return true;
+}
 
 void CColorTreeCtrl::SetItemColor(HTREEITEM item, std::uint32_t colour) {
-  if (item == nullptr) return;
-  TreeItemAttr& attr = attrFor(item);
-  attr.colour = colour;
-  attr.flags |= TIA_COLOR;
-  viewport()->update();
+  setAttr(item, TIA_COLOR, [&](TreeItemAttr& a) { a.colour = colour; });
 }
 
 void CColorTreeCtrl::SetItemBold(HTREEITEM item, int bold) {
-  if (item == nullptr) return;
-  TreeItemAttr& attr = attrFor(item);
-  attr.bold = bold;
-  attr.flags |= TIA_BOLD;
-  viewport()->update();
+  setAttr(item, TIA_BOLD, [&](TreeItemAttr& a) { a.bold = bold; });
 }
 
 void CColorTreeCtrl::SetItemItalic(HTREEITEM item, int italic) {
-  if (item == nullptr) return;
-  TreeItemAttr& attr = attrFor(item);
-  attr.italic = italic;
-  attr.flags |= TIA_ITALIC;
-  viewport()->update();
+  setAttr(item, TIA_ITALIC, [&](TreeItemAttr& a) { a.italic = italic; });
 }
 
 void CColorTreeCtrl::SetItemUnderline(HTREEITEM item, int underline) {
-  if (item == nullptr) return;
-  TreeItemAttr& attr = attrFor(item);
-  attr.underline = underline;
-  attr.flags |= TIA_UNDERLINE;
-  viewport()->update();
+  setAttr(item, TIA_UNDERLINE, [&](TreeItemAttr& a) { a.underline = underline; });
 }
 
 void CColorTreeCtrl::SetItemFont(HTREEITEM item, const QString& face) {
   const QByteArray name = face.toLatin1();
-  if (item == nullptr || name.size() > 31) return;
-  TreeItemAttr& attr = attrFor(item);
-  std::memset(attr.face, 0, sizeof attr.face);
-  std::memcpy(attr.face, name.constData(), static_cast<std::size_t>(name.size()));
-  attr.flags |= TIA_FACE;
-  viewport()->update();
+  if (name.size() > 31) return;
+  setAttr(item, TIA_FACE, [&](TreeItemAttr& a) {
+    std::memset(a.face, 0, sizeof a.face);
+    std::memcpy(a.face, name.constData(), static_cast<std::size_t>(name.size()));
+  });
 }
 
 const TreeItemAttr* CColorTreeCtrl::GetItemAttr(HTREEITEM item) const {

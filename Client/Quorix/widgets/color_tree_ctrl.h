@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QTreeWidget>
 #include <cstdint>
+#include <functional>
 #include <unordered_map>
 #include <vector>
 
@@ -112,7 +113,8 @@ class CColorTreeCtrl : public QTreeWidget {
 
  private:
   friend class ColorTreeDelegate;
-  TreeItemAttr& attrFor(HTREEITEM item);
+  // Sets one field of the item's attributes and adds its flag.
+  bool setAttr(HTREEITEM item, int flag, const std::function<void(TreeItemAttr&)>& set);
   void forgetAttributes(HTREEITEM item);
   void repaintWithBackground();
 

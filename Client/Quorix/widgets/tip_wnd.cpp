@@ -51,7 +51,7 @@ bool CTipWnd::AddTool(QWidget* host, TipContent& content, const QRect& rect, int
   tool->toolId = toolId;
   tool->host = host;
   tool->rich = true;
-  tool->rect = freeMode ? rect : toOwner(host, rect);
+  tool->rect = toOwner(host, rect);
   tool->elements = std::move(content.elements);
   content.elements.clear();
   tool->cachedWidth = -1;
@@ -105,7 +105,7 @@ void CTipWnd::RecalcToolSize(int index) {
 void CTipWnd::SetToolRect(QWidget* host, int toolId, const QRect& rect) {
   for (auto& t : tools_) {
     if (t->host == host && t->toolId == toolId) {
-      t->rect = freeMode ? rect : toOwner(host, rect);
+      t->rect = toOwner(host, rect);
       return;
     }
   }

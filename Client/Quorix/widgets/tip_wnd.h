@@ -8,9 +8,10 @@
 //
 // Owners create the tip, add one tool at a time (the tip takes over the
 // content's elements) and relay their mouse and keyboard messages to it
-// (RelayEvent). In free mode a tool's rectangle is in screen coordinates and
-// its host is not looked at; otherwise it is in the owner's coordinates and
-// the tip shows only while the host is visible in the active window.
+// (RelayEvent). A tool's rectangle is kept in the owner's coordinates and
+// the tip shows only while the host is visible in the active window; in free
+// mode the owner is its tools' host and gives their rectangles in screen
+// coordinates, and neither the host nor the active window is looked at.
 //
 // Timers: 1 the initial delay (500 ms), 2 the auto-hide delay (8000 ms, or
 // 999,999,999 ms with TIPS_NOAUTOHIDE), 3 the 500 ms check that the pointer
