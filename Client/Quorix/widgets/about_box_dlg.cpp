@@ -5,10 +5,10 @@
 #include <QMouseEvent>
 #include <QPushButton>
 
+#include "Client/Quorix/opener/desktop_opener.h"
 #include "Client/Quorix/widgets/bitmaps.h"
 #include "Client/Quorix/widgets/colorref.h"
 #include "Client/Quorix/widgets/dialog_units.h"
-#include "Client/Quorix/widgets/link_opener.h"
 #include "Client/Quorix/widgets/system_metrics.h"
 
 namespace quorix::widgets {
@@ -83,14 +83,13 @@ CAboutBoxDlg::CAboutBoxDlg(QWidget* parent) : QDialog(parent) {
 
 void CAboutBoxDlg::mousePressEvent(QMouseEvent* event) {
   const QPoint point = event->position().toPoint();
-  LinkOpener* opener = linkOpener();
   // The links are tested in this order and only the first hit acts.
   if (mailLink_->geometry().contains(point)) {
-    if (opener != nullptr) opener->OpenInMailClient(QStringLiteral("mailto:") + QString::fromLatin1(kMailAddress));
+    client::OpenInMailClient(std::string("mailto:") + kMailAddress);
   } else if (orderLink_->geometry().contains(point)) {
-    if (opener != nullptr) opener->OpenInWebBrowser(QString::fromLatin1(kOrderPage));
+    client::OpenInWebBrowser(kOrderPage);
   } else if (webLink_->geometry().contains(point)) {
-    if (opener != nullptr) opener->OpenInWebBrowser(QString::fromLatin1(kWebSite));
+    client::OpenInWebBrowser(kWebSite);
   }
   QDialog::mousePressEvent(event);
 }

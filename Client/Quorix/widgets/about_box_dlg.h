@@ -2,7 +2,7 @@
 // the maker's name and address, and the maker's mail address, order page
 // and web site as blue underlined links. The pointer turns into a hand over
 // the three links only; a click on one opens the mail program or the web
-// browser through the installed link opener.
+// browser with the desktop's opener.
 #pragma once
 
 #include <QDialog>

@@ -5,34 +5,32 @@
 #include <QLabel>
 #include <QTest>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "Client/Quorix/opener/desktop_opener.h"
 #include "Client/Quorix/widgets/colorref.h"
-#include "Client/Quorix/widgets/link_opener.h"
 #include "Client/Quorix/widgets/qt_test_application.h"
 #include "Client/Quorix/widgets/screenshots.h"
 
 namespace quorix::widgets {
 namespace {
 
-class RecordingOpener : public LinkOpener {
- public:
-  std::vector<std::pair<QString, QString>> opened;  // (program, address)
-  void OpenInMailClient(const QString& address) override { opened.emplace_back(QStringLiteral("mail"), address); }
-  void OpenInWebBrowser(const QString& address) override { opened.emplace_back(QStringLiteral("web"), address); }
-};
-
 class AboutBoxTest : public ::testing::Test {
  protected:
   void SetUp() override {
     testApplication();
-    setLinkOpener(&opener_);
+    // The desktop's opener is recorded, never started.
+    client::setOpenerRunnerForTesting([this](const std::vector<std::string>& argv) {
+      opened_.push_back(argv);
+      return 0;
+    });
     box_ = std::make_unique<CAboutBoxDlg>();
     box_->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(box_.get()));
   }
-  void TearDown() override { setLinkOpener(nullptr); }
-  RecordingOpener opener_;
+  void TearDown() override { client::setOpenerRunnerForTesting(nullptr); }
+  std::vector<std::vector<std::string>> opened_;
   std::unique_ptr<CAboutBoxDlg> box_;
 };
 
@@ -53,23 +51,21 @@ TEST_F(AboutBoxTest, TitleAndBlueUnderlinedLinks) {
 TEST_F(AboutBoxTest, AClickOnALinkOpensItsProgram) {
   const struct {
     QLabel* link;
-    const char* program;
     const char* address;
   } cases[] = {
-      {box_->mailLink(), "mail", "mailto:support@orvane.example"},
-      {box_->orderLink(), "web", CAboutBoxDlg::kOrderPage},
-      {box_->webLink(), "web", CAboutBoxDlg::kWebSite},
+      {box_->mailLink(), "mailto:support@orvane.example"},
+      {box_->orderLink(), CAboutBoxDlg::kOrderPage},
+      {box_->webLink(), CAboutBoxDlg::kWebSite},
   };
   for (const auto& c : cases) {
-    opener_.opened.clear();
+    opened_.clear();
     QTest::mouseClick(c.link, Qt::LeftButton, {}, QPoint(3, c.link->height() / 2));
-    ASSERT_EQ(opener_.opened.size(), 1u) << c.address;
-    EXPECT_EQ(opener_.opened[0].first, QString::fromLatin1(c.program));
-    EXPECT_EQ(opener_.opened[0].second, QString::fromLatin1(c.address));
+    ASSERT_EQ(opened_.size(), 1u) << c.address;
+    EXPECT_EQ(opened_[0], (std::vector<std::string>{"xdg-open", c.address}));
   }
-  opener_.opened.clear();
+  opened_.clear();
   QTest::mouseClick(box_->makerName(), Qt::LeftButton, {}, QPoint(3, 3));
-  EXPECT_TRUE(opener_.opened.empty());
+  EXPECT_TRUE(opened_.empty());
 }
 
 }  // namespace

@@ -25,6 +25,13 @@ CPaintedDialog::CPaintedDialog(QWidget* parent) : QDialog(parent, Qt::Dialog | Q
   const CaptionMetrics m = dialogCaptionMetrics();
   setContentsMargins(m.fx, m.c + 2 * m.fy, m.fx, m.fy);
   applyPaintedDialogColours(this);
+  client_ = new QWidget(this);
+  client_->setGeometry(contentsRect());
+}
+
+void CPaintedDialog::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  client_->setGeometry(contentsRect());
 }
 
 void CPaintedDialog::setClientSize(QSize client) {

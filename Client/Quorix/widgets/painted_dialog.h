@@ -7,7 +7,8 @@
 // its caption is dragged. The caption shows the window title.
 //
 // The client area is the widget's contents rectangle: derived dialogs lay
-// their controls out inside it as usual.
+// their controls out inside it with a layout, or place them in client
+// coordinates on clientWidget(), a transparent child that covers it.
 #pragma once
 
 #include <QDialog>
@@ -23,6 +24,8 @@ class CPaintedDialog : public QDialog {
  public:
   explicit CPaintedDialog(QWidget* parent = nullptr);
 
+  // The transparent child covering the client area.
+  QWidget* clientWidget() const { return client_; }
   // Sizes the window so that its client area is `client`.
   void setClientSize(QSize client);
   QSize clientSize() const { return contentsRect().size(); }
@@ -37,8 +40,10 @@ class CPaintedDialog : public QDialog {
   void paintEvent(QPaintEvent* event) override;
   void changeEvent(QEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
+  QWidget* client_ = nullptr;
   std::vector<QPointer<QWidget>> bordered_;
   int captionPaints_ = 0;
 };

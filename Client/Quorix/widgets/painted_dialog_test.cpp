@@ -24,17 +24,17 @@ class PaintedDialogTest : public ::testing::Test {
     dialog_ = std::make_unique<CPaintedDialog>();
     dialog_->setWindowTitle(QStringLiteral("Folder Name"));
     dialog_->setClientSize(QSize(260, 96));
-    const QPoint client = dialog_->contentsRect().topLeft();
-    auto* label = new QLabel(QStringLiteral("Folder name :"), dialog_.get());
-    label->move(client + QPoint(12, 16));
-    edit_ = new QLineEdit(QStringLiteral("Projects"), dialog_.get());
+    QWidget* client = dialog_->clientWidget();
+    auto* label = new QLabel(QStringLiteral("Folder name :"), client);
+    label->move(12, 16);
+    edit_ = new QLineEdit(QStringLiteral("Projects"), client);
     edit_->setFrame(false);
-    edit_->setGeometry(QRect(client + QPoint(100, 14), QSize(146, 20)));
+    edit_->setGeometry(100, 14, 146, 20);
     dialog_->addBorderedControl(edit_);
-    auto* ok = new QPushButton(QStringLiteral("OK"), dialog_.get());
-    ok->setGeometry(QRect(client + QPoint(90, 60), QSize(75, 24)));
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), dialog_.get());
-    cancel->setGeometry(QRect(client + QPoint(172, 60), QSize(75, 24)));
+    auto* ok = new QPushButton(QStringLiteral("OK"), client);
+    ok->setGeometry(90, 60, 75, 24);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), client);
+    cancel->setGeometry(172, 60, 75, 24);
     dialog_->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog_.get()));
   }
@@ -45,6 +45,7 @@ class PaintedDialogTest : public ::testing::Test {
 TEST_F(PaintedDialogTest, ShowsCaptionBorderClientAndControlBorder) {
   EXPECT_EQ(dialog_->size(), QSize(266, 96 + 18 + 9));
   EXPECT_EQ(dialog_->contentsRect(), QRect(3, 24, 260, 96));
+  EXPECT_EQ(dialog_->clientWidget()->geometry(), dialog_->contentsRect());
   const QImage image = dialog_->grab().toImage();
   EXPECT_TRUE(saveScreenshot(*dialog_, QStringLiteral("painted_dialog")));
   const QRect editRect(edit_->mapTo(dialog_.get(), QPoint(0, 0)), edit_->size());
