@@ -4,10 +4,10 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QCursor>
-#include <QDateTime>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QStatusBar>
 #include <QThread>
 #include <QTimerEvent>
@@ -21,22 +21,57 @@
 #include "Client/Quorix/app/frame_timers.h"
 #include "Client/Quorix/settings/message_boxes.h"
 #include "Client/Quorix/app/tray_menu.h"
+#include "Client/Quorix/widgets/about_box_dlg.h"
 #include "Client/Quorix/widgets/bitmaps.h"
+#include "Client/Quorix/widgets/busy_dlg.h"
 #include "Client/Quorix/widgets/colorref.h"
+#include "Client/Quorix/widgets/window_message.h"
 #include "Common/wire_codes.h"
 #include "Platform/file_io.h"
+#include "Platform/host_names.h"
 
 namespace quorix::client {
 namespace {
 
-// The reminder store's file in the client's working directory.
-constexpr const char* kRemindersFileName = "Reminders";
+// UM_REMINDER_DUE with the heap copy it carries; the copy goes to its
+// handler, or is freed with the event.
+class ReminderDueEvent : public PrivateMessageEvent {
+ public:
+  explicit ReminderDueEvent(std::unique_ptr<reminders::ReminderRecord> copy)
+      : PrivateMessageEvent(PrivateMessage::UM_REMINDER_DUE, copy ? 1 : 0, 0), copy_(std::move(copy)) {}
+  std::unique_ptr<reminders::ReminderRecord> take() { return std::move(copy_); }
 
-std::int64_t nowSeconds() { return QDateTime::currentSecsSinceEpoch(); }
+ private:
+  std::unique_ptr<reminders::ReminderRecord> copy_;
+};
 
 }  // namespace
 
-CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent), reminderStore_(WorkingDirectory()) {
+PostOfficeServices CMainFrame::postOfficeServices() {
+  PostOfficeServices services;
+  services.store = &notesStore_;
+  services.windows = &noteWindows_;
+  services.browser = &notesBrowser_;
+  // A received note reaches the frame's thread as UM_SHOW_NOTE: the note id
+  // in wParam, kind 1 in lParam, the folder's name as the payload.
+  services.postShowNote = [this](const std::string& folder, std::uint32_t noteId) {
+    QCoreApplication::postEvent(this, new PrivateMessageEvent(PrivateMessage::UM_SHOW_NOTE, noteId, 1,
+                                                              std::vector<std::uint8_t>(folder.begin(), folder.end())));
+  };
+  services.serverAddress = [this] { return link_ != nullptr ? link_->serverAddress() : 0u; };
+  services.computerName = [this] {
+    if (computerName_) return computerName_();
+    std::string name;
+    return platform::localHostName(name).ok() ? name : std::string();
+  };
+  return services;
+}
+
+CMainFrame::CMainFrame(QWidget* parent)
+    : QMainWindow(parent),
+      reminderStore_(WorkingDirectory()),
+      remindersWindows_(&reminderStore_, this),
+      noteManager_(postOfficeServices()) {
   setWindowTitle("Quorix");
   // Centred on the desktop, 302 x 244, never shown until My Network.
   const QRect desktop = QApplication::primaryScreen() ? QApplication::primaryScreen()->availableGeometry()
@@ -44,17 +79,53 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent), reminderStore_(Wo
   setGeometry(desktop.width() / 2 - 151, desktop.height() / 2 - 122, 302, 244);
   buildMenusAndBars();
   registerCommands();
+  // The please-wait window of long work centres on the main window.
+  widgets::CBusyDlg::SetMainWindow(this);
+  // The notes store in the working directory: the fixed folders, and the
+  // notes of an older single notes file moved in after its backup.
+  notesStore_.SetBasePath(WorkingDirectory().empty() ? std::string(".") : WorkingDirectory());
+  notesStore_.CreateDefaultFolders();
+  notesStore_.MigratePostData();
   RestoreWorkingDirectory();
-  reminderStore_.Open(kRemindersFileName);
+  reminderScheduler_.OnFrameCreated();
   startFrameTimer(IDT_REMINDER_CHECK, kReminderCheckMs);
   startFrameTimer(IDT_REMINDER_REBUILD, kReminderRebuildMs);
   startFrameTimer(IDT_REMINDER_REBUILD_LATE, kReminderRebuildLateMs);
   startFrameTimer(IDT_REMINDER_CHECK_CATCHUP, kReminderCheckCatchupMs);
-  startTime_ = nowSeconds();
-  lastReminderCheck_ = startTime_;
+  watchClockChanges();
 }
 
-CMainFrame::~CMainFrame() { reminderStore_.Close(); }
+CMainFrame::~CMainFrame() { reminderScheduler_.OnFrameDestroyed(); }
+
+void CMainFrame::watchClockChanges() {
+  // Without the watch the reminders are still rebuilt every minute.
+  if (!clockWatch_.open()) return;
+  clockNotifier_ = new QSocketNotifier(clockWatch_.descriptor(), QSocketNotifier::Read, this);
+  connect(clockNotifier_, &QSocketNotifier::activated, this, [this] {
+    if (clockWatch_.takeChange()) OnTimeChange();
+  });
+}
+
+void CMainFrame::OnTimeChange() { reminderScheduler_.OnTimeChange(); }
+
+void CMainFrame::ShowReminderMessage(const std::string& text) {
+  BoxRequest box;
+  box.kind = "reminders";
+  box.text = text;
+  showMessage(box);
+}
+
+void CMainFrame::PostReminderDue(int, std::unique_ptr<reminders::ReminderRecord> copy) {
+  QCoreApplication::postEvent(this, new ReminderDueEvent(std::move(copy)));
+}
+
+void CMainFrame::OnReminderDue(std::unique_ptr<reminders::ReminderRecord> copy) {
+  if (!copy) return;
+  const reminders::ReminderRecord counted = *copy;
+  remindersWindows_.ShowAlarm(std::move(copy));
+  reminderScheduler_.CountDue(counted);
+  remindersWindows_.RefreshRemindersWindow();
+}
 
 void CMainFrame::buildMenusAndBars() {
   const auto add = [this](QMenu* menu, const char* text, int id) {
@@ -103,7 +174,10 @@ void CMainFrame::registerCommands() {
       {ID_HIDE_WINDOW, [this] { hide(); }},
       {ID_ABOUT,
        [this] {
-         runUnderFlag(aboutOpen_, [] { showMessage("Quorix\nAn office utility for one local network."); });
+         runUnderFlag(aboutOpen_, [this] {
+           widgets::CAboutBoxDlg about(this);
+           about.exec();
+         });
        }},
       {ID_NEW_NOTE, [this] { noteManager_.NewNote(); }},
       {ID_RELOAD_NOTES,
@@ -136,7 +210,12 @@ void CMainFrame::registerCommands() {
          QCoreApplication::postEvent(this, new PrivateMessageEvent(PrivateMessage::UM_REFRESH_VIEW));
        }},
       {ID_REMINDERS, [this] { remindersWindows_.ShowRemindersWindow(); }},
-      {ID_SHOW_NOTES, [this] { notesBrowser_.ShowBrowser(); }},
+      {ID_SHOW_NOTES,
+       [this] {
+         notesBrowser_.ShowBrowser([this] {
+           QCoreApplication::postEvent(this, new PrivateMessageEvent(PrivateMessage::UM_BROWSER_CLOSED));
+         });
+       }},
   };
 }
 
@@ -335,31 +414,7 @@ void CMainFrame::onPcListDone(bool) {
   progress_->setValue(0);
 }
 
-void CMainFrame::LoadReminders() {
-  BoxRequest box;
-  box.kind = "reminders";
-  switch (BuildPendingReminders()) {
-    case reminders::store_code::kReadRemindersFailed:
-      box.text = "Unable to read reminders";
-      showMessage(box);
-      break;
-    case reminders::store_code::kNotOpen:
-      box.text = "Unable to open reminder file";
-      showMessage(box);
-      RestoreWorkingDirectory();
-      reminderStore_.Open(kRemindersFileName);
-      break;
-    case reminders::store_code::kOutOfMemory:
-      box.text = "Unable to allocate memory";
-      showMessage(box);
-      break;
-    default: break;
-  }
-}
-
-int CMainFrame::BuildPendingReminders() const {
-  return reminderStore_.IsOpen() ? reminders::store_code::kRemindersRead : reminders::store_code::kNotOpen;
-}
+void CMainFrame::LoadReminders() { reminderScheduler_.LoadReminders(); }
 
 void CMainFrame::onFrameTimer(int id) {
   switch (id) {
@@ -373,29 +428,17 @@ void CMainFrame::onFrameTimer(int id) {
       stopFrameTimer(IDT_STARTUP);
       if (splash_ != nullptr) splash_->close();
       noteManager_.RestoreShownNotes(1);
-      LoadReminders();
-      CheckPendingReminders();
-      lastReminderCheck_ = nowSeconds();
+      reminderScheduler_.OnStartup();
       startFrameTimer(IDT_WORLD_CLOCK_TIP, kWorldClockTipMs);
       break;
     case IDT_PROGRESS: progress_->setValue((progress_->value() + 1) % 11); break;
     case IDT_TIME_SYNC_WATCHDOG:
       if (link_ != nullptr) link_->timeSyncWatchdogExpired();
       break;
-    case IDT_REMINDER_CHECK:
-      CheckPendingReminders();
-      lastReminderCheck_ = nowSeconds();
-      break;
-    case IDT_REMINDER_REBUILD: LoadReminders(); break;
-    case IDT_REMINDER_REBUILD_LATE:
-      if (nowSeconds() - startTime_ >= 90) LoadReminders();
-      break;
-    case IDT_REMINDER_CHECK_CATCHUP:
-      if (nowSeconds() - lastReminderCheck_ >= 60) {
-        CheckPendingReminders();
-        lastReminderCheck_ = nowSeconds();
-      }
-      break;
+    case IDT_REMINDER_CHECK: reminderScheduler_.OnCheckTimer(); break;
+    case IDT_REMINDER_REBUILD: reminderScheduler_.OnRebuildTimer(); break;
+    case IDT_REMINDER_REBUILD_LATE: reminderScheduler_.OnLateRebuildTimer(); break;
+    case IDT_REMINDER_CHECK_CATCHUP: reminderScheduler_.OnCatchupTimer(); break;
     default: break;
   }
 }
@@ -405,7 +448,14 @@ void CMainFrame::onPrivateMessage(const PrivateMessageEvent& message) {
   switch (message.name()) {
     case PrivateMessage::UM_TRAYNOTIFY: onTrayNotify(static_cast<int>(message.lParam())); break;
     case PrivateMessage::UM_REFRESH_VIEW: ++refreshRequests_; break;
+    case PrivateMessage::UM_SHOW_NOTE: {
+      const std::vector<std::uint8_t>& folder = message.payload();
+      noteManager_.ShowNote(std::string(folder.begin(), folder.end()), static_cast<std::uint32_t>(message.wParam()),
+                            static_cast<int>(message.lParam()));
+      break;
+    }
     case PrivateMessage::UM_DELIVERY_REPORT: noteManager_.OnSendReport(message.payload()); break;
+    case PrivateMessage::UM_BROWSER_CLOSED: notesBrowser_.OnBrowserClosed(); break;
     case PrivateMessage::UM_REMOTE_INSTALL: remoteInstaller_.OnRequest(message.payload()); break;
     case PrivateMessage::UM_PC_LIST_DONE: onPcListDone(message.wParam() == 1); break;
     case PrivateMessage::UM_QUIT_REQUEST:
@@ -417,6 +467,24 @@ void CMainFrame::onPrivateMessage(const PrivateMessageEvent& message) {
 }
 
 bool CMainFrame::event(QEvent* e) {
+  // A due reminder's copy travels inside its event and goes to the handler.
+  if (auto* due = dynamic_cast<ReminderDueEvent*>(e)) {
+    OnReminderDue(due->take());
+    return true;
+  }
+  // The reminders window's close notice and an alarm's dismissal come as the
+  // kit's window messages.
+  if (auto* message = dynamic_cast<widgets::WindowMessageEvent*>(e)) {
+    if (message->message() == messageNumber(PrivateMessage::UM_REMINDERS_WINDOW_CLOSED)) {
+      remindersWindows_.OnRemindersWindowClosed();
+      return true;
+    }
+    if (message->message() == messageNumber(PrivateMessage::UM_ALARM_DISMISSED)) {
+      remindersWindows_.OnAlarmDismissed(reinterpret_cast<reminders::windows::CReminderAlarmWnd*>(message->wParam()),
+                                         message->lParam());
+      return true;
+    }
+  }
   if (auto* message = dynamic_cast<PrivateMessageEvent*>(e)) {
     onPrivateMessage(*message);
     return true;
