@@ -1,7 +1,12 @@
 # Warnings for the project's own code; third-party headers come in as SYSTEM.
+# The fuzz build (another compiler, sanitizers) turns them off as errors.
+option(QUORIX_WARNINGS_AS_ERRORS "Treat the project's warnings as errors" ON)
 function(quorix_warnings target)
   target_compile_options(${target} PRIVATE
-    -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion -Werror)
+    -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion)
+  if(QUORIX_WARNINGS_AS_ERRORS)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
 endfunction()
 
 # quorix_test(NAME name SOURCES a.cpp b.cpp LIBS lib1 lib2 [LABELS l1 l2] [TIMEOUT s] [RUN_SERIAL])
