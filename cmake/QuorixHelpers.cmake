@@ -9,6 +9,14 @@ function(quorix_warnings target)
   endif()
 endfunction()
 
+# Links a shared library with every symbol resolved, except in the fuzz
+# build, whose sanitizer and coverage hooks only the fuzz programs provide.
+function(quorix_no_undefined target)
+  if(NOT QUORIX_FUZZ)
+    target_link_options(${target} PRIVATE -Wl,--no-undefined)
+  endif()
+endfunction()
+
 # quorix_test(NAME name SOURCES a.cpp b.cpp LIBS lib1 lib2 [LABELS l1 l2] [TIMEOUT s] [RUN_SERIAL])
 # One GoogleTest executable whose cases ctest lists one by one, with the
 # shared test support (Platform/testing/). RUN_SERIAL keeps its cases from

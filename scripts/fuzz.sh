@@ -49,9 +49,9 @@ run_one() {
     return 1
   fi
   mkdir -p "build-fuzz/corpus/$name"
-  if "$program" "build-fuzz/corpus/$name" "fuzz/corpus/$name" \
+  if "$program" "$PWD/build-fuzz/corpus/$name" "$PWD/fuzz/corpus/$name" \
       -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 -print_final_stats=1 \
-      -artifact_prefix="build-fuzz/crashes/$name-" >"build-fuzz/logs/$name.log" 2>&1; then
+      -artifact_prefix="$PWD/build-fuzz/crashes/$name-" >"build-fuzz/logs/$name.log" 2>&1; then
     echo "$name: $(grep -Eo 'stat::number_of_executed_units: *[0-9]+' "build-fuzz/logs/$name.log" | grep -Eo '[0-9]+$') runs, no failure"
   else
     echo "$name: FAILED, see build-fuzz/logs/$name.log and build-fuzz/crashes/" >&2
