@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <string>
 #include <vector>
 
 namespace quorix::platform {
@@ -66,6 +67,21 @@ CopyResult copyFileToEnd(const std::string& source, const std::string& target, m
   }
   if (out.closeNow() != 0) result.status = FileStatus::fromErrno(errno);
   return result;
+}
+
+FileStatus installFileCopy(const std::string& source, const std::string& target, mode_t mode) {
+  const std::string temporary = target + ".tmp-" + std::to_string(::getpid());
+  FileStatus status = copyFileToEnd(source, temporary, mode).status;
+  if (status.ok()) {
+    Descriptor synced(::open(temporary.c_str(), O_RDONLY | O_CLOEXEC));
+    if (synced.get() < 0 || ::fsync(synced.get()) != 0) status = FileStatus::fromErrno(errno);
+  }
+  if (status.ok() && ::rename(temporary.c_str(), target.c_str()) != 0) status = FileStatus::fromErrno(errno);
+  if (!status.ok()) {
+    ::unlink(temporary.c_str());
+    return status;
+  }
+  return syncParentFolder(target);
 }
 
 }  // namespace quorix::platform

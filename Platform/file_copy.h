@@ -26,4 +26,11 @@ struct CopyResult {
 // part of the bytes.
 CopyResult copyFileToEnd(const std::string& source, const std::string& target, mode_t mode);
 
+// Puts a copy of source at target so that a program using the old target
+// (a loaded shared object, say) never sees a half-written file: the copy is
+// made beside it as "<target>.tmp-<pid>", synced, renamed over target and
+// the folder synced. On failure target is untouched and the temporary file
+// removed.
+FileStatus installFileCopy(const std::string& source, const std::string& target, mode_t mode);
+
 }  // namespace quorix::platform

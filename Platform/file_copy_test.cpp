@@ -79,5 +79,18 @@ TEST(CopyFileToEndReplaces, AnOlderTargetWhole) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "ab");
 }
 
+TEST(InstallFileCopy, ReplacesTheTargetWholeAndLeavesNoTemporary) {
+  TestFolder folder;
+  std::ofstream(folder / "source") << "new object";
+  std::ofstream(folder / "target") << "old";
+  ASSERT_TRUE(installFileCopy(folder / "source", folder / "target", 0755).ok());
+  std::ifstream in(folder / "target");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "new object");
+  EXPECT_FALSE(installFileCopy(folder / "absent", folder / "target", 0755).ok());
+  std::ifstream again(folder / "target");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(again), {}), "new object");
+  EXPECT_NE(::access((folder / ("target.tmp-" + std::to_string(::getpid()))).c_str(), F_OK), 0);
+}
+
 }  // namespace
 }  // namespace quorix::platform

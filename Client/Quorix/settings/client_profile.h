@@ -30,6 +30,9 @@ class Profile {
   std::vector<std::string> KeyValueNames(std::string_view key) const;
   bool WriteKeyValue(std::string_view key, std::string_view name, int value);
   bool DeleteKeyValue(std::string_view key, std::string_view name);
+  // Makes the key hold exactly these names, each an empty string value, in
+  // one write (the key is created when absent).
+  bool ReplaceKeyValues(std::string_view key, const std::vector<std::string>& names);
 
   // A machine-wide string value; empty when absent or when there is no
   // machine store.
