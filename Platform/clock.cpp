@@ -69,6 +69,11 @@ ClockSetStatus RealClock::setLocalTime(const SystemTime& local) {
   return {};
 }
 
+const Clock& systemClock() {
+  static const RealClock clock;
+  return clock;
+}
+
 FakeClock::FakeClock(std::time_t now, long utcOffsetSeconds, const TimeZoneInformation& zone)
     : now_(now), offset_(utcOffsetSeconds), zone_(zone) {}
 

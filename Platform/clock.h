@@ -43,6 +43,9 @@ class RealClock final : public Clock {
   ClockSetStatus setLocalTime(const SystemTime& local) override;
 };
 
+// The process's one real clock, for code that has no clock handed to it.
+const Clock& systemClock();
+
 // A clock that stands still until told otherwise, in a zone of fixed offset.
 class FakeClock final : public Clock {
  public:

@@ -94,5 +94,12 @@ TEST(RealClockUnderTestRoots, NeverSetsTheMachineClock) {
   EXPECT_FALSE(pathRootsRedirectedForTesting() && std::getenv("QUORIX_SYSTEM_DIR") == nullptr);
 }
 
+TEST(SystemClock, IsOneRealClock) {
+  const Clock& clock = systemClock();
+  EXPECT_EQ(&clock, &systemClock());
+  EXPECT_NE(dynamic_cast<const RealClock*>(&clock), nullptr);
+  EXPECT_GT(clock.now(), k2024_03_31_00_30_Utc);
+}
+
 }  // namespace
 }  // namespace quorix::platform

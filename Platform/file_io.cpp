@@ -1,7 +1,10 @@
 #include "Platform/file_io.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +14,8 @@ FileStatus FileStatus::fromErrno(int e) {
   if (e == ENOENT) return {FileCode::NotFound, e};
   if (e == ENOSPC || e == EDQUOT) return {FileCode::DiskFull, e};
   if (e == ENOTDIR) return {FileCode::NotAFolder, e};
+  if (e == EEXIST) return {FileCode::AlreadyExists, e};
+  if (e == EWOULDBLOCK) return {FileCode::Busy, e};
   return {FileCode::IoError, e};
 }
 
@@ -22,33 +27,14 @@ const char* describe(FileCode code) {
     case FileCode::TooLarge: return "file too large";
     case FileCode::DiskFull: return "disk full";
     case FileCode::NotAFolder: return "not a folder";
+    case FileCode::AlreadyExists: return "already exists";
+    case FileCode::Busy: return "locked by another user";
     case FileCode::IoError: return "i/o error";
   }
   return "unknown";
 }
 
 namespace {
-
-// Closes a descriptor when it goes out of scope.
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-  // Closes now and reports the result (close can report a deferred write error).
-  int closeNow() {
-    const int rc = ::close(fd_);
-    fd_ = -1;
-    return rc;
-  }
-
- private:
-  int fd_;
-};
 
 std::string parentFolder(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
@@ -57,30 +43,68 @@ std::string parentFolder(const std::string& path) {
   return path.substr(0, slash);
 }
 
+int openFlags(OpenMode mode) {
+  switch (mode) {
+    case OpenMode::Read: return O_RDONLY;
+    case OpenMode::ReadNoFollow: return O_RDONLY | O_NOFOLLOW;
+    case OpenMode::ReadWrite: return O_RDWR;
+    case OpenMode::Append: return O_WRONLY | O_APPEND | O_CREAT;
+    case OpenMode::AppendEmptied: return O_WRONLY | O_APPEND | O_CREAT | O_TRUNC;
+    case OpenMode::WriteEmptied: return O_WRONLY | O_CREAT | O_TRUNC;
+    case OpenMode::CreateNew: return O_WRONLY | O_CREAT | O_EXCL;
+    case OpenMode::CreateNewReadWrite: return O_RDWR | O_CREAT | O_EXCL;
+  }
+  return O_RDONLY;
+}
+
+FileInfo infoOf(const struct stat& raw) {
+  FileInfo info;
+  info.size = raw.st_size < 0 ? 0 : static_cast<std::uint64_t>(raw.st_size);
+  info.links = static_cast<std::uint64_t>(raw.st_nlink);
+  info.regular = S_ISREG(raw.st_mode);
+  return info;
+}
+
+PathKind kindOf(const struct stat& info) {
+  if (S_ISREG(info.st_mode)) return PathKind::File;
+  if (S_ISDIR(info.st_mode)) return PathKind::Folder;
+  return PathKind::Other;
+}
+
+}  // namespace
+
+namespace {
+
+// The read loop: count bytes at offset, or fewer when the file ends first
+// (ShortRead). *got tells how many arrived either way.
+FileStatus readLoop(int fd, std::uint64_t offset, std::uint8_t* bytes, std::size_t count, std::size_t& got) {
+  got = 0;
+  while (got < count) {
+    const ssize_t n = ::pread(fd, bytes + got, count - got, static_cast<off_t>(offset + got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return FileStatus::fromErrno(errno);
+    if (n == 0) return {FileCode::ShortRead, 0};
+    got += static_cast<std::size_t>(n);
+  }
+  return {};
+}
+
 }  // namespace
 
 FileStatus readAt(int fd, std::uint64_t offset, void* data, std::size_t count, std::size_t* got) {
   auto* bytes = static_cast<std::uint8_t*>(data);
   std::size_t done = 0;
-  FileStatus status;
-  while (done < count) {
-    const ssize_t n = ::pread(fd, bytes + done, count - done, static_cast<off_t>(offset + done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      status = FileStatus::fromErrno(errno);
-      break;
-    }
-    if (n == 0) {
-      status = {FileCode::ShortRead, 0};
-      break;
-    }
-    done += static_cast<std::size_t>(n);
-  }
+  const FileStatus status = readLoop(fd, offset, bytes, count, done);
   if (status.code == FileCode::ShortRead) {
     for (std::size_t i = done; i < count; ++i) bytes[i] = 0;
   }
   if (got) *got = done;
   return status;
+}
+
+FileStatus readUpTo(int fd, std::uint64_t offset, void* data, std::size_t count, std::size_t& got) {
+  const FileStatus status = readLoop(fd, offset, static_cast<std::uint8_t*>(data), count, got);
+  return status.code == FileCode::ShortRead ? FileStatus{} : status;
 }
 
 FileStatus writeAt(int fd, std::uint64_t offset, const void* data, std::size_t count) {
@@ -109,27 +133,135 @@ FileStatus writeAll(int fd, const void* data, std::size_t count) {
   return {};
 }
 
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    (void)close();
+    fd_ = other.release();
+  }
+  return *this;
+}
+
+int File::release() {
+  const int fd = fd_;
+  fd_ = -1;
+  return fd;
+}
+
+FileStatus File::readAt(std::uint64_t offset, void* data, std::size_t count, std::size_t* got) const {
+  return platform::readAt(fd_, offset, data, count, got);
+}
+
+FileStatus File::readUpTo(std::uint64_t offset, void* data, std::size_t count, std::size_t& got) const {
+  return platform::readUpTo(fd_, offset, data, count, got);
+}
+
+FileStatus File::writeAt(std::uint64_t offset, const void* data, std::size_t count) const {
+  return platform::writeAt(fd_, offset, data, count);
+}
+
+FileStatus File::writeAll(const void* data, std::size_t count) const { return platform::writeAll(fd_, data, count); }
+
+FileStatus File::sync() const {
+  for (;;) {
+    if (::fsync(fd_) == 0) return {};
+    if (errno != EINTR) return FileStatus::fromErrno(errno);
+  }
+}
+
+FileStatus File::syncData() const {
+  for (;;) {
+    if (::fdatasync(fd_) == 0) return {};
+    if (errno != EINTR) return FileStatus::fromErrno(errno);
+  }
+}
+
+FileStatus File::info(FileInfo& out) const {
+  struct stat raw{};
+  if (::fstat(fd_, &raw) != 0) return FileStatus::fromErrno(errno);
+  out = infoOf(raw);
+  return {};
+}
+
+FileStatus File::truncate(std::uint64_t size) const {
+  for (;;) {
+    if (::ftruncate(fd_, static_cast<off_t>(size)) == 0) return {};
+    if (errno != EINTR) return FileStatus::fromErrno(errno);
+  }
+}
+
+FileStatus File::lockExclusiveNoWait() const {
+  for (;;) {
+    if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return {};
+    if (errno != EINTR) return FileStatus::fromErrno(errno);
+  }
+}
+
+FileStatus File::lockRangeNoWait(std::uint64_t offset, std::uint64_t length) const {
+  struct flock region{};
+  region.l_type = F_WRLCK;
+  region.l_whence = SEEK_SET;
+  region.l_start = static_cast<off_t>(offset);
+  region.l_len = static_cast<off_t>(length);
+  if (::fcntl(fd_, F_OFD_SETLK, &region) == 0) return {};
+  const int error = errno;
+  if (error == EACCES || error == EAGAIN) return {FileCode::Busy, error};
+  return FileStatus::fromErrno(error);
+}
+
+void File::unlockRange(std::uint64_t offset, std::uint64_t length) const {
+  struct flock region{};
+  region.l_type = F_UNLCK;
+  region.l_whence = SEEK_SET;
+  region.l_start = static_cast<off_t>(offset);
+  region.l_len = static_cast<off_t>(length);
+  (void)::fcntl(fd_, F_OFD_SETLK, &region);
+}
+
+FileStatus File::close() {
+  if (fd_ < 0) return {};
+  // close() is not retried on EINTR: on Linux the descriptor is gone anyway.
+  const int rc = ::close(fd_);
+  fd_ = -1;
+  return rc == 0 ? FileStatus{} : FileStatus::fromErrno(errno);
+}
+
+FileStatus openFile(const std::string& path, OpenMode mode, File& out, mode_t permissions) {
+  (void)out.close();
+  const int fd = ::open(path.c_str(), openFlags(mode) | O_CLOEXEC, permissions);
+  if (fd < 0) return FileStatus::fromErrno(errno);
+  out = File(fd);
+  return {};
+}
+
 FileStatus readFilePrefix(const std::string& path, std::size_t maxBytes, std::vector<std::uint8_t>& out) {
-  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) return FileStatus::fromErrno(errno);
-  std::vector<std::uint8_t> bytes(maxBytes);
-  std::size_t got = 0;
-  FileStatus status = readAt(fd.get(), 0, bytes.data(), bytes.size(), &got);
-  if (!status.ok() && status.code != FileCode::ShortRead) return status;
-  bytes.resize(got);
+  File file;
+  if (FileStatus opened = openFile(path, OpenMode::Read, file); !opened.ok()) return opened;
+  // Read in pieces, so that a large cap costs nothing for a small file.
+  constexpr std::size_t kPiece = 64 * 1024;
+  std::vector<std::uint8_t> bytes;
+  while (bytes.size() < maxBytes) {
+    const std::size_t start = bytes.size();
+    const std::size_t want = std::min(kPiece, maxBytes - start);
+    bytes.resize(start + want);
+    std::size_t got = 0;
+    const FileStatus status = file.readUpTo(start, bytes.data() + start, want, got);
+    bytes.resize(start + got);
+    if (!status.ok()) return status;
+    if (got < want) break;
+  }
   out = std::move(bytes);
   return {};
 }
 
 FileStatus readWholeFile(const std::string& path, std::size_t maxBytes, std::vector<std::uint8_t>& out) {
-  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) return FileStatus::fromErrno(errno);
-  struct stat info{};
-  if (::fstat(fd.get(), &info) != 0) return FileStatus::fromErrno(errno);
-  if (info.st_size < 0 || static_cast<std::uint64_t>(info.st_size) > maxBytes) return {FileCode::TooLarge, EFBIG};
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(info.st_size));
+  File file;
+  if (FileStatus opened = openFile(path, OpenMode::Read, file); !opened.ok()) return opened;
+  FileInfo info;
+  if (FileStatus examined = file.info(info); !examined.ok()) return examined;
+  if (info.size > maxBytes) return {FileCode::TooLarge, EFBIG};
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(info.size));
   std::size_t got = 0;
-  FileStatus status = readAt(fd.get(), 0, bytes.data(), bytes.size(), &got);
+  FileStatus status = file.readAt(0, bytes.data(), bytes.size(), &got);
   if (!status.ok() && status.code != FileCode::ShortRead) return status;
   bytes.resize(got);  // the file shrank while we read it: keep what is there
   out = std::move(bytes);
@@ -137,25 +269,53 @@ FileStatus readWholeFile(const std::string& path, std::size_t maxBytes, std::vec
 }
 
 FileStatus syncParentFolder(const std::string& path) {
-  FileDescriptor fd(::open(parentFolder(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (fd.get() < 0) return FileStatus::fromErrno(errno);
-  if (::fsync(fd.get()) != 0 && errno != EINVAL) return FileStatus::fromErrno(errno);
+  const int fd = ::open(parentFolder(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return FileStatus::fromErrno(errno);
+  File folder(fd);
+  // Some file systems cannot sync a folder (EINVAL): nothing more can be done there.
+  if (FileStatus synced = folder.sync(); !synced.ok() && synced.error != EINVAL) return synced;
+  return {};
+}
+
+FileStatus replaceFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes,
+                                 const ReplaceOptions& options, ReplaceStep* failedAt) {
+  const std::string temporary =
+      options.temporary.empty() ? path + ".tmp-" + std::to_string(::getpid()) : options.temporary;
+  const auto fail = [&](ReplaceStep step, FileStatus status) {
+    if (failedAt) *failedAt = step;
+    return status;
+  };
+  File file;
+  if (FileStatus opened = openFile(temporary, OpenMode::WriteEmptied, file, options.mode); !opened.ok()) {
+    return fail(ReplaceStep::Open, opened);
+  }
+  ReplaceStep step = ReplaceStep::Write;
+  FileStatus status = file.writeAll(bytes.data(), bytes.size());
+  if (status.ok()) {
+    step = ReplaceStep::Sync;
+    status = file.sync();
+  }
+  const FileStatus closed = file.close();
+  if (status.ok() && !closed.ok()) {
+    step = ReplaceStep::Close;
+    status = closed;
+  }
+  if (status.ok()) {
+    step = ReplaceStep::Rename;
+    status = renameFile(temporary, path);
+  }
+  if (!status.ok()) {
+    ::unlink(temporary.c_str());
+    return fail(step, status);
+  }
+  if (FileStatus synced = syncParentFolder(path); !synced.ok()) return fail(ReplaceStep::SyncFolder, synced);
   return {};
 }
 
 FileStatus replaceFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes, mode_t mode) {
-  const std::string temporary = path + ".tmp-" + std::to_string(::getpid());
-  FileDescriptor fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode));
-  if (fd.get() < 0) return FileStatus::fromErrno(errno);
-  FileStatus status = writeAll(fd.get(), bytes.data(), bytes.size());
-  if (status.ok() && ::fsync(fd.get()) != 0) status = FileStatus::fromErrno(errno);
-  if (fd.closeNow() != 0 && status.ok()) status = FileStatus::fromErrno(errno);
-  if (status.ok() && ::rename(temporary.c_str(), path.c_str()) != 0) status = FileStatus::fromErrno(errno);
-  if (!status.ok()) {
-    ::unlink(temporary.c_str());
-    return status;
-  }
-  return syncParentFolder(path);
+  ReplaceOptions options;
+  options.mode = mode;
+  return replaceFileAtomically(path, bytes, options);
 }
 
 PathKind pathKind(const std::string& path, int* error) {
@@ -164,9 +324,23 @@ PathKind pathKind(const std::string& path, int* error) {
     if (error) *error = errno;
     return PathKind::Missing;
   }
-  if (S_ISREG(info.st_mode)) return PathKind::File;
-  if (S_ISDIR(info.st_mode)) return PathKind::Folder;
-  return PathKind::Other;
+  return kindOf(info);
+}
+
+PathKind entryKind(const std::string& path, int* error) {
+  struct stat info{};
+  if (::lstat(path.c_str(), &info) != 0) {
+    if (error) *error = errno;
+    return PathKind::Missing;
+  }
+  return kindOf(info);
+}
+
+FileStatus pathInfo(const std::string& path, FileInfo& out) {
+  struct stat raw{};
+  if (::stat(path.c_str(), &raw) != 0) return FileStatus::fromErrno(errno);
+  out = infoOf(raw);
+  return {};
 }
 
 bool sameFile(const std::string& a, const std::string& b) {
@@ -175,7 +349,13 @@ bool sameFile(const std::string& a, const std::string& b) {
   return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
-FileStatus makeFolders(const std::string& path) {
+bool sameFile(const File& file, const std::string& path) {
+  struct stat byFile{}, byPath{};
+  if (::fstat(file.descriptor(), &byFile) != 0 || ::stat(path.c_str(), &byPath) != 0) return false;
+  return byFile.st_dev == byPath.st_dev && byFile.st_ino == byPath.st_ino;
+}
+
+FileStatus makeFolders(const std::string& path, mode_t mode) {
   if (path.empty()) return {FileCode::NotFound, ENOENT};
   std::size_t position = 0;
   while (position <= path.size()) {
@@ -188,11 +368,40 @@ FileStatus makeFolders(const std::string& path) {
         if (!S_ISDIR(info.st_mode)) return {FileCode::NotAFolder, ENOTDIR};
       } else if (errno != ENOENT) {
         return FileStatus::fromErrno(errno);
-      } else if (::mkdir(level.c_str(), 0755) != 0 && errno != EEXIST) {
+      } else if (::mkdir(level.c_str(), mode) != 0 && errno != EEXIST) {
         return FileStatus::fromErrno(errno);
       }
     }
     position = slash + 1;
+  }
+  return {};
+}
+
+FileStatus makeFolder(const std::string& path, mode_t mode) {
+  if (::mkdir(path.c_str(), mode) == 0) return {};
+  if (errno != EEXIST) return FileStatus::fromErrno(errno);
+  return pathKind(path) == PathKind::Folder ? FileStatus{} : FileStatus{FileCode::NotAFolder, EEXIST};
+}
+
+FileStatus removeFile(const std::string& path) {
+  if (::unlink(path.c_str()) == 0) return {};
+  return FileStatus::fromErrno(errno);
+}
+
+FileStatus renameFile(const std::string& from, const std::string& to) {
+  if (::rename(from.c_str(), to.c_str()) == 0) return {};
+  return FileStatus::fromErrno(errno);
+}
+
+FileStatus renameWithoutReplacing(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
+  if (errno != EINVAL && errno != ENOSYS) return FileStatus::fromErrno(errno);
+  // File systems without RENAME_NOREPLACE: a hard link fails on an existing name.
+  if (::link(from.c_str(), to.c_str()) != 0) return FileStatus::fromErrno(errno);
+  if (::unlink(from.c_str()) != 0) {
+    const int error = errno;
+    ::unlink(to.c_str());
+    return FileStatus::fromErrno(error);
   }
   return {};
 }

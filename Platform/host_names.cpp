@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <netdb.h>
+#include <netinet/in.h>
 #include <unistd.h>
 
 #include "Platform/socket_address.h"
@@ -11,6 +13,9 @@
 namespace quorix::platform {
 
 namespace {
+
+// Room for the largest hosts entry read.
+constexpr std::size_t kScratchCap = 1 << 20;
 
 LookupStatus fromResolver(int code) {
   if (code == EAI_NONAME || code == EAI_NODATA || code == EAI_ADDRFAMILY) return {LookupCode::NotFound, code};
@@ -69,6 +74,33 @@ LookupStatus lookUpHostByAddress(std::uint32_t address, HostEntry& out) {
   entry.addresses.insert(entry.addresses.begin(), address);
   out = std::move(entry);
   return {};
+}
+
+std::vector<HostsDatabaseEntry> listHostsDatabase() {
+  std::vector<HostsDatabaseEntry> out;
+  ::sethostent(0);
+  hostent entry{};
+  hostent* result = nullptr;
+  std::vector<char> scratch(8192);
+  int error = 0;
+  for (;;) {
+    const int status = ::gethostent_r(&entry, scratch.data(), scratch.size(), &result, &error);
+    // An entry too large for the scratch space is read again with more room
+    // (up to a sane cap); any other failure ends the list.
+    if (status == ERANGE && scratch.size() < kScratchCap) {
+      scratch.resize(scratch.size() * 2);
+      continue;
+    }
+    if (status != 0 || !result) break;
+    if (result->h_addrtype != AF_INET || result->h_length != 4 || !result->h_name) continue;
+    for (char** each = result->h_addr_list; each && *each; ++each) {
+      in_addr address{};
+      std::memcpy(&address, *each, sizeof address);
+      out.push_back({ntohl(address.s_addr), result->h_name});
+    }
+  }
+  ::endhostent();
+  return out;
 }
 
 }  // namespace quorix::platform

@@ -1,5 +1,5 @@
 // Host names and their IPv4 addresses through the hosts database
-// (gethostname, getaddrinfo, getnameinfo). Look-ups between names and
+// (gethostname, getaddrinfo, getnameinfo, gethostent_r). Look-ups between names and
 // addresses always use a machine's first IPv4 address.
 #pragma once
 
@@ -35,5 +35,16 @@ struct HostEntry {
   std::vector<std::uint32_t> addresses;
 };
 LookupStatus lookUpHostByAddress(std::uint32_t address, HostEntry& out);
+
+// One IPv4 address of the hosts database with its entry's first name.
+struct HostsDatabaseEntry {
+  std::uint32_t address = 0;
+  std::string name;
+};
+// Every IPv4 address of the hosts database (/etc/hosts and whatever else
+// the name service switch lists), in its order. The C library keeps one
+// cursor for the whole process, so only one thread may enumerate at a time.
+// An entry that cannot be read ends the list.
+std::vector<HostsDatabaseEntry> listHostsDatabase();
 
 }  // namespace quorix::platform

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace quorix::platform {
 namespace {
 
@@ -32,6 +34,16 @@ TEST(HostNames, ThisMachineHasAName) {
   std::string name;
   ASSERT_TRUE(localHostName(name).ok());
   EXPECT_FALSE(name.empty());
+}
+
+TEST(HostNames, TheHostsDatabaseNamesLoopback) {
+  const std::vector<HostsDatabaseEntry> entries = listHostsDatabase();
+  const bool found = std::any_of(entries.begin(), entries.end(), [](const HostsDatabaseEntry& e) {
+    return e.address == kLoopbackAddress && !e.name.empty();
+  });
+  EXPECT_TRUE(found);
+  // A second walk starts again from the top.
+  EXPECT_EQ(listHostsDatabase().size(), entries.size());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -79,8 +80,16 @@ void Socket::close() {
 }
 
 void Socket::shutdownAndClose() {
-  if (fd_ >= 0) ::shutdown(fd_, SHUT_RDWR);
+  if (fd_ >= 0) shutdownBothWays(fd_);
   close();
+}
+
+void shutdownBothWays(int fd) {
+  if (fd >= 0) ::shutdown(fd, SHUT_RDWR);
+}
+
+void shutdownSending(const Socket& socket) {
+  if (socket.valid()) ::shutdown(socket.fd(), SHUT_WR);
 }
 
 namespace {
@@ -112,6 +121,8 @@ NetStatus bindSocket(const Socket& socket, Ipv4Endpoint local) {
 
 NetStatus enableBroadcast(const Socket& socket) { return setIntOption(socket, SOL_SOCKET, SO_BROADCAST, 1); }
 NetStatus enableAddressReuse(const Socket& socket) { return setIntOption(socket, SOL_SOCKET, SO_REUSEADDR, 1); }
+
+NetStatus disableSendDelay(const Socket& socket) { return setIntOption(socket, IPPROTO_TCP, TCP_NODELAY, 1); }
 
 NetStatus setNonBlocking(const Socket& socket, bool on) {
   const int flags = ::fcntl(socket.fd(), F_GETFL);

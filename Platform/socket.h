@@ -70,12 +70,22 @@ class Socket {
   int fd_ = -1;
 };
 
+// Shuts both directions of the socket with this descriptor down without
+// closing it: every thread blocked on it wakes, and a listener refuses
+// connections from then on. The descriptor stays its owner's to close.
+void shutdownBothWays(int fd);
+// Shuts the sending direction down: the peer reads the end of the stream.
+void shutdownSending(const Socket& socket);
+
 NetStatus openUdpSocket(Socket& out);
 NetStatus openTcpSocket(Socket& out);
 NetStatus bindSocket(const Socket& socket, Ipv4Endpoint local);
 NetStatus enableBroadcast(const Socket& socket);
 NetStatus enableAddressReuse(const Socket& socket);
 NetStatus setNonBlocking(const Socket& socket, bool on);
+// TCP_NODELAY: small sends go out at once instead of waiting for the
+// peer's acknowledgement of the previous one.
+NetStatus disableSendDelay(const Socket& socket);
 // The address and port the socket is bound to (port 0 binds pick one).
 NetStatus localEndpoint(const Socket& socket, Ipv4Endpoint& out);
 

@@ -7,6 +7,8 @@
 
 namespace quorix::platform {
 
+const int kMaxListenBacklog = SOMAXCONN;
+
 NetStatus openListener(Ipv4Endpoint local, int backlog, Socket& out, ListenStep* failedStep) {
   Socket socket;
   auto fail = [&](ListenStep step, NetStatus status) {

@@ -7,6 +7,9 @@
 
 namespace quorix::platform {
 
+// The largest backlog the system takes (SOMAXCONN).
+extern const int kMaxListenBacklog;
+
 // A non-blocking listener bound to local with SO_REUSEADDR (port 0 picks
 // one). Each step's failure is reported separately so callers can log it.
 enum class ListenStep { Socket, Bind, Listen };

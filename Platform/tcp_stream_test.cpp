@@ -4,6 +4,8 @@
 
 #include <sys/socket.h>
 
+#include <thread>
+
 #include "Platform/tcp_listener.h"
 #include "Platform/wake_signal.h"
 
@@ -76,6 +78,27 @@ TEST(TcpStream, SendToAVanishedPeerIsAnErrorNotASignal) {
   for (int i = 0; i < 20 && status.ok(); ++i) status = sendAll(c.client, bytes.data(), bytes.size(), 1000ms);
   EXPECT_EQ(status.code, NetCode::SystemError);
   EXPECT_TRUE(status.error == EPIPE || status.error == ECONNRESET) << status.error;
+}
+
+TEST(TcpStream, ShuttingDownWakesTheReaderAndEndsTheStream) {
+  Connection c = connectLoopback();
+  EXPECT_TRUE(disableSendDelay(c.client).ok());
+  // Sending shut: the peer reads the end of the stream, and may still answer.
+  shutdownSending(c.client);
+  std::uint8_t byte = 0;
+  EXPECT_EQ(receiveExact(c.server, &byte, 1, 2000ms).code, NetCode::PeerClosed);
+  byte = 9;
+  ASSERT_TRUE(sendAll(c.server, &byte, 1).ok());
+  EXPECT_TRUE(receiveExact(c.client, &byte, 1, 2000ms).ok());
+  // Both ways shut from another thread: a receive waiting without data (or
+  // starting after the shutdown) ends.
+  NetStatus waited;
+  std::thread reader([&] { waited = receiveExact(c.client, &byte, 1, 10000ms); });
+  shutdownBothWays(c.client.fd());
+  reader.join();
+  EXPECT_EQ(waited.code, NetCode::PeerClosed);
+  EXPECT_TRUE(c.client.valid());  // still its owner's to close
+  EXPECT_FALSE(disableSendDelay(Socket()).ok());
 }
 
 TEST(TcpStream, ConnectRefusesTheAnyAddressAndReportsAClosedPort) {

@@ -1,5 +1,5 @@
-// Real files under the compound-file layer: the only pread/pwrite/fsync
-// loops of the layer, and the exclusive lock that keeps a file to one user.
+// Real files under the compound-file layer, through the file module's
+// loops, and the exclusive lock that keeps a file to one user.
 //
 // Exclusive use is an flock(2) lock held for as long as the file is open.
 // flock locks belong to the open file description, so a second open of the
@@ -13,12 +13,13 @@
 
 #include "Platform/compound/block_file.h"
 #include "Platform/compound/result.h"
+#include "Platform/file_io.h"
 
 namespace quorix::compound {
 
 class PosixBlockFile final : public BlockFile {
  public:
-  explicit PosixBlockFile(int fd) : fd_(fd) {}
+  explicit PosixBlockFile(platform::File file) : file_(std::move(file)) {}
   ~PosixBlockFile() override;
   PosixBlockFile(const PosixBlockFile&) = delete;
   PosixBlockFile& operator=(const PosixBlockFile&) = delete;
@@ -29,8 +30,10 @@ class PosixBlockFile final : public BlockFile {
   IoStatus size(std::uint64_t& out) override;
   IoStatus truncate(std::uint64_t size) override;
 
+  const platform::File& file() const { return file_; }
+
  private:
-  int fd_;
+  platform::File file_;
 };
 
 // Opens an existing regular file and locks it for exclusive use.

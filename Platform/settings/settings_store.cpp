@@ -1,12 +1,10 @@
 #include "settings_store.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <cstdio>
-#include <filesystem>
+#include <span>
+#include <vector>
+
+#include "Platform/file_io.h"
 
 namespace quorix::settings {
 namespace {
@@ -39,37 +37,13 @@ const SettingSection* findSection(const std::vector<SettingSection>& sections, s
 // Reads the whole file; a missing file gives an empty text.
 SettingsResult readWholeFile(const std::string& path, std::string& out) {
   out.clear();
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT ? SettingsResult::Ok : SettingsResult::IoError;
-  SettingsResult result = SettingsResult::Ok;
-  char chunk[4096];
-  for (;;) {
-    const ssize_t got = ::read(fd, chunk, sizeof chunk);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      result = SettingsResult::IoError;
-      break;
-    }
-    if (got == 0) break;
-    if (out.size() + static_cast<std::size_t>(got) > SettingsStore::kMaxFileSize) {
-      result = SettingsResult::TooLarge;
-      break;
-    }
-    out.append(chunk, static_cast<std::size_t>(got));
-  }
-  ::close(fd);
-  if (result != SettingsResult::Ok) out.clear();
-  return result;
-}
-
-bool writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t put = ::write(fd, bytes.data(), bytes.size());
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(put));
-  }
-  return true;
+  std::vector<std::uint8_t> bytes;
+  const platform::FileStatus read = platform::readWholeFile(path, SettingsStore::kMaxFileSize, bytes);
+  if (read.code == platform::FileCode::NotFound && read.error == ENOENT) return SettingsResult::Ok;
+  if (read.code == platform::FileCode::TooLarge) return SettingsResult::TooLarge;
+  if (!read.ok()) return SettingsResult::IoError;
+  out.assign(bytes.begin(), bytes.end());
+  return SettingsResult::Ok;
 }
 
 }  // namespace
@@ -86,25 +60,19 @@ const char* describe(SettingsResult result) {
 }
 
 SettingsResult replaceFileAtomically(const std::string& path, std::string_view bytes) {
-  std::error_code ec;
-  const std::filesystem::path target(path);
-  if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), ec);
-  const std::string temp = path + ".tmp";
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return SettingsResult::IoError;
-  const bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
-  const bool closed = ::close(fd) == 0;
-  if (!written || !closed || std::rename(temp.c_str(), path.c_str()) != 0) {
-    ::unlink(temp.c_str());
-    return SettingsResult::IoError;
+  const std::size_t slash = path.find_last_of('/');
+  if (slash != std::string::npos && slash > 0) {
+    // A folder that cannot be made shows as a failed write just below.
+    (void)platform::makeFolders(path.substr(0, slash), 0777);
   }
-  // Make the new name itself durable.
-  const std::string folder = target.has_parent_path() ? target.parent_path().string() : ".";
-  const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd >= 0) {
-    ::fsync(dirFd);
-    ::close(dirFd);
-  }
+  platform::ReplaceOptions options;
+  options.temporary = path + ".tmp";
+  options.mode = 0600;
+  platform::ReplaceStep failedAt = platform::ReplaceStep::Open;
+  const platform::FileStatus written = platform::replaceFileAtomically(
+      path, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), options, &failedAt);
+  // Once the new file has its name, a folder that cannot be synced changes nothing more.
+  if (!written.ok() && failedAt != platform::ReplaceStep::SyncFolder) return SettingsResult::IoError;
   return SettingsResult::Ok;
 }
 

@@ -1,12 +1,11 @@
 #include "Server/notesend/note_blocks.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 
 #include "Common/byte_codec.h"
 #include "Common/note_frame.h"
+#include "Platform/host_names.h"
 
 namespace wisplet {
 namespace {
@@ -73,9 +72,8 @@ std::optional<std::vector<std::uint8_t>> BuildNoteEnvelope(std::string_view comp
 }
 
 std::string LocalComputerName() {
-  char name[256] = {};
-  if (gethostname(name, sizeof name - 1) != 0) return {};
-  std::string lower(name);
+  std::string lower;
+  if (!quorix::platform::localHostName(lower).ok()) return {};
   std::transform(lower.begin(), lower.end(), lower.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return lower;

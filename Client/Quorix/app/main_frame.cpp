@@ -12,7 +12,6 @@
 #include <QThread>
 #include <QTimerEvent>
 #include <QToolBar>
-#include <cstdio>
 
 #include "Client/Quorix/settings/client_log.h"
 #include "Client/Quorix/settings/client_profile.h"
@@ -25,6 +24,7 @@
 #include "Client/Quorix/widgets/bitmaps.h"
 #include "Client/Quorix/widgets/colorref.h"
 #include "Common/wire_codes.h"
+#include "Platform/file_io.h"
 
 namespace quorix::client {
 namespace {
@@ -125,7 +125,7 @@ void CMainFrame::registerCommands() {
          if (program.empty()) showMessage("Unable to start Pendrake.", MessageBoxButtons::Ok, MessageBoxIcon::Information);
        }},
       {ID_EMPTY_32798, [] {}},
-      {ID_CLEAR_QUERY, [] { std::remove(WorkingFilePath("QueryData").c_str()); }},
+      {ID_CLEAR_QUERY, [] { (void)platform::removeFile(WorkingFilePath("QueryData")); }},
       {ID_REFRESH,
        [this] {
          // The view that would refresh itself is the active one; with none
@@ -206,10 +206,11 @@ void CMainFrame::backupRequested() { QMetaObject::invokeMethod(this, [this] { on
 
 void CMainFrame::onBackup(std::uint32_t marker) {
   RestoreWorkingDirectory();
-  if (std::FILE* file = std::fopen(WorkingFilePath("BackUp").c_str(), "wb")) {
+  platform::File file;
+  // Created as the C library creates files: read-write for all, less the umask.
+  if (platform::openFile(WorkingFilePath("BackUp"), platform::OpenMode::WriteEmptied, file, 0666).ok()) {
     const unsigned char bytes[4] = {static_cast<unsigned char>(marker), 0, 0, 0};
-    std::fwrite(bytes, 1, sizeof bytes, file);
-    std::fclose(file);
+    (void)file.writeAll(bytes, sizeof bytes);
   }
   // The backup companion Stashkeep is not part of this system on Linux.
   showMessage("Unable to execute backup.", MessageBoxButtons::Ok, MessageBoxIcon::Information);

@@ -1,12 +1,7 @@
 #include "Client/Quorix/app/quorix_app.h"
 
-#include <fcntl.h>
-#include <semaphore.h>
-#include <unistd.h>
-
 #include <QTimer>
 #include <cstdlib>
-#include <filesystem>
 #include <sstream>
 
 #include "Client/Quorix/settings/client_log.h"
@@ -17,6 +12,8 @@
 #include "Client/Quorix/app/splash_window.h"
 #include "Common/wire_codes.h"
 #include "Platform/paths.h"
+#include "Platform/process.h"
+#include "Platform/working_folder.h"
 #include "Platform/settings/settings_paths.h"
 
 namespace quorix::client {
@@ -48,7 +45,9 @@ CQuorixApp::CQuorixApp(int& argc, char** argv) : application_(argc, argv) {
   application_.setApplicationName("Quorix");
   application_.setQuitOnLastWindowClosed(false);
   setMessageBoxPresenter(&boxes_);
-  if (const char* test = std::getenv("QUORIX_TEST_LINK")) parseLinkSettings(test, link_);
+  if (const std::string test = platform::environmentValue("QUORIX_TEST_LINK"); !test.empty()) {
+    parseLinkSettings(test, link_);
+  }
 }
 
 CQuorixApp::~CQuorixApp() {
@@ -66,7 +65,10 @@ bool CQuorixApp::InitInstance() {
   profile_->GetProfileString(kSectionCmdLineParam, "SplashScreen", "");
   profile_->WriteProfileString(kSectionCmdLineParam, "SplashScreen", "Show");
 
-  RememberWorkingDirectory(std::filesystem::current_path().string());
+  // A current folder that is gone leaves the working files relative to wherever the process is.
+  std::string workingDirectory;
+  (void)platform::currentFolder(workingDirectory);
+  RememberWorkingDirectory(workingDirectory);
 
   switch (instance_.acquire(kInstanceLockName)) {
     case platform::InstanceLockCode::Acquired: break;
@@ -108,19 +110,27 @@ bool CQuorixApp::InitInstance() {
 
 void CQuorixApp::startCompanionEventThread() {
   // The companion program raises the named event to bring the network view
-  // forward; a named semaphore stands for that event here.
-  sem_t* event = sem_open("/VantorelEvent", O_CREAT, 0600, 0);
-  if (event == SEM_FAILED) return;
+  // forward.
+  if (!companionEvent_.open(kCompanionEventName).ok()) return;
   CMainFrame* frame = frame_.get();
-  companion_ = std::thread([event, frame] {
-    for (;;) {
-      if (sem_wait(event) != 0) continue;
-      while (sem_trywait(event) == 0) {
+  companion_ = std::jthread([this, frame](std::stop_token stop) {
+    while (!stop.stop_requested()) {
+      const platform::EventStatus waited = companionEvent_.wait(kCompanionEventCheck);
+      if (waited.code == platform::EventCode::Set) {
+        QCoreApplication::postEvent(frame, new CommandEvent(ID_MY_NETWORK));
+      } else if (waited.code == platform::EventCode::Failed) {
+        std::this_thread::sleep_for(kCompanionEventCheck);  // a failing wait must not spin
       }
-      QCoreApplication::postEvent(frame, new CommandEvent(ID_MY_NETWORK));
     }
   });
-  companion_.detach();
+}
+
+void CQuorixApp::stopCompanionEventThread() {
+  if (companion_.joinable()) {
+    companion_.request_stop();
+    companion_.join();
+  }
+  companionEvent_.close();
 }
 
 int CQuorixApp::Run() { return application_.exec(); }
@@ -132,6 +142,7 @@ int CQuorixApp::ExitInstance() {
     discovery_->stop();
   }
   if (listener_) listener_->stop();
+  stopCompanionEventThread();
   frame_.reset();
   return 0;
 }

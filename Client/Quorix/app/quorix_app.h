@@ -10,6 +10,7 @@
 #pragma once
 
 #include <QApplication>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
@@ -18,6 +19,7 @@
 #include "Client/Quorix/link/discovery.h"
 #include "Client/Quorix/link/local_inventory.h"
 #include "Client/Quorix/link/time_sync.h"
+#include "Client/Quorix/app/companion_event.h"
 #include "Client/Quorix/app/main_frame.h"
 #include "Client/Quorix/link/message_socket.h"
 #include "Client/Quorix/link/note_frame.h"
@@ -25,11 +27,14 @@
 #include "Client/Quorix/link/server_link.h"
 #include "Platform/clock.h"
 #include "Platform/instance_lock.h"
+#include "Platform/named_event.h"
 #include "Platform/settings/settings_store.h"
 
 namespace quorix::client {
 
 inline constexpr const char* kInstanceLockName = "Quorix-Client";
+// How often the companion-event thread looks whether it should end.
+inline constexpr std::chrono::milliseconds kCompanionEventCheck{200};
 
 // Ports and addresses of the link. The program uses the real ones; a test
 // that starts the program names others in QUORIX_TEST_LINK as
@@ -54,6 +59,8 @@ class CQuorixApp {
 
  private:
   void startCompanionEventThread();
+  // Ends the thread and removes the event (before the frame it posts to goes).
+  void stopCompanionEventThread();
 
   QApplication application_;
   QtMessageBoxes boxes_;
@@ -70,7 +77,8 @@ class CQuorixApp {
   std::unique_ptr<ServerLink> serverLink_;
   std::unique_ptr<DiscoveryThread> discovery_;
   std::unique_ptr<MessageSocketListener> listener_;
-  std::thread companion_;
+  platform::NamedEvent companionEvent_;
+  std::jthread companion_;
 };
 
 }  // namespace quorix::client

@@ -3,21 +3,19 @@
 #include <gtest/gtest.h>
 
 #include "Client/Quorix/records/test_temp_dir.h"
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
+#include "Client/Quorix/app/companion_event.h"
 #include "Client/Quorix/link/fake_server.h"
 #include "Common/inventory_reader.h"
 #include "Common/wire_codes.h"
-
-extern char** environ;
+#include "Platform/named_event.h"
+#include "Platform/paths.h"
+#include "Platform/process.h"
 
 namespace quorix::client {
 namespace {
@@ -32,13 +30,17 @@ class ProgramTest : public ::testing::Test {
     ASSERT_FALSE(dir_.empty());
   }
   void TearDown() override {
-    for (pid_t pid : running_) {
-      kill(pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
-    }
+    running_.clear();  // kills what still runs
+    // A killed client leaves its companion event's name behind.
+    platform::setPathRootsForTesting({dir_ + "/system", dir_ + "/data", dir_ + "/run"});
+    EXPECT_TRUE(platform::removeNamedEvent(kCompanionEventName).ok());
+    platform::clearPathRootsForTesting();
   }
-  pid_t start(const std::string& stderrFile) {
-    std::vector<std::string> env = {
+  // Starts the program; TearDown kills it unless it ended before.
+  platform::ChildProcess& start(const std::string& stderrFile) {
+    platform::StartOptions options;
+    options.replaceEnvironment = true;
+    options.environment = {
         "QT_QPA_PLATFORM=offscreen",
         "XDG_CONFIG_HOME=" + dir_ + "/config",
         "QUORIX_SYSTEM_DIR=" + dir_ + "/system",
@@ -48,20 +50,11 @@ class ProgramTest : public ::testing::Test {
         "QUORIX_TEST_LINK=127.0.0.1," + std::to_string(server_.udpPort()) + "," +
             std::to_string(server_.tcpPort()) + ",0,0",
     };
-    std::vector<char*> envp;
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, stderrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addchdir_np(&actions, dir_.c_str());
-    char program[] = QUORIX_PROGRAM;
-    char* argv[] = {program, nullptr};
-    pid_t pid = 0;
-    EXPECT_EQ(posix_spawn(&pid, program, &actions, nullptr, argv, envp.data()), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    running_.push_back(pid);
-    return pid;
+    options.errorFile = stderrFile;
+    options.workingFolder = dir_;
+    running_.push_back(std::make_unique<platform::ChildProcess>());
+    EXPECT_TRUE(running_.back()->start({QUORIX_PROGRAM}, options).ok());
+    return *running_.back();
   }
   std::string readFile(const std::string& path) {
     std::ifstream in(path);
@@ -72,7 +65,7 @@ class ProgramTest : public ::testing::Test {
   testing::TempDir temp_;
   std::string dir_;
   FakeServer server_;
-  std::vector<pid_t> running_;
+  std::vector<std::unique_ptr<platform::ChildProcess>> running_;
 };
 
 TEST_F(ProgramTest, FindsTheServerAnswersPollsAndRefusesASecondInstance) {
@@ -88,12 +81,10 @@ TEST_F(ProgramTest, FindsTheServerAnswersPollsAndRefusesASecondInstance) {
   ASSERT_TRUE(server_.nextConnection(answer, std::chrono::seconds(10)));
   EXPECT_EQ(answer, (Bytes{0x03, 0x10, 0x04, 0x10}));
 
-  const pid_t second = start(dir_ + "/second.err");
-  int status = 0;
-  ASSERT_EQ(waitpid(second, &status, 0), second);
-  running_.pop_back();
-  EXPECT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 1);
+  platform::ChildProcess& second = start(dir_ + "/second.err");
+  int status = -1;
+  ASSERT_TRUE(second.wait(std::chrono::seconds(60), &status).ok());
+  EXPECT_EQ(status, 1);  // exited (not killed) with status 1
   EXPECT_NE(readFile(dir_ + "/second.err").find("Quorix is already running. You can run only one instance of Quorix."),
             std::string::npos);
   // The first instance still serves.

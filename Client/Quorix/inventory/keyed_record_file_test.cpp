@@ -1,7 +1,6 @@
 #include "Client/Quorix/inventory/keyed_record_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -10,6 +9,7 @@
 #include "Client/Quorix/settings/client_log.h"
 #include "Client/Quorix/records/test_temp_dir.h"
 #include "Platform/file_io.h"
+#include "Platform/folder_list.h"
 
 namespace quorix::client {
 namespace {
@@ -245,7 +245,7 @@ TEST_F(KeyedRecordFile, RefusesNullArgumentsAndEmptyNames) {
 TEST_F(KeyedRecordFile, AnUnreadableFileIsNeitherReplacedNorRecreated) {
   // A folder in the file's place cannot be read; creating a fresh file over
   // it would lose whatever is there.
-  ASSERT_EQ(mkdir(path().c_str(), 0755), 0);
+  ASSERT_TRUE(platform::makeFolder(path(), 0755).ok());
   EXPECT_EQ(write(1, {1}), -1);
   EXPECT_TRUE(std::filesystem::is_directory(path()));
   std::uint16_t count = 0;
@@ -260,12 +260,9 @@ TEST_F(KeyedRecordFile, RefusesARecordThatWouldPassTheFileCap) {
 TEST_F(KeyedRecordFile, LeavesNoTemporaryFileBehind) {
   ASSERT_EQ(write(1, {1, 2, 3}), 0);
   ASSERT_EQ(write(1, {4}), 0);
-  std::size_t entries = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
-    (void)entry;
-    ++entries;
-  }
-  EXPECT_EQ(entries, 1u);
+  std::vector<std::string> entries;
+  ASSERT_TRUE(platform::listFolderNames(dir_.path(), entries).ok());
+  EXPECT_EQ(entries.size(), 1u);
 }
 
 }  // namespace

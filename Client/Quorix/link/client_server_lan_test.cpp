@@ -6,12 +6,16 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 #include <thread>
 
+#include "Client/Quorix/app/companion_event.h"
 #include "Common/byte_codec.h"
 #include "Common/inventory_reader.h"
 #include "Common/wire_codes.h"
 #include "Platform/lan/lan_harness.h"
+#include "Platform/named_event.h"
+#include "Platform/paths.h"
 #include "Platform/tcp_stream.h"
 #include "Server/Windows/QuorixQuery/testing/machine_fixture.h"
 
@@ -32,6 +36,12 @@ class ClientAndServerOnLan : public ::testing::Test {
 
   void TearDown() override {
     programs_.clear();
+    // A killed client leaves its companion event's name behind.
+    for (const std::string& folder : clientFolders_) {
+      platform::setPathRootsForTesting({folder + "/sys", folder + "/data", folder + "/run"});
+      EXPECT_TRUE(platform::removeNamedEvent(kCompanionEventName).ok());
+      platform::clearPathRootsForTesting();
+    }
     lan_.reset();
   }
 
@@ -44,6 +54,7 @@ class ClientAndServerOnLan : public ::testing::Test {
   }
 
   void start(const std::string& pc, const char* program) {
+    if (std::string_view(program) == QUORIX_PROGRAM) clientFolders_.push_back(lan_->workFolder() + "/" + pc);
     auto process = lan_->start(pc, {program}, rootsOf(pc), lan_->workFolder() + "/" + pc);
     ASSERT_TRUE(process);
     programs_.push_back(std::move(process));
@@ -72,6 +83,7 @@ class ClientAndServerOnLan : public ::testing::Test {
 
   std::unique_ptr<lan::SimulatedLan> lan_;
   std::vector<std::unique_ptr<lan::LanProcess>> programs_;
+  std::vector<std::string> clientFolders_;
 };
 
 TEST_F(ClientAndServerOnLan, ClientInventoryReachesTheServerDatabase) {

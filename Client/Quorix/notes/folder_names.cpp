@@ -1,28 +1,17 @@
 #include "Client/Quorix/notes/folder_names.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
-#include <memory>
+#include "Platform/file_io.h"
+#include "Platform/folder_list.h"
 
 namespace quorix::client {
 
 namespace {
 
-struct DirCloser {
-  void operator()(DIR* dir) const { closedir(dir); }
-};
-
-// Every entry name of the directory except "." and "..", in the listing's order.
+// Every entry name of the directory except "." and "..", in the listing's
+// order; none when it cannot be listed.
 std::vector<std::string> directoryEntries(const std::string& directory) {
   std::vector<std::string> names;
-  std::unique_ptr<DIR, DirCloser> dir(opendir(directory.c_str()));
-  if (!dir) return names;
-  while (dirent* entry = readdir(dir.get())) {
-    std::string name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    names.push_back(std::move(name));
-  }
+  (void)platform::listFolderNames(directory, names);
   return names;
 }
 
@@ -45,9 +34,8 @@ std::string LowerFolderName(std::string_view name) {
 
 FolderLookup FindFolderEntry(const std::string& directory, std::string_view name, std::string* fileName) {
   if (!IsSafeFolderName(name)) return FolderLookup::unsafeName;
-  struct stat info {};
   const std::string exact = directory + "/" + std::string(name);
-  if (lstat(exact.c_str(), &info) == 0) {
+  if (platform::entryKind(exact) != platform::PathKind::Missing) {
     if (fileName != nullptr) *fileName = std::string(name);
     return FolderLookup::found;
   }
@@ -65,9 +53,8 @@ std::vector<std::string> ListFolderFiles(const std::string& directory) {
   std::vector<std::string> files;
   for (std::string& entry : directoryEntries(directory)) {
     if (!IsSafeFolderName(entry)) continue;
-    struct stat info {};
     const std::string path = directory + "/" + entry;
-    if (lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+    if (platform::entryKind(path) != platform::PathKind::File) continue;
     files.push_back(std::move(entry));
   }
   return files;

@@ -1,11 +1,11 @@
 #include "Client/Quorix/notes/folder_names.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 
 #include "Client/Quorix/notes/notes_test_support.h"
+#include "Platform/file_io.h"
 
 namespace quorix::client {
 namespace {
@@ -55,7 +55,7 @@ TEST(FolderNames, ListsRegularFilesWithoutTemporaryFiles) {
   testing::TempDir dir("qx_names");
   testing::writeFile(dir.path() + "/Inbox", {1});
   testing::writeFile(dir.path() + "/Inbox.~qx5a", {1});
-  ASSERT_EQ(mkdir((dir.path() + "/Sub").c_str(), 0700), 0);
+  ASSERT_TRUE(platform::makeFolder(dir.path() + "/Sub", 0700).ok());
   std::vector<std::string> files = ListFolderFiles(dir.path());
   EXPECT_EQ(files, std::vector<std::string>{"Inbox"});
   EXPECT_TRUE(ListFolderFiles(dir.path() + "/missing").empty());

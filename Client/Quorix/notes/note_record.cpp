@@ -6,6 +6,7 @@
 
 #include "Client/Quorix/settings/client_settings.h"
 #include "Common/byte_codec.h"
+#include "Platform/clock.h"
 
 namespace quorix::client {
 namespace {
@@ -16,7 +17,7 @@ constexpr std::size_t kFixedHeaderBytes = 2 + 16 + 12 + 2 + 1 + 1 + 1 + 1 + 2 + 
 
 std::size_t counted(const std::string& text) { return 2 + text.size(); }
 
-std::uint32_t currentTime() { return static_cast<std::uint32_t>(std::time(nullptr)); }
+std::uint32_t currentTime() { return static_cast<std::uint32_t>(platform::systemClock().now()); }
 
 std::uint32_t settingColour(const char* name) {
   return static_cast<std::uint32_t>(readSettingInt(kSectionDefault, name));

@@ -8,6 +8,7 @@
 
 #include "Client/Quorix/settings/client_profile.h"
 #include "Client/Quorix/records/test_temp_dir.h"
+#include "Platform/clock.h"
 
 namespace quorix::client {
 namespace {
@@ -103,9 +104,9 @@ Bytes pack(const NoteRecord& r) {
 }
 
 TEST(NoteRecord, NewRecordHasTheDefaultsOfANewNote) {
-  const auto before = static_cast<std::uint32_t>(std::time(nullptr));
+  const auto before = static_cast<std::uint32_t>(platform::systemClock().now());
   const NoteRecord r;
-  const auto after = static_cast<std::uint32_t>(std::time(nullptr));
+  const auto after = static_cast<std::uint32_t>(platform::systemClock().now());
   EXPECT_EQ(r.noteId, 0);
   EXPECT_EQ(r.folder, "Draft");
   EXPECT_EQ(r.sender, "");
@@ -367,9 +368,9 @@ TEST(NoteHeader, LibraryFormReadsWithItsFormatWordAndTheCurrentTime) {
   bytes.resize(bytes.size() - 4);
   NoteRecord back;
   int at = 0;
-  const auto before = static_cast<std::uint32_t>(std::time(nullptr));
+  const auto before = static_cast<std::uint32_t>(platform::systemClock().now());
   ASSERT_EQ(ReadNoteHeader(bytes.data(), &back, bytes.size(), &at), NoteHeaderResult::Ok);
-  const auto after = static_cast<std::uint32_t>(std::time(nullptr));
+  const auto after = static_cast<std::uint32_t>(platform::systemClock().now());
   EXPECT_EQ(back.formatWord, 768);
   EXPECT_GE(back.created, before);
   EXPECT_LE(back.created, after);

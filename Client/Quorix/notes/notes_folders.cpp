@@ -1,15 +1,11 @@
 // The folder operations of the notes store: the base directory, the fixed
 // folders, adding, renaming, deleting, listing and opening folder files.
-#include <fcntl.h>
-#include <stdio.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <new>
 
 #include "Client/Quorix/notes/folder_names.h"
 #include "Client/Quorix/notes/notes_store.h"
+#include "Platform/file_io.h"
+#include "Platform/working_folder.h"
 
 namespace quorix::client {
 
@@ -19,30 +15,12 @@ namespace code = notes_code;
 namespace {
 
 std::string currentDirectory() {
-  char buffer[4096];
-  return getcwd(buffer, sizeof buffer) != nullptr ? std::string(buffer) : std::string(".");
+  std::string folder;
+  return platform::currentFolder(folder).ok() ? folder : std::string(".");
 }
 
-bool makeDirectory(const std::string& path) {
-  if (mkdir(path.c_str(), 0777) == 0 || errno == EEXIST) {
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-  }
-  return false;
-}
-
-// Renames without ever replacing an existing entry: renameat2 with
-// RENAME_NOREPLACE, or link and unlink where the file system lacks it.
-bool renameNoReplace(const std::string& from, const std::string& to) {
-  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-  if (errno != EINVAL && errno != ENOSYS) return false;
-  if (link(from.c_str(), to.c_str()) != 0) return false;
-  if (unlink(from.c_str()) != 0) {
-    unlink(to.c_str());
-    return false;
-  }
-  return true;
-}
+// A folder that exists already counts as made.
+bool makeDirectory(const std::string& path) { return platform::makeFolder(path, 0777).ok(); }
 
 }  // namespace
 
@@ -146,7 +124,8 @@ int CNotesStore::RenameFolder(const std::string& oldName, const std::string& new
     return code::kRenameFolderFailed;
   }
   if (folderPath(newName) == oldPath) return code::kFolderRenamed;
-  return renameNoReplace(oldPath, folderPath(newName)) ? code::kFolderRenamed : code::kRenameFolderFailed;
+  return platform::renameWithoutReplacing(oldPath, folderPath(newName)).ok() ? code::kFolderRenamed
+                                                                         : code::kRenameFolderFailed;
 }
 
 int CNotesStore::DeleteFolder(const std::string& name) {
@@ -158,7 +137,7 @@ int CNotesStore::DeleteFolder(const std::string& name) {
   const int opened = openFolderFile(path, code::kDeleteFolderFailed, storage);
   if (opened != code::kDone) return opened;
   if (storage.release() != Result::ok) return code::kDeleteFolderFailed;
-  return unlink(path.c_str()) == 0 ? code::kFolderDeleted : code::kDeleteFolderFailed;
+  return platform::removeFile(path).ok() ? code::kFolderDeleted : code::kDeleteFolderFailed;
 }
 
 int CNotesStore::ListFolders(std::vector<std::string>& names) {

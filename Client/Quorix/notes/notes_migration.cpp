@@ -5,13 +5,11 @@
 // an earlier run) before any note leaves PostData; PostData itself is
 // removed only after every note moved and only when this run made the
 // backup. Without a backup nothing is moved.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 
 #include "Client/Quorix/notes/folder_names.h"
 #include "Client/Quorix/notes/notes_store.h"
+#include "Platform/file_io.h"
 
 namespace quorix::client {
 
@@ -20,10 +18,7 @@ namespace code = notes_code;
 
 namespace {
 
-bool entryExists(const std::string& path) {
-  struct stat info {};
-  return lstat(path.c_str(), &info) == 0;
-}
+bool entryExists(const std::string& path) { return platform::entryKind(path) != platform::PathKind::Missing; }
 
 }  // namespace
 
@@ -37,7 +32,11 @@ int CNotesStore::BackupPostData() {
   if (compound::openFile(postData, compound::Access::read, source) != Result::ok) return code::kBackupFailed;
   // Any existing entry, sound or not, is an earlier backup and is kept.
   if (entryExists(backupPath)) return code::kBackupFailed;
-  if (mkdir(backupDirectory.c_str(), 0777) != 0 && errno != EEXIST) return code::kBackupFailed;
+  // An entry of that name that is no folder fails the create just below.
+  if (const platform::FileStatus made = platform::makeFolder(backupDirectory, 0777);
+      !made.ok() && made.error != EEXIST) {
+    return code::kBackupFailed;
+  }
 
   compound::Storage backup;
   if (compound::createFile(backupPath, compound::CreateMode::failIfExists, backup) != Result::ok) {
@@ -47,7 +46,7 @@ int CNotesStore::BackupPostData() {
   const bool closed = backup.release() == Result::ok;
   if (!copied || !closed) {
     // A half copy would pass for a backup at the next start: remove it.
-    unlink(backupPath.c_str());
+    (void)platform::removeFile(backupPath);
     return code::kBackupFailed;
   }
   return code::kBackupMade;
@@ -97,7 +96,7 @@ int CNotesStore::MigratePostData() {
     return code::kOutOfMemory;
   }
 
-  if (backup == code::kBackupMade) unlink(postData.c_str());
+  if (backup == code::kBackupMade) (void)platform::removeFile(postData);
   return code::kMigrated;
 }
 

@@ -3,7 +3,6 @@
 // destroying them there.
 #include "Client/Quorix/notes/notes_store.h"
 
-#include <filesystem>
 #include <new>
 
 #include "Client/Quorix/notes/folder_names.h"
@@ -32,7 +31,11 @@ bool readHeaderStream(compound::Storage& storage, std::u16string_view name, comp
   return ReadNoteHeader(bytes.data(), &record, bytes.size(), &position) == NoteHeaderResult::Ok;
 }
 
-std::string fileNameOf(const std::string& path) { return std::filesystem::path(path).filename().string(); }
+// The last element of a path ("" for one that ends in "/").
+std::string fileNameOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
 
 // A note element name: 'C' or 'D', then nine columns of blanks and digits.
 bool isNoteElementName(const std::string& name) {

@@ -2,6 +2,8 @@
 
 #include <ctime>
 
+#include "Platform/local_calendar.h"
+
 namespace quorix::reminders {
 
 bool isLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
@@ -48,17 +50,15 @@ std::optional<AbsoluteTime> toAbsolute(const LocalFields& local) {
   fields.tm_min = local.minute;
   fields.tm_sec = local.second;
   fields.tm_isdst = -1;
-  // mktime leaves tm_wday alone when it fails; -1 is also a valid result.
-  fields.tm_wday = -1;
-  const std::time_t result = std::mktime(&fields);
-  if (fields.tm_wday == -1) return std::nullopt;
-  return static_cast<AbsoluteTime>(result);
+  const std::optional<std::time_t> result = platform::fromLocalCalendar(fields);
+  if (!result) return std::nullopt;
+  return static_cast<AbsoluteTime>(*result);
 }
 
 std::optional<LocalFields> toLocal(AbsoluteTime time) {
   const auto seconds = static_cast<std::time_t>(time);
   std::tm fields{};
-  if (localtime_r(&seconds, &fields) == nullptr) return std::nullopt;
+  if (!platform::toLocalCalendar(seconds, fields)) return std::nullopt;
   LocalFields local;
   local.year = fields.tm_year + 1900;
   if (local.year < kFirstYear || local.year > kLastYear) return std::nullopt;
@@ -95,14 +95,13 @@ SystemTime systemTimeOf(const LocalFields& local) {
   return time;
 }
 
-SystemTime currentLocalTime() {
-  std::timespec now{};
-  std::timespec_get(&now, TIME_UTC);
-  const auto local = toLocal(static_cast<AbsoluteTime>(now.tv_sec));
-  if (!local) return SystemTime{};
-  SystemTime time = systemTimeOf(*local);
-  time.milliseconds = static_cast<std::uint16_t>(now.tv_nsec / 1000000);
+SystemTime currentLocalTime(const platform::Clock& clock) {
+  SystemTime time = clock.localTime();
+  if (time.year < kFirstYear || time.year > kLastYear) return SystemTime{};
+  if (time.second > 59) time.second = 59;  // a leap second counts as the one before
   return time;
 }
+
+SystemTime currentLocalTime() { return currentLocalTime(platform::systemClock()); }
 
 }  // namespace quorix::reminders

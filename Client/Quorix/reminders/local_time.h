@@ -1,6 +1,7 @@
 // Local calendar times of the reminders and their absolute form (whole
-// seconds since 1970). The conversion goes through the C library's local-time
-// functions, which decide daylight saving from the process's zone (TZ).
+// seconds since 1970). The conversion goes through the platform's local
+// calendar, which decides daylight saving from the process's zone (TZ); the
+// current time comes from a clock.
 //
 // Only dates a reminder record can hold are accepted: years 1601 to 30827
 // (what the 16-bit year of the packed time allows without wrapping), a month
@@ -12,6 +13,7 @@
 #include <optional>
 
 #include "Common/time_layouts.h"
+#include "Platform/clock.h"
 
 namespace quorix::reminders {
 
@@ -57,7 +59,10 @@ LocalFields fieldsOf(const SystemTime& time);
 // Year to second of the fields; weekday from the fields; milliseconds 0.
 SystemTime systemTimeOf(const LocalFields& local);
 
-// The current local time (used for the defaults of new records).
+// The current local time of the clock, to the millisecond (used for the
+// defaults of new records); all zero when its year lies outside the
+// accepted range. Without a clock: the process's real clock.
+SystemTime currentLocalTime(const platform::Clock& clock);
 SystemTime currentLocalTime();
 
 }  // namespace quorix::reminders

@@ -73,5 +73,28 @@ TEST(LocalTimeTest, CurrentLocalTimeIsAValidTime) {
   EXPECT_TRUE(isValidRecordTime(currentLocalTime()));
 }
 
+TEST(LocalTimeTest, CurrentLocalTimeIsTheClocksLocalTime) {
+  struct Case {
+    const char* name;
+    std::time_t now;
+    long offset;
+    std::uint16_t milliseconds;
+    SystemTime expected;
+  } cases[] = {
+      {"an hour east", 1'700'000'000, 3600, 250, SystemTime{2023, 11, 2, 14, 23, 13, 20, 250}},
+      {"five hours west", 1'700'000'000, -5 * 3600, 0, SystemTime{2023, 11, 2, 14, 17, 13, 20, 0}},
+      {"the first second of 1970", 0, 0, 999, SystemTime{1970, 1, 4, 1, 0, 0, 0, 999}},
+      {"beyond the last year a record holds", 1'200'000'000'000, 0, 5, SystemTime{}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::FakeClock clock(c.now, c.offset, TimeZoneInformation{});
+    clock.setMilliseconds(c.milliseconds);
+    const SystemTime time = currentLocalTime(clock);
+    EXPECT_EQ(time, c.expected);
+    EXPECT_EQ(isValidRecordTime(time), c.expected.year != 0);
+  }
+}
+
 }  // namespace
 }  // namespace quorix::reminders

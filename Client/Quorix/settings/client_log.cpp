@@ -1,11 +1,10 @@
 #include "Client/Quorix/settings/client_log.h"
 
-#include <unistd.h>
-
-#include <cstdio>
 #include <mutex>
 
 #include "Client/Quorix/settings/message_boxes.h"
+#include "Platform/file_io.h"
+#include "Platform/working_folder.h"
 
 namespace quorix::client {
 namespace {
@@ -20,9 +19,8 @@ void RememberWorkingDirectory(const std::string& dir) { gWorkingDirectory = dir;
 const std::string& WorkingDirectory() { return gWorkingDirectory; }
 
 void RestoreWorkingDirectory() {
-  if (!gWorkingDirectory.empty() && ::chdir(gWorkingDirectory.c_str()) != 0) {
-    // The directory vanished; files are still reached by their full path.
-  }
+  // A directory that vanished stays vanished; files are still reached by their full path.
+  if (!gWorkingDirectory.empty()) (void)platform::changeFolder(gWorkingDirectory);
 }
 
 std::string WorkingFilePath(std::string_view name) {
@@ -32,16 +30,17 @@ std::string WorkingFilePath(std::string_view name) {
 
 void LogError(const char* text, int code) {
   std::lock_guard lock(gLogMutex);
-  std::FILE* log = std::fopen(WorkingFilePath(kClientLogName).c_str(), "a+");
-  if (log == nullptr) return;
-  std::fprintf(log, "%s, ", text);
-  std::fprintf(log, "Code = %d\n", code);
-  std::fclose(log);
+  platform::File log;
+  // Created as the C library creates files: read-write for all, less the umask.
+  if (!platform::openFile(WorkingFilePath(kClientLogName), platform::OpenMode::Append, log, 0666).ok()) return;
+  const std::string line = std::string(text) + ", Code = " + std::to_string(code) + "\n";
+  (void)log.writeAll(line);
 }
 
 void EmptyClientLog() {
   std::lock_guard lock(gLogMutex);
-  if (std::FILE* log = std::fopen(WorkingFilePath(kClientLogName).c_str(), "w")) std::fclose(log);
+  platform::File log;
+  (void)platform::openFile(WorkingFilePath(kClientLogName), platform::OpenMode::WriteEmptied, log, 0666);
 }
 
 void ShowError(const char* text, int code) {

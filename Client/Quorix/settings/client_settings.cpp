@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include "Client/Quorix/settings/client_profile.h"
+#include "Platform/local_calendar.h"
 
 namespace quorix::client {
 namespace {
@@ -140,7 +141,7 @@ bool GetDeleteOnSuccessfulSend() {
 
 std::string chronivoDateText(std::time_t t) {
   std::tm local{};
-  localtime_r(&t, &local);
+  (void)platform::toLocalCalendar(t, local);
   char text[64];
   const std::size_t n = std::strftime(text, sizeof text, "%d %B %Y", &local);
   return std::string(text, n);

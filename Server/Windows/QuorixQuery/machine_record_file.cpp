@@ -1,9 +1,9 @@
 #include "machine_record_file.h"
 
 #include "Common/byte_codec.h"
+#include "Platform/file_io.h"
 
 #include <cerrno>
-#include <cstdio>
 
 namespace quorix::query {
 
@@ -27,19 +27,16 @@ RecordFileResult ReadMachineRecordFile(std::string_view folder, std::string_view
     return RecordFileResult::BadName;
   }
   const std::string path = MachineRecordPath(folder, machine);
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) {
-    errorNumber = errno;
+  platform::File file;
+  if (const platform::FileStatus opened = platform::openFile(path, platform::OpenMode::Read, file); !opened.ok()) {
+    errorNumber = opened.error;
     return RecordFileResult::OpenFailed;
   }
-  // Unbuffered: fread then reads straight into our buffer.
-  std::setvbuf(file, nullptr, _IONBF, 0);
-  const std::size_t got = std::fread(buffer.storage_.get(), 1, kMaxRecordFileBytes, file);
-  const bool failed = std::ferror(file) != 0;
-  const int readError = errno;
-  std::fclose(file);
-  if (failed) {
-    errorNumber = readError;
+  // Straight into our buffer; a file shorter than the buffer is the usual case.
+  std::size_t got = 0;
+  const platform::FileStatus read = file.readUpTo(0, buffer.storage_.get(), kMaxRecordFileBytes, got);
+  if (!read.ok()) {
+    errorNumber = read.error;
     return RecordFileResult::ReadFailed;
   }
   buffer.size_ = got;

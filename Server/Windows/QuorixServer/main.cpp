@@ -5,12 +5,9 @@
 // waits for SIGTERM or SIGINT (Exit without confirmation) or for the service
 // thread's request to end the program (another server found, or the query
 // library failed), which arrives as SIGUSR1. The program takes no options.
-#include <csignal>
-#include <cstdio>
-#include <pthread.h>
 #include <thread>
-#include <unistd.h>
 
+#include "Platform/control_signals.h"
 #include "Platform/instance_lock.h"
 #include "Platform/message_box.h"
 #include "Server/Windows/QuorixServer/core/fatal_exit.h"
@@ -23,24 +20,12 @@ namespace {
 
 constexpr const char* kInstanceName = "QuorixServer3_0_Instance";
 
-sigset_t controlSignals() {
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGTERM);
-  sigaddset(&set, SIGINT);
-  sigaddset(&set, SIGHUP);
-  sigaddset(&set, SIGUSR1);
-  return set;
-}
-
 }  // namespace
 
 int main() {
   using namespace quorix::server;
-  // Every thread inherits this mask, so only the main thread's sigwait sees them.
-  const sigset_t signals = controlSignals();
-  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-  std::signal(SIGPIPE, SIG_IGN);
+  // Every thread inherits the blocked signals, so only the main thread's wait sees them.
+  quorix::platform::takeControlSignals();
 
   quorix::platform::HeadlessMessageBoxes boxes;
   setMessageBoxPresenter(&boxes);
@@ -60,13 +45,10 @@ int main() {
   std::thread service([&core] {
     // ServiceThread: the start-up; a start that must not go on asks the
     // main thread to end the program.
-    if (core.StartServer() != StartOutcome::Ready) ::kill(::getpid(), SIGUSR1);
+    if (core.StartServer() != StartOutcome::Ready) quorix::platform::requestEnd();
   });
 
-  int signal = 0;
-  while (sigwait(&signals, &signal) != 0 || signal == SIGHUP) {
-  }
-  if (signal == SIGUSR1) {
+  if (quorix::platform::waitForControlSignal() == quorix::platform::ControlSignal::EndRequested) {
     // Another server, or no query library: leave without announcing anything.
     tray.DeleteTrayIcon();
     releaseInstanceLock();

@@ -1,17 +1,17 @@
 #include "Server/Windows/QuorixServer/config/server_log.h"
 
-#include <cstdio>
+#include <chrono>
 #include <ctime>
-#include <fcntl.h>
 #include <mutex>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <thread>
 #include <vector>
 
 #include "Platform/file_io.h"
+#include "Platform/local_calendar.h"
 #include "Platform/paths.h"
 #include "Server/Windows/QuorixServer/core/message_boxes.h"
 #include "Server/Windows/QuorixServer/config/server_settings.h"
+#include "Server/Windows/QuorixServer/core/server_runtime.h"
 
 namespace quorix::server {
 
@@ -20,8 +20,8 @@ namespace {
 constexpr const char* kErrorLogName = "error.log";
 constexpr const char* kErrfileName = "errfile";
 
-// One log file, kept open between writes. The descriptor serves as long as
-// it names the file at this path; a log deleted behind our back (no links
+// One log file, kept open between writes. The file serves as long as it
+// names the file at this path; a log deleted behind our back (no links
 // left) is opened afresh instead of written into the void.
 class LogFile {
  public:
@@ -33,29 +33,21 @@ class LogFile {
 
  private:
   bool openFresh(const std::string& path, bool truncate);
-  void closeFile();
 
   std::mutex mutex_;
-  int fd_ = -1;
+  platform::File file_;
   std::string path_;
 };
 
 LogFile gErrorLog, gMessageLog, gClientLog, gServerLog;
 std::mutex gErrfileMutex;
 
-void LockLogFile(int fd, off_t length, std::string_view logPath);
-void UnlockLogFile(int fd, off_t length);
-
-void LogFile::closeFile() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
-}
+void LockLogFile(const platform::File& file, std::uint64_t length, std::string_view logPath);
 
 bool LogFile::openFresh(const std::string& path, bool truncate) {
-  closeFile();
-  const int flags = O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | (truncate ? O_TRUNC : 0);
-  fd_ = ::open(path.c_str(), flags, 0644);
-  if (fd_ < 0) return false;
+  (void)file_.close();
+  const platform::OpenMode mode = truncate ? platform::OpenMode::AppendEmptied : platform::OpenMode::Append;
+  if (!platform::openFile(path, mode, file_).ok()) return false;
   path_ = path;
   return true;
 }
@@ -63,61 +55,49 @@ bool LogFile::openFresh(const std::string& path, bool truncate) {
 bool LogFile::append(const std::string& path, const std::string& oldPath, bool rotate,
                      unsigned long long rotateAt, std::string_view line) {
   std::lock_guard<std::mutex> lock(mutex_);
-  struct stat info{};
+  platform::FileInfo info;
   bool existed = true;
-  const bool cachedUsable = fd_ >= 0 && path_ == path && ::fstat(fd_, &info) == 0 && info.st_nlink > 0;
+  const bool cachedUsable = file_.isOpen() && path_ == path && file_.info(info).ok() && info.links > 0;
   if (!cachedUsable) {
-    existed = ::stat(path.c_str(), &info) == 0;
+    existed = platform::pathInfo(path, info).ok();
     if (!openFresh(path, false)) return false;
-    if (!existed) info.st_size = 0;
+    if (!existed) info.size = 0;
   }
-  off_t length = info.st_size;
-  if (existed && rotate && static_cast<unsigned long long>(info.st_size) >= rotateAt) {
-    ::unlink(oldPath.c_str());
-    if (::rename(path.c_str(), oldPath.c_str()) == 0) {
+  std::uint64_t length = info.size;
+  if (existed && rotate && info.size >= rotateAt) {
+    (void)platform::removeFile(oldPath);
+    if (platform::renameFile(path, oldPath).ok()) {
       if (!openFresh(path, true)) return false;
       length = 0;
     }
     // A failed rename keeps appending to the full file.
   }
-  LockLogFile(fd_, length, path);
-  (void)platform::writeAll(fd_, line.data(), line.size());
-  UnlockLogFile(fd_, length);
+  LockLogFile(file_, length, path);
+  (void)file_.writeAll(line);
+  file_.unlockRange(0, length);
   return true;
 }
 
 void appendToErrfile(const std::string& errfilePath, std::string_view text) {
   std::lock_guard<std::mutex> lock(gErrfileMutex);
-  const int fd = ::open(errfilePath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) return;  // the line is lost; there is nowhere left to report it
-  (void)platform::writeAll(fd, text.data(), text.size());
-  ::close(fd);
+  platform::File file;
+  if (!platform::openFile(errfilePath, platform::OpenMode::Append, file).ok()) {
+    return;  // the line is lost; there is nowhere left to report it
+  }
+  (void)file.writeAll(text);
 }
 
 // Locks the region [0, length) of the log with up to six non-blocking tries,
 // 10 ms apart while another holder has it. After the sixth failure it notes
 // the fact in errfile and returns: the caller writes unlocked.
-void LockLogFile(int fd, off_t length, std::string_view logPath) {
-  struct flock region{};
-  region.l_type = F_WRLCK;
-  region.l_whence = SEEK_SET;
-  region.l_start = 0;
-  region.l_len = length;
+void LockLogFile(const platform::File& file, std::uint64_t length, std::string_view logPath) {
   for (int attempt = 0; attempt < 6; ++attempt) {
-    if (::fcntl(fd, F_OFD_SETLK, &region) == 0) return;
-    if (errno == EACCES || errno == EAGAIN) ::usleep(10'000);
+    const platform::FileStatus locked = file.lockRangeNoWait(0, length);
+    if (locked.ok()) return;
+    if (locked.code == platform::FileCode::Busy) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   const std::string folder(logPath.substr(0, logPath.find_last_of('/') + 1));
   appendToErrfile(platform::joinPath(folder, kErrfileName), "unable to open ERRORLOG file\n");
-}
-
-void UnlockLogFile(int fd, off_t length) {
-  struct flock region{};
-  region.l_type = F_UNLCK;
-  region.l_whence = SEEK_SET;
-  region.l_start = 0;
-  region.l_len = length;
-  (void)::fcntl(fd, F_OFD_SETLK, &region);
 }
 
 // The index of a kind's log: 0 msg.log, 1 client.log, 2 server.log.
@@ -162,7 +142,7 @@ const LogTarget& logTarget() {
 const std::string& currentTimeText() {
   thread_local std::time_t second = -1;
   thread_local std::string text;
-  const std::time_t now = std::time(nullptr);
+  const std::time_t now = serverClock().now();
   if (now != second) {
     text = ctimeText(now);
     second = now;
@@ -173,10 +153,7 @@ const std::string& currentTimeText() {
 }  // namespace
 
 std::string ctimeText(long long secondsSinceEpoch) {
-  const std::time_t t = static_cast<std::time_t>(secondsSinceEpoch);
-  char text[64] = {};
-  if (!::ctime_r(&t, text)) return "\n";
-  return text;
+  return platform::ctimeText(static_cast<std::time_t>(secondsSinceEpoch));
 }
 
 std::string quotedFunction(std::string_view name) {
@@ -195,7 +172,7 @@ void WriteErrorLog(std::string_view functionText, std::string_view message, std:
   std::string line;
   line.reserve(functionText.size() + message.size() + extra.size() + 48);
   line.append(functionText).append(":").append(message).append(":").append(extra).append(":");
-  line.append(std::to_string(errorNumber)).append(":").append(ctimeText(std::time(nullptr)));
+  line.append(std::to_string(errorNumber)).append(":").append(ctimeText(serverClock().now()));
 
   if (!settings.logPath.empty() && folderOfLogPathExists(settings.logPath)) {
     const std::string path = settings.logPath + kErrorLogName;
@@ -232,32 +209,18 @@ void WriteMsgLog(EventLog log, std::string_view function, std::string_view text)
 
 int AppendFileTo(const std::string& source, const std::string& destination) {
   if (platform::pathKind(source) == platform::PathKind::Missing) return 1;
-  const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) return 0;
-  const int out = ::open(destination.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-  if (out < 0) {
-    ::close(in);
-    return 0;
-  }
+  platform::File in, out;
+  if (!platform::openFile(source, platform::OpenMode::Read, in).ok()) return 0;
+  if (!platform::openFile(destination, platform::OpenMode::Append, out).ok()) return 0;
   std::vector<char> chunk(64 * 1024);
   std::uint64_t offset = 0;
-  int result = 1;
   for (;;) {
     std::size_t got = 0;
-    platform::FileStatus status = platform::readAt(in, offset, chunk.data(), chunk.size(), &got);
-    if (got > 0 && !platform::writeAll(out, chunk.data(), got).ok()) {
-      result = 0;
-      break;
-    }
+    const platform::FileStatus status = in.readAt(offset, chunk.data(), chunk.size(), &got);
+    if (got > 0 && !out.writeAll(chunk.data(), got).ok()) return 0;
     offset += got;
-    if (!status.ok()) {
-      if (status.code != platform::FileCode::ShortRead) result = 0;
-      break;
-    }
+    if (!status.ok()) return status.code == platform::FileCode::ShortRead ? 1 : 0;
   }
-  ::close(in);
-  ::close(out);
-  return result;
 }
 
 void InitializeLogFiles(int mode) {
@@ -272,7 +235,7 @@ void InitializeLogFiles(int mode) {
     ShowMessageBox("Error in appending error.log file", kServerCaption, stopBox());
     return;
   }
-  if (platform::pathKind(kErrorLogName) != platform::PathKind::Missing && ::unlink(kErrorLogName) != 0) {
+  if (platform::pathKind(kErrorLogName) != platform::PathKind::Missing && !platform::removeFile(kErrorLogName).ok()) {
     ShowMessageBox("Error in moving error.log file", kServerCaption, stopBox());
   }
 }

@@ -2,9 +2,9 @@
 
 #include <atomic>
 #include <cstdio>
-#include <unistd.h>
 
 #include "Platform/instance_lock.h"
+#include "Platform/process.h"
 #include "Server/Windows/QuorixServer/config/server_log.h"
 
 namespace quorix::server {
@@ -28,7 +28,7 @@ void FatalExit(int severity, int errorNumber) {
   if (severity != kSeverityFatal && severity != kSeverityFatalSetup) return;
   releaseInstanceLock();
   std::fflush(stderr);
-  ::_exit(fatalExitStatus(errorNumber));
+  platform::exitProcessNow(fatalExitStatus(errorNumber));
 }
 
 void ReportFailure(std::string_view function, std::string_view message, std::string_view extra, int severity,

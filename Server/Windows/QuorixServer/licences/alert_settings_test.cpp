@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "Common/wire_codes.h"
+#include "Platform/folder_list.h"
 #include "Platform/host_names.h"
 #include "Server/Windows/QuorixServer/licences/alert_dialog_values.h"
 #include "Server/Windows/QuorixServer/testing/server_test_support.h"
@@ -146,12 +147,9 @@ TEST_F(AlertSettingsFile, RefusedSavesKeepThePreviousFile) {
   EXPECT_EQ(s.mailMethod, kMailMethodLocal);
   EXPECT_EQ(s.noteRecipients.size(), kAlertEditLimit);
   // No temporary file is left beside the settings or in the current folder.
-  std::size_t files = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(alertInfoFilePath()).parent_path())) {
-    (void)entry;
-    ++files;
-  }
-  EXPECT_EQ(files, 1u);
+  std::vector<std::string> files;
+  ASSERT_TRUE(platform::listFolderNames(std::filesystem::path(alertInfoFilePath()).parent_path(), files).ok());
+  EXPECT_EQ(files.size(), 1u);
   EXPECT_FALSE(std::filesystem::exists(folder_ / "~qxalert.tmp"));
 }
 

@@ -1,24 +1,13 @@
 #include "Server/Windows/QuorixServer/licences/local_mail.h"
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <fcntl.h>
 #include <mutex>
-#include <thread>
 
 #include "Common/administrator_account.h"
 #include "Common/wire_codes.h"
-#include "Platform/socket.h"
-#include "Platform/tcp_stream.h"
+#include "Platform/process.h"
 #include "Server/Windows/QuorixServer/licences/alert_texts.h"
 #include "Server/Windows/QuorixServer/config/server_log.h"
-
-extern char** environ;
 
 namespace quorix::server {
 
@@ -37,25 +26,6 @@ LocalMailer currentMailer() {
   return mailer;
 }
 
-// Waits for the child until the deadline; kills it after that. The exit
-// status, or -1.
-int waitForChild(pid_t child, std::chrono::milliseconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  int status = 0;
-  for (;;) {
-    const pid_t done = ::waitpid(child, &status, WNOHANG);
-    if (done == child) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    if (done < 0 && errno != EINTR) return -1;
-    if (std::chrono::steady_clock::now() >= deadline) {
-      ::kill(child, SIGKILL);
-      while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-      }
-      return -1;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-}
-
 }  // namespace
 
 void setLocalMailer(LocalMailer mailer) {
@@ -65,35 +35,15 @@ void setLocalMailer(LocalMailer mailer) {
 
 std::string findSendmailProgram() {
   for (const char* path : {"/usr/sbin/sendmail", "/usr/lib/sendmail"}) {
-    if (::access(path, X_OK) == 0) return path;
+    if (platform::isExecutable(path)) return path;
   }
   return {};
 }
 
 int runWithInput(const std::vector<std::string>& argv, const std::string& input, std::chrono::milliseconds timeout) {
-  if (argv.empty()) return -1;
-  // A socket pair rather than a pipe: the input is sent with MSG_NOSIGNAL,
-  // so a program that ends without reading it cannot raise SIGPIPE here.
-  int pair[2] = {-1, -1};
-  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return -1;
-  platform::Socket ours(pair[0]);
-  platform::Socket theirs(pair[1]);
-  posix_spawn_file_actions_t actions;
-  ::posix_spawn_file_actions_init(&actions);
-  ::posix_spawn_file_actions_adddup2(&actions, theirs.fd(), STDIN_FILENO);
-  ::posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  pid_t child = 0;
-  const int spawned = ::posix_spawn(&child, argv[0].c_str(), &actions, nullptr, args.data(), environ);
-  ::posix_spawn_file_actions_destroy(&actions);
-  theirs.close();
-  if (spawned != 0) return -1;
-  const platform::NetStatus sent = platform::sendAll(ours, input.data(), input.size(), timeout);
-  ours.close();  // the end of the message
-  const int status = waitForChild(child, timeout);
-  return sent.ok() ? status : -1;
+  int exitStatus = -1;
+  const platform::ProcessStatus ran = platform::runWithInput(argv, input, timeout, &exitStatus);
+  return ran.ok() ? exitStatus : -1;
 }
 
 std::vector<std::string> localMailCommand(const std::string& program, const std::string& recipient) {

@@ -1,9 +1,6 @@
 #include "Server/Windows/QuorixServer/licences/password_file.h"
 
-#include <crypt.h>
-
 #include <cerrno>
-#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -12,6 +9,7 @@
 #include "Common/wire_codes.h"
 #include "Platform/file_io.h"
 #include "Platform/named_mutex.h"
+#include "Platform/password_crypt.h"
 #include "Server/Windows/QuorixServer/config/server_log.h"
 #include "Server/Windows/QuorixServer/config/server_settings.h"
 #include "Server/Windows/QuorixServer/licences/text_case.h"
@@ -27,12 +25,8 @@ void logFailure(const char* function, const char* message, const std::string& ex
 }  // namespace
 
 std::string HashPassword(const std::string& password) {
-  // crypt_r keeps its state in the caller's block, so request threads and
-  // the tray may hash at the same time. The block is large: keep it off the stack.
-  auto data = std::make_unique<crypt_data>();
-  const char* hashed = ::crypt_r(password.c_str(), kPasswordSalt, data.get());
-  // libcrypt reports a failure as NULL or as a string starting with '*'.
-  if (hashed == nullptr || hashed[0] == '*') return {};
+  std::string hashed;
+  if (platform::cryptPassword(password, kPasswordSalt, hashed) != platform::CryptCode::Ok) return {};
   return hashed;
 }
 

@@ -7,6 +7,7 @@
 #include "Common/administrator_account.h"
 #include "Common/byte_codec.h"
 #include "Common/wire_codes.h"
+#include "Platform/folder_list.h"
 #include "Server/Windows/QuorixServer/testing/server_test_support.h"
 
 namespace quorix::server {
@@ -53,9 +54,9 @@ TEST(PasswordFile, FreshFileHoldsTheDefaultAccountInItsExactLayout) {
   EXPECT_EQ(stored.size(), 8 + 2 + user.size() + 2 + 13);
   EXPECT_EQ(stored, expected);
   // No temporary copy is left beside it.
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(std::filesystem::path(passwordFilePath()).parent_path()),
-                          std::filesystem::directory_iterator{}),
-            1);
+  std::vector<std::string> names;
+  ASSERT_TRUE(platform::listFolderNames(std::filesystem::path(passwordFilePath()).parent_path(), names).ok());
+  EXPECT_EQ(names.size(), 1u);
 }
 
 TEST(PasswordFile, RewriteReplacesTheAccount) {

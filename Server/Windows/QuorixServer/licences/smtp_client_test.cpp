@@ -1,24 +1,20 @@
 #include "Server/Windows/QuorixServer/licences/smtp_client.h"
 
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <thread>
 
 #include "Common/wire_codes.h"
+#include "Platform/process.h"
 #include "Platform/socket.h"
 #include "Platform/tcp_listener.h"
 #include "Platform/tcp_stream.h"
+#include "Platform/wake_signal.h"
 #include "Server/Windows/QuorixServer/licences/alert_mail.h"
 #include "Server/Windows/QuorixServer/licences/alert_settings.h"
 #include "Server/Windows/QuorixServer/testing/server_test_support.h"
-
-extern char** environ;
 
 namespace quorix::server {
 namespace {
@@ -50,29 +46,33 @@ class RealSmtpServer : public ::testing::Test {
  protected:
   void SetUp() override {
     const std::string script = (std::filesystem::path(__FILE__).parent_path().parent_path() / "testing/smtp_test_server.py").string();
-    if (::access("/usr/bin/python3", X_OK) != 0 ||
-        std::system("/usr/bin/python3 -c 'import aiosmtpd' >/dev/null 2>&1") != 0) {
+    if (!platform::isExecutable("/usr/bin/python3") || !pythonHasSmtpServer()) {
       GTEST_SKIP() << "no SMTP server to test against: install python3-aiosmtpd";
     }
-    std::vector<std::string> argv = {"/usr/bin/python3", script, folder_.path()};
-    std::vector<char*> args;
-    for (std::string& a : argv) args.push_back(a.data());
-    args.push_back(nullptr);
-    ASSERT_EQ(::posix_spawn(&pid_, args[0], nullptr, nullptr, args.data(), environ), 0);
+    ASSERT_TRUE(server_.start({"/usr/bin/python3", script, folder_.path()}).ok());
     ASSERT_TRUE(eventually([&] { return std::filesystem::exists(folder_ / "port"); }, std::chrono::seconds(20)));
     port_ = static_cast<std::uint32_t>(std::stoul(readText(folder_ / "port")));
   }
   void TearDown() override {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      int status = 0;
-      ::waitpid(pid_, &status, 0);
+    if (server_.running()) {
+      server_.signal(SIGTERM);
+      // A server that does not end in time is killed when server_ goes.
+      (void)server_.wait(std::chrono::seconds(20));
     }
+  }
+  static bool pythonHasSmtpServer() {
+    platform::StartOptions quiet;
+    quiet.discardOutput = true;
+    quiet.errorFile = "/dev/null";
+    platform::ChildProcess probe;
+    int exitStatus = -1;
+    return probe.start({"/usr/bin/python3", "-c", "import aiosmtpd"}, quiet).ok() &&
+           probe.wait(std::chrono::seconds(60), &exitStatus).ok() && exitStatus == 0;
   }
   std::string mail(int n) { return readText(folder_ / ("mail" + std::to_string(n) + ".txt")); }
 
   ServerTestFolder folder_;
-  pid_t pid_ = 0;
+  platform::ChildProcess server_;
   std::uint32_t port_ = 0;
 };
 
@@ -138,8 +138,9 @@ class CannedPeer {
     // The listener does not block: poll it, for at most ten seconds.
     platform::Ipv4Endpoint from;
     int error = 0;
-    pollfd waiting{listener_.fd(), POLLIN, 0};
-    if (::poll(&waiting, 1, 10'000) != 1) return;
+    if (platform::waitReadable(listener_.fd(), nullptr, std::chrono::seconds(10)) != platform::WaitOutcome::Readable) {
+      return;
+    }
     if (platform::acceptConnection(listener_, peer, from, error) != platform::AcceptCode::Accepted) return;
     for (const std::string& reply : replies_) {
       if (reply == "<wait>") {  // read a line and never answer it

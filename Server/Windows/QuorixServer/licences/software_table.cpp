@@ -1,16 +1,16 @@
 #include "Server/Windows/QuorixServer/licences/software_table.h"
 
-#include <dirent.h>
-
 #include <cerrno>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include "Common/inventory_reader.h"
 #include "Common/machine_record_file.h"
 #include "Common/wire_codes.h"
 #include "Platform/file_io.h"
+#include "Platform/folder_list.h"
 #include "Platform/named_mutex.h"
 #include "Server/Windows/QuorixServer/core/fatal_exit.h"
 #include "Server/Windows/QuorixServer/machines/machine_record_fields.h"
@@ -74,16 +74,14 @@ void InsertToSoftwareList(SoftwareList& list, const std::string& name, const std
 
 std::uint32_t BuildSoftwareInfoList(const std::string& databasePath, SoftwareList& list) {
   std::lock_guard<std::recursive_mutex> lock(platform::namedMutex(kMutexSystemInfo));
-  std::unique_ptr<DIR, int (*)(DIR*)> folder(::opendir(databasePath.c_str()), ::closedir);
-  if (!folder) {
+  std::vector<std::string> names;
+  if (const platform::FileStatus listed = platform::listFolderNames(databasePath, names); !listed.ok()) {
     // A folder that cannot be listed counts as empty.
-    reportBuild("_findfirst failed to get database files", databasePath, errno);
+    reportBuild("_findfirst failed to get database files", databasePath, listed.error);
     return 0;
   }
   const std::string prefix = databasePath.empty() || databasePath.back() == '/' ? databasePath : databasePath + "/";
-  while (const dirent* entry = ::readdir(folder.get())) {
-    const std::string entryName = entry->d_name;
-    if (entryName == "." || entryName == "..") continue;
+  for (const std::string& entryName : names) {
     const std::string path = prefix + entryName;
     std::vector<std::uint8_t> record;
     const platform::FileStatus read = platform::readWholeFile(path, kMaxMachineRecordFileBytes, record);

@@ -1,9 +1,6 @@
 #include "Server/Windows/QuorixServer/machines/machine_database.h"
 
 #include <cerrno>
-#include <cstdio>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "Common/byte_codec.h"
 #include "Common/machine_record_file.h"
@@ -27,46 +24,16 @@ std::string withoutTrailingSlashes(std::string path) {
   return path;
 }
 
-// Closes a descriptor on every path out of a function.
-class OwnedFd {
- public:
-  explicit OwnedFd(int fd) : fd_(fd) {}
-  ~OwnedFd() { close(); }
-  OwnedFd(const OwnedFd&) = delete;
-  OwnedFd& operator=(const OwnedFd&) = delete;
-  int get() const { return fd_; }
-  int close() {
-    int rc = 0;
-    if (fd_ >= 0) rc = ::close(fd_);
-    fd_ = -1;
-    return rc;
-  }
-
- private:
-  int fd_;
-};
-
 // Writes the record to temporary, syncs it and renames it over path, then
 // syncs the folder. On failure the temporary file is removed and path is
 // untouched; the errno of the failing step is returned (0 on success).
 int replaceRecord(const std::string& temporary, const std::string& path, const std::vector<std::uint8_t>& record,
                   bool& openFailed) {
-  openFailed = false;
-  OwnedFd fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-  if (fd.get() < 0) {
-    openFailed = true;
-    return errno;
-  }
-  platform::FileStatus status = platform::writeAll(fd.get(), record.data(), record.size());
-  int error = status.ok() ? 0 : status.error;
-  if (error == 0 && ::fsync(fd.get()) != 0) error = errno;
-  if (fd.close() != 0 && error == 0) error = errno;
-  if (error == 0 && std::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
-  if (error != 0) {
-    ::unlink(temporary.c_str());
-    return error;
-  }
-  status = platform::syncParentFolder(path);
+  platform::ReplaceOptions options;
+  options.temporary = temporary;
+  platform::ReplaceStep failedAt = platform::ReplaceStep::Open;
+  const platform::FileStatus status = platform::replaceFileAtomically(path, record, options, &failedAt);
+  openFailed = !status.ok() && failedAt == platform::ReplaceStep::Open;
   return status.ok() ? 0 : status.error;
 }
 

@@ -8,6 +8,7 @@
 #include "Common/byte_codec.h"
 #include "Common/wire_codes.h"
 #include "Platform/file_io.h"
+#include "Platform/folder_list.h"
 #include "Platform/paths.h"
 #include "Server/Windows/QuorixQuery/testing/machine_fixture.h"
 #include "Server/Windows/QuorixServer/machines/machine_record_fields.h"
@@ -44,7 +45,7 @@ void writeFile(const std::string& path, const Bytes& bytes) {
 
 std::vector<std::string> listing(const std::string& folder) {
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+  EXPECT_TRUE(platform::listFolderNames(folder, names).ok()) << folder;
   std::sort(names.begin(), names.end());
   return names;
 }

@@ -1,18 +1,11 @@
 #include "Server/Windows/QuorixServer/machines/network_neighbourhood.h"
 
-#include <arpa/inet.h>
-#include <ifaddrs.h>
-#include <net/if.h>
-#include <netdb.h>
-
-#include <cerrno>
 #include <charconv>
-#include <cstring>
-#include <fstream>
 #include <set>
 #include <sstream>
 
 #include "Platform/host_names.h"
+#include "Platform/network_interfaces.h"
 #include "Server/Windows/QuorixServer/machines/host_lookup.h"
 #include "Server/Windows/QuorixServer/requests/tcp_request.h"
 
@@ -20,47 +13,26 @@ namespace quorix::server {
 
 namespace {
 
-constexpr const char* kNeighbourTable = "/proc/net/arp";
 constexpr unsigned kArpComplete = 0x2;  // ATF_COM: the neighbour's hardware address is known
-constexpr std::size_t kScratchCap = 1 << 20;  // room for the largest hosts entry read
 
 // Every IPv4 entry of the hosts database (its first name), in its order.
 // Only the discovery thread enumerates the database, so the shared cursor
-// of sethostent/gethostent is not contended.
+// of the C library is not contended.
 std::vector<NamedAddress> hostsDatabase() {
   std::vector<NamedAddress> out;
-  ::sethostent(0);
-  hostent entry{};
-  hostent* result = nullptr;
-  std::vector<char> scratch(8192);
-  int error = 0;
-  for (;;) {
-    const int status = ::gethostent_r(&entry, scratch.data(), scratch.size(), &result, &error);
-    // An entry too large for the scratch space is read again with more room
-    // (up to a sane cap); any other failure ends the list.
-    if (status == ERANGE && scratch.size() < kScratchCap) {
-      scratch.resize(scratch.size() * 2);
-      continue;
-    }
-    if (status != 0 || !result) break;
-    if (result->h_addrtype != AF_INET || result->h_length != 4 || !result->h_name) continue;
-    for (char** each = result->h_addr_list; each && *each; ++each) {
-      in_addr address{};
-      std::memcpy(&address, *each, sizeof address);
-      out.push_back({ntohl(address.s_addr), result->h_name});
-    }
+  for (platform::HostsDatabaseEntry& entry : platform::listHostsDatabase()) {
+    out.push_back({entry.address, std::move(entry.name)});
   }
-  ::endhostent();
   return out;
 }
 
 // The neighbours that have a name.
 std::vector<NamedAddress> namedNeighbours() {
-  std::ifstream in(kNeighbourTable);
-  std::stringstream text;
-  text << in.rdbuf();
+  // A table that cannot be read has no neighbours to offer.
+  std::string text;
+  (void)platform::readNeighbourTable(text);
   std::vector<NamedAddress> out;
-  for (std::uint32_t address : parseNeighbourTable(text.str())) {
+  for (std::uint32_t address : parseNeighbourTable(text)) {
     platform::HostEntry entry;
     if (platform::lookUpHostByAddress(address, entry).ok() && !entry.name.empty()) {
       out.push_back({address, entry.name});
@@ -95,16 +67,12 @@ bool inSubnets(std::uint32_t address, const std::vector<Subnet>& subnets) {
 
 std::vector<Subnet> ownSubnets() {
   std::vector<Subnet> out;
-  ifaddrs* list = nullptr;
-  if (::getifaddrs(&list) != 0) return out;
-  for (ifaddrs* each = list; each; each = each->ifa_next) {
-    if (!each->ifa_addr || !each->ifa_netmask || each->ifa_addr->sa_family != AF_INET) continue;
-    if (!(each->ifa_flags & IFF_UP) || (each->ifa_flags & IFF_LOOPBACK)) continue;
-    const auto* address = reinterpret_cast<const sockaddr_in*>(each->ifa_addr);
-    const auto* mask = reinterpret_cast<const sockaddr_in*>(each->ifa_netmask);
-    out.push_back({ntohl(address->sin_addr.s_addr), ntohl(mask->sin_addr.s_addr)});
+  std::vector<platform::InterfaceAddress> interfaces;
+  if (!platform::listInterfaceAddresses(interfaces).ok()) return out;
+  for (const platform::InterfaceAddress& each : interfaces) {
+    if (!each.up || each.loopback) continue;
+    out.push_back({each.address, each.mask});
   }
-  ::freeifaddrs(list);
   return out;
 }
 

@@ -3,11 +3,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
-#include "Platform/datagram.h"
+#include "Platform/icmp_socket.h"
+#include "Platform/process.h"
 #include "Platform/wake_signal.h"
 #include "Server/Windows/QuorixServer/core/fatal_exit.h"
 
@@ -19,7 +17,6 @@ constexpr const char* kPingFunction = "PingIPAddr";
 constexpr std::size_t kEchoSize = 8;
 constexpr std::size_t kUnreachableMinimum = 36;  // ICMP header + quoted IP header + quoted 8 bytes
 constexpr std::size_t kReceiveBufferSize = 1500;
-constexpr int kSocketBuffer = 61'440;
 constexpr std::uint8_t kEchoReply = 0;
 constexpr std::uint8_t kDestinationUnreachable = 3;
 constexpr std::uint8_t kEchoRequest = 8;
@@ -35,21 +32,6 @@ std::uint16_t hostOrderIdentifier(const std::uint8_t* icmp) {
 std::uint32_t loadBigEndian32(const std::uint8_t* bytes) {
   return (std::uint32_t{bytes[0]} << 24) | (std::uint32_t{bytes[1]} << 16) | (std::uint32_t{bytes[2]} << 8) |
          std::uint32_t{bytes[3]};
-}
-
-// An ICMP socket: raw when allowed, else a datagram ("ping") socket.
-// withIpHeader tells which one it is; false when neither opens.
-bool openIcmpSocket(platform::Socket& out, bool& withIpHeader, int& error) {
-  int fd = ::socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP);
-  withIpHeader = fd >= 0;
-  if (fd < 0) fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_ICMP);
-  if (fd < 0) {
-    error = errno;
-    return false;
-  }
-  out = platform::Socket(fd);
-  ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &kSocketBuffer, sizeof kSocketBuffer);
-  return true;
 }
 
 }  // namespace
@@ -103,7 +85,7 @@ std::uint16_t ProcessData(std::span<const std::uint8_t> datagram, IpAddress sour
     const std::span<const std::uint8_t> quoted = icmp.subspan(kEchoSize);
     const std::size_t quotedHeader = std::size_t{static_cast<std::uint8_t>(quoted[0] & 0x0F)} * 4;
     if (quotedHeader < 20 || quotedHeader + kEchoSize > quoted.size()) return kPingNotOurs;
-    if (quoted[9] != IPPROTO_ICMP || loadBigEndian32(quoted.data() + 16) != match.target.hostOrder()) {
+    if (quoted[9] != platform::kIcmpProtocol || loadBigEndian32(quoted.data() + 16) != match.target.hostOrder()) {
       return kPingNotOurs;
     }
     const std::uint8_t* request = quoted.data() + quotedHeader;
@@ -115,20 +97,21 @@ std::uint16_t ProcessData(std::span<const std::uint8_t> datagram, IpAddress sour
 }
 
 std::uint16_t PingIPAddr(IpAddress address, std::stop_token stop, std::chrono::milliseconds timeout) {
-  platform::Socket socket;
+  platform::IcmpSocket socket;
   EchoMatch match;
   match.target = address;
-  match.identifier = static_cast<std::uint16_t>(::getpid());
-  int error = 0;
-  if (!openIcmpSocket(socket, match.withIpHeader, error)) {
-    ReportFailure(kPingFunction, "Unable to create raw socket", "", kSeverityAbandon, error);
+  match.identifier = static_cast<std::uint16_t>(platform::processId());
+  const platform::NetStatus opened = socket.open();
+  if (!opened.ok()) {
+    ReportFailure(kPingFunction, "Unable to create raw socket", "", kSeverityAbandon, opened.error);
     return kPingNoAnswer;
   }
+  match.withIpHeader = socket.withIpHeader();
   // The kernel gives a datagram socket an identifier of its own and passes
   // it only the replies that carry it.
   match.checkIdentifier = match.withIpHeader;
   const std::array<std::uint8_t, 8> request = buildEchoRequest(match.identifier);
-  const platform::NetStatus sent = platform::sendDatagram(socket, {address.hostOrder(), 0}, request);
+  const platform::NetStatus sent = socket.send(address.hostOrder(), request);
   if (!sent.ok()) {
     // Nothing went out, so nothing can answer: no need to wait.
     ReportFailure(kPingFunction, "Unable to send echo request", address.dotted(), kSeverityAbandon, sent.error);
@@ -138,6 +121,7 @@ std::uint16_t PingIPAddr(IpAddress address, std::stop_token stop, std::chrono::m
   // One deadline for the whole ping, however many foreign datagrams arrive.
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   std::array<std::uint8_t, kReceiveBufferSize> buffer{};
+  int error = 0;
   for (;;) {
     if (stop.stop_requested()) return kPingNoAnswer;
     const auto left =
@@ -150,7 +134,7 @@ std::uint16_t PingIPAddr(IpAddress address, std::stop_token stop, std::chrono::m
       return kPingNoAnswer;
     }
     platform::ReceivedDatagram received;
-    const platform::NetStatus status = platform::receiveDatagram(socket, buffer, received);
+    const platform::NetStatus status = socket.receive(buffer, received);
     if (status.code == platform::NetCode::Truncated) continue;  // far longer than any reply of ours
     // A failed receive is judged as an empty datagram, as it always was.
     const std::size_t size = status.ok() ? received.size : 0;

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
+#include <vector>
 
 #include "Common/wire_codes.h"
+#include "Platform/folder_list.h"
 #include "Server/Windows/QuorixQuery/quorixquerywrapper.h"
 #include "Server/Windows/QuorixServer/core/fatal_exit.h"
 #include "Server/Windows/QuorixServer/config/server_log.h"
@@ -19,12 +19,12 @@ constexpr const char* kFunction = "QuorixQueryDatabase";
 
 }  // namespace
 
-bool ListMachineFolder(const std::string& folder, std::string& machineList) {
-  std::error_code error;
-  std::filesystem::directory_iterator entries(folder, error);
-  if (error) return false;
+bool ListMachineFolder(const std::string& folder, std::string& machineList, int* error) {
   std::vector<std::string> names;
-  for (const auto& entry : entries) names.push_back(entry.path().filename().string());
+  if (const platform::FileStatus listed = platform::listFolderNames(folder, names); !listed.ok()) {
+    if (error) *error = listed.error;
+    return false;
+  }
   std::sort(names.begin(), names.end());
   machineList.clear();
   for (const std::string& name : names) {
@@ -46,8 +46,9 @@ int QuorixQueryDatabase(const std::vector<std::uint8_t>& queryBuffer, const TcpR
                         std::string& result) {
   const std::string folder = currentSettings().databasePath;
   std::string machineList;
-  if (!ListMachineFolder(folder, machineList)) {
-    ReportFailure(kFunction, "No files in database", request.peerText, kSeverityAbandon, errno);
+  int error = 0;
+  if (!ListMachineFolder(folder, machineList, &error)) {
+    ReportFailure(kFunction, "No files in database", request.peerText, kSeverityAbandon, error);
     return 1;
   }
   // An empty folder fails the query without a log line.

@@ -12,8 +12,8 @@ struct TcpRequest;
 
 // The names of every entry of the folder except "." and "..", sorted and
 // joined by ";" without a trailing ";". False when the folder cannot be
-// listed.
-bool ListMachineFolder(const std::string& folder, std::string& machineList);
+// listed (*error, when given, then holds the errno).
+bool ListMachineFolder(const std::string& folder, std::string& machineList, int* error = nullptr);
 
 // Cuts a ";"-joined list after its last whole name that fits maxBytes.
 // True when it had to cut.

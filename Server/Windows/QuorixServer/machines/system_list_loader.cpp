@@ -1,11 +1,11 @@
 #include "Server/Windows/QuorixServer/machines/system_list_loader.h"
 
 #include <cerrno>
-#include <dirent.h>
 #include <optional>
 #include <vector>
 
 #include "Common/wire_codes.h"
+#include "Platform/folder_list.h"
 #include "Platform/paths.h"
 #include "Server/Windows/QuorixServer/core/fatal_exit.h"
 #include "Server/Windows/QuorixServer/machines/machine_database.h"
@@ -18,21 +18,6 @@ namespace quorix::server {
 namespace {
 
 constexpr const char* kFunction = "UploadDBToSystemList";
-
-// The names in a folder, "." and ".." left out; false when it cannot be read.
-bool listFolder(const std::string& folder, std::vector<std::string>& names, int& error) {
-  DIR* dir = ::opendir(folder.c_str());
-  if (!dir) {
-    error = errno;
-    return false;
-  }
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (name != "." && name != "..") names.push_back(name);
-  }
-  ::closedir(dir);
-  return true;
-}
 
 }  // namespace
 
@@ -55,9 +40,9 @@ void UploadDBFileToSystemList(const std::string& fileName) {
 
 void UploadDBToSystemList() {
   std::vector<std::string> names;
-  int error = 0;
-  if (!listFolder(currentSettings().databasePath, names, error) || names.empty()) {
-    ReportFailure(kFunction, "No files in database", "", kSeverityAbandon, error);
+  const platform::FileStatus listed = platform::listFolderNames(currentSettings().databasePath, names);
+  if (!listed.ok() || names.empty()) {
+    ReportFailure(kFunction, "No files in database", "", kSeverityAbandon, listed.error);
     return;
   }
   for (const std::string& name : names) UploadDBFileToSystemList(name);

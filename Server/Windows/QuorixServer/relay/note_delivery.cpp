@@ -2,11 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include "Common/byte_codec.h"
 #include "Common/note_frame.h"
@@ -50,8 +45,7 @@ int connectAndSend(const char* function, const std::string& name, const std::vec
   // The frame and the body pieces go in several sends; without this each
   // small send after the first would wait for the peer's delayed ack. A
   // socket that refuses the option still works, only slower.
-  const int on = 1;
-  (void)::setsockopt(socket.fd(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+  (void)platform::disableSendDelay(socket);
   const platform::NetStatus sent = platform::sendAll(socket, buffer.data(), buffer.size(), settings.sendTimeout);
   if (!sent.ok()) {
     ReportFailure(function, "Unable to send message", address.dotted(), kSeverityAbandon, sent.error);
@@ -85,9 +79,15 @@ int SendDataBuffer(const platform::Socket& socket, IpAddress address, const std:
                    std::uint32_t bodyLength) {
   constexpr const char* kFunction = "SendDataBuffer";
   std::string path;
-  const int fd = bodyFilePath(bodyPath, path) ? ::open(path.c_str(), O_RDONLY | O_CLOEXEC) : -1;
-  if (fd < 0) {
-    WriteErrorLog(quotedFunction(kFunction), "Unable to open file for reading data buffer", address.dotted(), errno);
+  platform::File file;
+  // A name that is not a safe file name opens nothing; the log then carries
+  // whatever errno holds.
+  const platform::FileStatus opened = bodyFilePath(bodyPath, path)
+                                          ? platform::openFile(path, platform::OpenMode::Read, file)
+                                          : platform::FileStatus{platform::FileCode::IoError, errno};
+  if (!opened.ok()) {
+    WriteErrorLog(quotedFunction(kFunction), "Unable to open file for reading data buffer", address.dotted(),
+                  opened.error);
     return 1;
   }
   const std::chrono::milliseconds sendTimeout = relaySettings().sendTimeout;
@@ -96,7 +96,7 @@ int SendDataBuffer(const platform::Socket& socket, IpAddress address, const std:
   int result = 0;
   while (offset < bodyLength) {
     const std::size_t size = static_cast<std::size_t>(std::min<std::uint64_t>(piece.size(), bodyLength - offset));
-    const platform::FileStatus read = platform::readAt(fd, offset, piece.data(), size);
+    const platform::FileStatus read = file.readAt(offset, piece.data(), size);
     if (!read.ok()) {
       ReportFailure(kFunction, "Unable to read data buffer from file", address.dotted(), kSeverityAbandon,
                     read.error != 0 ? read.error : EIO);
@@ -111,7 +111,6 @@ int SendDataBuffer(const platform::Socket& socket, IpAddress address, const std:
     }
     offset += size;
   }
-  ::close(fd);
   return result;
 }
 

@@ -1,7 +1,6 @@
 #include "Server/Windows/QuorixServer/relay/note_reader.h"
 
 #include <cerrno>
-#include <unistd.h>
 #include <vector>
 
 #include "Common/byte_codec.h"
@@ -40,9 +39,9 @@ bool receiveBlock(TcpRequest& request, std::uint32_t count, std::vector<std::uin
 
 int RecvDataBuffer(TcpRequest& request, std::uint32_t bodyLength, std::string& bodyName) {
   constexpr const char* kFunction = "RecvDataBuffer";
-  int fd = -1;
+  platform::File file;
   std::string name;
-  const platform::FileStatus created = createBodyFile(name, fd);
+  const platform::FileStatus created = createBodyFile(name, file);
   if (!created.ok()) {
     WriteErrorLog(quotedFunction(kFunction), "Unable to open file for writing data buffer", "", created.error);
     return 1;
@@ -61,7 +60,7 @@ int RecvDataBuffer(TcpRequest& request, std::uint32_t bodyLength, std::string& b
       error = receiveError();
       break;
     }
-    const platform::FileStatus written = platform::writeAll(fd, piece.data(), size);
+    const platform::FileStatus written = file.writeAll(piece.data(), size);
     if (!written.ok()) {
       failure = "Unable to write data buffer to file";
       error = written.error;
@@ -69,14 +68,13 @@ int RecvDataBuffer(TcpRequest& request, std::uint32_t bodyLength, std::string& b
     }
     left -= static_cast<std::uint32_t>(size);
   }
-  if (!failure && ::close(fd) != 0) {
+  const platform::FileStatus closed = file.close();
+  if (!failure && !closed.ok()) {
     failure = "Unable to write data buffer to file";
-    error = errno;
-  } else if (failure) {
-    ::close(fd);
+    error = closed.error;
   }
   if (failure) {
-    ::unlink(path.c_str());
+    (void)platform::removeFile(path);
     ReportFailure(kFunction, failure, request.peerText, kSeverityAbandon, error);
     return 1;
   }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "Platform/local_calendar.h"
 #include "Server/Windows/QuorixServer/config/server_log.h"
 #include "Server/Windows/QuorixServer/core/server_runtime.h"
 
@@ -30,7 +31,7 @@ std::string capitalised(std::string name) {
 std::tm localFields(std::uint32_t secondsSince1970) {
   const std::time_t time = static_cast<std::time_t>(secondsSince1970);
   std::tm local{};
-  localtime_r(&time, &local);
+  (void)platform::toLocalCalendar(time, local);
   return local;
 }
 

@@ -3,6 +3,7 @@
 #include <ctime>
 #include <mutex>
 
+#include "Platform/local_calendar.h"
 #include "Server/Windows/QuorixServer/core/server_runtime.h"
 
 namespace quorix::server {
@@ -33,7 +34,7 @@ PseudoRandom& pseudoRandom() {
 std::uint32_t MakeUniqueNumber() {
   const std::time_t now = serverClock().now();
   std::tm local{};
-  localtime_r(&now, &local);
+  (void)platform::toLocalCalendar(now, local);
   const std::uint32_t date = static_cast<std::uint32_t>((local.tm_year + 1900) * 10000 + local.tm_mon * 100 +
                                                         local.tm_mday);
   const int r1 = pseudoRandom().next();

@@ -1,8 +1,6 @@
 #include "Server/Windows/QuorixServer/relay/unsent_folder.h"
 
 #include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "Common/byte_codec.h"
 #include "Platform/paths.h"
@@ -26,26 +24,25 @@ bool bodyFilePath(const std::string& stored, std::string& path) {
   return true;
 }
 
-platform::FileStatus createBodyFile(std::string& name, int& fd) {
+platform::FileStatus createBodyFile(std::string& name, platform::File& file) {
   const std::string folder = unsentFolder();
   for (int attempt = 0; attempt < kUniqueNameAttempts; ++attempt) {
     const std::string candidate = std::to_string(MakeUniqueNumber());
     const std::string path = platform::joinPath(folder, candidate);
-    const int opened = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (opened >= 0) {
+    const platform::FileStatus created = platform::openFile(path, platform::OpenMode::CreateNew, file);
+    if (created.ok()) {
       name = candidate;
-      fd = opened;
       return {};
     }
     // A number already in use is drawn again; any other failure is final.
-    if (errno != EEXIST) return platform::FileStatus::fromErrno(errno);
+    if (created.code != platform::FileCode::AlreadyExists) return created;
   }
   return platform::FileStatus::fromErrno(EEXIST);
 }
 
 void deleteBodyFile(const std::string& stored) {
   std::string path;
-  if (bodyFilePath(stored, path)) ::unlink(path.c_str());
+  if (bodyFilePath(stored, path)) (void)platform::removeFile(path);
 }
 
 }  // namespace quorix::server

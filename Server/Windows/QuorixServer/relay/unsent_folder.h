@@ -28,9 +28,9 @@ platform::FileStatus makeUnsentFolder();
 bool bodyFilePath(const std::string& stored, std::string& path);
 
 // Creates a new, empty body file under a number not in use and opens it for
-// writing. Its name goes to name and its descriptor to fd (the caller closes
-// it). On failure nothing is left behind.
-platform::FileStatus createBodyFile(std::string& name, int& fd);
+// writing. Its name goes to name and the open file to file. On failure
+// nothing is left behind.
+platform::FileStatus createBodyFile(std::string& name, platform::File& file);
 
 // Deletes the body file that a record names; a file already gone is fine.
 void deleteBodyFile(const std::string& stored);

@@ -1,7 +1,5 @@
 #include "Server/Windows/QuorixServer/relay/unsent_store.h"
 
-#include <cstdio>
-#include <unistd.h>
 #include <vector>
 
 #include "Platform/file_io.h"
@@ -65,11 +63,11 @@ class ForwardingPass {
       return abandon(tempPath);
     }
     // The one step that makes the pass's outcome the store.
-    if (std::rename(tempPath.c_str(), unsentStorePath().c_str()) != 0) {
-      logStore("SendUnSentMessage", "Unable to replace the store with temp_UnSentMsg", "", errno);
+    if (const platform::FileStatus renamed = platform::renameFile(tempPath, unsentStorePath()); !renamed.ok()) {
+      logStore("SendUnSentMessage", "Unable to replace the store with temp_UnSentMsg", "", renamed.error);
       return abandon(tempPath);
     }
-    platform::syncParentFolder(unsentStorePath());
+    (void)platform::syncParentFolder(unsentStorePath());
     // The notes that left are safely out of the store: now their bodies can go.
     for (const std::string& body : leavingBodies_) deleteBodyFile(body);
     return 0;
@@ -79,7 +77,7 @@ class ForwardingPass {
   std::uint32_t abandon(const std::string& tempPath) {
     (void)next_.release();
     (void)store_.release();
-    ::unlink(tempPath.c_str());
+    (void)platform::removeFile(tempPath);
     return 0xFFFE;
   }
 

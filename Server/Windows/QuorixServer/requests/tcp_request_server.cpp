@@ -2,8 +2,8 @@
 
 #include <cerrno>
 #include <chrono>
-#include <sys/socket.h>
 
+#include "Platform/socket.h"
 #include "Platform/tcp_listener.h"
 #include "Server/Windows/QuorixServer/core/fatal_exit.h"
 #include "Server/Windows/QuorixServer/requests/request_dispatch.h"
@@ -19,7 +19,7 @@ constexpr const char* kFunction = "HandleRequest";
 // Connections waiting for accept. A backlog of 5 makes the kernel drop the
 // SYNs of a sixth simultaneous client, which then waits a whole second to
 // retry; the system's maximum lets bursts through.
-constexpr int kBacklog = SOMAXCONN;
+const int kBacklog = platform::kMaxListenBacklog;
 constexpr int kListenAttempts = 20;
 // The pause after accept ran short of descriptors or memory.
 constexpr std::chrono::milliseconds kShortagePause{100};
@@ -120,7 +120,7 @@ void TcpRequestServer::close() {
   wake_.raise();
   // Wakes every thread blocked in accept(); the listener refuses connections
   // from now on.
-  if (listener_.valid()) ::shutdown(listener_.fd(), SHUT_RDWR);
+  if (listener_.valid()) platform::shutdownBothWays(listener_.fd());
 }
 
 void TcpRequestServer::reject(std::unique_ptr<PoolTask> task) {
@@ -133,7 +133,7 @@ void TcpRequestServer::beginConnection(int fd) {
   std::lock_guard<std::mutex> lock(connectionsMutex_);
   connections_.insert(fd);
   ++liveRequests_;
-  if (stopped_) ::shutdown(fd, SHUT_RDWR);
+  if (stopped_) platform::shutdownBothWays(fd);
 }
 
 void TcpRequestServer::endConnection(TcpRequest& request) {
@@ -155,7 +155,7 @@ void TcpRequestServer::stop() {
   stopped_ = true;
   // Wakes every receive still waiting on a peer; the descriptors themselves
   // are closed by their requests as they end.
-  for (int fd : connections_) ::shutdown(fd, SHUT_RDWR);
+  for (int fd : connections_) platform::shutdownBothWays(fd);
   allEnded_.wait(lock, [this] { return liveRequests_ == 0; });
 }
 

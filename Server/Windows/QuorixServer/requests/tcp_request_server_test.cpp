@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <dirent.h>
 #include <sys/socket.h>
 #include <thread>
 #include <vector>

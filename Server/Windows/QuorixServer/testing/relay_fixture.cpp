@@ -9,6 +9,7 @@
 #include "Common/byte_codec.h"
 #include "Common/wire_codes.h"
 #include "Platform/datagram.h"
+#include "Platform/folder_list.h"
 #include "Platform/file_io.h"
 #include "Platform/paths.h"
 #include "Platform/tcp_listener.h"
@@ -181,8 +182,7 @@ Bytes frameHead(std::uint16_t code, std::uint32_t envelopeLength, std::uint32_t 
 
 std::vector<std::string> folderEntries(const std::string& folder) {
   std::vector<std::string> names;
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) names.push_back(entry.path().filename());
+  (void)platform::listFolderNames(folder, names);  // a folder that cannot be listed has no entries
   std::sort(names.begin(), names.end());
   return names;
 }

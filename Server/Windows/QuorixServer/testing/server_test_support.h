@@ -3,8 +3,6 @@
 // current folder for the test, with the settings reset to their defaults.
 #pragma once
 
-#include <dirent.h>
-
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -15,6 +13,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "Platform/folder_list.h"
 #include "Platform/paths.h"
 #include "Platform/test_folder.h"
 #include "Server/Windows/QuorixServer/config/server_settings.h"
@@ -69,12 +68,9 @@ inline void writeText(const std::string& path, const std::string& text) {
 // How many entries a folder lists ("." and ".." included); /proc/self/task
 // and /proc/self/fd count this process's threads and descriptors.
 inline std::size_t entriesOf(const char* folder) {
-  std::size_t count = 0;
-  if (DIR* dir = ::opendir(folder)) {
-    while (::readdir(dir)) ++count;
-    ::closedir(dir);
-  }
-  return count;
+  std::vector<std::string> names;
+  if (!platform::listFolderNames(folder, names).ok()) return 0;
+  return names.size() + 2;
 }
 
 // True once the condition holds; false when it still does not after the

@@ -1,0 +1,60 @@
+// An event that another program sets by name: a POSIX named semaphore. Its
+// system name carries the event's name and a mark of the run-time
+// directory, "/<name>.<16 hex digits>", so that programs sharing a run-time
+// directory meet on one event and a test run with a directory of its own
+// never meets another. The program that waits for the event removes the
+// name when it closes it.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <string_view>
+
+namespace quorix::platform {
+
+enum class EventCode { Ok, Set, TimedOut, Failed };
+
+struct EventStatus {
+  EventCode code = EventCode::Ok;
+  int error = 0;  // errno when Failed
+  bool ok() const { return code == EventCode::Ok || code == EventCode::Set; }
+};
+
+// The system name of the event called name under the current run-time directory.
+std::string namedEventSystemName(std::string_view name);
+
+// Removes the name of the event called name under the current run-time
+// directory: what a program that was killed before it closed its event left
+// behind. Ok also when there was none.
+EventStatus removeNamedEvent(std::string_view name);
+
+class NamedEvent {
+ public:
+  NamedEvent() = default;
+  ~NamedEvent() { close(); }
+  NamedEvent(const NamedEvent&) = delete;
+  NamedEvent& operator=(const NamedEvent&) = delete;
+
+  // Creates the event (not set), or opens it when it exists. Failed leaves
+  // it closed.
+  EventStatus open(std::string_view name);
+  bool isOpen() const { return semaphore_ != nullptr; }
+  const std::string& systemName() const { return systemName_; }
+
+  // Sets the event, as the other program does.
+  EventStatus set();
+  // Waits at most timeout for the event to be set. Set: it was, and it is
+  // clear again (sets that came together wake one wait). TimedOut: nothing
+  // came. The wait runs on the monotonic clock, so a change of the system
+  // time neither ends it early nor stretches it.
+  EventStatus wait(std::chrono::milliseconds timeout);
+
+  // Closes the event and removes its name. No thread may be waiting.
+  void close();
+
+ private:
+  void* semaphore_ = nullptr;
+  std::string systemName_;
+};
+
+}  // namespace quorix::platform
