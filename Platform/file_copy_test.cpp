@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -58,16 +57,17 @@ TEST(CopyFileToEndRefuses, AMissingSource) {
   EXPECT_NE(::access((folder / "target").c_str(), F_OK), 0);
 }
 
-TEST(CopyFileToEndRefuses, ATargetThatIsALink) {
+TEST(CopyFileToEndReplaces, ALinkAtTheTargetWithoutFollowingIt) {
   TestFolder folder;
   std::ofstream(folder / "source") << "new";
   std::ofstream(folder / "victim") << "keep";
   ASSERT_EQ(::symlink((folder / "victim").c_str(), (folder / "target").c_str()), 0);
-  const CopyResult result = copyFileToEnd(folder / "source", folder / "target", 0600);
-  EXPECT_FALSE(result.status.ok());
-  EXPECT_EQ(result.status.error, ELOOP);
-  std::ifstream in(folder / "victim");
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep");
+  ASSERT_TRUE(copyFileToEnd(folder / "source", folder / "target", 0600).status.ok());
+  std::ifstream victim(folder / "victim");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(victim), {}), "keep");
+  EXPECT_EQ(entryKind(folder / "target"), PathKind::File);
+  std::ifstream target(folder / "target");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(target), {}), "new");
 }
 
 TEST(CopyFileToEndReplaces, AnOlderTargetWhole) {
@@ -79,16 +79,12 @@ TEST(CopyFileToEndReplaces, AnOlderTargetWhole) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "ab");
 }
 
-TEST(InstallFileCopy, ReplacesTheTargetWholeAndLeavesNoTemporary) {
+TEST(CopyFileToEndFailing, LeavesTheTargetAndNoTemporary) {
   TestFolder folder;
-  std::ofstream(folder / "source") << "new object";
   std::ofstream(folder / "target") << "old";
-  ASSERT_TRUE(installFileCopy(folder / "source", folder / "target", 0755).ok());
-  std::ifstream in(folder / "target");
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "new object");
-  EXPECT_FALSE(installFileCopy(folder / "absent", folder / "target", 0755).ok());
+  EXPECT_FALSE(copyFileToEnd(folder / "absent", folder / "target", 0755).status.ok());
   std::ifstream again(folder / "target");
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(again), {}), "new object");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(again), {}), "old");
   EXPECT_NE(::access((folder / ("target.tmp-" + std::to_string(::getpid()))).c_str(), F_OK), 0);
 }
 

@@ -1,9 +1,9 @@
 #include "Platform/share_paths.h"
 
-#include <cstdlib>
 #include <vector>
 
 #include "Platform/paths.h"
+#include "Platform/process.h"
 
 namespace quorix::platform {
 namespace {
@@ -13,8 +13,8 @@ bool isSeparator(char c) { return c == '\\' || c == '/'; }
 }  // namespace
 
 std::string sharesRoot() {
-  const char* hook = std::getenv("QUORIX_SHARES_ROOT");
-  return hook != nullptr && hook[0] == '/' ? std::string(hook) : std::string("/net");
+  const std::string hook = environmentValue("QUORIX_SHARES_ROOT");
+  return !hook.empty() && hook.front() == '/' ? hook : std::string("/net");
 }
 
 bool isSharePath(std::string_view path) { return path.size() >= 2 && isSeparator(path[0]) && isSeparator(path[1]); }

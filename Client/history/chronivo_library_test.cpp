@@ -33,7 +33,7 @@ class ChronivoLibrary : public ::testing::Test {
   void registerComponent() {
     const std::string target = platform::componentPath(DAYBOOK_PROG_ID);
     ASSERT_TRUE(platform::makeFolders(folder_ / "sys/components").ok());
-    ASSERT_TRUE(platform::installFileCopy(DAYBOOK_COMPONENT, target, 0755).ok());
+    ASSERT_TRUE(platform::copyFileToEnd(DAYBOOK_COMPONENT, target, 0755).status.ok());
   }
 
   // Items around today, so that a call just after midnight still finds one.

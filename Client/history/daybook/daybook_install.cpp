@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
     if (const pf::FileStatus made = pf::makeFolders(components); !made.ok()) {
       return fail(components + ": " + pf::describe(made.code));
     }
-    if (const pf::FileStatus copied = pf::installFileCopy(component, target, 0755); !copied.ok()) {
+    if (const pf::FileStatus copied = pf::copyFileToEnd(component, target, 0755).status; !copied.ok()) {
       return fail(target + ": " + pf::describe(copied.code));
     }
     std::printf("%s registered as %s\n", DAYBOOK_PROG_ID, target.c_str());
