@@ -42,4 +42,17 @@ bool mapSharePath(std::string_view path, std::string& out, std::string_view root
 
 bool mapSharePath(std::string_view path, std::string& out) { return mapSharePath(path, out, sharesRoot()); }
 
+bool sharePathOf(std::string_view local, std::string& out, std::string_view root) {
+  while (root.size() > 1 && root.back() == '/') root.remove_suffix(1);
+  if (local.size() <= root.size() + 1 || local.substr(0, root.size()) != root || local[root.size()] != '/') {
+    return false;
+  }
+  std::string share = "\\\\";
+  for (char c : local.substr(root.size() + 1)) share += c == '/' ? '\\' : c;
+  std::string check;
+  if (!mapSharePath(share, check, root)) return false;
+  out = std::move(share);
+  return true;
+}
+
 }  // namespace quorix::platform

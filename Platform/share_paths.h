@@ -21,4 +21,9 @@ bool isSharePath(std::string_view path);
 bool mapSharePath(std::string_view path, std::string& out, std::string_view root);
 bool mapSharePath(std::string_view path, std::string& out);
 
+// The share path of a local path under root ("<root>/HOST/SHARE/rest"
+// gives "\\HOST\SHARE\rest"); false when the path is not below root or
+// names no host and share.
+bool sharePathOf(std::string_view local, std::string& out, std::string_view root);
+
 }  // namespace quorix::platform

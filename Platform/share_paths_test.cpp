@@ -51,5 +51,14 @@ TEST(MapSharePath, NulInsideIsRefused) {
   EXPECT_FALSE(mapSharePath(std::string_view("\\\\srv\\ap\0ps\\x", 14), local, "/shares"));
 }
 
+TEST(SharePathOf, TurnsALocalPathUnderTheRootBack) {
+  std::string share;
+  ASSERT_TRUE(sharePathOf("/shares/office-srv/apps/setup.sh", share, "/shares/"));
+  EXPECT_EQ(share, "\\\\office-srv\\apps\\setup.sh");
+  EXPECT_FALSE(sharePathOf("/shares/office-srv", share, "/shares"));
+  EXPECT_FALSE(sharePathOf("/home/user/setup.sh", share, "/shares"));
+  EXPECT_FALSE(sharePathOf("/sharesx/a/b", share, "/shares"));
+}
+
 }  // namespace
 }  // namespace quorix::platform

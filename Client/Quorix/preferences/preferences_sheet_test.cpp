@@ -1,0 +1,95 @@
+#include "Client/Quorix/preferences/preferences_sheet.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QListWidget>
+#include <QTabWidget>
+
+#include "Client/Quorix/settings/client_profile.h"
+#include "Client/Quorix/widgets/qt_test_application.h"
+#include "Platform/test_folder.h"
+
+namespace quorix::client {
+namespace {
+
+class PreferencesSheetTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    widgets::testApplication();
+    ASSERT_EQ(store_.open(folder_ / "user.settings"), settings::SettingsResult::Ok);
+    setApplicationProfile(&profile_);
+    QDir().mkpath(QUORIX_SCREENSHOTS);
+  }
+  void TearDown() override { setApplicationProfile(nullptr); }
+  void showPage(CPreferencesSheet& sheet, int index, const char* picture) {
+    sheet.tabs()->setCurrentIndex(index);
+    QApplication::processEvents();
+    EXPECT_TRUE(sheet.grab().save(QString(QUORIX_SCREENSHOTS "/") + picture));
+  }
+
+  platform::TestFolder folder_;
+  settings::SettingsStore store_;
+  Profile profile_{&store_};
+};
+
+TEST_F(PreferencesSheetTest, ShowsItsFourPagesInOrder) {
+  CPreferencesSheet sheet;
+  EXPECT_EQ(sheet.windowTitle(), "Preferences...");
+  ASSERT_EQ(sheet.tabs()->count(), 4);
+  const char* names[] = {"New Note", "Options", "Chronivo", "Time Sync"};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(sheet.tabs()->tabText(i), names[i]);
+  sheet.show();
+  showPage(sheet, 0, "preferences_new_note.png");
+  showPage(sheet, 1, "preferences_options.png");
+  showPage(sheet, 2, "preferences_chronivo.png");
+  showPage(sheet, 3, "preferences_time_sync.png");
+  QListWidget* cities = sheet.timeSync()->cityList();
+  ASSERT_EQ(cities->count(), 167);
+  EXPECT_EQ(cities->item(57)->text(), "Frankfurt (Germany)...GMT +1.0");
+  std::vector<int> checked;
+  for (int i = 0; i < cities->count(); ++i) {
+    if (cities->item(i)->checkState() == Qt::Checked) checked.push_back(i);
+  }
+  EXPECT_EQ(checked, (std::vector<int>{57, 110, 112, 152}));
+}
+
+TEST_F(PreferencesSheetTest, OkWritesOnlyThePagesThatWereOpened) {
+  CPreferencesSheet sheet;
+  sheet.show();
+  sheet.post()->ChoosePreset(7);
+  bool rebuilt = false;
+  sheet.timeSync()->afterSave = [&] { rebuilt = true; };
+  sheet.accept();
+  EXPECT_EQ(readSettingInt(kSectionDefault, "FrameColor"), 0xFF0000);
+  EXPECT_EQ(readSettingInt(kSectionDefault, "ClientColor"), 0xFFB7B7);
+  EXPECT_FALSE(profile_.KeyExists(kKeyTimeZones)) << "the Time Sync page was never opened";
+  EXPECT_FALSE(rebuilt);
+}
+
+TEST_F(PreferencesSheetTest, TimeSyncOkWritesTheCheckedCitiesAndRebuildsTheTip) {
+  CPreferencesSheet sheet;
+  sheet.show();
+  sheet.tabs()->setCurrentIndex(3);
+  QApplication::processEvents();
+  bool rebuilt = false;
+  sheet.timeSync()->afterSave = [&] { rebuilt = true; };
+  sheet.timeSync()->cityList()->item(57)->setCheckState(Qt::Unchecked);
+  sheet.timeSync()->cityList()->item(148)->setCheckState(Qt::Checked);
+  sheet.accept();
+  EXPECT_EQ(profile_.KeyValueNames(kKeyTimeZones), (std::vector<std::string>{"New Delhi", "New York", "Sydney", "Tokyo"}));
+  EXPECT_TRUE(rebuilt);
+}
+
+TEST_F(PreferencesSheetTest, CancelWritesNothing) {
+  CPreferencesSheet sheet;
+  sheet.show();
+  sheet.post()->ChoosePreset(3);
+  sheet.reject();
+  EXPECT_FALSE(store_.readDword(kSectionDefault, "FrameColor").has_value());
+}
+
+}  // namespace
+}  // namespace quorix::client
