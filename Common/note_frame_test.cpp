@@ -9,7 +9,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-TEST(NoteEnvelope, LibraryEnvelopeHasTheDocumentedLength) {
+TEST(NoteEnvelope, LibraryEnvelopeIsTwentyFiveBytesWithItsVersionFirst) {
   NoteEnvelope envelope;
   envelope.version = kLibraryNoteVersion;
   envelope.sender = "srv1";

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <unistd.h>
 
-#include "Platform/test_folder.h"
+#include "Platform/testing/temp_folder.h"
 
 namespace quorix::platform {
 namespace {
@@ -19,7 +19,7 @@ using Bytes = std::vector<std::uint8_t>;
 void writeText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 TEST(FileIo, ReadAtTellsAShortReadAndZeroesTheRest) {
-  TestFolder folder;
+  testing::TempFolder folder;
   writeText(folder / "f", "abcdef");
   const int fd = ::open((folder / "f").c_str(), O_RDONLY);
   ASSERT_GE(fd, 0);
@@ -36,7 +36,7 @@ TEST(FileIo, ReadAtTellsAShortReadAndZeroesTheRest) {
 }
 
 TEST(FileIo, WriteAtWritesAtTheOffset) {
-  TestFolder folder;
+  testing::TempFolder folder;
   writeText(folder / "f", "aaaaaa");
   const int fd = ::open((folder / "f").c_str(), O_RDWR);
   ASSERT_GE(fd, 0);
@@ -48,7 +48,7 @@ TEST(FileIo, WriteAtWritesAtTheOffset) {
 }
 
 TEST(FileIo, ReplaceAtomicallyLeavesTheNewFileAndNoTemporary) {
-  TestFolder folder;
+  testing::TempFolder folder;
   writeText(folder / "store", "old");
   const Bytes fresh = {'n', 'e', 'w'};
   ASSERT_TRUE(replaceFileAtomically(folder / "store", fresh).ok());
@@ -60,7 +60,7 @@ TEST(FileIo, ReplaceAtomicallyLeavesTheNewFileAndNoTemporary) {
 }
 
 TEST(FileIo, AFailedReplaceKeepsTheOldFile) {
-  TestFolder folder;
+  testing::TempFolder folder;
   // The target is a folder: the rename fails after the temporary was written.
   std::filesystem::create_directory(folder / "store");
   writeText(folder / "store/keep", "kept");
@@ -73,7 +73,7 @@ TEST(FileIo, AFailedReplaceKeepsTheOldFile) {
 }
 
 TEST(FileIo, ReadWholeFileRefusesAFileAboveTheCap) {
-  TestFolder folder;
+  testing::TempFolder folder;
   writeText(folder / "f", std::string(101, 'a'));
   Bytes bytes{1};
   EXPECT_EQ(readWholeFile(folder / "f", 100, bytes).code, FileCode::TooLarge);
@@ -84,7 +84,7 @@ TEST(FileIo, ReadWholeFileRefusesAFileAboveTheCap) {
 }
 
 TEST(FileIo, MakeFoldersCreatesEveryLevelAndRefusesAFileInTheWay) {
-  TestFolder folder;
+  testing::TempFolder folder;
   EXPECT_TRUE(makeFolders(folder / "a/b/c").ok());
   EXPECT_EQ(pathKind(folder / "a/b/c"), PathKind::Folder);
   EXPECT_TRUE(makeFolders(folder / "a/b/c/").ok());
@@ -94,7 +94,7 @@ TEST(FileIo, MakeFoldersCreatesEveryLevelAndRefusesAFileInTheWay) {
 }
 
 TEST(FileIo, SameFileComparesDeviceAndInodeNotText) {
-  TestFolder folder;
+  testing::TempFolder folder;
   writeText(folder / "log", "x");
   std::filesystem::create_directory(folder / "sub");
   std::filesystem::create_symlink(folder / "log", folder / "sub/link");
@@ -141,7 +141,7 @@ TEST(FileIo, EachOpenModeFindsCreatesOrEmptiesAsItSays) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TestFolder folder;
+    testing::TempFolder folder;
     const std::string path = folder / "f";
     if (c.present) writeText(path, "old");
     File file;
@@ -165,7 +165,7 @@ TEST(FileIo, EachOpenModeFindsCreatesOrEmptiesAsItSays) {
 }
 
 TEST(FileIo, ReadNoFollowRefusesASymbolicLink) {
-  TestFolder folder;
+  testing::TempFolder folder;
   writeText(folder / "target", "x");
   std::filesystem::create_symlink(folder / "target", folder / "link");
   File file;
@@ -176,7 +176,7 @@ TEST(FileIo, ReadNoFollowRefusesASymbolicLink) {
 }
 
 TEST(FileIo, AFileMovesAndClosesOnce) {
-  TestFolder folder;
+  testing::TempFolder folder;
   File first;
   ASSERT_TRUE(openFile(folder / "f", OpenMode::WriteEmptied, first).ok());
   const int fd = first.descriptor();
@@ -192,7 +192,7 @@ TEST(FileIo, AFileMovesAndClosesOnce) {
 }
 
 TEST(FileIo, ReadUpToStopsAtTheEndWithoutFillingTheRest) {
-  TestFolder folder;
+  testing::TempFolder folder;
   writeText(folder / "f", "abc");
   File file;
   ASSERT_TRUE(openFile(folder / "f", OpenMode::Read, file).ok());
@@ -207,7 +207,7 @@ TEST(FileIo, ReadUpToStopsAtTheEndWithoutFillingTheRest) {
 }
 
 TEST(FileIo, InfoTellsSizeLinksAndKind) {
-  TestFolder folder;
+  testing::TempFolder folder;
   writeText(folder / "f", "12345");
   File file;
   ASSERT_TRUE(openFile(folder / "f", OpenMode::ReadWrite, file).ok());
@@ -233,7 +233,7 @@ TEST(FileIo, InfoTellsSizeLinksAndKind) {
 }
 
 TEST(FileIo, AnExclusiveLockKeepsOtherOpensOut) {
-  TestFolder folder;
+  testing::TempFolder folder;
   writeText(folder / "f", "x");
   File first, second;
   ASSERT_TRUE(openFile(folder / "f", OpenMode::Read, first).ok());
@@ -245,7 +245,7 @@ TEST(FileIo, AnExclusiveLockKeepsOtherOpensOut) {
 }
 
 TEST(FileIo, RangeLocksBelongToTheirOpen) {
-  TestFolder folder;
+  testing::TempFolder folder;
   writeText(folder / "log", "0123456789");
   File first, second;
   ASSERT_TRUE(openFile(folder / "log", OpenMode::Append, first).ok());
@@ -286,7 +286,7 @@ TEST(FileIo, ReplaceNamesTheStepThatFailed) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TestFolder folder;
+    testing::TempFolder folder;
     if (c.targetIsFolder) std::filesystem::create_directory(folder / c.target);
     ReplaceOptions options;
     if (!c.temporary.empty()) options.temporary = folder / c.temporary;
@@ -300,7 +300,7 @@ TEST(FileIo, ReplaceNamesTheStepThatFailed) {
 }
 
 TEST(FileIo, ReplaceThroughANamedTemporaryWithItsMode) {
-  TestFolder folder;
+  testing::TempFolder folder;
   std::filesystem::create_directory(folder / "staging");
   writeText(folder / "store", "old");
   ReplaceOptions options;
@@ -332,7 +332,7 @@ TEST(FileIo, NamesAreRemovedAndRenamed) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TestFolder folder;
+    testing::TempFolder folder;
     if (c.fromExists) writeText(folder / "from", "from");
     if (c.toExists) writeText(folder / "to", "to");
     const FileStatus status =
@@ -345,7 +345,7 @@ TEST(FileIo, NamesAreRemovedAndRenamed) {
     }
     EXPECT_EQ(pathKind(folder / "from") == PathKind::File, c.fromStays);
   }
-  TestFolder folder;
+  testing::TempFolder folder;
   writeText(folder / "f", "x");
   EXPECT_TRUE(removeFile(folder / "f").ok());
   EXPECT_EQ(removeFile(folder / "f").code, FileCode::NotFound);
@@ -355,7 +355,7 @@ TEST(FileIo, NamesAreRemovedAndRenamed) {
 }
 
 TEST(FileIo, MakeFolderMakesOneLevel) {
-  TestFolder folder;
+  testing::TempFolder folder;
   EXPECT_TRUE(makeFolder(folder / "a").ok());
   EXPECT_TRUE(makeFolder(folder / "a").ok());  // already there
   EXPECT_EQ(makeFolder(folder / "x/y").code, FileCode::NotFound);
@@ -366,7 +366,7 @@ TEST(FileIo, MakeFolderMakesOneLevel) {
 }
 
 TEST(FileIo, EntryKindDoesNotFollowLinks) {
-  TestFolder folder;
+  testing::TempFolder folder;
   writeText(folder / "file", "x");
   std::filesystem::create_symlink(folder / "file", folder / "link");
   std::filesystem::create_symlink(folder / "none", folder / "dangling");
@@ -392,7 +392,7 @@ TEST(FileIo, ReadFilePrefixReadsFilesOfUnknownSize) {
   ASSERT_TRUE(readFilePrefix("/proc/self/status", 1 << 20, bytes).ok());
   EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 5), "Name:");
   // A large file comes in pieces up to the cap.
-  TestFolder folder;
+  testing::TempFolder folder;
   writeText(folder / "big", std::string(200 * 1024, 'b'));
   ASSERT_TRUE(readFilePrefix(folder / "big", 150 * 1024, bytes).ok());
   EXPECT_EQ(bytes.size(), 150u * 1024);

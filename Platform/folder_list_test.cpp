@@ -6,13 +6,13 @@
 #include <filesystem>
 #include <fstream>
 
-#include "Platform/test_folder.h"
+#include "Platform/testing/temp_folder.h"
 
 namespace quorix::platform {
 namespace {
 
 TEST(FolderList, ListsEveryEntryButDotAndDotDotWithItsKind) {
-  TestFolder folder;
+  testing::TempFolder folder;
   std::ofstream(folder / "file") << "x";
   std::filesystem::create_directory(folder / "sub");
   std::filesystem::create_symlink(folder / "file", folder / "link");
@@ -36,7 +36,7 @@ TEST(FolderList, ListsEveryEntryButDotAndDotDotWithItsKind) {
 }
 
 TEST(FolderList, FailuresLeaveNothing) {
-  TestFolder folder;
+  testing::TempFolder folder;
   std::ofstream(folder / "file") << "x";
   struct Case {
     const char* name;

@@ -5,13 +5,13 @@
 #include "Platform/instance_lock.h"
 #include "Platform/named_mutex.h"
 #include "Platform/paths.h"
-#include "Platform/test_folder.h"
+#include "Platform/testing/temp_folder.h"
 
 namespace quorix::platform {
 namespace {
 
 TEST(InstanceLock, ASecondHolderIsRefusedUntilTheFirstLetsGo) {
-  TestFolder folder;
+  testing::TempFolder folder;
   setPathRootsForTesting({folder / "sys", folder / "data", folder / "run"});
   InstanceLock first, second;
   EXPECT_EQ(first.acquire("Quorix_Test"), InstanceLockCode::Acquired);
@@ -26,7 +26,7 @@ TEST(InstanceLock, ASecondHolderIsRefusedUntilTheFirstLetsGo) {
 }
 
 TEST(InstanceLock, FailsWhenTheRunTimeFolderCannotBeMade) {
-  TestFolder folder;
+  testing::TempFolder folder;
   std::FILE* blocker = std::fopen((folder / "run").c_str(), "w");
   ASSERT_TRUE(blocker);
   std::fclose(blocker);

@@ -6,7 +6,7 @@
 
 #include "Platform/file_io.h"
 #include "Platform/paths.h"
-#include "Platform/test_folder.h"
+#include "Platform/testing/temp_folder.h"
 
 namespace quorix::platform {
 namespace {
@@ -20,7 +20,7 @@ class NamedEventTest : public ::testing::Test {
  protected:
   void SetUp() override { setPathRootsForTesting({folder_ / "sys", folder_ / "data", folder_ / "run"}); }
   void TearDown() override { clearPathRootsForTesting(); }
-  TestFolder folder_;
+  testing::TempFolder folder_;
 };
 
 TEST_F(NamedEventTest, TheNameCarriesTheRunTimeDirectory) {
@@ -29,7 +29,7 @@ TEST_F(NamedEventTest, TheNameCarriesTheRunTimeDirectory) {
   EXPECT_EQ(here.size(), std::string("/QxTestEvent.").size() + 16);
   EXPECT_EQ(here.find('/', 1), std::string::npos);
   EXPECT_EQ(namedEventSystemName("QxTestEvent"), here);
-  TestFolder other;
+  testing::TempFolder other;
   setPathRootsForTesting({other / "sys", other / "data", other / "run"});
   EXPECT_NE(namedEventSystemName("QxTestEvent"), here);
 }

@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "Platform/file_io.h"
-#include "Platform/test_folder.h"
+#include "Platform/testing/temp_folder.h"
 
 namespace quorix::platform {
 namespace {
@@ -50,7 +50,7 @@ TEST(Process, ALargeInputThatIsNotReadIsNoSignal) {
 }
 
 TEST(Process, StartOptionsReachTheChild) {
-  TestFolder folder;
+  testing::TempFolder folder;
   ASSERT_TRUE(makeFolder(folder / "work").ok());
   StartOptions options;
   options.errorFile = folder / "err";
@@ -109,7 +109,7 @@ TEST(Process, ThisProcessAndItsEnvironment) {
   EXPECT_EQ(environmentValue("QX_SURELY_UNSET_VARIABLE"), "");
   EXPECT_FALSE(environmentValue("PATH").empty());
   EXPECT_TRUE(isExecutable("/bin/sh"));
-  TestFolder folder;
+  testing::TempFolder folder;
   File plain;
   ASSERT_TRUE(openFile(folder / "plain", OpenMode::CreateNew, plain, 0644).ok());
   EXPECT_FALSE(isExecutable(folder / "plain"));

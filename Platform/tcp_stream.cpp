@@ -96,14 +96,4 @@ NetStatus receiveExact(const Socket& socket, void* data, std::size_t count, std:
   return status;
 }
 
-NetStatus peerEndpoint(const Socket& socket, Ipv4Endpoint& out) {
-  sockaddr_in address{};
-  socklen_t length = sizeof address;
-  if (::getpeername(socket.fd(), reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    return NetStatus::fromErrno(errno);
-  }
-  out = fromSockaddr(address);
-  return NetStatus::success();
-}
-
 }  // namespace quorix::platform

@@ -30,7 +30,4 @@ NetStatus receiveExact(const Socket& socket, void* data, std::size_t count,
                        std::chrono::milliseconds timeout = kDefaultReceiveTimeout,
                        std::size_t* received = nullptr);
 
-// The peer's address and port of a connected socket.
-NetStatus peerEndpoint(const Socket& socket, Ipv4Endpoint& out);
-
 }  // namespace quorix::platform

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Platform/file_io.h"
+#include "Platform/testing/temp_folder.h"
 #include "Platform/time_zone.h"
 
 namespace quorix::platform {
@@ -67,9 +68,9 @@ void withZoneFile(const std::string& file, F fn) {
 }
 
 TEST(InstallTimeZone, WrittenFileGivesTheSameZoneBackThroughTheCLibrary) {
-  const std::string folder = std::filesystem::temp_directory_path() / ("qx-zone-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(folder);
-  const std::string file = folder + "/localtime";
+  const testing::TempFolder folder("qx-zone");
+  ASSERT_FALSE(folder.path().empty());
+  const std::string file = folder / "localtime";
   ASSERT_EQ(installTimeZone(easternZone(), file), ZoneInstallCode::Ok);
 
   withZoneFile(file, [] {
@@ -90,7 +91,6 @@ TEST(InstallTimeZone, WrittenFileGivesTheSameZoneBackThroughTheCLibrary) {
     EXPECT_EQ(back.standardDate.month, original.standardDate.month);
     EXPECT_EQ(back.standardDate.day, original.standardDate.day);
   });
-  std::filesystem::remove_all(folder);
 }
 
 TEST(InstallTimeZone, UnwritableTargetFailsAndLeavesNothing) {

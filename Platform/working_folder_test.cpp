@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Platform/test_folder.h"
+#include "Platform/testing/temp_folder.h"
 
 namespace quorix::platform {
 namespace {
@@ -21,7 +21,7 @@ class CurrentFolderKeeper {
 
 TEST(WorkingFolder, ChangesAndTellsTheCurrentFolder) {
   CurrentFolderKeeper keeper;
-  TestFolder folder;
+  testing::TempFolder folder;
   ASSERT_TRUE(makeFolder(folder / "sub").ok());
   ASSERT_TRUE(changeFolder(folder / "sub").ok());
   std::string now;
@@ -34,7 +34,7 @@ TEST(WorkingFolder, ChangesAndTellsTheCurrentFolder) {
 
 TEST(WorkingFolder, AFailedChangeKeepsTheCurrentFolder) {
   CurrentFolderKeeper keeper;
-  TestFolder folder;
+  testing::TempFolder folder;
   ASSERT_TRUE(changeFolder(folder.path()).ok());
   EXPECT_EQ(changeFolder(folder / "none").code, FileCode::NotFound);
   std::string now;

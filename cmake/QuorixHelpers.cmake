@@ -5,8 +5,9 @@ function(quorix_warnings target)
 endfunction()
 
 # quorix_test(NAME name SOURCES a.cpp b.cpp LIBS lib1 lib2 [LABELS l1 l2] [TIMEOUT s] [RUN_SERIAL])
-# One GoogleTest executable whose cases ctest lists one by one. RUN_SERIAL
-# keeps its cases from running beside any other test.
+# One GoogleTest executable whose cases ctest lists one by one, with the
+# shared test support (Platform/testing/). RUN_SERIAL keeps its cases from
+# running beside any other test.
 function(quorix_test)
   cmake_parse_arguments(T "RUN_SERIAL" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   if(NOT QUORIX_BUILD_TESTS)
@@ -16,7 +17,7 @@ function(quorix_test)
   quorix_warnings(${T_NAME})
   # GoogleTest's macros shadow their own parameters.
   target_compile_options(${T_NAME} PRIVATE -Wno-shadow)
-  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} qx_test_support GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()

@@ -7,19 +7,20 @@
 #include <fstream>
 
 #include "Platform/compound/compound_test_support.h"
+#include "Platform/testing/temp_folder.h"
 #include "Platform/compound/fault_block_file.h"
 #include "Platform/compound/posix_block_file.h"
 
 namespace quorix::compound {
 namespace {
 
-using testing::TempDir;
+using quorix::testing::TempFolder;
 
 TEST(PosixBlockFile, ShortReadZeroFillsAndWritesExtend) {
-  TempDir dir;
+  TempFolder dir;
   std::unique_ptr<BlockFile> file;
   const std::uint8_t image[4] = {1, 2, 3, 4};
-  ASSERT_EQ(createLockedFile(dir.file("f"), false, image, file), Result::ok);
+  ASSERT_EQ(createLockedFile(dir / "f", false, image, file), Result::ok);
   std::uint8_t buffer[8];
   std::fill(std::begin(buffer), std::end(buffer), 0xAA);
   EXPECT_EQ(file->readAt(2, buffer, sizeof buffer), IoStatus::shortRead);
@@ -38,8 +39,8 @@ TEST(PosixBlockFile, ShortReadZeroFillsAndWritesExtend) {
 }
 
 TEST(PosixBlockFile, LockIsExclusiveAndFollowsTheName) {
-  TempDir dir;
-  const std::string path = dir.file("f");
+  TempFolder dir;
+  const std::string path = dir / "f";
   std::unique_ptr<BlockFile> first;
   const std::uint8_t image[1] = {7};
   ASSERT_EQ(createLockedFile(path, false, image, first), Result::ok);
@@ -55,8 +56,8 @@ TEST(PosixBlockFile, LockIsExclusiveAndFollowsTheName) {
 }
 
 TEST(PosixBlockFile, CreateRemovesTemporariesOfDeadCreators) {
-  TempDir dir;
-  const std::string path = dir.file("Inbox");
+  TempFolder dir;
+  const std::string path = dir / "Inbox";
   // A process id that is not running, and this process's own id.
   long dead = 4194000;
   while (kill(static_cast<pid_t>(dead), 0) == 0 || errno != ESRCH) --dead;

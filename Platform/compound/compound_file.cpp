@@ -1,8 +1,5 @@
 #include "Platform/compound/compound_file.h"
 
-#include <cstring>
-#include <fstream>
-
 #include "Platform/compound/document.h"
 #include "Platform/compound/posix_block_file.h"
 #include "Platform/compound/try_result.h"
@@ -51,24 +48,9 @@ Result openInMemory(std::vector<std::uint8_t> image, Access access, Storage& out
   return openRoot(std::make_unique<MemoryBlockFile>(std::move(image)), access, options, out);
 }
 
-Result createOn(std::unique_ptr<BlockFile> file, Storage& out, const FileOptions& options) {
-  const std::vector<std::uint8_t> image = detail::Document::emptyImage(versionOf(options));
-  QX_TRY(resultFromIo(file->truncate(0)));
-  QX_TRY(resultFromIo(file->writeAt(0, image.data(), image.size())));
-  QX_TRY(resultFromIo(file->sync()));
-  return openRoot(std::move(file), Access::readWrite, options, out);
-}
-
 Result openOn(std::unique_ptr<BlockFile> file, Access access, Storage& out,
               const FileOptions& options) {
   return openRoot(std::move(file), access, options, out);
-}
-
-bool looksLikeCompoundFile(const std::string& path) {
-  static constexpr char kSignature[8] = {'\xD0', '\xCF', '\x11', '\xE0', '\xA1', '\xB1', '\x1A', '\xE1'};
-  std::ifstream in(path, std::ios::binary);
-  char head[8] = {};
-  return in.read(head, sizeof head) && std::memcmp(head, kSignature, sizeof head) == 0;
 }
 
 }  // namespace quorix::compound

@@ -40,12 +40,7 @@ Result openInMemory(std::vector<std::uint8_t> image, Access access, Storage& out
                     const FileOptions& options = {});
 
 // The same on any block file, for tests that put the fault fake underneath.
-// createOn writes an empty compound file into `file` first.
-Result createOn(std::unique_ptr<BlockFile> file, Storage& out, const FileOptions& options = {});
 Result openOn(std::unique_ptr<BlockFile> file, Access access, Storage& out,
               const FileOptions& options = {});
-
-// True when the file starts like a compound file (the signature only).
-bool looksLikeCompoundFile(const std::string& path);
 
 }  // namespace quorix::compound

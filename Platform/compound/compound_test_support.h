@@ -1,15 +1,12 @@
-// Helpers shared by the compound-file tests: a temporary folder, byte
-// patterns, whole-stream reads and writes, a snapshot of a whole file's
-// contents for before/after comparisons, and running the independent
-// readers installed from Debian.
+// Helpers shared by the compound-file tests: byte patterns, whole-stream
+// reads and writes, a snapshot of a whole file's contents for before/after
+// comparisons, and running the independent readers installed from Debian.
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -36,24 +33,6 @@ inline std::vector<std::uint8_t> pattern(std::size_t size, std::uint32_t seed) {
   }
   return out;
 }
-
-class TempDir {
- public:
-  TempDir() {
-    const char* base = std::getenv("TMPDIR");
-    std::string templ = std::string(base != nullptr && *base != 0 ? base : "/tmp") + "/qxcfb-XXXXXX";
-    path_ = mkdtemp(templ.data()) != nullptr ? templ : std::string();
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 inline Result writeWholeStream(Storage& storage, std::string_view name,
                                const std::vector<std::uint8_t>& bytes) {

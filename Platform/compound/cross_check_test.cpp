@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "Platform/compound/compound_test_support.h"
+#include "Platform/testing/temp_folder.h"
 
 namespace quorix::compound {
 namespace {
@@ -19,7 +20,7 @@ using testing::readWholeStream;
 using testing::runCommand;
 using testing::Snapshot;
 using testing::takeSnapshot;
-using testing::TempDir;
+using quorix::testing::TempFolder;
 using testing::wide;
 using testing::writeWholeStream;
 
@@ -39,8 +40,8 @@ for entry in ole.listdir(streams=True, storages=True):
 print("\n".join(sorted(lines)))
 )PY";
 
-std::string writeScript(const TempDir& dir, const std::string& name, const std::string& text) {
-  const std::string path = dir.file(name);
+std::string writeScript(const TempFolder& dir, const std::string& name, const std::string& text) {
+  const std::string path = dir / name;
   std::ofstream(path) << text;
   return path;
 }
@@ -122,8 +123,8 @@ class ReadByOthers : public ::testing::TestWithParam<VersionCase> {};
 TEST_P(ReadByOthers, OlefileStrictModeSeesTheSameTree) {
   const std::string python = pythonWith("olefile");
   if (python.empty()) GTEST_SKIP() << "python3-olefile is not installed";
-  TempDir dir;
-  const std::string path = dir.file("varied");
+  TempFolder dir;
+  const std::string path = dir / "varied";
   Snapshot ours;
   writeVariedFile(path, GetParam().version, ours);
   std::string output;
@@ -135,8 +136,8 @@ TEST_P(ReadByOthers, OlefileStrictModeSeesTheSameTree) {
 TEST_P(ReadByOthers, GsfListsEveryElementWithItsSize) {
   std::string output;
   if (runCommand("command -v gsf >/dev/null 2>&1", output) != 0) GTEST_SKIP() << "libgsf-bin is not installed";
-  TempDir dir;
-  const std::string path = dir.file("varied");
+  TempFolder dir;
+  const std::string path = dir / "varied";
   Snapshot ours;
   writeVariedFile(path, GetParam().version, ours);
   ASSERT_EQ(runCommand("gsf list " + path + " 2>&1", output), 0) << output;
@@ -194,8 +195,8 @@ TEST_P(ReadByOthers, FileWrittenByGsfReadsBack) {
   const std::string python =
       pythonWith("gi; gi.require_version(\"Gsf\", \"1\"); from gi.repository import Gsf");
   if (python.empty()) GTEST_SKIP() << "gir1.2-gsf-1 (with python3-gi) is not installed";
-  TempDir dir;
-  const std::string path = dir.file("fromGsf");
+  TempFolder dir;
+  const std::string path = dir / "fromGsf";
   const std::string script = writeScript(dir, "write.py", kGsfWriter);
   std::string output;
   const int sectorSize = GetParam().version == 4 ? 4096 : 512;

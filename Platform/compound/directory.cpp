@@ -214,11 +214,6 @@ void Directory::setClass(EntryId id, const ClassId& clsid) {
   markDirty(id);
 }
 
-void Directory::setStateBits(EntryId id, std::uint32_t bits) {
-  entries_[id].stateBits = bits;
-  markDirty(id);
-}
-
 Result Directory::loadData(EntryId id, Chain& out) const {
   return sectors_.loadChain(entries_[id].start, entries_[id].size, out);
 }

@@ -79,7 +79,6 @@ class Directory {
   // invalidName, alreadyExists (another element has the new name).
   Result rename(EntryId storage, EntryId id, std::u16string_view newName);
   void setClass(EntryId id, const ClassId& clsid);
-  void setStateBits(EntryId id, std::uint32_t bits);
 
   // Stream data. The chain belongs to the caller (the open stream) and
   // must come from loadData for the same entry.

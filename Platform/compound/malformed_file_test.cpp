@@ -9,6 +9,7 @@
 
 #include "Common/byte_codec.h"
 #include "Platform/compound/compound_test_support.h"
+#include "Platform/testing/temp_folder.h"
 #include "Platform/compound/format.h"
 
 namespace quorix::compound {
@@ -19,7 +20,7 @@ using testing::pattern;
 using testing::readWholeStream;
 using testing::Snapshot;
 using testing::takeSnapshot;
-using testing::TempDir;
+using quorix::testing::TempFolder;
 using testing::wide;
 using testing::writeWholeStream;
 
@@ -163,10 +164,10 @@ INSTANTIATE_TEST_SUITE_P(Damage, DamagedFile, ::testing::ValuesIn(kDamage),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DamagedFile, OnDiskIsReportedAndLeftAsItWas) {
-  TempDir dir;
+  TempFolder dir;
   Image image;
   image.set32(image.field("regular", kSize), 50000);
-  const std::string path = dir.file("Reminders");
+  const std::string path = dir / "Reminders";
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(image.bytes.data()),
                                                static_cast<std::streamsize>(image.bytes.size()));
   Storage root;

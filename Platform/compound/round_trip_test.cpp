@@ -3,13 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "Platform/compound/compound_test_support.h"
+#include "Platform/testing/temp_folder.h"
 
 namespace quorix::compound {
 namespace {
 
 using testing::pattern;
 using testing::readWholeStream;
-using testing::TempDir;
+using quorix::testing::TempFolder;
 using testing::wide;
 using testing::writeWholeStream;
 using quorix::loadU32;
@@ -48,7 +49,7 @@ class SizeRoundTrip : public ::testing::TestWithParam<std::tuple<SizeCase, Backe
     options.version = backend.version;
     Storage root;
     if (backend.onDisk) {
-      ASSERT_EQ(createFile(dir_.file("store"), CreateMode::failIfExists, root, options), Result::ok);
+      ASSERT_EQ(createFile(dir_ / "store", CreateMode::failIfExists, root, options), Result::ok);
     } else {
       ASSERT_EQ(createInMemory(root, options), Result::ok);
     }
@@ -56,7 +57,7 @@ class SizeRoundTrip : public ::testing::TestWithParam<std::tuple<SizeCase, Backe
     ASSERT_EQ(root.commit(), Result::ok);
     if (backend.onDisk) {
       ASSERT_EQ(root.release(), Result::ok);
-      ASSERT_EQ(openFile(dir_.file("store"), Access::readWrite, reopened), Result::ok);
+      ASSERT_EQ(openFile(dir_ / "store", Access::readWrite, reopened), Result::ok);
     } else {
       std::vector<std::uint8_t> image;
       ASSERT_EQ(root.saveImage(image), Result::ok);
@@ -64,7 +65,7 @@ class SizeRoundTrip : public ::testing::TestWithParam<std::tuple<SizeCase, Backe
     }
   }
 
-  TempDir dir_;
+  TempFolder dir_;
 };
 
 TEST_P(SizeRoundTrip, StreamReadsBackAfterReopen) {
@@ -127,17 +128,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A stream of more than 109 FAT sectors' worth (7.1 MB) needs DIFAT sectors.
 TEST(LargeFile, StreamNeedingDifatReadsBack) {
-  TempDir dir;
+  TempFolder dir;
   const auto bytes = pattern(9 * 1024 * 1024 + 17, 5);
   {
     Storage root;
-    ASSERT_EQ(createFile(dir.file("big"), CreateMode::failIfExists, root), Result::ok);
+    ASSERT_EQ(createFile(dir / "big", CreateMode::failIfExists, root), Result::ok);
     ASSERT_EQ(writeWholeStream(root, "big", bytes), Result::ok);
     ASSERT_EQ(writeWholeStream(root, "tail", pattern(3000, 6)), Result::ok);
     ASSERT_EQ(root.release(), Result::ok);
   }
   Storage root;
-  ASSERT_EQ(openFile(dir.file("big"), Access::readWrite, root), Result::ok);
+  ASSERT_EQ(openFile(dir / "big", Access::readWrite, root), Result::ok);
   std::vector<std::uint8_t> back;
   ASSERT_EQ(readWholeStream(root, "big", back), Result::ok);
   EXPECT_EQ(back, bytes);
@@ -151,7 +152,7 @@ TEST(LargeFile, StreamNeedingDifatReadsBack) {
   ASSERT_EQ(stream.setSize(1000), Result::ok);
   ASSERT_EQ(stream.release(), Result::ok);
   ASSERT_EQ(root.release(), Result::ok);
-  ASSERT_EQ(openFile(dir.file("big"), Access::read, root), Result::ok);
+  ASSERT_EQ(openFile(dir / "big", Access::read, root), Result::ok);
   ASSERT_EQ(readWholeStream(root, "big", back), Result::ok);
   EXPECT_EQ(back, std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 1000));
   ASSERT_EQ(readWholeStream(root, "tail", back), Result::ok);

@@ -6,13 +6,14 @@
 #include <unistd.h>
 
 #include "Platform/compound/compound_test_support.h"
+#include "Platform/testing/temp_folder.h"
 
 namespace quorix::compound {
 namespace {
 
 using testing::pattern;
 using testing::readWholeStream;
-using testing::TempDir;
+using quorix::testing::TempFolder;
 using testing::writeWholeStream;
 
 // Runs `body` in a child process and returns its exit code (the result
@@ -28,7 +29,7 @@ int inChild(const std::function<Result()>& body) {
 class Sharing : public ::testing::Test {
  protected:
   void SetUp() override {
-    path_ = dir_.file("Inbox");
+    path_ = dir_ / "Inbox";
     Storage root;
     ASSERT_EQ(createFile(path_, CreateMode::failIfExists, root), Result::ok);
     ASSERT_EQ(writeWholeStream(root, "C        1", pattern(10, 1)), Result::ok);
@@ -36,7 +37,7 @@ class Sharing : public ::testing::Test {
     ASSERT_EQ(root.createStorage(u"ReminderTypes", CreateMode::failIfExists, sub), Result::ok);
     ASSERT_EQ(writeWholeStream(sub, "C        1", pattern(20, 2)), Result::ok);
   }
-  TempDir dir_;
+  TempFolder dir_;
   std::string path_;
 };
 
@@ -158,8 +159,8 @@ TEST_F(Sharing, ReadOnlyHandlesRefuseChanges) {
 TEST_F(Sharing, CreateFileModes) {
   Storage root;
   EXPECT_EQ(createFile(path_, CreateMode::failIfExists, root), Result::alreadyExists);
-  EXPECT_EQ(createFile(dir_.file("missing/folder"), CreateMode::replace, root), Result::fileNotFound);
-  EXPECT_EQ(openFile(dir_.file("absent"), Access::readWrite, root), Result::fileNotFound);
+  EXPECT_EQ(createFile(dir_ / "missing/folder", CreateMode::replace, root), Result::fileNotFound);
+  EXPECT_EQ(openFile(dir_ / "absent", Access::readWrite, root), Result::fileNotFound);
   // Replace gives an empty file and leaves no temporary file behind.
   ASSERT_EQ(createFile(path_, CreateMode::replace, root), Result::ok);
   std::vector<ElementInfo> children;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Platform/compound/compound_test_support.h"
+#include "Platform/testing/temp_folder.h"
 
 namespace quorix::compound {
 namespace {
@@ -13,7 +14,7 @@ using testing::pattern;
 using testing::readWholeStream;
 using testing::Snapshot;
 using testing::takeSnapshot;
-using testing::TempDir;
+using quorix::testing::TempFolder;
 using testing::wide;
 using testing::writeWholeStream;
 
@@ -154,9 +155,9 @@ TEST_F(Ops, StorageCopyToAnotherFileCopiesEverything) {
   (void)deeper.release();
   (void)sub.release();
 
-  TempDir dir;
+  TempFolder dir;
   Storage copy;
-  ASSERT_EQ(createFile(dir.file("TempReminders"), CreateMode::replace, copy), Result::ok);
+  ASSERT_EQ(createFile(dir / "TempReminders", CreateMode::replace, copy), Result::ok);
   ASSERT_EQ(writeWholeStream(copy, "top", pattern(5, 8)), Result::ok);  // replaced by the copy
   ASSERT_EQ(root_.copyTo(copy), Result::ok);
   ASSERT_EQ(copy.commit(), Result::ok);
@@ -197,8 +198,8 @@ TEST_F(Ops, EnumerateReportsNameTypeAndSize) {
 }
 
 TEST(Transacted, RevertDropsChangesAndCommitKeepsThem) {
-  TempDir dir;
-  const std::string path = dir.file("store");
+  TempFolder dir;
+  const std::string path = dir / "store";
   FileOptions transacted;
   transacted.transacted = true;
   {
@@ -227,8 +228,8 @@ TEST(Transacted, RevertDropsChangesAndCommitKeepsThem) {
 
 // Direct mode: changes reach the file at a commit or with the last handle.
 TEST(Direct, LastReleaseWritesPendingChanges) {
-  TempDir dir;
-  const std::string path = dir.file("UnSentMsg");
+  TempFolder dir;
+  const std::string path = dir / "UnSentMsg";
   {
     Storage root;
     ASSERT_EQ(createFile(path, CreateMode::failIfExists, root), Result::ok);

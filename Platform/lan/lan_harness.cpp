@@ -19,6 +19,7 @@
 
 #include "Platform/paths.h"
 #include "Platform/socket.h"
+#include "Platform/testing/eventually.h"
 
 extern char** environ;
 
@@ -71,6 +72,16 @@ void removeNetns(const std::string& netns) {
 
 std::atomic<int> gLanCounter{0};
 
+// True once the process runs inside the namespace, or when there is nothing
+// to wait for (the process or the namespace is gone).
+bool joinedOrGone(pid_t pid, const std::string& netns) {
+  struct stat target {};
+  struct stat current {};
+  if (::stat(("/run/netns/" + netns).c_str(), &target) != 0) return true;
+  if (::stat(("/proc/" + std::to_string(pid) + "/ns/net").c_str(), &current) != 0) return true;
+  return current.st_dev == target.st_dev && current.st_ino == target.st_ino;
+}
+
 }  // namespace
 
 int runCommand(const std::vector<std::string>& argvIn, std::string* output) {
@@ -116,19 +127,22 @@ LanProcess::~LanProcess() {
 }
 
 bool LanProcess::waitForExit(std::chrono::milliseconds timeout, int& status) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!reaped_) {
-    int raw = 0;
-    const pid_t done = ::waitpid(pid_, &raw, WNOHANG);
-    if (done == pid_) {
-      reaped_ = true;
-      status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-      break;
-    }
-    if (done < 0 && errno != EINTR) return false;
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  bool failed = false;
+  const bool ended = quorix::testing::eventually(
+      [&] {
+        if (reaped_) return true;
+        int raw = 0;
+        const pid_t done = ::waitpid(pid_, &raw, WNOHANG);
+        if (done == pid_) {
+          reaped_ = true;
+          status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+          return true;
+        }
+        failed = done < 0 && errno != EINTR;
+        return failed;
+      },
+      timeout, std::chrono::milliseconds(10));
+  if (!ended || failed) return false;
   status = status_;
   return true;
 }
@@ -167,12 +181,12 @@ bool SimulatedLan::build(const std::vector<std::string>& pcNames, std::string& w
     return false;
   }
   prefix_ = std::string(kNamePrefix) + std::to_string(::getpid()) + "-" + std::to_string(gLanCounter++) + "-";
-  std::string folder = platform::joinPath(platform::tempDirectory(), "qxlan-XXXXXX");
-  if (!::mkdtemp(folder.data())) {
-    why = std::string("mkdtemp: ") + std::strerror(errno);
+  auto folder = std::make_unique<quorix::testing::TempFolder>("qxlan");
+  if (folder->path().empty()) {
+    why = "cannot make a temporary folder for the LAN";
     return false;
   }
-  workFolder_ = folder;
+  workFolder_ = std::move(folder);
 
   bridgeNetns_ = prefix_ + "br";
   if (!ip({"netns", "add", bridgeNetns_}, why)) return false;
@@ -224,11 +238,7 @@ SimulatedLan::~SimulatedLan() { tearDown(); }
 void SimulatedLan::tearDown() {
   for (auto it = createdNetns_.rbegin(); it != createdNetns_.rend(); ++it) removeNetns(*it);
   createdNetns_.clear();
-  if (!workFolder_.empty()) {
-    std::error_code ignored;
-    std::filesystem::remove_all(workFolder_, ignored);
-    workFolder_.clear();
-  }
+  workFolder_.reset();  // removed with everything in it
 }
 
 const LanPc& SimulatedLan::pc(std::string_view name) const {
@@ -252,7 +262,7 @@ std::unique_ptr<LanProcess> SimulatedLan::start(std::string_view pcName, const s
   std::vector<char*> envp = cStrings(env);
 
   static std::atomic<int> serial{0};
-  const std::string base = platform::joinPath(workFolder_, host.name + "-" + std::to_string(serial++));
+  const std::string base = platform::joinPath(workFolder_->path(), host.name + "-" + std::to_string(serial++));
   const std::string outPath = base + ".out";
   const std::string errPath = base + ".err";
   posix_spawn_file_actions_t actions;
@@ -265,6 +275,10 @@ std::unique_ptr<LanProcess> SimulatedLan::start(std::string_view pcName, const s
   const int rc = ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) return nullptr;
+  // Returns once the program is inside the PC's namespace, so that a
+  // tear-down right after the start finds it there and ends it.
+  quorix::testing::eventually([&] { return joinedOrGone(pid, host.netns); }, std::chrono::seconds(5),
+                              std::chrono::milliseconds(1));
   return std::make_unique<LanProcess>(pid, outPath, errPath);
 }
 

@@ -27,6 +27,8 @@
 #include <vector>
 #include <sys/types.h>
 
+#include "Platform/testing/temp_folder.h"
+
 namespace quorix::lan {
 
 struct LanPc {
@@ -75,11 +77,12 @@ class SimulatedLan {
   const LanPc& pc(std::string_view name) const;
   const std::vector<LanPc>& pcs() const { return pcs_; }
   // A temporary folder of this LAN, removed with it.
-  const std::string& workFolder() const { return workFolder_; }
+  const std::string& workFolder() const { return workFolder_->path(); }
 
   // Starts argv in the PC under its host name, with extra "NAME=value"
   // environment entries and the given working folder; standard output and
-  // error go to files in the work folder. Null when it cannot start.
+  // error go to files in the work folder. Returns once the program is inside
+  // the PC's network namespace; null when it cannot start.
   std::unique_ptr<LanProcess> start(std::string_view pcName, const std::vector<std::string>& argv,
                                     const std::vector<std::string>& environment, const std::string& folder);
 
@@ -120,7 +123,7 @@ class SimulatedLan {
   std::string bridgeNetns_;
   std::vector<LanPc> pcs_;
   std::vector<std::string> createdNetns_;
-  std::string workFolder_;
+  std::unique_ptr<quorix::testing::TempFolder> workFolder_;
 };
 
 // Runs a command (argv[0] looked up in PATH) and waits for it; its exit

@@ -9,18 +9,18 @@
 #include <fstream>
 #include <sstream>
 
+#include "Platform/testing/temp_folder.h"
+
 namespace quorix::settings {
 namespace {
 
 class SettingsStoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/qx_settings_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    ASSERT_FALSE(folder_.path().empty());
+    dir_ = folder_.path();
     path_ = dir_ + "/quorix/Quorix.settings";
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
 
   std::string readFile() const {
     std::ifstream in(path_, std::ios::binary);
@@ -33,6 +33,7 @@ class SettingsStoreTest : public ::testing::Test {
     std::ofstream(path_, std::ios::binary) << text;
   }
 
+  testing::TempFolder folder_{"qx_settings"};
   std::string dir_;
   std::string path_;
 };

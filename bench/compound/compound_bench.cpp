@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "Platform/compound/compound.h"
+#include "Platform/testing/temp_folder.h"
 
 namespace {
 
@@ -37,20 +38,11 @@ std::string elementName(char letter, long n) {
 
 class Workspace {
  public:
-  Workspace() {
-    const char* base = std::getenv("TMPDIR");
-    std::string templ = std::string(base != nullptr && *base != 0 ? base : "/tmp") + "/qxbench-XXXXXX";
-    if (mkdtemp(templ.data()) != nullptr) folder_ = templ;
-  }
-  ~Workspace() {
-    std::error_code ignored;
-    if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
-  }
   // A store of `count` streams of 2 KB, built on first use.
   const std::string& store(long count) {
     auto found = stores_.find(count);
     if (found != stores_.end()) return found->second;
-    const std::string path = folder_ + "/store" + std::to_string(count);
+    const std::string path = folder_ / ("store" + std::to_string(count));
     Storage root;
     if (createFile(path, CreateMode::replace, root) == Result::ok) {
       const std::vector<std::uint8_t> bytes(2048, 0x5A);
@@ -66,10 +58,10 @@ class Workspace {
     }
     return stores_.emplace(count, path).first->second;
   }
-  const std::string& folder() const { return folder_; }
+  const std::string& folder() const { return folder_.path(); }
 
  private:
-  std::string folder_;
+  quorix::testing::TempFolder folder_{"qxbench"};
   std::map<long, std::string> stores_;
 };
 

@@ -25,7 +25,8 @@ using quorix::query::testing::BuildQueryBuffer;
 using quorix::query::testing::DeviceClassSpec;
 using quorix::query::testing::MachineSpec;
 using quorix::query::testing::QuerySpec;
-using quorix::query::testing::TempFolder;
+using quorix::query::testing::WriteMachine;
+using quorix::testing::TempFolder;
 
 const char* const kVendors[] = {"Microsoft", "Adobe", "Corel", "Symantec", "Macromedia", "Intel",
                                 "Realtek", "Sun Microsystems", "Apple", "Nero AG", "WinZip Computing",
@@ -95,7 +96,7 @@ Database& databaseOf(int machines) {
     for (int i = 0; i < machines; ++i) {
       const MachineSpec m = realisticMachine(i, random);
       const std::string name = "pc-" + std::to_string(i);
-      if (!database->folder.writeMachine(name, m)) std::abort();
+      if (!WriteMachine(database->folder, name, m)) std::abort();
       database->machineList += (i == 0 ? "" : ";") + name;
     }
   }

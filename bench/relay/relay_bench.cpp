@@ -27,11 +27,13 @@
 #include "Platform/datagram.h"
 #include "Platform/paths.h"
 #include "Platform/tcp_stream.h"
+#include "Platform/testing/temp_folder.h"
 #include "Server/Windows/QuorixServer/relay/relay_settings.h"
 #include "Server/Windows/QuorixServer/core/server_core.h"
 #include "Server/Windows/QuorixServer/core/server_features.h"
 #include "Server/Windows/QuorixServer/config/server_settings.h"
 #include "Server/Windows/QuorixServer/machines/system_list.h"
+#include "Server/Windows/QuorixServer/testing/loopback_server.h"
 #include "Server/Windows/QuorixServer/testing/relay_fixture.h"
 #include "Server/Windows/QuorixServer/relay/unsent_folder.h"
 #include "Server/Windows/QuorixServer/relay/unsent_store.h"
@@ -62,41 +64,22 @@ std::unique_ptr<qs::testing::TestPcs> loopbackPcs(std::chrono::milliseconds befo
 
 // A server core on loopback with every part installed, its folders under a
 // temporary folder.
-class LoopbackServer {
+class BenchServer {
  public:
-  LoopbackServer() {
-    platform::setPathRootsForTesting({folder_.path() + "/sys", folder_.path() + "/data", folder_.path() + "/run"});
-    platform::Ipv4Endpoint sink;
-    if (!platform::openDatagramSocket({platform::kLoopbackAddress, 0}, false, sink_).ok() ||
-        !platform::localEndpoint(sink_, sink).ok()) {
-      return;
-    }
-    qs::installServerFeatures();
-    // No network discovery: it would walk and ping this machine's real network.
-    qs::serverFeatures().discoverNetwork = nullptr;
-    qs::ServerOptions options;
-    options.endpoints.bindAddress = platform::kLoopbackAddress;
-    options.endpoints.tcpPort = 0;
-    options.endpoints.udpPort = 0;
-    options.endpoints.clientUdpPort = sink.port;
-    options.endpoints.broadcastAddress = platform::kLoopbackAddress;
-    options.probeForOtherServer = false;
-    options.settleDelay = 0ms;
-    options.startAlertThread = false;
-    core_ = std::make_unique<qs::ServerCore>(options);
-    ready_ = core_->StartServer() == qs::StartOutcome::Ready;
+  BenchServer() {
+    platform::setPathRootsForTesting({folder_ / "sys", folder_ / "data", folder_ / "run"});
+    ready_ = server_.start() == qs::StartOutcome::Ready;
   }
-  ~LoopbackServer() {
-    if (core_) core_->stop();
+  ~BenchServer() {
+    server_.stop();
     platform::clearPathRootsForTesting();
   }
   bool ready() const { return ready_; }
-  std::uint16_t port() const { return core_->tcpPort(); }
+  std::uint16_t port() const { return server_.tcpPort(); }
 
  private:
-  qs::testing::TempFolder folder_;
-  platform::Socket sink_;
-  std::unique_ptr<qs::ServerCore> core_;
+  quorix::testing::TempFolder folder_;
+  qs::testing::LoopbackServer server_{{.installFeatures = true}};
   bool ready_ = false;
 };
 
@@ -117,7 +100,7 @@ void BM_RelayNotes(benchmark::State& state) {
   const auto bodySize = static_cast<std::size_t>(state.range(0));
   const bool pauses = state.range(1) != 0;
   const int notesPerSender = pauses ? 1 : 16;
-  LoopbackServer server;
+  BenchServer server;
   if (!server.ready()) {
     state.SkipWithError("the server did not start");
     return;

@@ -27,8 +27,10 @@
 #include "Platform/paths.h"
 #include "Platform/tcp_listener.h"
 #include "Platform/tcp_stream.h"
+#include "Platform/testing/temp_folder.h"
 #include "Platform/wake_signal.h"
 #include "Server/Windows/QuorixServer/core/server_core.h"
+#include "Server/Windows/QuorixServer/testing/loopback_server.h"
 
 namespace {
 
@@ -75,38 +77,18 @@ class ReferenceServer {
 class BenchServer {
  public:
   BenchServer() {
-    std::string pattern = platform::joinPath(platform::tempDirectory(), "qxbench-XXXXXX");
-    folder_ = ::mkdtemp(pattern.data());
-    platform::setPathRootsForTesting({folder_ + "/sys", folder_ + "/data", folder_ + "/run"});
-    // The broadcasts land on a loopback port nobody reads.
-    platform::openDatagramSocket({platform::kLoopbackAddress, 0}, false, clientPort_);
-    platform::Ipv4Endpoint local;
-    platform::localEndpoint(clientPort_, local);
-    clientPortNumber_ = local.port;
-    server::ServerOptions options;
-    options.endpoints.bindAddress = platform::kLoopbackAddress;
-    options.endpoints.tcpPort = 0;
-    options.endpoints.udpPort = 0;
-    options.endpoints.broadcastAddress = platform::kLoopbackAddress;
-    options.endpoints.clientUdpPort = clientPortNumber_;
-    options.probeForOtherServer = false;
-    options.settleDelay = 0ms;
-    options.startAlertThread = false;
-    core_ = std::make_unique<server::ServerCore>(options);
-    core_->StartServer();
+    platform::setPathRootsForTesting({folder_ / "sys", folder_ / "data", folder_ / "run"});
+    server_.start();
   }
   ~BenchServer() {
-    core_->stop();
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
+    server_.stop();
+    platform::clearPathRootsForTesting();
   }
-  std::uint16_t port() const { return core_->tcpPort(); }
+  std::uint16_t port() const { return server_.tcpPort(); }
 
  private:
-  std::string folder_;
-  platform::Socket clientPort_;
-  std::uint16_t clientPortNumber_ = 0;
-  std::unique_ptr<server::ServerCore> core_;
+  quorix::testing::TempFolder folder_{"qxbench"};
+  server::testing::LoopbackServer server_;
 };
 
 std::uint16_t serverPort(bool reference) {

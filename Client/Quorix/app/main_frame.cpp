@@ -29,11 +29,14 @@
 namespace quorix::client {
 namespace {
 
+// The reminder store's file in the client's working directory.
+constexpr const char* kRemindersFileName = "Reminders";
+
 std::int64_t nowSeconds() { return QDateTime::currentSecsSinceEpoch(); }
 
 }  // namespace
 
-CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
+CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent), reminderStore_(WorkingDirectory()) {
   setWindowTitle("Quorix");
   // Centred on the desktop, 302 x 244, never shown until My Network.
   const QRect desktop = QApplication::primaryScreen() ? QApplication::primaryScreen()->availableGeometry()
@@ -42,7 +45,7 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
   buildMenusAndBars();
   registerCommands();
   RestoreWorkingDirectory();
-  reminderStore_.Open(WorkingFilePath("Reminders"));
+  reminderStore_.Open(kRemindersFileName);
   startFrameTimer(IDT_REMINDER_CHECK, kReminderCheckMs);
   startFrameTimer(IDT_REMINDER_REBUILD, kReminderRebuildMs);
   startFrameTimer(IDT_REMINDER_REBUILD_LATE, kReminderRebuildLateMs);
@@ -316,7 +319,7 @@ void CMainFrame::onUpdateDatabase() {
   pcList_.FreeList();
   if (pcList_.RequestList(false) != 0) {
     pcList_.busy = true;
-    // The stand-in list has no worker: it reports its failure at once.
+    // The list has no worker thread: it reports its failure at once.
     QCoreApplication::postEvent(this, new PrivateMessageEvent(PrivateMessage::UM_PC_LIST_DONE, 0, 0));
   }
   stopFrameTimer(IDT_PROGRESS);
@@ -335,23 +338,27 @@ void CMainFrame::onPcListDone(bool) {
 void CMainFrame::LoadReminders() {
   BoxRequest box;
   box.kind = "reminders";
-  switch (reminderStore_.BuildPending()) {
-    case -14:
+  switch (BuildPendingReminders()) {
+    case reminders::store_code::kReadRemindersFailed:
       box.text = "Unable to read reminders";
       showMessage(box);
       break;
-    case -4:
+    case reminders::store_code::kNotOpen:
       box.text = "Unable to open reminder file";
       showMessage(box);
       RestoreWorkingDirectory();
-      reminderStore_.Open(WorkingFilePath("Reminders"));
+      reminderStore_.Open(kRemindersFileName);
       break;
-    case -1:
+    case reminders::store_code::kOutOfMemory:
       box.text = "Unable to allocate memory";
       showMessage(box);
       break;
     default: break;
   }
+}
+
+int CMainFrame::BuildPendingReminders() const {
+  return reminderStore_.IsOpen() ? reminders::store_code::kRemindersRead : reminders::store_code::kNotOpen;
 }
 
 void CMainFrame::onFrameTimer(int id) {
@@ -367,7 +374,7 @@ void CMainFrame::onFrameTimer(int id) {
       if (splash_ != nullptr) splash_->close();
       noteManager_.RestoreShownNotes(1);
       LoadReminders();
-      reminderStore_.CheckPending();
+      CheckPendingReminders();
       lastReminderCheck_ = nowSeconds();
       startFrameTimer(IDT_WORLD_CLOCK_TIP, kWorldClockTipMs);
       break;
@@ -376,7 +383,7 @@ void CMainFrame::onFrameTimer(int id) {
       if (link_ != nullptr) link_->timeSyncWatchdogExpired();
       break;
     case IDT_REMINDER_CHECK:
-      reminderStore_.CheckPending();
+      CheckPendingReminders();
       lastReminderCheck_ = nowSeconds();
       break;
     case IDT_REMINDER_REBUILD: LoadReminders(); break;
@@ -385,7 +392,7 @@ void CMainFrame::onFrameTimer(int id) {
       break;
     case IDT_REMINDER_CHECK_CATCHUP:
       if (nowSeconds() - lastReminderCheck_ >= 60) {
-        reminderStore_.CheckPending();
+        CheckPendingReminders();
         lastReminderCheck_ = nowSeconds();
       }
       break;

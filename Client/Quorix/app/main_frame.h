@@ -19,6 +19,7 @@
 #include "Client/Quorix/app/neighbour_standins.h"
 #include "Client/Quorix/app/private_messages.h"
 #include "Client/Quorix/link/server_link.h"
+#include "Client/Quorix/reminders/reminder_store.h"
 
 class QProgressBar;
 
@@ -62,12 +63,12 @@ class CMainFrame : public QMainWindow, public LinkUi, public MessageSink {
   // Divides every timer period (tests only, to run watchdogs quickly).
   void setTimerDivisor(int divisor) { timerDivisor_ = divisor; }
 
+  // Rebuilds the list of reminders that fall due; a store that is not open
+  // is reported once and opened again.
   void LoadReminders();
   void setSplash(QWidget* splash) { splash_ = splash; }
 
-  CReminderStore& reminderStore() { return reminderStore_; }
-  CNoteManager& noteManager() { return noteManager_; }
-  CNetworkPcList& pcList() { return pcList_; }
+  reminders::CReminderStore& reminderStore() { return reminderStore_; }
   bool anyModalToolOpen() const { return aboutOpen_ || systemInfoOpen_ || queryOpen_ || preferencesOpen_; }
 
  signals:
@@ -95,6 +96,12 @@ class CMainFrame : public QMainWindow, public LinkUi, public MessageSink {
   void onUpdateDatabase();
   void onPcListDone(bool success);
   void onBackup(std::uint32_t marker);
+  // The list of reminders that fall due, rebuilt from the open store:
+  // kRemindersRead, or kNotOpen when the store is not open. The list is kept
+  // empty, so no reminder goes off.
+  int BuildPendingReminders() const;
+  // Raises the reminders of the list whose time has come.
+  void CheckPendingReminders() {}
 
   ServerLink* link_ = nullptr;
   std::function<void(std::uint16_t)> udpSender_;
@@ -117,7 +124,7 @@ class CMainFrame : public QMainWindow, public LinkUi, public MessageSink {
   std::int64_t lastReminderCheck_ = 0;
 
   CRemindersWindowManager remindersWindows_;
-  CReminderStore reminderStore_;
+  reminders::CReminderStore reminderStore_;
   CNotesBrowserManager notesBrowser_;
   CNoteManager noteManager_;
   CNetworkPcList pcList_;

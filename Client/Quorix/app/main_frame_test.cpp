@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Client/Quorix/records/test_temp_dir.h"
+#include "Platform/testing/temp_folder.h"
 
 #include <QTest>
 #include <filesystem>
@@ -34,7 +34,7 @@ class MainFrameTest : public ::testing::Test {
     frame_.reset();
     RememberWorkingDirectory("");
   }
-  testing::TempDir temp_;
+  quorix::testing::TempFolder temp_;
   std::string dir_;
   std::unique_ptr<CMainFrame> frame_;
   std::unique_ptr<ServerLink> link_;
@@ -134,7 +134,7 @@ TEST_F(MainFrameTest, RepeatingReminderFailuresShowOneBoxAtATime) {
   setMessageBoxPresenter(nullptr);
   ASSERT_EQ(boxes.texts.size(), 1u);
   EXPECT_EQ(boxes.texts[0], "Unable to open reminder file");
-  EXPECT_TRUE(frame_->reminderStore().isOpen());  // opened again after the box
+  EXPECT_TRUE(frame_->reminderStore().IsOpen());  // opened again after the box
 }
 
 TEST_F(MainFrameTest, QuitIsRefusedWhileAModalToolIsOpen) {

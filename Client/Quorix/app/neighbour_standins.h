@@ -1,41 +1,17 @@
-// The least stand-ins for the services the shell calls in subsystems that
-// are built later (notes, reminders, the administrator views). Each keeps the
-// interface the shell uses and does the least that keeps the shell correct:
-// an empty reminder store that reports no reminders, a post office with no
-// notes, a PC list that reports failure. Their owners replace them.
+// The frame's neighbours among the note windows, the reminders window and
+// the administrator views, as far as the frame calls them. Each does the
+// least that keeps the frame correct: no note windows are open, and a PC
+// list request fails at once.
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 namespace quorix::client {
 
-class CReminderStore {
- public:
-  int Open(const std::string&) {
-    if (open_) return -2;
-    open_ = true;
-    return 1;
-  }
-  int Close() {
-    if (!open_) return -4;
-    open_ = false;
-    return 2;
-  }
-  // 10: rebuilt (nothing falls due); -4 when the file is not open.
-  int BuildPending() { return open_ ? 10 : -4; }
-  int CheckPending() { return 1; }
-  bool isOpen() const { return open_; }
-
- private:
-  bool open_ = false;
-};
-
 class CRemindersWindowManager {
  public:
   void ShowRemindersWindow() {}
-  void RefreshRemindersWindow() {}
 };
 
 class CNoteManager {
@@ -57,8 +33,8 @@ class CNetworkPcList {
  public:
   bool busy = false;
   void FreeList() {}
-  // Returns 1 when a request started; the stand-in has no server request and
-  // reports failure at once through the frame's completion message.
+  // Returns 1 when a request started; it has no server request and reports
+  // failure at once through the frame's completion message.
   int RequestList(bool) { return busy ? 0 : 1; }
 };
 

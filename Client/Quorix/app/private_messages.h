@@ -62,13 +62,6 @@ constexpr int messageNumber(PrivateMessage name) {
   return 0;
 }
 
-constexpr const char* messageText(PrivateMessage name) {
-  for (const auto& m : kPrivateMessages) {
-    if (m.name == name) return m.text;
-  }
-  return "";
-}
-
 // The mouse messages that the tray callback carries in its lParam.
 inline constexpr int WM_MOUSEMOVE = 0x0200;
 inline constexpr int WM_LBUTTONDOWN = 0x0201;

@@ -55,8 +55,6 @@ class CQuorixApp {
   int Run();
   int ExitInstance();
 
-  CMainFrame* mainFrame() const { return frame_.get(); }
-
  private:
   void startCompanionEventThread();
   // Ends the thread and removes the event (before the frame it posts to goes).

@@ -2,7 +2,7 @@
 // temporary directory and on 127.0.0.1) and talks to it as a server would.
 #include <gtest/gtest.h>
 
-#include "Client/Quorix/records/test_temp_dir.h"
+#include "Platform/testing/temp_folder.h"
 
 #include <filesystem>
 #include <fstream>
@@ -62,7 +62,7 @@ class ProgramTest : public ::testing::Test {
     s << in.rdbuf();
     return s.str();
   }
-  testing::TempDir temp_;
+  quorix::testing::TempFolder temp_;
   std::string dir_;
   FakeServer server_;
   std::vector<std::unique_ptr<platform::ChildProcess>> running_;

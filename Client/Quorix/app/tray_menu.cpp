@@ -9,6 +9,15 @@
 namespace quorix::client {
 namespace {
 
+struct TrayMenuEntry {
+  int commandId;   // 0 for the separator
+  const char* text;
+  int bitmapId;    // 0: no picture
+  int pictureWidth;
+  int pictureHeight;
+};
+
+// The entries below the side bar, top to bottom; a null text is the separator.
 constexpr TrayMenuEntry kEntries[] = {
     {ID_REMINDERS, "&Reminders", widgets::IDB_REMINDERS, 16, 15},
     {ID_CHRONIVO, "Chron&ivo", widgets::IDB_CHRONIVO, 16, 16},
@@ -28,11 +37,6 @@ constexpr TrayMenuEntry kEntries[] = {
 constexpr const char* kSideBarCaption = "Quorix";
 
 }  // namespace
-
-const TrayMenuEntry* trayMenuEntries(std::size_t& count) {
-  count = std::size(kEntries);
-  return kEntries;
-}
 
 std::unique_ptr<widgets::COwnerMenu> buildTrayMenu() {
   auto menu = std::make_unique<widgets::COwnerMenu>();

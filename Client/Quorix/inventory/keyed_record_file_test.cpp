@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Client/Quorix/settings/client_log.h"
-#include "Client/Quorix/records/test_temp_dir.h"
+#include "Platform/testing/temp_folder.h"
 #include "Platform/file_io.h"
 #include "Platform/folder_list.h"
 
@@ -57,7 +57,7 @@ class KeyedRecordFile : public ::testing::Test {
     return RecordFileWrite(kName, id, data.data(), static_cast<std::uint32_t>(data.size()));
   }
 
-  testing::TempDir dir_{"qx_records"};
+  quorix::testing::TempFolder dir_{"qx_records"};
 };
 
 TEST_F(KeyedRecordFile, RewritesInPlaceSplitsOrMovesToTheEnd) {

@@ -12,7 +12,7 @@
 #include "Client/Quorix/inventory/scripted_query_server.h"
 #include "Client/Quorix/settings/client_log.h"
 #include "Client/Quorix/inventory/keyed_record_file.h"
-#include "Client/Quorix/records/test_temp_dir.h"
+#include "Platform/testing/temp_folder.h"
 #include "Common/wire_codes.h"
 #include "Platform/socket.h"
 
@@ -63,7 +63,7 @@ class QueryEngineFixture : public ::testing::Test {
     return result;
   }
 
-  client::testing::TempDir dir_{"qx_query_engine"};
+  quorix::testing::TempFolder dir_{"qx_query_engine"};
   CountingEvents events_;
   testing::ReceivedRequest sent_;
 };

@@ -15,7 +15,8 @@ namespace quorix::client {
 namespace {
 
 using query::testing::MachineSpec;
-using query::testing::TempFolder;
+using quorix::testing::TempFolder;
+using query::testing::WriteMachine;
 
 constexpr const char* kAllMachines = "PC1;PC2;PC3";
 
@@ -36,9 +37,9 @@ class QueryLibraryFolder : public ::testing::Test {
     pc3.computerName = "PC3";
     pc3.windowsName = "Windows XP";
     pc3.upTime = " 0 Days,  1 Hours,  2 Minutes";
-    ASSERT_TRUE(folder_.writeMachine("PC1", pc1));
-    ASSERT_TRUE(folder_.writeMachine("PC2", pc2));
-    ASSERT_TRUE(folder_.writeMachine("PC3", pc3));
+    ASSERT_TRUE(WriteMachine(folder_, "PC1", pc1));
+    ASSERT_TRUE(WriteMachine(folder_, "PC2", pc2));
+    ASSERT_TRUE(WriteMachine(folder_, "PC3", pc3));
     ASSERT_EQ(QuorixQueryInitialize((folder_.path() + "/").c_str()), 0);
   }
   void TearDown() override { QuorixQueryCleanup(); }

@@ -17,7 +17,9 @@
 #include "Platform/named_event.h"
 #include "Platform/paths.h"
 #include "Platform/tcp_stream.h"
+#include "Platform/testing/eventually.h"
 #include "Server/Windows/QuorixQuery/testing/machine_fixture.h"
+#include "Server/Windows/QuorixServer/testing/lan_server.h"
 
 namespace quorix::client {
 namespace {
@@ -45,17 +47,35 @@ class ClientAndServerOnLan : public ::testing::Test {
     lan_.reset();
   }
 
-  std::vector<std::string> rootsOf(const std::string& pc) {
-    const std::string folder = lan_->workFolder() + "/" + pc;
-    std::filesystem::create_directories(folder);
-    return {"QUORIX_SYSTEM_DIR=" + folder + "/sys", "QUORIX_DATA_ROOT=" + folder + "/data",
-            "QUORIX_RUNTIME_DIR=" + folder + "/run", "XDG_CONFIG_HOME=" + folder + "/config",
-            "HOME=" + folder, "QT_QPA_PLATFORM=offscreen"};
+  // The folder of the PC's program (the server's default folder too).
+  std::string folderOf(const std::string& pc) const { return server::testing::lanServerFolder(*lan_, pc); }
+
+  // What a program of the PC keeps besides its roots: its settings and home
+  // under the PC's folder, and no display.
+  std::vector<std::string> desktopOf(const std::string& pc) const {
+    const std::string folder = folderOf(pc);
+    return {"XDG_CONFIG_HOME=" + folder + "/config", "HOME=" + folder, "QT_QPA_PLATFORM=offscreen"};
   }
 
-  void start(const std::string& pc, const char* program) {
-    if (std::string_view(program) == QUORIX_PROGRAM) clientFolders_.push_back(lan_->workFolder() + "/" + pc);
-    auto process = lan_->start(pc, {program}, rootsOf(pc), lan_->workFolder() + "/" + pc);
+  // Starts the server in the PC and waits until it serves.
+  void startServer(const std::string& pc) {
+    server::testing::LanServerOptions options;
+    options.environment = desktopOf(pc);
+    std::string why;
+    auto process = server::testing::startLanServer(*lan_, pc, why, options);
+    ASSERT_TRUE(process) << why;
+    programs_.push_back(std::move(process));
+  }
+
+  void startClient(const std::string& pc) {
+    const std::string folder = folderOf(pc);
+    clientFolders_.push_back(folder);
+    std::filesystem::create_directories(folder);
+    std::vector<std::string> environment = {"QUORIX_SYSTEM_DIR=" + folder + "/sys",
+                                            "QUORIX_DATA_ROOT=" + folder + "/data",
+                                            "QUORIX_RUNTIME_DIR=" + folder + "/run"};
+    for (const std::string& entry : desktopOf(pc)) environment.push_back(entry);
+    auto process = lan_->start(pc, {QUORIX_PROGRAM}, environment, folder);
     ASSERT_TRUE(process);
     programs_.push_back(std::move(process));
   }
@@ -87,18 +107,19 @@ class ClientAndServerOnLan : public ::testing::Test {
 };
 
 TEST_F(ClientAndServerOnLan, ClientInventoryReachesTheServerDatabase) {
-  start("office-srv", QUORIX_SERVER_BINARY);
-  start("desk1", QUORIX_PROGRAM);
+  startServer("office-srv");
+  startClient("desk1");
 
   // The client announces itself, is polled, and uploads its inventory; the
   // record then answers MACHINE_INFO (bounded wait: the upload includes the
   // processor-speed measurement).
   Bytes reply;
-  for (int attempt = 0; attempt < 60; ++attempt) {
-    reply = machineInfo("desk1");
-    if (reply.size() > 4) break;
-    std::this_thread::sleep_for(500ms);
-  }
+  quorix::testing::eventually(
+      [&] {
+        reply = machineInfo("desk1");
+        return reply.size() > 4;
+      },
+      60s, 500ms);
   ASSERT_GT(reply.size(), 4u) << "no inventory stored for desk1";
   ByteReader reader(reply);
   std::uint16_t code = 0, items = 0;

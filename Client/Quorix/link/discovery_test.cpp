@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Client/Quorix/records/test_temp_dir.h"
+#include "Platform/testing/temp_folder.h"
 
 #include <atomic>
 #include <filesystem>
@@ -71,7 +71,7 @@ class DiscoveryTest : public ::testing::Test {
     return w.take();
   }
 
-  testing::TempDir temp_;
+  quorix::testing::TempFolder temp_;
   std::string dir_;
   FakeServer server_;
   RecordingUi ui_;

@@ -144,7 +144,6 @@ void MessageSocketListener::run() {
 }
 
 void MessageSocketListener::MessageSocketHandler(platform::Socket socket) {
-  ++served_;
   std::uint8_t raw[2];
   const platform::NetStatus got = platform::receiveExact(socket, raw, sizeof raw, config_.receiveTimeout);
   if (!got.ok()) {

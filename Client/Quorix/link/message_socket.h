@@ -70,7 +70,6 @@ class MessageSocketListener {
   // The bound port once listening, else 0; waits up to `wait` for it.
   std::uint16_t boundPort(std::chrono::milliseconds wait = std::chrono::milliseconds(0)) const;
   // Connections served since start.
-  std::uint64_t connectionsServed() const { return served_.load(); }
 
   // Serves one accepted connection (also what each handler thread runs).
   void MessageSocketHandler(platform::Socket socket);
@@ -89,7 +88,6 @@ class MessageSocketListener {
   mutable std::condition_variable changed_;
   std::uint16_t boundPort_ = 0;
   int handlersRunning_ = 0;
-  std::atomic<std::uint64_t> served_{0};
 };
 
 // Reads the u32 length and then the payload, refusing 0 and anything above

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Client/Quorix/records/test_temp_dir.h"
+#include "Platform/testing/temp_folder.h"
 #include <sys/socket.h>
 
 #include <map>
@@ -104,7 +104,7 @@ class MessageSocketTest : public ::testing::Test {
     EXPECT_EQ(sink_.events.back().second, (Bytes{9, 0, 0, 0}));
   }
 
-  testing::TempDir temp_;
+  quorix::testing::TempFolder temp_;
   std::string dir_;
   RecordingSink sink_;
   DroppingNoteReceiver notes_;
@@ -170,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "Unable to Receive Note"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(MessageSocketTest, WholeNoteIsReadAndDroppedUntilThePostOfficeExists) {
+TEST_F(MessageSocketTest, WholeNoteIsReadAndDroppedWithoutAPostOffice) {
   ByteWriter w;
   w.writeU16(MESSAGE);
   w.writeU32(42);

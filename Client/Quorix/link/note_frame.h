@@ -26,8 +26,8 @@ enum class NoteFrameResult { Ok, ReceiveFailed, OverCap };
 NoteFrameResult receiveNoteFrame(const platform::Socket& socket, std::chrono::milliseconds timeout,
                                  ReceivedNoteFrame& out);
 
-// Until the post office files notes, a received note is read whole, logged
-// and dropped.
+// The client's note receiver: there is no post office to file a note, so a
+// received note is read whole, logged and dropped.
 class DroppingNoteReceiver : public NoteReceiver {
  public:
   bool ReceiveNote(const platform::Socket& socket, std::chrono::milliseconds timeout) override;

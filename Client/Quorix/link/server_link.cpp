@@ -21,8 +21,6 @@ std::string connectedTooltip(std::uint32_t serverAddress) {
 
 void setCurrentServerLink(ServerLink* link) { gLink.store(link); }
 
-ServerLink* currentServerLink() { return gLink.load(); }
-
 std::uint32_t ServerAddress() {
   ServerLink* link = gLink.load();
   return link != nullptr ? htonl(link->serverAddress()) : 0;
@@ -112,11 +110,6 @@ void ServerLink::serverWatchdogExpired() {
 void ServerLink::timeSyncWatchdogExpired() {
   std::lock_guard lock(statusAccess());
   synchronised_.store(false);
-  ui_.showTrayState(trayIconLocked(), trayTooltipLocked());
-}
-
-void ServerLink::reshowTray() {
-  std::lock_guard lock(statusAccess());
   ui_.showTrayState(trayIconLocked(), trayTooltipLocked());
 }
 

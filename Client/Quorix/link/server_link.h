@@ -62,8 +62,6 @@ class ServerLink {
   // Timer handlers on the UI thread.
   void serverWatchdogExpired();
   void timeSyncWatchdogExpired();
-  // The tray came back (the desktop's panel restarted): show the state again.
-  void reshowTray();
   // The current tray picture and tip.
   int trayIcon() const;
   std::string trayTooltip() const;
@@ -88,9 +86,8 @@ class ServerLink {
 };
 
 // The process's one link, for code that has no other way to reach it (the
-// requests of later subsystems connect to its server address).
+// server address below).
 void setCurrentServerLink(ServerLink* link);
-ServerLink* currentServerLink();
 // The server address in network byte order; 0 when none is known.
 std::uint32_t ServerAddress();
 

@@ -36,7 +36,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(FolderNames, LowerCasesAsciiOnly) { EXPECT_EQ(LowerFolderName("InBOX-\xC4"), "inbox-\xC4"); }
 
 TEST(FolderNames, FindsEntriesIgnoringCaseAndPrefersTheExactName) {
-  testing::TempDir dir("qx_names");
+  quorix::testing::TempFolder dir("qx_names");
   testing::writeFile(dir.path() + "/Inbox", {1});
   testing::writeFile(dir.path() + "/work", {1});
   testing::writeFile(dir.path() + "/Work", {1});
@@ -52,7 +52,7 @@ TEST(FolderNames, FindsEntriesIgnoringCaseAndPrefersTheExactName) {
 }
 
 TEST(FolderNames, ListsRegularFilesWithoutTemporaryFiles) {
-  testing::TempDir dir("qx_names");
+  quorix::testing::TempFolder dir("qx_names");
   testing::writeFile(dir.path() + "/Inbox", {1});
   testing::writeFile(dir.path() + "/Inbox.~qx5a", {1});
   ASSERT_TRUE(platform::makeFolder(dir.path() + "/Sub", 0700).ok());

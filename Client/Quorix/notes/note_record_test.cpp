@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "Client/Quorix/settings/client_profile.h"
-#include "Client/Quorix/records/test_temp_dir.h"
 #include "Platform/clock.h"
+#include "Platform/testing/temp_folder.h"
 
 namespace quorix::client {
 namespace {
@@ -135,7 +135,7 @@ TEST(NoteRecord, NewRecordHasTheDefaultsOfANewNote) {
 }
 
 TEST(NoteRecord, NewRecordTakesItsColoursFromTheProfile) {
-  testing::TempDir temp;
+  quorix::testing::TempFolder temp;
   ASSERT_FALSE(temp.path().empty());
   settings::SettingsStore store;
   ASSERT_EQ(store.open(temp.path() + "/Quorix.settings"), settings::SettingsResult::Ok);

@@ -32,11 +32,6 @@ int CNotesStore::SetBasePath(const std::string& path) {
   return code::kDone;
 }
 
-std::string CNotesStore::BasePath() const {
-  std::lock_guard guard(lock_);
-  return base_;
-}
-
 std::unique_lock<std::recursive_mutex> CNotesStore::Lock() const { return std::unique_lock(lock_); }
 
 std::string CNotesStore::notesDirectory() const { return base_ + "/" + kNotesDirectory; }
@@ -153,12 +148,6 @@ int CNotesStore::ListFolders(std::vector<std::string>& names) {
   } catch (const std::bad_alloc&) {
     return code::kOutOfMemory;
   }
-}
-
-int CNotesStore::FreeFolderList(std::vector<std::string>& names) {
-  names.clear();
-  names.shrink_to_fit();
-  return code::kDone;
 }
 
 int CNotesStore::OpenFolder(const std::string& name, compound::Storage& storage) {

@@ -108,7 +108,7 @@ TEST_F(NotesStoreTest, ListSkipsFilesThatAreNotFolders) {
 }
 
 TEST(NotesStoreFolders, MissingNotesDirectoryListsNothing) {
-  testing::TempDir dir("qx_notes");
+  quorix::testing::TempFolder dir("qx_notes");
   CNotesStore store;
   store.SetBasePath(dir.path());
   std::vector<std::string> names;

@@ -84,7 +84,6 @@ class CNotesStore {
   CNotesStore& operator=(const CNotesStore&) = delete;
 
   int SetBasePath(const std::string& path);
-  std::string BasePath() const;
 
   // The store's lock, for callers that open folder files themselves (the
   // post office). The same thread may call store operations while holding it.
@@ -108,7 +107,6 @@ class CNotesStore {
   int DeleteFolder(const std::string& name);
   // The stored names of the folder files that open as compound files.
   int ListFolders(std::vector<std::string>& names);
-  int FreeFolderList(std::vector<std::string>& names);
   // 7 with the folder's storage open read-write (the caller releases it).
   int OpenFolder(const std::string& name, compound::Storage& storage);
 

@@ -14,7 +14,7 @@
 #include "Client/Quorix/notes/notes_store.h"
 #include "Client/Quorix/records/element_names.h"
 #include "Client/Quorix/notes/stream_helpers.h"
-#include "Client/Quorix/records/test_temp_dir.h"
+#include "Platform/testing/temp_folder.h"
 
 namespace quorix::client::testing {
 
@@ -103,7 +103,7 @@ class NotesStoreTest : public ::testing::Test {
     return names;
   }
 
-  TempDir dir_{"qx_notes"};
+  quorix::testing::TempFolder dir_{"qx_notes"};
   CNotesStore store_;
 };
 

@@ -71,18 +71,6 @@ std::optional<LocalFields> toLocal(AbsoluteTime time) {
   return local;
 }
 
-LocalFields fieldsOf(const SystemTime& time) {
-  LocalFields local;
-  local.year = time.year;
-  local.month = time.month;
-  local.day = time.day;
-  local.hour = time.hour;
-  local.minute = time.minute;
-  local.second = time.second;
-  local.weekday = time.dayOfWeek;
-  return local;
-}
-
 SystemTime systemTimeOf(const LocalFields& local) {
   SystemTime time;
   time.year = static_cast<std::uint16_t>(local.year);

@@ -55,7 +55,6 @@ std::optional<AbsoluteTime> toAbsolute(const LocalFields& local);
 // accepted range.
 std::optional<LocalFields> toLocal(AbsoluteTime time);
 
-LocalFields fieldsOf(const SystemTime& time);
 // Year to second of the fields; weekday from the fields; milliseconds 0.
 SystemTime systemTimeOf(const LocalFields& local);
 

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "Client/Quorix/records/test_temp_dir.h"
+#include "Platform/testing/temp_folder.h"
 #include "Platform/compound/compound.h"
 
 namespace quorix::reminders {
@@ -14,7 +14,7 @@ namespace {
 
 using namespace store_code;
 namespace compound = quorix::compound;
-using quorix::client::testing::TempDir;
+using quorix::testing::TempFolder;
 
 ReminderTypeRecord typeNamed(const std::string& name) {
   ReminderTypeRecord type;
@@ -50,7 +50,7 @@ class ReminderStoreTest : public ::testing::Test {
     return names;
   }
 
-  TempDir dir_{"qx_reminder_store"};
+  TempFolder dir_{"qx_reminder_store"};
   CReminderStore store_{dir_.path()};
 };
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Client/Quorix/records/test_temp_dir.h"
+#include "Platform/testing/temp_folder.h"
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,7 +33,7 @@ class ClientLogTest : public ::testing::Test {
     s << in.rdbuf();
     return s.str();
   }
-  testing::TempDir temp_;
+  quorix::testing::TempFolder temp_;
   std::string dir_;
 };
 

@@ -36,14 +36,6 @@ bool Profile::KeyExists(std::string_view key) const { return user_->hasSection(k
 
 std::vector<std::string> Profile::KeyValueNames(std::string_view key) const { return user_->valueNames(key); }
 
-bool Profile::WriteKeyValue(std::string_view key, std::string_view name, int value) {
-  return WriteProfileInt(key, name, value);
-}
-
-bool Profile::DeleteKeyValue(std::string_view key, std::string_view name) {
-  return user_->deleteValue(key, name) == settings::SettingsResult::Ok;
-}
-
 bool Profile::ReplaceKeyValues(std::string_view key, const std::vector<std::string>& names) {
   std::vector<std::pair<std::string, std::string>> values;
   values.reserve(names.size());

@@ -25,13 +25,11 @@ class Profile {
   bool WriteProfileInt(std::string_view section, std::string_view name, int value);
   bool WriteProfileString(std::string_view section, std::string_view name, std::string_view value);
 
-  // A key of its own (such as TimeZones): whether it exists, and its value names.
+  // A key of its own (such as TimeZones): whether it exists, its value
+  // names, and their replacement: the key then holds exactly these names,
+  // each an empty string value, after one write (created when absent).
   bool KeyExists(std::string_view key) const;
   std::vector<std::string> KeyValueNames(std::string_view key) const;
-  bool WriteKeyValue(std::string_view key, std::string_view name, int value);
-  bool DeleteKeyValue(std::string_view key, std::string_view name);
-  // Makes the key hold exactly these names, each an empty string value, in
-  // one write (the key is created when absent).
   bool ReplaceKeyValues(std::string_view key, const std::vector<std::string>& names);
 
   // A machine-wide string value; empty when absent or when there is no

@@ -116,21 +116,15 @@ void GetNoClutterSettings(bool* noClutter, bool* received, bool* newNote, NoClut
   if (*noClutter && rect->left == 0 && rect->top == 0 && rect->right == 0 && rect->bottom == 0) *noClutter = false;
 }
 
-void SetConfirmNoteDelete(bool confirm) { writeInt("ConfirmNoteDelete", confirm ? 1 : 0); }
-
 bool GetConfirmNoteDelete() {
   Profile* profile = applicationProfile();
   return profile == nullptr || readInt(*profile, "ConfirmNoteDelete") != 0;
 }
 
-void SetCloseDeletesNote(int value) { writeInt("XHideDeleteNote", value); }
-
 bool GetCloseDeletesNote() {
   Profile* profile = applicationProfile();
   return profile != nullptr && readInt(*profile, "XHideDeleteNote") == 1;
 }
-
-void SetDeleteOnSuccessfulSend(bool value) { writeInt("DeleteOnSuccessfulSend", value ? 1 : 0); }
 
 bool GetDeleteOnSuccessfulSend() {
   Profile* profile = applicationProfile();
@@ -167,11 +161,6 @@ void SetDisplayChronivo(bool display) { writeInt("DisplayChronivo", display ? 1 
 int GetDisplayChronivo() {
   Profile* profile = applicationProfile();
   return profile != nullptr ? readInt(*profile, "DisplayChronivo") : 0;
-}
-
-void SetChronivoWindowPos(int x, int y) {
-  writeInt("DisplayChronivoPosX", x);
-  writeInt("DisplayChronivoPosY", y);
 }
 
 void GetChronivoWindowPos(int* x, int* y) {

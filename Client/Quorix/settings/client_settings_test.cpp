@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Client/Quorix/records/test_temp_dir.h"
+#include "Platform/testing/temp_folder.h"
 
 #include <filesystem>
 
@@ -22,7 +22,7 @@ class ClientSettingsTest : public ::testing::Test {
   void TearDown() override {
     setApplicationProfile(nullptr);
   }
-  testing::TempDir temp_;
+  quorix::testing::TempFolder temp_;
   std::string dir_;
   settings::SettingsStore store_;
   Profile profile_{&store_};
@@ -93,7 +93,7 @@ TEST_F(ClientSettingsTest, EveryValueReadsItsDefaultWhenAbsentAndRoundTrips) {
   EXPECT_EQ(store_.valueNames("Default").size(), 32u);
 }
 
-TEST_F(ClientSettingsTest, FreshUserReadsTheDocumentedSwitches) {
+TEST_F(ClientSettingsTest, FreshUserReadsTheDefaultSwitches) {
   bool timeSync = false, zoneInfo = false, h24 = true, holidays = false;
   GetTimeSyncSettings(&timeSync, &zoneInfo, &h24, &holidays);
   EXPECT_TRUE(timeSync);

@@ -19,11 +19,6 @@ CHoverBitmapButton& CHoverBitmapButton::SetFlatLook(bool flat) {
   return *this;
 }
 
-CHoverBitmapButton& CHoverBitmapButton::SetPlainBitmaps(bool plain) {
-  plainBitmaps_ = plain;
-  return *this;
-}
-
 CHoverBitmapButton& CHoverBitmapButton::SetBitmapPosition(int position) {
   bitmapPosition_ = position;
   return *this;
@@ -33,7 +28,7 @@ bool CHoverBitmapButton::LoadBitmaps(int normalId, int hotId, int disabledId, st
   normal_ = hot_ = disabled_ = QPixmap();
   const std::uint32_t face =
       mapTo >= 0 ? static_cast<std::uint32_t>(mapTo) : toColorRef(palette().color(QPalette::Button));
-  const auto load = [&](int id) { return plainBitmaps_ ? loadBitmap(id) : mappedBitmap(id, 0xC0C0C0, face); };
+  const auto load = [&](int id) { return mappedBitmap(id, 0xC0C0C0, face); };
   normal_ = load(normalId);
   if (normal_.isNull()) return false;
   if (hotId != 0 && (hot_ = load(hotId)).isNull()) return false;

@@ -20,13 +20,11 @@ class CHoverBitmapButton : public QPushButton {
   explicit CHoverBitmapButton(const QString& caption = QString(), QWidget* parent = nullptr);
 
   CHoverBitmapButton& SetFlatLook(bool flat);
-  CHoverBitmapButton& SetPlainBitmaps(bool plain);
   CHoverBitmapButton& SetBitmapPosition(int position);  // 0 right, 1 left, 2 above, 3 below the caption
-  int GetBitmapPosition() const { return bitmapPosition_; }
 
-  // Loads the pictures by resource id (0: none for hot and disabled). Unless
-  // plain pictures are set, grey 0xC0C0C0 is mapped to `mapTo` (default: the
-  // button face colour). Returns false as soon as one picture is missing.
+  // Loads the pictures by resource id (0: none for hot and disabled). Grey
+  // 0xC0C0C0 is mapped to `mapTo` (default: the button face colour). Returns
+  // false as soon as one picture is missing.
   bool LoadBitmaps(int normalId, int hotId = 0, int disabledId = 0, std::int64_t mapTo = -1);
 
   // The tool look of toolbar buttons, and its checked (held down) state.
@@ -59,7 +57,6 @@ class CHoverBitmapButton : public QPushButton {
   void drawFrame(QPainter& painter, const QRect& rect, FrameState state) const;
 
   bool flatLook_ = false;
-  bool plainBitmaps_ = false;
   bool highlighted_ = false;
   QPixmap normal_, hot_, disabled_;
   int bitmapPosition_ = 0;

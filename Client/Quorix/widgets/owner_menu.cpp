@@ -144,12 +144,6 @@ QAction* COwnerMenu::AppendSeparator(unsigned flags, OwnerMenuSeparator* separat
   return action;
 }
 
-QAction* COwnerMenu::AppendPopup(unsigned flags, COwnerMenu* submenu, OwnerMenuTextItem* item) {
-  QAction* action = addRecordAction(flags, item, item->text);
-  action->setMenu(submenu);
-  return action;
-}
-
 void COwnerMenu::ShowBitmapColumn(bool show) { bitmapColumnShown = show; }
 
 unsigned COwnerMenu::TrackPopupMenu(const QPoint& pos) {

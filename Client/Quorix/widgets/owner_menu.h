@@ -6,7 +6,7 @@
 //
 // Records are created with new and belong to the menu from the moment they are
 // appended; the destructor deletes each exactly once (a text entry's picture
-// with it). A submenu appended with AppendPopup stays its caller's.
+// with it).
 #pragma once
 
 #include <QFont>
@@ -75,7 +75,6 @@ class COwnerMenu : public QMenu {
   QAction* AppendItem(unsigned flags, OwnerMenuTextItem* item);
   void AppendSideBar(unsigned flags, OwnerMenuSideBar* bar);
   QAction* AppendSeparator(unsigned flags, OwnerMenuSeparator* separator);
-  QAction* AppendPopup(unsigned flags, COwnerMenu* submenu, OwnerMenuTextItem* item);
   void ShowBitmapColumn(bool show);
 
   // Runs the menu at pos and returns the chosen command id, or 0 when it was

@@ -17,6 +17,8 @@
 namespace quorix::query::testing {
 namespace {
 
+using quorix::testing::TempFolder;
+
 class QueryInterface : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -29,7 +31,7 @@ class QueryInterface : public ::testing::Test {
     MachineSpec m;
     m.windowsName = windows;
     m.computerName = name;
-    ASSERT_TRUE(folder.writeMachine(name, m));
+    ASSERT_TRUE(WriteMachine(folder, name, m));
   }
 
   const char* run(const std::vector<std::uint8_t>& buffer, const char* list) {
@@ -183,8 +185,8 @@ TEST_P(DamagedFiles, DoNotMatchAndDoNotFailTheQuery) {
   MachineSpec good = badMachine();
   good.windowsName = "Windows NT";
   good.computerName = "GOOD";
-  ASSERT_TRUE(folder.writeMachine("good", good));
-  ASSERT_TRUE(folder.writeMachine("alsogood", good));
+  ASSERT_TRUE(WriteMachine(folder, "good", good));
+  ASSERT_TRUE(WriteMachine(folder, "alsogood", good));
   row.make(folder);
   QuerySpec q;
   row.query(q);
@@ -260,7 +262,7 @@ TEST_F(QueryInterface, ListsOfThousandsOfMachines) {
     MachineSpec m;
     m.computerName = name;
     m.userName = (i == 4321) ? "odd" : "user";
-    ASSERT_TRUE(folder.writeMachine(name, m));
+    ASSERT_TRUE(WriteMachine(folder, name, m));
     list += (i == 0 ? "" : ";") + std::string(name);
     if (i != 4321) expected += (expected.empty() ? "" : ";") + std::string(name);
   }
@@ -281,7 +283,7 @@ TEST_F(QueryInterface, ThreadsQueryAtOnceAndKeepTheirOwnResults) {
     const std::string name = "pc" + std::to_string(i);
     MachineSpec m;
     m.userName = "user" + std::to_string(i % 2);
-    ASSERT_TRUE(folder.writeMachine(name, m));
+    ASSERT_TRUE(WriteMachine(folder, name, m));
     list += (i == 0 ? "" : ";") + name;
   }
   const std::string wanted[2] = {"pc0;pc2;pc4;pc6", "pc1;pc3;pc5;pc7"};
@@ -312,7 +314,7 @@ TEST_F(QueryInterface, ThreadsQueryAtOnceAndKeepTheirOwnResults) {
 TEST_F(QueryInterface, FoldsCaseInTheClassicLocaleWhateverTheThreadUses) {
   MachineSpec m;
   m.owner = "Caf\xe9 Ren\xe9";  // 8-bit text, not valid UTF-8
-  ASSERT_TRUE(folder.writeMachine("cafe", m));
+  ASSERT_TRUE(WriteMachine(folder, "cafe", m));
   locale_t utf8 = newlocale(LC_ALL_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
   if (utf8 == static_cast<locale_t>(nullptr)) GTEST_SKIP() << "no C.UTF-8 locale";
   const locale_t previous = uselocale(utf8);

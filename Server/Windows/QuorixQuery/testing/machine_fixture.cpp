@@ -2,9 +2,6 @@
 
 #include "Common/byte_codec.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <string_view>
 
 namespace quorix::query::testing {
@@ -116,28 +113,8 @@ std::vector<std::uint8_t> BuildQueryBuffer(const QuerySpec& q) {
   return out.take();
 }
 
-TempFolder::TempFolder() {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/qxquery-XXXXXX";
-  if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-}
-
-TempFolder::~TempFolder() {
-  if (path_.empty()) return;
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
-bool TempFolder::writeFile(const std::string& name, const std::vector<std::uint8_t>& bytes) const {
-  if (path_.empty()) return false;
-  std::FILE* file = std::fopen((path_ + "/" + name).c_str(), "wb");
-  if (file == nullptr) return false;
-  const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  return std::fclose(file) == 0 && written;
-}
-
-bool TempFolder::writeMachine(const std::string& name, const MachineSpec& machine) const {
-  return writeFile(name, BuildMachineRecordFile(machine));
+bool WriteMachine(const quorix::testing::TempFolder& folder, const std::string& name, const MachineSpec& machine) {
+  return folder.writeFile(name, BuildMachineRecordFile(machine));
 }
 
 }  // namespace quorix::query::testing

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "Platform/testing/temp_folder.h"
+
 namespace quorix::query::testing {
 
 struct DriveSpec {
@@ -103,22 +105,8 @@ struct QuerySpec {
 
 std::vector<std::uint8_t> BuildQueryBuffer(const QuerySpec& query);
 
-// A fresh folder under $TMPDIR (or /tmp), removed with everything in it when
-// the object goes.
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-
-  const std::string& path() const { return path_; }
-  // Writes a file of the folder; false when it cannot be written.
-  bool writeFile(const std::string& name, const std::vector<std::uint8_t>& bytes) const;
-  bool writeMachine(const std::string& name, const MachineSpec& machine) const;
-
- private:
-  std::string path_;
-};
+// Writes the record file of a machine into the folder under that name;
+// false when it cannot be written.
+bool WriteMachine(const quorix::testing::TempFolder& folder, const std::string& name, const MachineSpec& machine);
 
 }  // namespace quorix::query::testing

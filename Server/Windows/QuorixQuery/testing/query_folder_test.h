@@ -45,10 +45,10 @@ template <class Derived>
 class QueryFolderTest : public ::testing::TestWithParam<QueryRow> {
  protected:
   static void SetUpTestSuite() {
-    folder_ = std::make_unique<TempFolder>();
+    folder_ = std::make_unique<quorix::testing::TempFolder>();
     list_.clear();
     for (const auto& [name, machineSpec] : Derived::Machines()) {
-      ASSERT_TRUE(folder_->writeMachine(name, machineSpec)) << name;
+      ASSERT_TRUE(WriteMachine(*folder_, name, machineSpec)) << name;
       list_ += (list_.empty() ? "" : ";") + name;
     }
   }
@@ -65,7 +65,7 @@ class QueryFolderTest : public ::testing::TestWithParam<QueryRow> {
     EXPECT_EQ(*result, row.expected);
   }
 
-  static inline std::unique_ptr<TempFolder> folder_;
+  static inline std::unique_ptr<quorix::testing::TempFolder> folder_;
   static inline std::string list_;
 };
 

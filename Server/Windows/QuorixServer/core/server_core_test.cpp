@@ -12,6 +12,7 @@
 #include "Platform/datagram.h"
 #include "Platform/tcp_stream.h"
 #include "Platform/wake_signal.h"
+#include "Server/Windows/QuorixServer/testing/loopback_server.h"
 #include "Server/Windows/QuorixServer/testing/server_test_support.h"
 #include "Server/Windows/QuorixServer/core/tray_icon.h"
 #include "Server/Windows/QuorixServer/requests/udp_request_server.h"
@@ -58,31 +59,19 @@ class ServerInProcess : public ::testing::Test {
   void SetUp() override {
     setServerClock(&clock_);
     setTrayIcon(&tray_);
-    clientPort_ = loopbackDatagramSocket();
-    ServerOptions options;
-    options.endpoints.bindAddress = platform::kLoopbackAddress;
-    options.endpoints.tcpPort = 0;
-    options.endpoints.udpPort = 0;
-    options.endpoints.clientUdpPort = portOf(clientPort_);
-    options.endpoints.broadcastAddress = platform::kLoopbackAddress;
-    options.endpoints.receiveTimeout = 500ms;
-    options.probeForOtherServer = false;
-    options.settleDelay = 0ms;
-    options.startAlertThread = false;
-    core_ = std::make_unique<ServerCore>(options);
-    ASSERT_EQ(core_->StartServer(), StartOutcome::Ready);
+    ASSERT_EQ(server_.start(), StartOutcome::Ready);
     logs_ = currentSettings().logPath;
   }
 
   void TearDown() override {
-    if (core_) core_->stop();
+    server_.stop();
     setServerClock(nullptr);
     setTrayIcon(nullptr);
   }
 
   Bytes exchange(const Bytes& request, bool endStream = true) {
     Socket socket;
-    EXPECT_TRUE(platform::connectTcp({platform::kLoopbackAddress, core_->tcpPort()}, 2000ms, socket).ok());
+    EXPECT_TRUE(platform::connectTcp({platform::kLoopbackAddress, server_.tcpPort()}, 2000ms, socket).ok());
     EXPECT_TRUE(platform::sendAll(socket, request.data(), request.size(), 2000ms).ok());
     if (endStream) ::shutdown(socket.fd(), SHUT_WR);
     Bytes reply;
@@ -102,8 +91,8 @@ class ServerInProcess : public ::testing::Test {
   ServerTestFolder folder_;
   platform::FakeClock clock_{1711845000, 3600, kFakeZone};
   HeadlessTray tray_;
-  Socket clientPort_;
-  std::unique_ptr<ServerCore> core_;
+  testing::LoopbackServer server_{{.receiveTimeout = 500ms}};
+  const Socket& clientPort_ = server_.clientPort();
   std::string logs_;
 };
 
@@ -176,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(Codes, ServerSilentCodes, ::testing::ValuesIn(kSilentCo
 
 TEST_F(ServerInProcess, ASilentClientIsDroppedAfterTheTimeOutAndBlocksNoOne) {
   Socket silent;
-  ASSERT_TRUE(platform::connectTcp({platform::kLoopbackAddress, core_->tcpPort()}, 2000ms, silent).ok());
+  ASSERT_TRUE(platform::connectTcp({platform::kLoopbackAddress, server_.tcpPort()}, 2000ms, silent).ok());
   EXPECT_EQ(exchange(codeBytes(GETVERSION)), (Bytes{0x00, 0x01}));
   std::uint8_t byte = 0;
   const platform::NetStatus status = platform::receiveExact(silent, &byte, 1, 3000ms);
@@ -188,7 +177,7 @@ TEST_F(ServerInProcess, DiscoveryIsAnsweredToTheSenderAndWrongSizesAreRefused) {
   while (!nextDatagram(clientPort_, 50ms).empty()) {
   }
   Socket client = loopbackDatagramSocket();
-  const platform::Ipv4Endpoint server{platform::kLoopbackAddress, core_->udpPort()};
+  const platform::Ipv4Endpoint server{platform::kLoopbackAddress, server_.udpPort()};
   ASSERT_TRUE(platform::sendDatagram(client, server, codeBytes(CLI_FINDSERVER)).ok());
   platform::Ipv4Endpoint from;
   EXPECT_EQ(nextDatagram(client, 2000ms, &from), codeBytes(SERVER_REPLY));
@@ -200,9 +189,7 @@ TEST_F(ServerInProcess, DiscoveryIsAnsweredToTheSenderAndWrongSizesAreRefused) {
     ASSERT_TRUE(platform::sendDatagram(client, server, wrong).ok());
   }
   ASSERT_TRUE(platform::sendDatagram(client, server, codeBytes(0x7777)).ok());
-  for (int i = 0; i < 200 && log("error.log").find("Invalid REQUEST received") == std::string::npos; ++i) {
-    std::this_thread::sleep_for(10ms);
-  }
+  eventually([&] { return log("error.log").find("Invalid REQUEST received") != std::string::npos; }, 2s);
   const std::string errors = log("error.log");
   EXPECT_NE(errors.find("\"HandlePollRequest\":Invalid REQUEST received:127.0.0.1:0:"), std::string::npos);
   std::size_t refusals = 0;
@@ -219,8 +206,8 @@ TEST_F(ServerInProcess, TheExitSequenceAnnouncesTheEndAndLeavesNothingBehind) {
   EXPECT_EQ(exchange(codeBytes(GETVERSION)), (Bytes{0x00, 0x01}));
   while (!nextDatagram(clientPort_, 50ms).empty()) {
   }
-  const std::uint16_t port = core_->tcpPort();
-  core_->RunExitSequence();
+  const std::uint16_t port = server_.tcpPort();
+  server_.core().RunExitSequence();
   EXPECT_EQ(nextDatagram(clientPort_, 2000ms), codeBytes(SERVERDOWN));
   EXPECT_NE(log("server.log").find("WndProc:Server is DOWN - :"), std::string::npos);
   EXPECT_FALSE(tray_.shown());

@@ -16,6 +16,7 @@
 #include "Platform/lan/lan_harness.h"
 #include "Platform/tcp_stream.h"
 #include "Platform/wake_signal.h"
+#include "Server/Windows/QuorixServer/testing/lan_server.h"
 #include "Server/Windows/QuorixServer/testing/server_test_support.h"
 
 namespace quorix::server {
@@ -44,7 +45,7 @@ class ServerOnLan : public ::testing::Test {
     lan_.reset();
   }
 
-  std::string pcFolder(const std::string& pc) { return lan_->workFolder() + "/" + pc; }
+  std::string pcFolder(const std::string& pc) { return testing::lanServerFolder(*lan_, pc); }
   std::string logText(const std::string& pc, const std::string& name) {
     std::ifstream in(pcFolder(pc) + "/data/quorixdb/log/" + name);
     std::stringstream text;
@@ -54,21 +55,17 @@ class ServerOnLan : public ::testing::Test {
 
   // Waits (bounded) until a log of the PC holds text.
   bool logEventually(const std::string& pc, const std::string& name, const std::string& text) {
-    for (int i = 0; i < 300; ++i) {
-      if (logText(pc, name).find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(10ms);
-    }
-    return false;
+    return eventually([&] { return logText(pc, name).find(text) != std::string::npos; }, 3s, 10ms);
   }
 
-  lan::LanProcess* startServer(const std::string& pc) {
-    const std::string folder = pcFolder(pc);
-    std::filesystem::create_directories(folder);
-    auto process = lan_->start(pc, {QUORIX_SERVER_BINARY},
-                               {"QUORIX_SYSTEM_DIR=" + folder + "/sys", "QUORIX_DATA_ROOT=" + folder + "/data",
-                                "QUORIX_RUNTIME_DIR=" + folder + "/run"},
-                               folder);
-    EXPECT_TRUE(process);
+  // Starts the server in the PC; it serves on return, unless it was told
+  // not to wait (a copy that should end at once).
+  lan::LanProcess* startServer(const std::string& pc, bool awaitServing = true) {
+    testing::LanServerOptions options;
+    options.awaitServing = awaitServing;
+    std::string why;
+    auto process = testing::startLanServer(*lan_, pc, why, options);
+    EXPECT_TRUE(process) << why;
     processes_.push_back(std::move(process));
     return processes_.back().get();
   }
@@ -256,7 +253,7 @@ TEST_F(ServerOnLan, ASecondServerEndsItself) {
   startServer(kServerPc);
   awaitReady();
   // Another PC: the probe finds the running server.
-  lan::LanProcess* second = startServer("pc2");
+  lan::LanProcess* second = startServer("pc2", false);
   int status = -1;
   ASSERT_TRUE(second->waitForExit(10s, status));
   EXPECT_EQ(status, 0);
@@ -265,7 +262,7 @@ TEST_F(ServerOnLan, ASecondServerEndsItself) {
   EXPECT_TRUE(logEventually(kServerPc, "server.log", "Server: 198.18.0.12: Polled for server. REPLIED."));
 
   // The same PC: the instance lock is taken.
-  lan::LanProcess* copy = startServer(kServerPc);
+  lan::LanProcess* copy = startServer(kServerPc, false);
   ASSERT_TRUE(copy->waitForExit(10s, status));
   EXPECT_EQ(status, 0);
   EXPECT_NE(copy->standardError().find("Quorix Server is already running on this system"), std::string::npos)

@@ -12,6 +12,7 @@
 #include "Server/Windows/QuorixServer/licences/password_file.h"
 #include "Server/Windows/QuorixServer/core/server_core.h"
 #include "Server/Windows/QuorixServer/core/server_features.h"
+#include "Server/Windows/QuorixServer/testing/loopback_server.h"
 #include "Server/Windows/QuorixServer/testing/server_test_support.h"
 #include "Server/Windows/QuorixServer/licences/software_test_support.h"
 #include "Server/Windows/QuorixServer/licences/swinfo_file.h"
@@ -42,37 +43,22 @@ ByteWriter loginRequest(std::uint16_t code, const std::string& user, const std::
 class AdminRequests : public ::testing::Test {
  protected:
   void SetUp() override {
-    installServerFeatures();
-    // No network discovery: it would walk and ping this machine's real network.
-    serverFeatures().discoverNetwork = nullptr;
     setServerClock(&clock_);
     setTrayIcon(&tray_);
-    ServerOptions options;
-    options.endpoints.bindAddress = platform::kLoopbackAddress;
-    options.endpoints.tcpPort = 0;
-    options.endpoints.udpPort = 0;
-    options.endpoints.clientUdpPort = 0;
-    options.endpoints.broadcastAddress = platform::kLoopbackAddress;
-    options.endpoints.receiveTimeout = 500ms;
-    options.probeForOtherServer = false;
-    options.settleDelay = 0ms;
-    options.startAlertThread = false;
-    core_ = std::make_unique<ServerCore>(options);
-    ASSERT_EQ(core_->StartServer(), StartOutcome::Ready);
+    ASSERT_EQ(server_.start(), StartOutcome::Ready);
   }
 
   void TearDown() override {
-    if (core_) core_->stop();
+    server_.stop();
     setServerClock(nullptr);
     setTrayIcon(nullptr);
-    serverFeatures() = ServerFeatures{};
   }
 
   // Sends the request and returns everything the server sends before it
   // closes the connection.
   Bytes exchange(const Bytes& request) {
     platform::Socket socket;
-    EXPECT_TRUE(platform::connectTcp({platform::kLoopbackAddress, core_->tcpPort()}, 2000ms, socket).ok());
+    EXPECT_TRUE(platform::connectTcp({platform::kLoopbackAddress, server_.tcpPort()}, 2000ms, socket).ok());
     EXPECT_TRUE(platform::sendAll(socket, request.data(), request.size(), 2000ms).ok());
     ::shutdown(socket.fd(), SHUT_WR);
     Bytes reply;
@@ -87,7 +73,7 @@ class AdminRequests : public ::testing::Test {
   ServerTestFolder folder_;
   platform::FakeClock clock_{1711845000, 3600, TimeZoneInformation{}};
   HeadlessTray tray_;
-  std::unique_ptr<ServerCore> core_;
+  testing::LoopbackServer server_{{.receiveTimeout = 500ms, .installFeatures = true}};
 };
 
 const std::string kRightHash = HashPassword(kDefaultAdministratorPassword);

@@ -37,7 +37,7 @@ class DiscoveryOnLan : public ::testing::Test {
     std::string why;
     lan_ = lan::SimulatedLan::create({kServerPc, "pc1", "pc2", "pc3"}, why);
     ASSERT_TRUE(lan_) << why;
-    folder_ = lan_->workFolder() + "/" + kServerPc;
+    folder_ = testing::lanServerFolder(*lan_, kServerPc);
     std::filesystem::create_directories(folder_ + "/data/quorixdb/db");
     for (const char* pc : {"pc1", "pc2"}) {
       clientPorts_[pc] = testing::openClientPort(*lan_, pc);
@@ -51,8 +51,9 @@ class DiscoveryOnLan : public ::testing::Test {
   }
 
   void startServer() {
-    server_ = testing::startServerProgram(*lan_, kServerPc, QUORIX_SERVER_BINARY, folder_);
-    ASSERT_TRUE(server_);
+    std::string why;
+    server_ = testing::startLanServer(*lan_, kServerPc, why);
+    ASSERT_TRUE(server_) << why;
   }
 
   // The next datagram on the PC's client port; empty when none came in time.

@@ -11,6 +11,7 @@
 #include "Common/wire_codes.h"
 #include "Platform/lan/lan_harness.h"
 #include "Platform/tcp_stream.h"
+#include "Server/Windows/QuorixServer/testing/lan_server.h"
 #include "Server/Windows/QuorixQuery/testing/machine_fixture.h"
 
 namespace quorix::server {
@@ -28,7 +29,7 @@ class QueryOnLan : public ::testing::Test {
     std::string why;
     lan_ = lan::SimulatedLan::create({"qsrv", "qpc"}, why);
     ASSERT_TRUE(lan_) << why;
-    folder_ = lan_->workFolder() + "/qsrv";
+    folder_ = testing::lanServerFolder(*lan_, "qsrv");
     std::filesystem::create_directories(databaseFolder());
   }
 
@@ -47,19 +48,9 @@ class QueryOnLan : public ::testing::Test {
 
   // Starts the server and waits (bounded) until it says it is up.
   void startServer() {
-    server_ = lan_->start("qsrv", {QUORIX_SERVER_BINARY},
-                          {"QUORIX_SYSTEM_DIR=" + folder_ + "/sys", "QUORIX_DATA_ROOT=" + folder_ + "/data",
-                           "QUORIX_RUNTIME_DIR=" + folder_ + "/run"},
-                          folder_);
-    ASSERT_TRUE(server_);
-    for (int i = 0; i < 500; ++i) {
-      std::ifstream in(folder_ + "/data/quorixdb/log/server.log");
-      std::stringstream text;
-      text << in.rdbuf();
-      if (text.str().find("Server is UP - ") != std::string::npos) return;
-      std::this_thread::sleep_for(10ms);
-    }
-    FAIL() << "the server did not come up";
+    std::string why;
+    server_ = testing::startLanServer(*lan_, "qsrv", why);
+    ASSERT_TRUE(server_) << "the server did not come up: " << why;
   }
 
   // Sends QUERY_REQUEST with the buffer and returns every byte of the reply.

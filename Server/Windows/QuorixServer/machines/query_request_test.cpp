@@ -12,7 +12,8 @@ namespace {
 
 using query::testing::MachineSpec;
 using query::testing::QuerySpec;
-using query::testing::TempFolder;
+using quorix::testing::TempFolder;
+using query::testing::WriteMachine;
 
 TEST(ListMachineFolder, JoinsEveryEntrySortedWithoutTrailingSeparator) {
   TempFolder folder;
@@ -71,9 +72,9 @@ TEST_F(QueryDatabase, MatchingMachinesAreReturned) {
   MachineSpec big, small;
   big.memoryMb = 512;
   small.memoryMb = 128;
-  ASSERT_TRUE(folder_.writeMachine("alpha", big));
-  ASSERT_TRUE(folder_.writeMachine("beta", small));
-  ASSERT_TRUE(folder_.writeMachine("gamma", big));
+  ASSERT_TRUE(WriteMachine(folder_, "alpha", big));
+  ASSERT_TRUE(WriteMachine(folder_, "beta", small));
+  ASSERT_TRUE(WriteMachine(folder_, "gamma", big));
   QuerySpec query;
   query.memoryMb = "512";
   std::string result;
@@ -90,7 +91,7 @@ TEST_F(QueryDatabase, ResultLongerThanTheReplyAllowsIsCutAtAWholeName) {
   for (int i = 0; i < 3000; ++i) {
     char name[40];
     std::snprintf(name, sizeof name, "machine-with-a-long-name-%05d", i);
-    ASSERT_TRUE(folder_.writeMachine(name, machine));
+    ASSERT_TRUE(WriteMachine(folder_, name, machine));
   }
   QuerySpec query;
   query.memoryMb = "256";

@@ -58,7 +58,7 @@ class RelayOnLan : public ::testing::Test {
     lan_.reset();
   }
 
-  std::string serverFolder() const { return lan_->workFolder() + "/" + kServerPc + "/data/quorixdb"; }
+  std::string serverFolder() const { return testing::lanServerFolder(*lan_, kServerPc) + "/data/quorixdb"; }
   std::string unsentFolder() const { return serverFolder() + "/UnSentMsg"; }
   std::string log(const std::string& name) const {
     std::ifstream in(serverFolder() + "/log/" + name);
@@ -68,10 +68,9 @@ class RelayOnLan : public ::testing::Test {
   }
 
   void startServer() {
-    const std::string folder = lan_->workFolder() + "/" + kServerPc;
-    std::filesystem::create_directories(folder);
-    server_ = testing::startServerProgram(*lan_, kServerPc, QUORIX_SERVER_BINARY, folder);
-    ASSERT_TRUE(server_);
+    std::string why;
+    server_ = testing::startLanServer(*lan_, kServerPc, why);
+    ASSERT_TRUE(server_) << why;
     ASSERT_TRUE(receive("pc1", SERVERUP, 20s)) << "no SERVERUP from the starting server";
   }
 

@@ -7,10 +7,13 @@
 #include <deque>
 #include <future>
 
+#include "Platform/testing/eventually.h"
+
 namespace quorix::server {
 namespace {
 
 using namespace std::chrono_literals;
+using quorix::testing::eventually;
 
 class CallTask final : public PoolTask {
  public:
@@ -29,16 +32,6 @@ class CallTask final : public PoolTask {
 bool submit(WorkerPool& pool, std::function<void()> body, std::atomic<int>* destroyed = nullptr) {
   std::unique_ptr<PoolTask> task = std::make_unique<CallTask>(std::move(body), destroyed);
   return pool.submit(task);
-}
-
-// True once the condition holds; false when it still does not after 5 s.
-template <typename Condition>
-bool eventually(Condition condition) {
-  for (int i = 0; i < 2500; ++i) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(2ms);
-  }
-  return condition();
 }
 
 // A source fed by the test, like a listener: next() hands out the bodies
@@ -156,10 +149,10 @@ TEST(WorkerPool, IdleWorkersEndDownToTheReserve) {
     ++started;
     released.wait();
   }));
-  for (int i = 0; i < 500 && started.load() < 10; ++i) std::this_thread::sleep_for(2ms);
+  eventually([&] { return started.load() >= 10; });
   EXPECT_EQ(pool.threadCount(), 10u);
   release.set_value();
-  for (int i = 0; i < 500 && pool.threadCount() > 2; ++i) std::this_thread::sleep_for(5ms);
+  eventually([&] { return pool.threadCount() <= 2; });
   EXPECT_EQ(pool.threadCount(), 2u);
   // A new task after the shrink still runs, and finished workers are joined.
   std::promise<void> again;
@@ -183,7 +176,7 @@ TEST(WorkerPool, StopFinishesRunningTasksDropsQueuedOnesAndRefusesNewOnes) {
   std::atomic<bool> queuedRan{false};
   ASSERT_TRUE(submit(pool, [&] { queuedRan = true; }, &destroyed));  // waits: only one thread
   std::thread stopper([&] { pool.stop(); });
-  for (int i = 0; i < 1000 && !pool.stopping(); ++i) std::this_thread::sleep_for(1ms);
+  eventually([&] { return pool.stopping(); });
   ASSERT_TRUE(pool.stopping());
   release.set_value();
   stopper.join();

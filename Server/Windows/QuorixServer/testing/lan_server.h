@@ -1,6 +1,6 @@
 // What the tests of the real server on the simulated LAN share: the client
-// port of a PC, the server program started in a PC, and one TCP exchange
-// with it.
+// port of a PC, the server program started in a PC and waited for until it
+// serves, and one TCP exchange with it.
 #pragma once
 
 #include <sys/socket.h>
@@ -28,15 +28,30 @@ inline platform::Socket openClientPort(const lan::SimulatedLan& lan, const std::
   });
 }
 
-// Starts the server program in a PC with its system directory, data root
-// and run-time folder under folder (made the working folder too).
-inline std::unique_ptr<lan::LanProcess> startServerProgram(lan::SimulatedLan& lan, const std::string& pc,
-                                                           const std::string& binary, const std::string& folder) {
-  return lan.start(pc, {binary},
-                   {"QUORIX_SYSTEM_DIR=" + folder + "/sys", "QUORIX_DATA_ROOT=" + folder + "/data",
-                    "QUORIX_RUNTIME_DIR=" + folder + "/run"},
-                   folder);
-}
+// How a test starts QuorixServer in a PC.
+struct LanServerOptions {
+  // Holds the server's system directory (sys), data root (data) and run-time
+  // folder (run), and is its working folder; made when missing. Empty means
+  // lanServerFolder() of the PC.
+  std::string folder;
+  // More "NAME=value" entries for the program's environment.
+  std::vector<std::string> environment;
+  // Waits until the server serves. A start that should end at once (a second
+  // server) does not wait.
+  bool awaitServing = true;
+  std::chrono::milliseconds timeout{20'000};
+};
+
+// "<the LAN's work folder>/<pc>".
+std::string lanServerFolder(const lan::SimulatedLan& lan, const std::string& pc);
+
+// Starts the real QuorixServer program in the PC with its roots under the
+// folder and, unless told not to, waits until it serves: until its server.log
+// holds one more "Server is UP - " line than before the start (so a restart
+// in the same folder waits for its own). Null, with why, when it cannot start,
+// ends before it serves or does not serve in time (it is ended then).
+std::unique_ptr<lan::LanProcess> startLanServer(lan::SimulatedLan& lan, const std::string& pc, std::string& why,
+                                                const LanServerOptions& options = {});
 
 // One request from a PC to the server's request port: sends the bytes,
 // ends its side, returns the whole reply; {0xEE} when it cannot connect.

@@ -21,6 +21,7 @@
 #include "Server/Windows/QuorixServer/config/server_settings.h"
 #include "Server/Windows/QuorixServer/machines/system_list.h"
 #include "Server/Windows/QuorixServer/requests/tcp_request.h"
+#include "Server/Windows/QuorixServer/testing/loopback_server.h"
 
 namespace quorix::server::testing {
 
@@ -297,13 +298,8 @@ RelayEnvironment::RelayEnvironment(std::time_t now) : TestPcs(immediateRelay()),
   serverState().markFirstDiscoveryPassEnded();
 
   ServerEndpoints endpoints;
-  platform::Ipv4Endpoint sink;
-  if (platform::openDatagramSocket({platform::kLoopbackAddress, 0}, false, datagramSink_).ok() &&
-      platform::localEndpoint(datagramSink_, sink).ok()) {
-    endpoints.bindAddress = platform::kLoopbackAddress;
-    endpoints.clientUdpPort = sink.port;
-    endpoints.broadcastAddress = platform::kLoopbackAddress;
-  }
+  std::uint16_t sink = 0;
+  if (openLoopbackClientPort(datagramSink_, sink)) endpoints = loopbackEndpoints(sink);
   setServerEndpoints(endpoints);
   setReceiptPoster([this](IpAddress, const ReceiptNote& note) {
     std::lock_guard<std::mutex> lock(mutex_);

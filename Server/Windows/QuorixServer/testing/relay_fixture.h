@@ -17,8 +17,8 @@
 #include "Common/note_frame.h"
 #include "Platform/clock.h"
 #include "Platform/socket.h"
+#include "Platform/testing/temp_folder.h"
 #include "Platform/wake_signal.h"
-#include "Server/Windows/QuorixQuery/testing/machine_fixture.h"
 #include "Server/Windows/QuorixServer/core/ip_address.h"
 #include "Server/Windows/QuorixServer/relay/receipt_notes.h"
 #include "Server/Windows/QuorixServer/relay/relay_settings.h"
@@ -26,9 +26,6 @@
 namespace quorix::server::testing {
 
 using Bytes = std::vector<std::uint8_t>;
-
-// A folder under the temp directory, removed with everything in it.
-using TempFolder = query::testing::TempFolder;
 
 // A listening socket on local (port 0 picks one); invalid on failure.
 platform::Socket openTestListener(platform::Ipv4Endpoint local);
@@ -156,7 +153,7 @@ class RelayEnvironment : public TestPcs {
   int relay(const Bytes& bytes, int messageKind = 1);
 
  private:
-  TempFolder folder_;
+  quorix::testing::TempFolder folder_;
   platform::FakeClock clock_;
   platform::Socket datagramSink_;  // where the server's datagrams go instead of the LAN
   mutable std::mutex mutex_;

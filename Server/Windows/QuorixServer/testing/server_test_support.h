@@ -15,10 +15,13 @@
 
 #include "Platform/folder_list.h"
 #include "Platform/paths.h"
-#include "Platform/test_folder.h"
+#include "Platform/testing/eventually.h"
+#include "Platform/testing/temp_folder.h"
 #include "Server/Windows/QuorixServer/config/server_settings.h"
 
 namespace quorix::server {
+
+using quorix::testing::eventually;
 
 class ServerTestFolder {
  public:
@@ -50,7 +53,7 @@ class ServerTestFolder {
   }
 
  private:
-  platform::TestFolder folder_;
+  quorix::testing::TempFolder folder_;
   std::filesystem::path previous_;
 };
 
@@ -71,18 +74,6 @@ inline std::size_t entriesOf(const char* folder) {
   std::vector<std::string> names;
   if (!platform::listFolderNames(folder, names).ok()) return 0;
   return names.size() + 2;
-}
-
-// True once the condition holds; false when it still does not after the
-// time-out.
-template <typename Condition>
-bool eventually(Condition condition, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
 }
 
 // A request or datagram that is the 2-byte code alone, as it travels.
