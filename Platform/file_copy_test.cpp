@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "Platform/test_folder.h"
+#include "Platform/testing/temp_folder.h"
 
 namespace quorix::platform {
 namespace {
@@ -34,7 +34,7 @@ const SizeCase kSizes[] = {
 class CopyFileToEnd : public ::testing::TestWithParam<SizeCase> {};
 
 TEST_P(CopyFileToEnd, CopiesEveryByteInPieces) {
-  TestFolder folder;
+  ::quorix::testing::TempFolder folder;
   const std::string content = bytesOf(GetParam().size);
   std::ofstream(folder / "source", std::ios::binary) << content;
   const CopyResult result = copyFileToEnd(folder / "source", folder / "target", 0700);
@@ -52,13 +52,13 @@ INSTANTIATE_TEST_SUITE_P(Sizes, CopyFileToEnd, ::testing::ValuesIn(kSizes),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CopyFileToEndRefuses, AMissingSource) {
-  TestFolder folder;
+  ::quorix::testing::TempFolder folder;
   EXPECT_EQ(copyFileToEnd(folder / "absent", folder / "target", 0600).status.code, FileCode::NotFound);
   EXPECT_NE(::access((folder / "target").c_str(), F_OK), 0);
 }
 
 TEST(CopyFileToEndReplaces, ALinkAtTheTargetWithoutFollowingIt) {
-  TestFolder folder;
+  ::quorix::testing::TempFolder folder;
   std::ofstream(folder / "source") << "new";
   std::ofstream(folder / "victim") << "keep";
   ASSERT_EQ(::symlink((folder / "victim").c_str(), (folder / "target").c_str()), 0);
@@ -71,7 +71,7 @@ TEST(CopyFileToEndReplaces, ALinkAtTheTargetWithoutFollowingIt) {
 }
 
 TEST(CopyFileToEndReplaces, AnOlderTargetWhole) {
-  TestFolder folder;
+  ::quorix::testing::TempFolder folder;
   std::ofstream(folder / "source") << "ab";
   std::ofstream(folder / "target") << "older and longer";
   ASSERT_TRUE(copyFileToEnd(folder / "source", folder / "target", 0644).status.ok());
@@ -80,7 +80,7 @@ TEST(CopyFileToEndReplaces, AnOlderTargetWhole) {
 }
 
 TEST(CopyFileToEndFailing, LeavesTheTargetAndNoTemporary) {
-  TestFolder folder;
+  ::quorix::testing::TempFolder folder;
   std::ofstream(folder / "target") << "old";
   EXPECT_FALSE(copyFileToEnd(folder / "absent", folder / "target", 0755).status.ok());
   std::ifstream again(folder / "target");

@@ -9,20 +9,16 @@
 #include <thread>
 
 #include "Platform/file_io.h"
-#include "Platform/test_folder.h"
+#include "Platform/testing/eventually.h"
+#include "Platform/testing/temp_folder.h"
 
 namespace quorix::platform {
 namespace {
 
 using namespace std::chrono_literals;
 
-bool fileAppears(const std::string& path, std::chrono::milliseconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (pathKind(path) != PathKind::File) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(5ms);
-  }
-  return true;
+bool fileAppears(const std::string& path) {
+  return ::quorix::testing::eventually([&] { return pathKind(path) == PathKind::File; });
 }
 
 void writeScript(const std::string& path, const std::string& body, mode_t mode) {
@@ -31,11 +27,11 @@ void writeScript(const std::string& path, const std::string& body, mode_t mode) 
 }
 
 TEST(StartDetachedProgram, RunsTheProgramInItsFolder) {
-  TestFolder folder;
+  ::quorix::testing::TempFolder folder;
   const std::string script = folder / "job.sh";
   writeScript(script, "#!/bin/sh\necho ran > here\n", 0755);
   ASSERT_TRUE(startDetachedProgram({script}, folder.path()).ok());
-  EXPECT_TRUE(fileAppears(folder / "here", 10s));
+  EXPECT_TRUE(fileAppears(folder / "here"));
 }
 
 struct RefusedCase {
@@ -56,7 +52,7 @@ const RefusedCase kRefused[] = {
 class StartRefused : public ::testing::TestWithParam<RefusedCase> {};
 
 TEST_P(StartRefused, ReportsTheFailure) {
-  TestFolder folder;
+  ::quorix::testing::TempFolder folder;
   const RefusedCase& c = GetParam();
   std::vector<std::string> argv;
   if (c.file[0] != '\0') argv.push_back(folder / c.file);

@@ -13,7 +13,7 @@
 #include "Platform/file_copy.h"
 #include "Platform/lan/lan_harness.h"
 #include "Platform/paths.h"
-#include "Platform/test_folder.h"
+#include "Platform/testing/temp_folder.h"
 
 namespace quorix::history {
 namespace {
@@ -65,7 +65,7 @@ class ChronivoLibrary : public ::testing::Test {
                             CHRONIVO_PASSWORD);
   }
 
-  platform::TestFolder folder_;
+  ::quorix::testing::TempFolder folder_;
   char sentinel_[1] = {'s'};
   char* t_[4] = {sentinel_, sentinel_, sentinel_, sentinel_};
 };

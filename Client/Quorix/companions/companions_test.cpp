@@ -12,20 +12,17 @@
 #include "Client/Quorix/settings/client_profile.h"
 #include "Client/Quorix/settings/client_settings.h"
 #include "Platform/file_io.h"
-#include "Platform/test_folder.h"
+#include "Platform/testing/eventually.h"
+#include "Platform/testing/temp_folder.h"
 
 namespace quorix::client {
 namespace {
 
 using namespace std::chrono_literals;
 
-bool appears(const std::string& path) {
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (platform::pathKind(path) != platform::PathKind::File) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(5ms);
-  }
-  return true;
+// True once a regular file exists at path (polled up to ten seconds).
+bool fileAppears(const std::string& path) {
+  return ::quorix::testing::eventually([&] { return platform::pathKind(path) == platform::PathKind::File; });
 }
 
 // PATH holds only the test's bin folder, so no program of the machine is found.
@@ -53,7 +50,7 @@ class Companions : public ::testing::Test {
     return bytes;
   }
 
-  platform::TestFolder folder_;
+  ::quorix::testing::TempFolder folder_;
   std::string savedPath_;
 };
 
@@ -61,7 +58,7 @@ TEST_F(Companions, BackupWritesTheMarkerAndStartsTheProgram) {
   install("stashkeep", "backup-ran");
   EXPECT_TRUE(StartBackupProgram(kBackupByUser));
   EXPECT_EQ(backupFile(), (std::vector<std::uint8_t>{1, 0, 0, 0}));
-  EXPECT_TRUE(appears(folder_ / "backup-ran"));
+  EXPECT_TRUE(fileAppears(folder_ / "backup-ran"));
   EXPECT_TRUE(StartBackupProgram(kBackupByServer));
   EXPECT_EQ(backupFile(), (std::vector<std::uint8_t>{0, 0, 0, 0}));
 }
@@ -78,7 +75,7 @@ TEST_F(Companions, TheTrackerIsFoundByItsNameOrByTheMachineSetting) {
   install("Pendrake", "tracker-ran");
   EXPECT_EQ(FindCompanionProgram("Pendrake"), folder_ / "bin/Pendrake");
   EXPECT_EQ(StartTrackerProgram(nullptr), 1);
-  EXPECT_TRUE(appears(folder_ / "tracker-ran"));
+  EXPECT_TRUE(fileAppears(folder_ / "tracker-ran"));
 
   settings::SettingsStore user, machine;
   ASSERT_EQ(user.open(folder_ / "user.settings"), settings::SettingsResult::Ok);
@@ -90,7 +87,7 @@ TEST_F(Companions, TheTrackerIsFoundByItsNameOrByTheMachineSetting) {
   ASSERT_EQ(machine.writeString(kTrackerKey, kTrackerValue, configured), settings::SettingsResult::Ok);
   Profile profile(&user, &machine);
   EXPECT_EQ(StartTrackerProgram(&profile), 1);
-  EXPECT_TRUE(appears(folder_ / "vantorel/from-own-folder"));
+  EXPECT_TRUE(fileAppears(folder_ / "vantorel/from-own-folder"));
 }
 
 }  // namespace

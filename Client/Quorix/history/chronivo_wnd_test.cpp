@@ -7,7 +7,7 @@
 #include "Client/Quorix/history/chronivo_fetch.h"
 #include "Client/Quorix/history/newspaper_picture.h"
 #include "Client/Quorix/widgets/qt_test_application.h"
-#include "Platform/test_folder.h"
+#include "Platform/testing/temp_folder.h"
 
 namespace quorix::client {
 namespace {
@@ -19,7 +19,7 @@ class ChronivoWndTest : public ::testing::Test {
     picture_ = QString::fromStdString(folder_ / kNewspaperFile);
     ASSERT_TRUE(writeNewspaperPicture(picture_));
   }
-  platform::TestFolder folder_;
+  ::quorix::testing::TempFolder folder_;
   QString picture_;
 };
 

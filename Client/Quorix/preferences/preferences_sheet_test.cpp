@@ -10,7 +10,7 @@
 
 #include "Client/Quorix/settings/client_profile.h"
 #include "Client/Quorix/widgets/qt_test_application.h"
-#include "Platform/test_folder.h"
+#include "Platform/testing/temp_folder.h"
 
 namespace quorix::client {
 namespace {
@@ -30,7 +30,7 @@ class PreferencesSheetTest : public ::testing::Test {
     EXPECT_TRUE(sheet.grab().save(QString(QUORIX_SCREENSHOTS "/") + picture));
   }
 
-  platform::TestFolder folder_;
+  ::quorix::testing::TempFolder folder_;
   settings::SettingsStore store_;
   Profile profile_{&store_};
 };

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Client/Quorix/settings/client_profile.h"
-#include "Platform/test_folder.h"
+#include "Platform/testing/temp_folder.h"
 
 namespace quorix::client {
 namespace {
@@ -17,7 +17,7 @@ class PreferencesValues : public ::testing::Test {
   void TearDown() override { setApplicationProfile(nullptr); }
   std::vector<std::string> zones() const { return profile_.KeyValueNames(kKeyTimeZones); }
 
-  platform::TestFolder folder_;
+  ::quorix::testing::TempFolder folder_;
   settings::SettingsStore store_;
   Profile profile_{&store_};
 };

@@ -14,7 +14,8 @@
 #include "Common/byte_codec.h"
 #include "Common/wire_codes.h"
 #include "Platform/file_io.h"
-#include "Platform/test_folder.h"
+#include "Platform/testing/eventually.h"
+#include "Platform/testing/temp_folder.h"
 
 namespace quorix::client {
 namespace {
@@ -27,13 +28,9 @@ std::string readText(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-bool appears(const std::string& path) {
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (platform::pathKind(path) != platform::PathKind::File) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(5ms);
-  }
-  return true;
+// True once a regular file exists at path (polled up to ten seconds).
+bool fileAppears(const std::string& path) {
+  return ::quorix::testing::eventually([&] { return platform::pathKind(path) == platform::PathKind::File; });
 }
 
 // A share "\\office-srv\apps" under the test's shares root, a temporary
@@ -74,7 +71,7 @@ class RemoteInstallerTest : public ::testing::Test {
     return readRemoteInstallAck(std::span(got).subspan(6), ack) == DecodeError::None;
   }
 
-  platform::TestFolder folder_;
+  ::quorix::testing::TempFolder folder_;
   testing::FakeServer server_;
   std::unique_ptr<CRemoteInstaller> installer_;
   std::vector<std::string> started_;
@@ -103,7 +100,7 @@ TEST_F(RemoteInstallerTest, AnOrderToExecuteCopiesRunsAndReportsPassed) {
   EXPECT_EQ(ack.status, EXEC_PASSED);
   EXPECT_EQ(ack.message, "");
   EXPECT_EQ(started_, (std::vector<std::string>{folder_ / "tmp/hello.sh"}));
-  EXPECT_TRUE(appears(folder_ / "ran-marker"));
+  EXPECT_TRUE(fileAppears(folder_ / "ran-marker"));
 }
 
 TEST_F(RemoteInstallerTest, AFileThatCannotStartIsReportedFailed) {

@@ -7,7 +7,7 @@
 #include "Client/Quorix/settings/client_profile.h"
 #include "Client/Quorix/settings/client_settings.h"
 #include "Client/Quorix/worldclock/world_clock_tables.h"
-#include "Platform/test_folder.h"
+#include "Platform/testing/temp_folder.h"
 
 namespace quorix::client {
 namespace {
@@ -115,7 +115,7 @@ TEST(CityListText, NamesCityCountryAndOffset) {
 class ChosenCities : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_EQ(store_.open(folder_ / "user.settings"), settings::SettingsResult::Ok); }
-  platform::TestFolder folder_;
+  ::quorix::testing::TempFolder folder_;
   settings::SettingsStore store_;
   Profile profile_{&store_};
 };

@@ -7,7 +7,7 @@
 #include "Client/history/daybook/daybook_store.h"
 #include "Common/byte_codec.h"
 #include "Platform/components.h"
-#include "Platform/test_folder.h"
+#include "Platform/testing/temp_folder.h"
 
 namespace quorix::history {
 namespace {
@@ -38,7 +38,7 @@ class DaybookComponent : public ::testing::Test {
     return calls_->queryItems(instance_, "history__", "quorix", "kelpor", filter, length, &bytes);
   }
 
-  platform::TestFolder folder_;
+  ::quorix::testing::TempFolder folder_;
   platform::LoadedComponent object_;
   DaybookInstance* instance_ = nullptr;
   const DaybookCalls* calls_ = nullptr;
@@ -110,7 +110,7 @@ TEST_F(DaybookComponent, AnotherServerOrAMissingStoreFails) {
   calls_->putServerName(instance_, "elsewhere");
   EXPECT_LT(calls_->listDatabases(instance_, "Quorix", "tavik", "tavik", &records), 0);
   calls_->release(instance_);
-  platform::TestFolder empty;
+  ::quorix::testing::TempFolder empty;
   instance_ = reinterpret_cast<DaybookCreateInstanceFunction>(object_.entry())(empty.path().c_str());
   calls_->putServerName(instance_, "localhost");
   EXPECT_LT(calls_->listDatabases(instance_, "Quorix", "tavik", "tavik", &records), 0);

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Client/history/daybook/history_items.h"
-#include "Platform/test_folder.h"
+#include "Platform/testing/temp_folder.h"
 
 namespace quorix::history {
 namespace {
@@ -19,7 +19,7 @@ HistoryItem item(int day, int month, const std::string& story, const std::string
 }
 
 TEST(DaybookStore, AnswersTheItemsOfOneDayOfOneDatabase) {
-  platform::TestFolder folder;
+  ::quorix::testing::TempFolder folder;
   const std::string path = folder / kDaybookStoreName;
   ASSERT_TRUE(writeDaybookStore(path, {{"history__", {item(1, 1, "a"), item(2, 1, "b"), item(1, 1, "c")}},
                                        {"other", {item(1, 1, "d")}}})
@@ -42,7 +42,7 @@ TEST(DaybookStore, AnswersTheItemsOfOneDayOfOneDatabase) {
 }
 
 TEST(DaybookStore, AWriteReplacesTheWholeStore) {
-  platform::TestFolder folder;
+  ::quorix::testing::TempFolder folder;
   const std::string path = folder / kDaybookStoreName;
   ASSERT_TRUE(writeDaybookStore(path, {{"history__", {item(5, 5, "old")}}}).ok());
   ASSERT_TRUE(writeDaybookStore(path, {{"history__", {}}}).ok());
@@ -54,7 +54,7 @@ TEST(DaybookStore, AWriteReplacesTheWholeStore) {
 }
 
 TEST(DaybookStore, AMissingOrDamagedStoreIsReported) {
-  platform::TestFolder folder;
+  ::quorix::testing::TempFolder folder;
   DaybookStore store;
   EXPECT_EQ(store.open(folder / "absent").code, StoreCode::Missing);
   std::vector<std::string> names;
