@@ -20,7 +20,12 @@
 #include "Client/Quorix/app/frame_events.h"
 #include "Client/Quorix/app/frame_timers.h"
 #include "Client/Quorix/settings/message_boxes.h"
+#include "Client/Quorix/app/about_dlg.h"
+#include "Client/Quorix/app/frame_chronivo.h"
 #include "Client/Quorix/app/tray_menu.h"
+#include "Client/Quorix/companions/companions.h"
+#include "Client/Quorix/preferences/preferences_sheet.h"
+#include "Client/Quorix/remoteinstall/remote_execute_dlg.h"
 #include "Client/Quorix/widgets/bitmaps.h"
 #include "Client/Quorix/widgets/colorref.h"
 #include "Common/wire_codes.h"
@@ -52,9 +57,42 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent), reminderStore_(Wo
   startFrameTimer(IDT_REMINDER_CHECK_CATCHUP, kReminderCheckCatchupMs);
   startTime_ = nowSeconds();
   lastReminderCheck_ = startTime_;
+  remoteInstaller_ = std::make_unique<CRemoteInstaller>(realRemoteInstallEnvironment(kServerTcpPort));
+  chronivoHost_ = std::make_unique<FrameChronivoHost>(
+      this, FrameChronivoHost::Hooks{
+                [this](int periodMs) { setTimer(IDT_CHRONIVO_FETCH, periodMs); },
+                [this] { killTimer(IDT_CHRONIVO_FETCH); },
+                [this](int command) {
+                  QCoreApplication::postEvent(
+                      this, new PrivateMessageEvent(PrivateMessage::UM_CHRONIVO_COMMAND, command, 0));
+                }});
+  chronivo_ = std::make_unique<ChronivoFetch>(*chronivoHost_, CallChronivoLibrary, [this](bool manual, ChronivoItem item) {
+    {
+      std::lock_guard lock(chronivoItemMutex_);
+      chronivoItem_ = std::move(item);
+    }
+    QCoreApplication::postEvent(this, new PrivateMessageEvent(PrivateMessage::UM_CHRONIVO_READY, manual ? 1 : 0, 0));
+  });
+  // A setting of the system clock reaches OnTimeChange on this thread.
+  clockWatcher_.start([this] { QMetaObject::invokeMethod(this, [this] { OnTimeChange(); }, Qt::QueuedConnection); });
 }
 
-CMainFrame::~CMainFrame() { reminderStore_.Close(); }
+void CMainFrame::setServerTcpPort(std::uint16_t port) {
+  remoteInstaller_ = std::make_unique<CRemoteInstaller>(realRemoteInstallEnvironment(port));
+}
+
+void CMainFrame::startChronivo() { chronivo_->Start(); }
+
+void CMainFrame::OnTimeChange() {
+  ++timeChanges_;
+  LoadReminders();
+}
+
+CMainFrame::~CMainFrame() {
+  clockWatcher_.stop();
+  chronivo_.reset();  // waits for a running fetch, whose post then goes nowhere
+  reminderStore_.Close();
+}
 
 void CMainFrame::buildMenusAndBars() {
   const auto add = [this](QMenu* menu, const char* text, int id) {
@@ -118,14 +156,21 @@ void CMainFrame::registerCommands() {
       {ID_MESSAGE, [this] { postCommand(ID_NEW_NOTE); }},
       {ID_UPDATE_DATABASE, [this] { onUpdateDatabase(); }},
       {ID_MY_NETWORK, [this] { onMyNetwork(); }},
-      {ID_SETTINGS, [this] { runUnderFlag(preferencesOpen_, [] {}); }},
-      {ID_BACKUP, [this] { onBackup(1); }},
+      {ID_REMOTE_INSTALL, [this] { onRemoteInstall(); }},
+      {ID_SETTINGS, [this] { onSettings(); }},
+      {ID_BACKUP, [this] { onBackup(); }},
       {ID_EXIT_TO_TRAY, [this] { hide(); }},
       {ID_TRACKER,
        [] {
-         Profile* profile = applicationProfile();
-         const std::string program = profile ? profile->GetMachineString(kTrackerKey, kTrackerValue) : "";
-         if (program.empty()) showMessage("Unable to start Pendrake.", MessageBoxButtons::Ok, MessageBoxIcon::Information);
+         if (StartTrackerProgram(applicationProfile()) == 0) {
+           showMessage("Unable to start Pendrake.", MessageBoxButtons::Ok, MessageBoxIcon::Information);
+         }
+       }},
+      {ID_CHRONIVO, [this] { chronivo_->OnChronivoCommand(); }},
+      {ID_APP_ABOUT,
+       [this] {
+         CAboutDlg about(this);
+         about.exec();
        }},
       {ID_EMPTY_32798, [] {}},
       {ID_CLEAR_QUERY, [] { (void)platform::removeFile(WorkingFilePath("QueryData")); }},
@@ -205,18 +250,32 @@ void CMainFrame::remoteInstall(std::vector<std::uint8_t> payload) {
                                                             std::move(payload)));
 }
 
-void CMainFrame::backupRequested() { QMetaObject::invokeMethod(this, [this] { onBackup(0); }, Qt::QueuedConnection); }
+void CMainFrame::backupRequested() {
+  // A request from the network never opens a box: a failure is logged.
+  int error = 0;
+  if (!StartBackupProgram(kBackupByServer, &error)) LogError("Unable to execute backup.", error);
+}
 
-void CMainFrame::onBackup(std::uint32_t marker) {
-  RestoreWorkingDirectory();
-  platform::File file;
-  // Created as the C library creates files: read-write for all, less the umask.
-  if (platform::openFile(WorkingFilePath("BackUp"), platform::OpenMode::WriteEmptied, file, 0666).ok()) {
-    const unsigned char bytes[4] = {static_cast<unsigned char>(marker), 0, 0, 0};
-    (void)file.writeAll(bytes, sizeof bytes);
+void CMainFrame::onBackup() {
+  if (!StartBackupProgram(kBackupByUser)) {
+    showMessage("Unable to execute backup.", MessageBoxButtons::Ok, MessageBoxIcon::Information);
   }
-  // The backup companion Stashkeep is not part of this system on Linux.
-  showMessage("Unable to execute backup.", MessageBoxButtons::Ok, MessageBoxIcon::Information);
+}
+
+void CMainFrame::onRemoteInstall() {
+  CRemoteExecuteDlg dialog(this);
+  if (dialog.exec() != QDialog::Accepted) return;
+  const RemoteExecuteOrder& order = dialog.order();
+  if (remoteInstaller_->SendRequest(order.filesToCopy, order.filesToExecute, order.name, order.pcNames) == 0) {
+    showMessage("Unable to do remote install.", MessageBoxButtons::Ok, MessageBoxIcon::Information);
+  }
+}
+
+void CMainFrame::onSettings() {
+  runUnderFlag(preferencesOpen_, [this] {
+    CPreferencesSheet sheet(this);
+    sheet.exec();
+  });
 }
 
 void CMainFrame::applyTrayState(int icon, const std::string& tooltip) {
@@ -379,6 +438,7 @@ void CMainFrame::onFrameTimer(int id) {
       startFrameTimer(IDT_WORLD_CLOCK_TIP, kWorldClockTipMs);
       break;
     case IDT_PROGRESS: progress_->setValue((progress_->value() + 1) % 11); break;
+    case IDT_CHRONIVO_FETCH: chronivo_->OnFetchTimer(); break;
     case IDT_TIME_SYNC_WATCHDOG:
       if (link_ != nullptr) link_->timeSyncWatchdogExpired();
       break;
@@ -406,7 +466,17 @@ void CMainFrame::onPrivateMessage(const PrivateMessageEvent& message) {
     case PrivateMessage::UM_TRAYNOTIFY: onTrayNotify(static_cast<int>(message.lParam())); break;
     case PrivateMessage::UM_REFRESH_VIEW: ++refreshRequests_; break;
     case PrivateMessage::UM_DELIVERY_REPORT: noteManager_.OnSendReport(message.payload()); break;
-    case PrivateMessage::UM_REMOTE_INSTALL: remoteInstaller_.OnRequest(message.payload()); break;
+    case PrivateMessage::UM_REMOTE_INSTALL: remoteInstaller_->OnRequest(message.payload()); break;
+    case PrivateMessage::UM_CHRONIVO_COMMAND: chronivo_->OnWindowCommand(static_cast<int>(message.wParam())); break;
+    case PrivateMessage::UM_CHRONIVO_READY: {
+      ChronivoItem item;
+      {
+        std::lock_guard lock(chronivoItemMutex_);
+        item = chronivoItem_;
+      }
+      chronivo_->OnChronivoReady(message.wParam() != 0, item);
+      break;
+    }
     case PrivateMessage::UM_PC_LIST_DONE: onPcListDone(message.wParam() == 1); break;
     case PrivateMessage::UM_QUIT_REQUEST:
       noteManager_.SaveAllNotes();

@@ -12,6 +12,7 @@
 #include <QSystemTrayIcon>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <memory>
 #include <string>
 
@@ -19,12 +20,16 @@
 #include "Client/Quorix/app/neighbour_standins.h"
 #include "Client/Quorix/app/private_messages.h"
 #include "Client/Quorix/link/server_link.h"
+#include "Client/Quorix/history/chronivo_fetch.h"
+#include "Client/Quorix/remoteinstall/remote_installer.h"
+#include "Platform/clock_change.h"
 #include "Client/Quorix/reminders/reminder_store.h"
 
 class QProgressBar;
 
 namespace quorix::client {
 
+class FrameChronivoHost;
 class PrivateMessageEvent;
 
 class CMainFrame : public QMainWindow, public LinkUi, public MessageSink {
@@ -67,6 +72,17 @@ class CMainFrame : public QMainWindow, public LinkUi, public MessageSink {
   // is reported once and opened again.
   void LoadReminders();
   void setSplash(QWidget* splash) { splash_ = splash; }
+  // The server's request port the remote installer connects to (tests name another).
+  void setServerTcpPort(std::uint16_t port);
+  // Sets the first history fetch when the component is there and the display on.
+  void startChronivo();
+  ChronivoFetch& chronivo() { return *chronivo_; }
+  FrameChronivoHost& chronivoHost() { return *chronivoHost_; }
+  // The system clock was set: the reminders are rebuilt.
+  void OnTimeChange();
+  int timeChanges() const { return timeChanges_; }
+  // The desktop session ends: every open note is saved without a question.
+  void OnQueryEndSession() { noteManager_.SaveAllNotes(); }
 
   reminders::CReminderStore& reminderStore() { return reminderStore_; }
   bool anyModalToolOpen() const { return aboutOpen_ || systemInfoOpen_ || queryOpen_ || preferencesOpen_; }
@@ -95,7 +111,9 @@ class CMainFrame : public QMainWindow, public LinkUi, public MessageSink {
   void onMyNetwork();
   void onUpdateDatabase();
   void onPcListDone(bool success);
-  void onBackup(std::uint32_t marker);
+  void onBackup();
+  void onRemoteInstall();
+  void onSettings();
   // The list of reminders that fall due, rebuilt from the open store:
   // kRemindersRead, or kNotOpen when the store is not open. The list is kept
   // empty, so no reminder goes off.
@@ -128,7 +146,13 @@ class CMainFrame : public QMainWindow, public LinkUi, public MessageSink {
   CNotesBrowserManager notesBrowser_;
   CNoteManager noteManager_;
   CNetworkPcList pcList_;
-  CRemoteInstaller remoteInstaller_;
+  std::unique_ptr<CRemoteInstaller> remoteInstaller_;
+  std::unique_ptr<FrameChronivoHost> chronivoHost_;
+  std::mutex chronivoItemMutex_;
+  ChronivoItem chronivoItem_;  // written by the fetch worker before it posts UM_CHRONIVO_READY
+  std::unique_ptr<ChronivoFetch> chronivo_;
+  platform::ClockChangeWatcher clockWatcher_;
+  int timeChanges_ = 0;
 };
 
 }  // namespace quorix::client

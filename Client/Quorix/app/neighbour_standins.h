@@ -38,9 +38,4 @@ class CNetworkPcList {
   int RequestList(bool) { return busy ? 0 : 1; }
 };
 
-class CRemoteInstaller {
- public:
-  int OnRequest(const std::vector<std::uint8_t>&) { return 0; }
-};
-
 }  // namespace quorix::client

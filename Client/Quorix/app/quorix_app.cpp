@@ -1,5 +1,6 @@
 #include "Client/Quorix/app/quorix_app.h"
 
+#include <QSessionManager>
 #include <QTimer>
 #include <cstdlib>
 #include <sstream>
@@ -11,6 +12,7 @@
 #include "Client/Quorix/settings/message_boxes.h"
 #include "Client/Quorix/app/splash_window.h"
 #include "Common/wire_codes.h"
+#include "Platform/control_signals.h"
 #include "Platform/paths.h"
 #include "Platform/process.h"
 #include "Platform/working_folder.h"
@@ -48,6 +50,12 @@ CQuorixApp::CQuorixApp(int& argc, char** argv) : application_(argc, argv) {
   if (const std::string test = platform::environmentValue("QUORIX_TEST_LINK"); !test.empty()) {
     parseLinkSettings(test, link_);
   }
+  // The desktop session is ending: every open note is saved without a
+  // question; the session then ends the program, which says goodbye.
+  QObject::connect(&application_, &QGuiApplication::commitDataRequest, &application_, [this](QSessionManager&) {
+    if (frame_) frame_->OnQueryEndSession();
+  });
+  startControlSignalThread();
 }
 
 CQuorixApp::~CQuorixApp() {
@@ -90,7 +98,9 @@ bool CQuorixApp::InitInstance() {
   frame_->setServerLink(serverLink_.get());
   frame_->hide();
 
+  frame_->setServerTcpPort(link_.discovery.serverTcpPort);
   frame_->setTimer(IDT_STARTUP, kStartupMs);
+  frame_->startChronivo();
   CSplashDlg splash;
   frame_->setSplash(&splash);
   splash.exec();
@@ -106,6 +116,30 @@ bool CQuorixApp::InitInstance() {
   listener_->start();
   startCompanionEventThread();
   return true;
+}
+
+void CQuorixApp::startControlSignalThread() {
+  controlSignals_ = std::thread([this] {
+    if (platform::waitForControlSignal() == platform::ControlSignal::EndRequested) return;
+    // Told to stop: the quit path without a question (the notes are saved,
+    // then the message loop ends and ExitInstance says goodbye).
+    QMetaObject::invokeMethod(
+        &application_,
+        [this] {
+          if (frame_) {
+            QCoreApplication::postEvent(frame_.get(), new PrivateMessageEvent(PrivateMessage::UM_QUIT_REQUEST));
+          } else {
+            QCoreApplication::quit();
+          }
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+void CQuorixApp::stopControlSignalThread() {
+  if (!controlSignals_.joinable()) return;
+  platform::requestEnd();
+  controlSignals_.join();
 }
 
 void CQuorixApp::startCompanionEventThread() {
@@ -136,6 +170,7 @@ void CQuorixApp::stopCompanionEventThread() {
 int CQuorixApp::Run() { return application_.exec(); }
 
 int CQuorixApp::ExitInstance() {
+  stopControlSignalThread();
   if (frame_) frame_->removeTrayIcon();
   if (discovery_) {
     discovery_->SendUdpCode(CLIENT_DOWN);
