@@ -1,4 +1,5 @@
-// Message boxes on a desktop: a QMessageBox per box. Without a display
+// Message boxes on a desktop: a QMessageBox per box, always shown by the UI
+// thread (a box asked for on another thread waits for the UI thread's answer). Without a display
 // (offscreen or minimal platform) the headless presenter logs them instead.
 #pragma once
 
