@@ -50,11 +50,6 @@ CQuorixApp::CQuorixApp(int& argc, char** argv) : application_(argc, argv) {
   if (const std::string test = platform::environmentValue("QUORIX_TEST_LINK"); !test.empty()) {
     parseLinkSettings(test, link_);
   }
-  // The desktop session is ending: every open note is saved without a
-  // question; the session then ends the program, which says goodbye.
-  QObject::connect(&application_, &QGuiApplication::commitDataRequest, &application_, [this](QSessionManager&) {
-    if (frame_) frame_->OnQueryEndSession();
-  });
   startControlSignalThread();
 }
 
@@ -99,6 +94,11 @@ bool CQuorixApp::InitInstance() {
   frame_->hide();
 
   frame_->setServerTcpPort(link_.discovery.serverTcpPort);
+  // The desktop session ending saves every note, as Quit does.
+  CMainFrame* frame = frame_.get();
+  QObject::connect(&application_, &QGuiApplication::commitDataRequest, frame,
+                   [frame](QSessionManager&) { frame->noteManager().SaveAllNotes(); });
+
   frame_->setTimer(IDT_STARTUP, kStartupMs);
   frame_->startChronivo();
   CSplashDlg splash;
@@ -112,7 +112,7 @@ bool CQuorixApp::InitInstance() {
                                                  &zoneSetter_);
   frame_->setUdpSender([this](std::uint16_t code) { discovery_->SendUdpCode(code); });
   discovery_->start();
-  listener_ = std::make_unique<MessageSocketListener>(link_.messages, *frame_, notes_);
+  listener_ = std::make_unique<MessageSocketListener>(link_.messages, *frame_, frame_->noteManager());
   listener_->start();
   startCompanionEventThread();
   return true;

@@ -145,8 +145,9 @@ int CNotesStore::CopyNote(compound::Storage& source, std::uint32_t& noteId, comp
     }
     record.noteId = static_cast<std::uint16_t>(newId);
 
-    // Writes both streams; on a failure the new note's elements are removed
-    // again, so a half copy never shows as a note without its body.
+    // Writes both streams and commits the destination once: the folder is
+    // transacted, so until that commit neither stream is on disk, and a
+    // failure reverts both.
     auto writeCopy = [&]() {
       compound::Stream header;
       if (destination.createStream(newHeader, compound::CreateMode::replace, header) != Result::ok) return false;
@@ -163,19 +164,19 @@ int CNotesStore::CopyNote(compound::Storage& source, std::uint32_t& noteId, comp
       return to.release() == Result::ok && destination.commit() == Result::ok;
     };
     if (!writeCopy()) {
-      destination.destroyElement(newHeader);
-      destination.destroyElement(newBody);
-      destination.commit();
+      destination.revert();
       return code::kInnerCopyFailed;
     }
 
     // The copy is committed in its destination before the source goes, so a
     // failure or a crash from here on can leave a note twice but never lose it.
     if (!keep) {
-      if (source.destroyElement(sourceHeader) != Result::ok) return code::kInnerCopyFailed;
-      const Result bodyGone = source.destroyElement(sourceBody);
-      if (bodyGone != Result::ok && bodyGone != Result::notFound) return code::kInnerCopyFailed;
-      if (source.commit() != Result::ok) return code::kInnerCopyFailed;
+      const Result headerGone = source.destroyElement(sourceHeader);
+      const Result bodyGone = headerGone == Result::ok ? source.destroyElement(sourceBody) : headerGone;
+      if ((bodyGone != Result::ok && bodyGone != Result::notFound) || source.commit() != Result::ok) {
+        source.revert();
+        return code::kInnerCopyFailed;
+      }
     }
     noteId = newId;
     return code::kNoteCopied;
@@ -185,14 +186,33 @@ int CNotesStore::CopyNote(compound::Storage& source, std::uint32_t& noteId, comp
 }
 
 int CNotesStore::CopyNoteList(compound::Storage& source, std::vector<std::uint32_t>& noteIds,
-                              compound::Storage& destination, bool keep) {
+                              compound::Storage& destination, bool keep, std::size_t* done) {
+  if (done != nullptr) *done = 0;
   for (std::uint32_t& noteId : noteIds) {
     std::uint32_t id = noteId;
     const int result = CopyNote(source, id, destination, keep);
     if (result != code::kNoteCopied) return result;
     noteId = id;
+    if (done != nullptr) ++*done;
   }
   return code::kNoteCopied;
+}
+
+void CNotesStore::setChangeListener(std::function<void(const NotesChange&)> listener) {
+  std::lock_guard guard(lock_);
+  listener_ = std::move(listener);
+}
+
+void CNotesStore::reportChange(const std::string& sourcePath, const std::vector<std::uint32_t>& oldIds,
+                               const std::string& destinationPath, const std::vector<std::uint32_t>& newIds,
+                               std::size_t done) {
+  if (!listener_ || done == 0) return;
+  NotesChange change;
+  change.source = fileNameOf(sourcePath);
+  change.destination = destinationPath.empty() ? std::string() : fileNameOf(destinationPath);
+  change.oldIds.assign(oldIds.begin(), oldIds.begin() + static_cast<std::ptrdiff_t>(done));
+  if (!destinationPath.empty()) change.newIds.assign(newIds.begin(), newIds.begin() + static_cast<std::ptrdiff_t>(done));
+  listener_(change);
 }
 
 int CNotesStore::CopyNotes(const std::string& source, std::vector<std::uint32_t>& noteIds,
@@ -210,7 +230,13 @@ int CNotesStore::CopyNotes(const std::string& source, std::vector<std::uint32_t>
   compound::Storage to;
   result = openFolderFile(destinationPath, code::kCopyNotesFailed, to);
   if (result != code::kDone) return result;
-  switch (CopyNoteList(from, noteIds, to, keep)) {
+  const std::vector<std::uint32_t> oldIds = noteIds;
+  std::size_t done = 0;
+  const int copied = CopyNoteList(from, noteIds, to, keep, &done);
+  from.release();
+  to.release();
+  if (!keep) reportChange(sourcePath, oldIds, destinationPath, noteIds, done);
+  switch (copied) {
     case code::kNoteCopied:
       return code::kNotesCopied;
     case code::kInnerOutOfMemory:
@@ -226,9 +252,13 @@ int CNotesStore::DestroyNote(compound::Storage& storage, std::uint32_t noteId) {
   if (MakeElementName(noteId, header) != 1 || MakeBodyElementName(noteId, body) != 1) {
     return code::kInnerCopyFailed;
   }
+  // Header and body go with one commit; a failure keeps both.
   if (storage.destroyElement(header) != Result::ok) return code::kInnerCopyFailed;
-  if (storage.destroyElement(body) != Result::ok) return code::kInnerDestroyFailed;
-  return storage.commit() == Result::ok ? code::kNoteDestroyed : code::kInnerDestroyFailed;
+  if (storage.destroyElement(body) != Result::ok || storage.commit() != Result::ok) {
+    storage.revert();
+    return code::kInnerDestroyFailed;
+  }
+  return code::kNoteDestroyed;
 }
 
 int CNotesStore::DeleteNotes(const std::string& folder, std::vector<std::uint32_t>& noteIds, bool byName) {
@@ -242,11 +272,19 @@ int CNotesStore::DeleteNotes(const std::string& folder, std::vector<std::uint32_
   if (result != code::kDone) return result;
 
   if (LowerFolderName(fileNameOf(path)) == "trash") {
+    std::vector<std::uint32_t> destroyed;
+    int outcome = code::kNotesDeleted;
     for (const std::uint32_t noteId : noteIds) {
       if (noteId == 0) continue;
-      if (DestroyNote(storage, noteId) != code::kNoteDestroyed) return code::kDeleteNotesFailed;
+      if (DestroyNote(storage, noteId) != code::kNoteDestroyed) {
+        outcome = code::kDeleteNotesFailed;
+        break;
+      }
+      destroyed.push_back(noteId);
     }
-    return code::kNotesDeleted;
+    storage.release();
+    reportChange(path, destroyed, "", {}, destroyed.size());
+    return outcome;
   }
 
   std::string trashPath;
@@ -255,7 +293,13 @@ int CNotesStore::DeleteNotes(const std::string& folder, std::vector<std::uint32_
   compound::Storage trash;
   result = openFolderFile(trashPath, code::kDeleteNotesFailed, trash);
   if (result != code::kDone) return result;
-  switch (CopyNoteList(storage, noteIds, trash, false)) {
+  const std::vector<std::uint32_t> oldIds = noteIds;
+  std::size_t done = 0;
+  const int moved = CopyNoteList(storage, noteIds, trash, false, &done);
+  storage.release();
+  trash.release();
+  reportChange(path, oldIds, trashPath, noteIds, done);
+  switch (moved) {
     case code::kNoteCopied:
       return code::kNotesDeleted;
     case code::kInnerOutOfMemory:
