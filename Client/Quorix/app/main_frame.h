@@ -9,6 +9,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QSystemTrayIcon>
 #include <functional>
 #include <map>
@@ -163,6 +164,8 @@ class CMainFrame : public QMainWindow, public LinkUi, public MessageSink {
   std::mutex chronivoItemMutex_;
   ChronivoItem chronivoItem_;  // written by the fetch worker before it posts UM_CHRONIVO_READY
   std::unique_ptr<ChronivoFetch> chronivo_;
+  // The no-clutter sample note of the Preferences, one in the whole program.
+  QPointer<notewindows::CNoteWnd> noClutterSample_;
   platform::ClockChangeWatcher clockWatcher_;
   int timeChanges_ = 0;
 };

@@ -233,6 +233,7 @@ void CSettingOptions::load() {
 
 void CSettingOptions::save() {
   readControls();
+  if (NoClutterRect shown; takeSample && takeSample(shown)) values_.rect = shown;
   SaveOptionsPage(values_);
 }
 
@@ -242,7 +243,7 @@ void CSettingOptions::SetNoClutterRect(int left, int top, int right, int bottom)
 }
 
 void CSettingOptions::onResize() {
-  if (sampleOpen_) return;
+  if (sampleOpen_ || (sampleExists && sampleExists())) return;
   if (!openSample || !openSample(this, values_.rect)) {
     showMessage("Unable to create note.");
     return;

@@ -72,9 +72,15 @@ class CSettingOptions : public PreferencesPage {
   explicit CSettingOptions(QWidget* parent = nullptr);
   // The rectangle a sample note reports when it closes.
   void SetNoClutterRect(int left, int top, int right, int bottom);
-  // Opens the sample note that fixes the no-clutter rectangle; it returns
-  // false when no note could be made. Without one set, Resize says so.
+  // Opens the sample note that fixes the no-clutter rectangle at the stored
+  // rectangle (all 0: at (0, 0), 200 x 200); false when no note could be
+  // made. Without one set, Resize says so.
   std::function<bool(QWidget* page, const NoClutterRect& at)> openSample;
+  // On OK: true with the sample's rectangle when a sample is still shown
+  // (it is closed then).
+  std::function<bool(NoClutterRect& out)> takeSample;
+  // Whether a sample note is open anywhere in the program.
+  std::function<bool()> sampleExists;
 
  protected:
   void load() override;
