@@ -6,9 +6,11 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTabWidget>
 
 #include "Client/Quorix/settings/client_profile.h"
+#include "Client/Quorix/settings/message_boxes.h"
 #include "Client/Quorix/widgets/qt_test_application.h"
 #include "Platform/testing/temp_folder.h"
 
@@ -81,6 +83,63 @@ TEST_F(PreferencesSheetTest, TimeSyncOkWritesTheCheckedCitiesAndRebuildsTheTip) 
   sheet.accept();
   EXPECT_EQ(profile_.KeyValueNames(kKeyTimeZones), (std::vector<std::string>{"New Delhi", "New York", "Sydney", "Tokyo"}));
   EXPECT_TRUE(rebuilt);
+}
+
+TEST_F(PreferencesSheetTest, ResizeOpensOneSampleWhoseRectangleOkKeeps) {
+  CPreferencesSheet sheet;
+  sheet.show();
+  sheet.tabs()->setCurrentIndex(1);
+  QApplication::processEvents();
+  int opened = 0;
+  bool open = false;
+  CSettingOptions* options = sheet.options();
+  options->openSample = [&](QWidget*, const NoClutterRect& at) {
+    EXPECT_EQ(at.right, 0) << "no rectangle stored yet";
+    ++opened;
+    open = true;
+    return true;
+  };
+  options->sampleExists = [&] { return open; };
+  options->takeSample = [&](NoClutterRect& out) {
+    if (!open) return false;
+    out = {30, 40, 330, 290};
+    open = false;
+    return true;
+  };
+  auto* noClutter = options->findChild<QCheckBox*>();
+  ASSERT_NE(noClutter, nullptr);
+  noClutter->click();
+  auto* resize = options->findChild<QPushButton*>();
+  ASSERT_NE(resize, nullptr);
+  resize->click();
+  resize->click();
+  EXPECT_EQ(opened, 1);
+  sheet.accept();
+  EXPECT_EQ(readSettingInt(kSectionDefault, "Right"), 330);
+  EXPECT_EQ(readSettingInt(kSectionDefault, "Bottom"), 290);
+  EXPECT_EQ(readSettingInt(kSectionDefault, "NoClutter"), 1);
+}
+
+TEST_F(PreferencesSheetTest, ResizeWithoutANoteSaysSo) {
+  std::vector<std::string> texts;
+  class Boxes : public platform::MessageBoxPresenter {
+   public:
+    explicit Boxes(std::vector<std::string>& t) : t_(t) {}
+    platform::MessageBoxAnswer show(std::string_view text, std::string_view, const platform::MessageBoxStyle& s) override {
+      t_.emplace_back(text);
+      return platform::defaultAnswer(s);
+    }
+    std::vector<std::string>& t_;
+  } boxes(texts);
+  setMessageBoxPresenter(&boxes);
+  CPreferencesSheet sheet;
+  sheet.show();
+  sheet.tabs()->setCurrentIndex(1);
+  QApplication::processEvents();
+  sheet.options()->findChild<QCheckBox*>()->click();
+  sheet.options()->findChild<QPushButton*>()->click();
+  setMessageBoxPresenter(nullptr);
+  EXPECT_EQ(texts, (std::vector<std::string>{"Unable to create note."}));
 }
 
 TEST_F(PreferencesSheetTest, CancelWritesNothing) {
