@@ -16,21 +16,6 @@ namespace code = notes_code;
 
 namespace {
 
-// Reads a header stream whole and parses it. False when the stream cannot be
-// opened or read, is empty or larger than any header, or does not parse.
-bool readHeaderStream(compound::Storage& storage, std::u16string_view name, compound::Access access,
-                      NoteRecord& record) {
-  compound::Stream stream;
-  if (storage.openStream(name, access, stream) != Result::ok) return false;
-  compound::ElementInfo info;
-  if (stream.stat(info) != Result::ok || info.size == 0 || info.size > kMaxNoteHeaderBytes) return false;
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(info.size));
-  std::size_t got = 0;
-  if (stream.read(bytes.data(), bytes.size(), got) != Result::ok || got != bytes.size()) return false;
-  int position = 0;
-  return ReadNoteHeader(bytes.data(), &record, bytes.size(), &position) == NoteHeaderResult::Ok;
-}
-
 // The last element of a path ("" for one that ends in "/").
 std::string fileNameOf(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
@@ -60,7 +45,7 @@ int CNotesStore::ReadAllHeaders(compound::Storage& storage, const std::string& f
       if (name[0] != 'C' || element.size == 0) continue;
       NoteRecord record;
       record.folder = folderName;
-      if (readHeaderStream(storage, element.name, compound::Access::read, record)) read.push_back(std::move(record));
+      if (ReadNoteHeaderStream(storage, element.name, compound::Access::read, record)) read.push_back(std::move(record));
     }
     headers = std::move(read);
     return code::kAllHeadersRead;
@@ -111,7 +96,7 @@ int CNotesStore::OpenNote(const std::string& folder, std::uint32_t noteId, NoteR
     }
     NoteRecord read = record;
     read.folder = fileNameOf(path);
-    if (!readHeaderStream(opened, headerName, compound::Access::read, read)) return code::kOpenFailed;
+    if (!ReadNoteHeaderStream(opened, headerName, compound::Access::read, read)) return code::kOpenFailed;
     compound::Stream bodyStream;
     if (opened.openStream(bodyName, compound::Access::read, bodyStream) != Result::ok) return code::kOpenFailed;
     record = std::move(read);
@@ -132,7 +117,7 @@ int CNotesStore::CopyNote(compound::Storage& source, std::uint32_t& noteId, comp
       return code::kInnerCopyFailed;
     }
     NoteRecord record;
-    if (!readHeaderStream(source, sourceHeader, compound::Access::read, record)) return code::kInnerCopyFailed;
+    if (!ReadNoteHeaderStream(source, sourceHeader, compound::Access::read, record)) return code::kInnerCopyFailed;
 
     // The header keeps ids in 16 bits: a folder whose next id does not fit
     // takes no more notes rather than store a wrapped id.

@@ -43,19 +43,7 @@ bool openBodyForReading(compound::Storage& folder, std::uint32_t noteId, compoun
 
 bool ReadNoteHeaderStream(compound::Storage& storage, std::uint32_t noteId, NoteRecord& record) {
   std::u16string name;
-  if (MakeElementName(noteId, name) != 1) return false;
-  compound::Stream stream;
-  if (storage.openStream(name, compound::Access::read, stream) != Result::ok) return false;
-  compound::ElementInfo info;
-  if (stream.stat(info) != Result::ok || info.size == 0 || info.size > kMaxNoteHeaderBytes) return false;
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(info.size));
-  std::size_t got = 0;
-  if (stream.read(bytes.data(), bytes.size(), got) != Result::ok || got != bytes.size()) return false;
-  int position = 0;
-  NoteRecord read = record;
-  if (ReadNoteHeader(bytes.data(), &read, bytes.size(), &position) != NoteHeaderResult::Ok) return false;
-  record = std::move(read);
-  return true;
+  return MakeElementName(noteId, name) == 1 && ReadNoteHeaderStream(storage, name, compound::Access::read, record);
 }
 
 bool WriteNoteHeaderStream(compound::Storage& storage, const NoteRecord& record) {

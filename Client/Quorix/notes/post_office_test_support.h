@@ -121,10 +121,12 @@ class PostOfficeTest : public NotesStoreTest {
     setMessageBoxPresenter(nullptr);
     setApplicationProfile(nullptr);
   }
+  // The windows the post office makes: fakes, unless a test wants real ones.
+  virtual NoteWindowFactory* windowFactory() { return &factory_; }
   virtual PostOfficeServices services() {
     PostOfficeServices s;
     s.store = &store_;
-    s.windows = &factory_;
+    s.windows = windowFactory();
     s.postShowNote = [this](const std::string& folder, std::uint32_t id) {
       std::lock_guard lock(shownMutex_);
       shown_.emplace_back(folder, id);

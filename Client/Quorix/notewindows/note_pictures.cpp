@@ -188,6 +188,21 @@ void drawPicture(QPainter& p, int id) {
       p.drawRoundedRect(QRectF(1.5, 5.5, 7, 5), 2.5, 2.5);
       p.drawRoundedRect(QRectF(7.5, 5.5, 7, 5), 2.5, 2.5);
       break;
+    case IDB_ATTACH: {  // a paper clip
+      p.setPen(QPen(QColor(0x40, 0x40, 0x40), 1.3));
+      p.setBrush(Qt::NoBrush);
+      QPainterPath clip;
+      clip.moveTo(10, 4);
+      clip.lineTo(10, 11);
+      clip.arcTo(QRectF(6, 9, 4, 4), 0, -180);
+      clip.lineTo(6, 3);
+      clip.arcTo(QRectF(6, 1, 6, 4), 180, -180);
+      clip.lineTo(12, 12);
+      clip.arcTo(QRectF(4, 9, 8, 6), 0, -180);
+      clip.lineTo(4, 5);
+      p.drawPath(clip);
+      break;
+    }
     case IDB_SEND: drawArrow(p, 5, QColor(0x00, 0x90, 0x00)); break;
     case IDB_REPLY:
     case IDB_REPLY_ALL:
@@ -272,7 +287,7 @@ bool isNotePicture(int id) {
     case IDB_PASTE: case IDB_UNDO: case IDB_SAVE: case IDB_PRIORITY_NORMAL: case IDB_SEND_IDLE:
     case IDB_PRIORITY_LOW: case IDB_OK: case IDB_SHOW_TOOLS: case IDB_BOLD: case IDB_ITALIC: case IDB_UNDERLINE:
     case IDB_TEXT_COLOUR: case IDB_SMILEY_BUTTON: case IDB_ALIGN_LEFT: case IDB_ALIGN_CENTRE: case IDB_ALIGN_RIGHT:
-    case IDB_BULLETS: case IDB_INDENT_RIGHT: case IDB_INDENT_LEFT: case IDB_LINK: case IDB_SENDING_1:
+    case IDB_BULLETS: case IDB_INDENT_RIGHT: case IDB_INDENT_LEFT: case IDB_LINK: case IDB_ATTACH: case IDB_SENDING_1:
     case IDB_SENDING_2: case IDB_CLOSE: case IDB_DESTROY: case IDB_REPLY: case IDB_REPLY_ALL: case IDB_FORWARD:
       return true;
     default: return id >= IDB_SMILEY_FIRST && id <= IDB_SMILEY_LAST;

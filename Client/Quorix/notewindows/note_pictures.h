@@ -42,6 +42,7 @@ enum NotePicture : int {
   IDB_INDENT_RIGHT = 279,
   IDB_INDENT_LEFT = 280,
   IDB_LINK = 282,
+  IDB_ATTACH = 283,  // the toolbar's attach button
   IDB_SENDING_1 = 287,
   IDB_SENDING_2 = 288,
   IDB_CLOSE = 290,

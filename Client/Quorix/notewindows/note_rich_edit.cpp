@@ -18,6 +18,7 @@
 #include "Client/Quorix/notes/note_record.h"
 #include "Client/Quorix/notewindows/note_pictures.h"
 #include "Client/Quorix/settings/message_boxes.h"
+#include "Client/Quorix/widgets/bitmaps.h"
 #include "Client/Quorix/widgets/colorref.h"
 #include "Client/Quorix/widgets/owner_menu.h"
 #include "Common/note_frame.h"
@@ -244,7 +245,10 @@ std::unique_ptr<COwnerMenu> CNoteRichEdit::BuildContextMenu() {
   menu->bitmapColumnWidth = 14;
   const QColor background = widgets::colorRef(menuColour);
   const auto item = [&](unsigned id, const char* text, int picture, int w, int h, int contentHeight) {
-    QPixmap pixmap = picture != 0 ? notePicture(picture, background) : QPixmap();
+    // The settings picture is the kit's preferences picture.
+    QPixmap pixmap = picture == widgets::IDB_PREFERENCES ? widgets::mappedBitmap(picture, 0xC0C0C0, menuColour)
+                     : picture != 0                      ? notePicture(picture, background)
+                                                         : QPixmap();
     return picture != 0 ? new OwnerMenuTextItem(id, QString::fromLatin1(text), pixmap, w, h, contentHeight)
                         : new OwnerMenuTextItem(id, QString::fromLatin1(text), contentHeight);
   };
@@ -279,7 +283,7 @@ std::unique_ptr<COwnerMenu> CNoteRichEdit::BuildContextMenu() {
     } else {
       menu->AppendItem(0, item(ID_SEND_TO, "Send &To...", IDB_SEND, 12, 12, 16));
     }
-    if (!readOnly) menu->AppendItem(0, item(ID_SETTINGS, "S&ettings...", 0, 14, 16, 14));
+    if (!readOnly) menu->AppendItem(0, item(ID_SETTINGS, "S&ettings...", widgets::IDB_PREFERENCES, 14, 16, 14));
     menu->AppendItem(stayOnTop ? unsigned{widgets::MF_CHECKED} : 0u, item(ID_STAY_ON_TOP, "Stay on To&p", IDB_STAY_ON_TOP, 18, 14, 14));
     if (!readOnly) {
       menu->AppendItem(toolsShown ? unsigned{widgets::MF_CHECKED} : 0u, item(ID_SHOW_TOOLS, "Show Tools", IDB_SHOW_TOOLS, 15, 14, 14));

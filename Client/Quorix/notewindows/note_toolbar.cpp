@@ -33,6 +33,7 @@ constexpr ToolSpec kTools[] = {
     {ID_TOOL_INDENT_LEFT, 401, IDB_INDENT_LEFT, "Indent Left", false},
     {ID_TOOL_INDENT_RIGHT, 424, IDB_INDENT_RIGHT, "Indent Right", false},
     {ID_TOOL_LINK, 447, IDB_LINK, "Make selection as link", true},
+    {ID_TOOL_ATTACH, 470, IDB_ATTACH, "Attach a file", false},
 };
 
 }  // namespace
@@ -93,6 +94,7 @@ void CNoteToolbar::runTool(int id) {
     case ID_TOOL_UNDERLINE: body_->SetUnderline(underline = !underline); break;
     case ID_TOOL_TEXT_COLOUR: emit colourWanted(); break;
     case ID_TOOL_SMILEY: emit smileyWanted(); break;
+    case ID_TOOL_ATTACH: emit attachWanted(); break;
     case ID_TOOL_ALIGN_LEFT: body_->SetAlignment(alignment = 1); break;
     case ID_TOOL_ALIGN_CENTRE: body_->SetAlignment(alignment = alignment == 2 ? 1 : 2); break;
     case ID_TOOL_ALIGN_RIGHT: body_->SetAlignment(alignment = alignment == 3 ? 1 : 3); break;

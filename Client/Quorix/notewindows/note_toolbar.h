@@ -31,6 +31,7 @@ enum ToolId : int {
   ID_TOOL_INDENT_LEFT = 1469,
   ID_TOOL_INDENT_RIGHT = 1470,
   ID_TOOL_LINK = 1471,
+  ID_TOOL_ATTACH = 1472,  // attach a file (the note window asks which)
 };
 
 class CNoteToolbar : public QWidget {
@@ -54,6 +55,7 @@ class CNoteToolbar : public QWidget {
 
  signals:
   void colourWanted();
+  void attachWanted();
   void smileyWanted();
 
  private:

@@ -438,6 +438,7 @@ void CNoteWnd::toggleTools() {
     toolbar_ = new CNoteToolbar(body_, record.frameColour, this);
     connect(toolbar_, &CNoteToolbar::colourWanted, this, [this] { onTextColour(); });
     connect(toolbar_, &CNoteToolbar::smileyWanted, this, [this] { showSmileyMenu(); });
+    connect(toolbar_, &CNoteToolbar::attachWanted, this, [this] { onAttach(); });
     toolbar_->show();
     toolbar_->followCaret();
   } else if (toolbar_ != nullptr) {
@@ -476,18 +477,11 @@ void CNoteWnd::onSendTo() {
   address.to = dialog.finalTo();
   address.cc = dialog.finalCc();
   address.thirdList = dialog.finalThird();
-  hideAfterSuccess = dialog.hideOnSuccess();
-  record.sentTo = address.to;
-  record.sentCc = address.cc;
-  record.sentThirdList = address.thirdList;
-  record.failedTo.clear();
-  record.failedCc.clear();
-  record.failedThirdList.clear();
-  manager()->SendNote(this);
+  sendToAddress(dialog.hideOnSuccess());
 }
 
-void CNoteWnd::onSend() {
-  hideAfterSuccess = true;
+void CNoteWnd::sendToAddress(bool hideAfter) {
+  hideAfterSuccess = hideAfter;
   record.sentTo = address.to;
   record.sentCc = address.cc;
   record.sentThirdList = address.thirdList;
@@ -537,7 +531,7 @@ void CNoteWnd::onDestroy() {
 void CNoteWnd::runCommand(int id) {
   switch (id) {
     case ID_SEND_TO: onSendTo(); break;
-    case ID_SEND: onSend(); break;
+    case ID_SEND: sendToAddress(true); break;
     case ID_REPLY: manager()->ReplyOrForward(record.folder, record.noteId, true, false); break;
     case ID_REPLY_ALL: manager()->ReplyOrForward(record.folder, record.noteId, true, true); break;
     case ID_FORWARD: manager()->ReplyOrForward(record.folder, record.noteId, false, false); break;
@@ -565,9 +559,9 @@ void CNoteWnd::runCommand(int id) {
       modified = true;
       update();
       break;
-    case ID_ATTACH: onAttach(); break;
+    case ID_TOOL_ATTACH: onAttach(); break;
     default:
-      if (id >= ID_TOOL_BOLD && id <= ID_TOOL_LINK && toolbar_ != nullptr) toolbar_->runTool(id);
+      if (id >= ID_TOOL_BOLD && id < ID_TOOL_ATTACH && toolbar_ != nullptr) toolbar_->runTool(id);
       break;
   }
 }

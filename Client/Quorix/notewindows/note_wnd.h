@@ -30,7 +30,6 @@ inline constexpr int kSubjectEditHeight = 18;
 inline constexpr int kToolbarBand = 22 + kFrameWidth;
 inline constexpr int kMinimumNoteSize = 60;
 inline constexpr int ID_SHOW_TOOLS_COMMAND = 32788;
-inline constexpr int ID_ATTACH = 1472;
 
 class CNoteWnd : public QWidget, public NoteWindow {
   Q_OBJECT
@@ -98,7 +97,8 @@ class CNoteWnd : public QWidget, public NoteWindow {
   void storeRectangle();
   void updateStayOnTop();
   void onSendTo();
-  void onSend();
+  // Sends to the address record, its lists written into the note first.
+  void sendToAddress(bool hideAfter);
   void onSettings();
   void onDestroy();
   void onHide();

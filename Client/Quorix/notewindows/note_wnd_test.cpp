@@ -5,6 +5,7 @@
 #include "Client/Quorix/notewindows/note_wnd.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QTextBlock>
@@ -151,6 +152,12 @@ TEST_F(NoteWindowTest, FailedReportShowsTheFailedMarkAndTheFailedList) {
   EXPECT_EQ(window->record.folder, "Sent");
   EXPECT_NE(window->headerPopupHtml().indexOf("Failed To : </b>pc7"), -1) << window->headerPopupHtml().toStdString();
   saveScreenshot(*window, "note_window_failed");
+  // The header popup as it shows over the caption.
+  QLabel popup(window->headerPopupHtml());
+  popup.setStyleSheet("background: #EDEAD3; border: 1px solid #BEB363; padding: 2px");
+  popup.adjustSize();
+  popup.show();
+  saveScreenshot(popup, "note_header_popup");
 }
 
 TEST_F(NoteWindowTest, ReplyToAllOpensADraftAddressedToEveryoneButTheSender) {

@@ -58,13 +58,24 @@ std::vector<std::uint8_t> reply(std::uint16_t code, std::uint32_t length, const 
   return w.take();
 }
 
-TEST(ActivePcsRequest, ReadsTheListOfTheReply) {
+// Every test logs into a folder of its own.
+class ActivePcsRequest : public ::testing::Test {
+ protected:
+  void SetUp() override { RememberWorkingDirectory(dir_.path()); }
+  std::string log() const {
+    std::ifstream in(dir_.path() + "/QuorixCliLog");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  quorix::testing::TempFolder dir_{"qx_pcs"};
+};
+
+TEST_F(ActivePcsRequest, ReadsTheListOfTheReply) {
   OneReplyServer server(reply(GET_SYS_LIST, 12, "desk1;admin;"));
   std::string list;
   ASSERT_EQ(RequestActivePcs(platform::kLoopbackAddress, server.port(), 2000ms, list), 1);
   EXPECT_EQ(list, "desk1;admin;");
-  // The server got the request's code.
-  std::this_thread::yield();
 }
 
 struct BadReplyCase {
@@ -72,21 +83,16 @@ struct BadReplyCase {
   std::vector<std::uint8_t> bytes;
 };
 
-class BadReplies : public ::testing::TestWithParam<BadReplyCase> {};
+class BadReplies : public ActivePcsRequest, public ::testing::WithParamInterface<BadReplyCase> {};
 
 TEST_P(BadReplies, FailAndAreLogged) {
-  quorix::testing::TempFolder dir{"qx_pcs"};
-  RememberWorkingDirectory(dir.path());
   {
     OneReplyServer server(GetParam().bytes);
     std::string list = "unchanged";
     EXPECT_EQ(RequestActivePcs(platform::kLoopbackAddress, server.port(), 500ms, list), 0);
     EXPECT_EQ(list, "unchanged");
   }
-  std::ifstream in(dir.path() + "/QuorixCliLog");
-  std::stringstream text;
-  text << in.rdbuf();
-  EXPECT_NE(text.str().find("Socket Error! Unable to Create Socket!"), std::string::npos);
+  EXPECT_NE(log().find("Socket Error! Unable to Create Socket!"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Replies, BadReplies,
@@ -96,9 +102,10 @@ INSTANTIATE_TEST_SUITE_P(Replies, BadReplies,
                                            BadReplyCase{"CutShort", reply(GET_SYS_LIST, 10, "abc")}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ActivePcsRequest, NoServerKnownFails) {
+TEST_F(ActivePcsRequest, NoServerKnownFails) {
   std::string list;
   EXPECT_EQ(RequestActivePcs(0, 6501, 100ms, list), 0);
+  EXPECT_NE(log().find("Socket Error! Unable to Create Socket!"), std::string::npos);
 }
 
 }  // namespace
