@@ -1,5 +1,7 @@
 #include "Client/Quorix/history/chronivo_texts.h"
 
+#include "Client/Quorix/opener/desktop_opener.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -9,9 +11,6 @@ namespace {
 
 constexpr const char* kMonthNames[] = {"January", "February", "March",     "April",   "May",      "June",
                                        "July",    "August",   "September", "October", "November", "December"};
-
-constexpr const char* kSchemes[] = {"http://", "file://",   "mailto://", "ftp://",    "https://", "gopher://",
-                                    "nntp://", "prospero://", "telnet://", "news://", "wais://"};
 
 std::string trim(std::string_view text) {
   const auto space = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
@@ -30,8 +29,6 @@ std::string lower(std::string_view text) {
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return out;
 }
-
-bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
 }  // namespace
 
@@ -64,17 +61,15 @@ std::string CleanLinkText(std::string_view link) {
 }
 
 std::string LinkToOpen(std::string_view shown) {
-  std::string text = lower(shown);
-  for (const char* scheme : kSchemes) {
-    if (startsWith(text, scheme)) return text;
+  const std::string text = lower(shown);
+  // A scheme whose colon the cleaning removed ("http//...") gets it back
+  // when that makes a known scheme.
+  const std::size_t letters = text.find_first_not_of("abcdefghijklmnopqrstuvwxyz");
+  if (letters != std::string::npos && letters > 0 && text.compare(letters, 2, "//") == 0) {
+    const std::string restored = text.substr(0, letters) + ":" + text.substr(letters);
+    if (linkWithScheme(restored) == restored) return restored;
   }
-  if (text.size() < 2 || startsWith(text, "\\\\")) return text;
-  for (std::string_view scheme : kSchemes) {
-    const std::size_t colon = scheme.find(':');
-    const std::string withoutColon = std::string(scheme.substr(0, colon)) + std::string(scheme.substr(colon + 1));
-    if (startsWith(text, withoutColon)) return text.insert(colon, ":");
-  }
-  return "http://" + text;
+  return linkWithScheme(text);
 }
 
 }  // namespace quorix::client

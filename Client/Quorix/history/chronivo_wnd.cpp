@@ -3,15 +3,14 @@
 #include <QBitmap>
 #include <QContextMenuEvent>
 #include <QCursor>
-#include <QDesktopServices>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTextBlock>
 #include <QTextEdit>
-#include <QUrl>
 
 #include "Client/Quorix/history/chronivo_fetch.h"
 #include "Client/Quorix/history/chronivo_texts.h"
+#include "Client/Quorix/opener/desktop_opener.h"
 #include "Client/Quorix/widgets/bitmaps.h"
 #include "Client/Quorix/widgets/colorref.h"
 #include "Client/Quorix/widgets/owner_menu.h"
@@ -124,13 +123,9 @@ void CChronivoWnd::OnCommand(int command) {
 void CChronivoWnd::openLink() {
   const std::string target = LinkToOpen(link_.toStdString());
   if (target.empty()) return;
-  std::string local;
   // A network path opens as the share's local file.
-  if (platform::mapSharePath(target, local)) {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(local)));
-  } else {
-    QDesktopServices::openUrl(QUrl(QString::fromStdString(target)));
-  }
+  std::string local;
+  OpenLink(platform::mapSharePath(target, local) ? "file://" + local : target);
 }
 
 bool CChronivoWnd::eventFilter(QObject* watched, QEvent* event) {
