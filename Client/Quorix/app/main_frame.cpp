@@ -26,7 +26,9 @@
 #include "Client/Quorix/companions/companions.h"
 #include "Client/Quorix/preferences/preferences_sheet.h"
 #include "Client/Quorix/remoteinstall/remote_execute_dlg.h"
+#include "Client/Quorix/widgets/about_box_dlg.h"
 #include "Client/Quorix/widgets/bitmaps.h"
+#include "Client/Quorix/widgets/busy_dlg.h"
 #include "Client/Quorix/widgets/colorref.h"
 #include "Common/wire_codes.h"
 #include "Platform/file_io.h"
@@ -71,6 +73,8 @@ CMainFrame::CMainFrame(QWidget* parent)
   setGeometry(desktop.width() / 2 - 151, desktop.height() / 2 - 122, 302, 244);
   buildMenusAndBars();
   registerCommands();
+  // The please-wait window of long work centres on the main window.
+  widgets::CBusyDlg::SetMainWindow(this);
   // The notes store in the working directory: the fixed folders, and the
   // notes of an older single notes file moved in after its backup.
   notesStore_.SetBasePath(WorkingDirectory().empty() ? std::string(".") : WorkingDirectory());
@@ -168,7 +172,10 @@ void CMainFrame::registerCommands() {
       {ID_HIDE_WINDOW, [this] { hide(); }},
       {ID_ABOUT,
        [this] {
-         runUnderFlag(aboutOpen_, [] { showMessage("Quorix\nAn office utility for one local network."); });
+         runUnderFlag(aboutOpen_, [this] {
+           widgets::CAboutBoxDlg about(this);
+           about.exec();
+         });
        }},
       {ID_NEW_NOTE, [this] { noteManager_.NewNote(); }},
       {ID_RELOAD_NOTES,
