@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCursor>
 #include <QDir>
 #include <cstdlib>
 #include <ctime>
@@ -10,6 +11,8 @@
 #include "Client/Quorix/app/about_dlg.h"
 #include "Client/Quorix/app/command_ids.h"
 #include "Client/Quorix/app/frame_chronivo.h"
+#include "Client/Quorix/app/frame_events.h"
+#include "Client/Quorix/app/private_messages.h"
 #include "Client/Quorix/app/main_frame.h"
 #include "Client/Quorix/app/splash_window.h"
 #include "Client/Quorix/history/newspaper_picture.h"
@@ -144,6 +147,36 @@ TEST_F(FrameLeaves, ABackupRequestWithoutTheProgramIsLoggedNotShown) {
   std::vector<std::uint8_t> log;
   ASSERT_TRUE(platform::readWholeFile(folder_ / kClientLogName, 4096, log).ok());
   EXPECT_EQ(std::string(log.begin(), log.end()), "Unable to execute backup., Code = 2\n");
+}
+
+TEST_F(FrameLeaves, TheWorldClockTipListsTheChosenCities) {
+  ASSERT_TRUE(profile_.ReplaceKeyValues(kKeyTimeZones, {"Sydney", "New Delhi", "New York", "Luxembourg City", "Tehran"}));
+  widgets::CTipWnd* tip = frame_->tipWindow();
+  ASSERT_NE(tip, nullptr);
+  const QPoint at = QCursor::pos();
+  tip->setCursorSource([at] { return at; });
+  tip->setDesktopRect(QRect(0, 0, 1280, 1024));
+  QCoreApplication::postEvent(frame_.get(),
+                              new PrivateMessageEvent(PrivateMessage::UM_TRAYNOTIFY, kTrayIconId, WM_MOUSEMOVE));
+  QApplication::processEvents();
+  ASSERT_EQ(tip->GetToolCount(), 1);
+  EXPECT_TRUE(tip->isActive());
+  ASSERT_TRUE(tip->timerRunning(widgets::CTipWnd::kInitialDelayTimer));
+  tip->OnTimer(widgets::CTipWnd::kInitialDelayTimer);
+  EXPECT_TRUE(tip->isVisible());
+  EXPECT_EQ(tip->GetBorderColor(), 0xC08000u);
+  EXPECT_EQ(tip->GetTipBkColor(), 0xFFF4DDu);
+  EXPECT_TRUE(tip->grab().save(QUORIX_SCREENSHOTS "/world_clock_tip.png"));
+  // The ten-minute rebuild keeps the measured size and leaves the tip hidden.
+  QRect before;
+  ASSERT_TRUE(tip->GetToolSize(0, before));
+  frame_->ShowWorldClockTip(true);
+  QRect after;
+  ASSERT_TRUE(tip->GetToolSize(0, after));
+  EXPECT_EQ(after, before);
+  ASSERT_TRUE(profile_.ReplaceKeyValues(kKeyTimeZones, {}));
+  frame_->ShowWorldClockTip(false);
+  EXPECT_EQ(tip->GetToolCount(), 0) << "no city: no tool";
 }
 
 TEST_F(FrameLeaves, AboutAndSplashShow) {

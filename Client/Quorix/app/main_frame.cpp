@@ -30,6 +30,8 @@
 #include "Client/Quorix/widgets/bitmaps.h"
 #include "Client/Quorix/widgets/busy_dlg.h"
 #include "Client/Quorix/widgets/colorref.h"
+#include "Client/Quorix/worldclock/world_clock_tip.h"
+#include "Platform/clock.h"
 #include "Common/wire_codes.h"
 #include "Platform/file_io.h"
 #include "Platform/host_names.h"
@@ -89,6 +91,9 @@ CMainFrame::CMainFrame(QWidget* parent)
   startTime_ = nowSeconds();
   lastReminderCheck_ = startTime_;
   remoteInstaller_ = std::make_unique<CRemoteInstaller>(realRemoteInstallEnvironment(kServerTcpPort));
+  // Without a tip window the world-clock tip is never built.
+  tip_ = std::make_unique<widgets::CTipWnd>();
+  if (!tip_->Create(this, 0x30001)) tip_.reset();
   chronivoHost_ = std::make_unique<FrameChronivoHost>(
       this, FrameChronivoHost::Hooks{
                 [this](int periodMs) { setTimer(IDT_CHRONIVO_FETCH, periodMs); },
@@ -113,6 +118,42 @@ void CMainFrame::setServerTcpPort(std::uint16_t port) {
 }
 
 void CMainFrame::startChronivo() { chronivo_->Start(); }
+
+void CMainFrame::ShowWorldClockTip(bool keepSize) {
+  if (!tip_) return;
+  const QPoint cursor = QCursor::pos();
+  const QRect rect(cursor.x() - 1, cursor.y() - 1, 2, 2);
+  tip_->freeMode = true;
+  tip_->Activate(false);
+  QRect size;
+  const bool hadTool = tip_->GetToolCount() > 0 && tip_->GetToolSize(0, size);
+  if (tip_->GetToolCount() > 0) tip_->DelTool(this, 0);
+  bool timeSync = true, showInfo = true, show24Hour = false, showHolidays = true;
+  GetTimeSyncSettings(&timeSync, &showInfo, &show24Hour, &showHolidays);
+  widgets::TipContent content;
+  if (BuildWorldClockText(content, platform::RealClock().now(), ChosenCityRows(applicationProfile()),
+                          {show24Hour, showHolidays}) == 0) {
+    return;
+  }
+  tip_->SetBorderColor(0xC08000);
+  tip_->SetTipBkColor(0xFFF4DD);
+  tip_->SetBorderWidth(2);
+  tip_->SetMaxTipWidth(600);
+  tip_->AddTool(this, content, rect, 0);
+  if (hadTool && keepSize) {
+    tip_->SetToolSize(0, size);
+  } else {
+    tip_->RecalcToolSize(0);
+  }
+  tip_->Activate(true);
+}
+
+void CMainFrame::rebuildWorldClockTip(bool keepSize) {
+  if (!tip_) return;
+  tip_->Hide();
+  ShowWorldClockTip(keepSize);
+  tip_->Hide();
+}
 
 void CMainFrame::OnTimeChange() {
   ++timeChanges_;
@@ -313,6 +354,8 @@ void CMainFrame::onRemoteInstall() {
 void CMainFrame::onSettings() {
   runUnderFlag(preferencesOpen_, [this] {
     CPreferencesSheet sheet(this);
+    // The next showing of the world clock uses the new cities and formats.
+    sheet.timeSync()->afterSave = [this] { rebuildWorldClockTip(false); };
     CSettingOptions* options = sheet.options();
     options->sampleExists = [this] { return !noClutterSample_.isNull(); };
     options->openSample = [this, options](QWidget*, const NoClutterRect& at) {
@@ -378,6 +421,7 @@ void CMainFrame::onTrayActivated(QSystemTrayIcon::ActivationReason reason) {
   };
   switch (reason) {
     case QSystemTrayIcon::Trigger:
+      post(WM_MOUSEMOVE);
       post(WM_LBUTTONDOWN);
       post(WM_LBUTTONUP);
       break;
@@ -389,7 +433,12 @@ void CMainFrame::onTrayActivated(QSystemTrayIcon::ActivationReason reason) {
 
 void CMainFrame::onTrayNotify(int mouseMessage) {
   ++trayNotifications_;
+  bool timeSync = true, showInfo = true, show24Hour = false, showHolidays = true;
+  GetTimeSyncSettings(&timeSync, &showInfo, &show24Hour, &showHolidays);
   switch (mouseMessage) {
+    case WM_MOUSEMOVE:
+      if (tip_ && showInfo) ShowWorldClockTip(true);
+      break;
     case WM_LBUTTONDOWN: activateWindow(); break;
     case WM_LBUTTONUP: noteManager_.BringNotesToFront(); break;
     case WM_LBUTTONDBLCLK:
@@ -397,6 +446,12 @@ void CMainFrame::onTrayNotify(int mouseMessage) {
       break;
     case WM_RBUTTONUP: showTrayMenu(); break;
     default: break;
+  }
+  // The pointer's rest over the icon shows the tip; a click on it stands
+  // for that rest (the tray reports no movement), so only the movement is
+  // relayed and the tip is not dismissed by the click that asked for it.
+  if (tip_ && showInfo && mouseMessage == WM_MOUSEMOVE) {
+    tip_->RelayEvent(widgets::TipMessage{mouseMessage, QCursor::pos()});
   }
 }
 
@@ -505,8 +560,10 @@ void CMainFrame::onFrameTimer(int id) {
       LoadReminders();
       CheckPendingReminders();
       lastReminderCheck_ = nowSeconds();
+      rebuildWorldClockTip(false);
       startFrameTimer(IDT_WORLD_CLOCK_TIP, kWorldClockTipMs);
       break;
+    case IDT_WORLD_CLOCK_TIP: rebuildWorldClockTip(true); break;
     case IDT_PROGRESS: progress_->setValue((progress_->value() + 1) % 11); break;
     case IDT_CHRONIVO_FETCH: chronivo_->OnFetchTimer(); break;
     case IDT_TIME_SYNC_WATCHDOG:

@@ -27,6 +27,7 @@
 #include "Client/Quorix/notes/post_office.h"
 #include "Client/Quorix/notewindows/note_wnd.h"
 #include "Client/Quorix/remoteinstall/remote_installer.h"
+#include "Client/Quorix/widgets/tip_wnd.h"
 #include "Platform/clock_change.h"
 #include "Client/Quorix/reminders/reminder_store.h"
 
@@ -86,6 +87,11 @@ class CMainFrame : public QMainWindow, public LinkUi, public MessageSink {
   // The system clock was set: the reminders are rebuilt.
   void OnTimeChange();
   int timeChanges() const { return timeChanges_; }
+  // Rebuilds the tip's one tool with the world clock and switches the tip
+  // on; keepSize reuses the size measured for the previous tool.
+  void ShowWorldClockTip(bool keepSize);
+  // The frame's tip window; null when it could not be made.
+  widgets::CTipWnd* tipWindow() const { return tip_.get(); }
 
   reminders::CReminderStore& reminderStore() { return reminderStore_; }
   CNotesStore& notesStore() { return notesStore_; }
@@ -122,6 +128,8 @@ class CMainFrame : public QMainWindow, public LinkUi, public MessageSink {
   void onBackup();
   void onRemoteInstall();
   void onSettings();
+  // Hides the tip, rebuilds the world clock in it and hides it again.
+  void rebuildWorldClockTip(bool keepSize);
   // The list of reminders that fall due, rebuilt from the open store:
   // kRemindersRead, or kNotOpen when the store is not open. The list is kept
   // empty, so no reminder goes off.
@@ -164,6 +172,7 @@ class CMainFrame : public QMainWindow, public LinkUi, public MessageSink {
   std::mutex chronivoItemMutex_;
   ChronivoItem chronivoItem_;  // written by the fetch worker before it posts UM_CHRONIVO_READY
   std::unique_ptr<ChronivoFetch> chronivo_;
+  std::unique_ptr<widgets::CTipWnd> tip_;
   // The no-clutter sample note of the Preferences, one in the whole program.
   QPointer<notewindows::CNoteWnd> noClutterSample_;
   platform::ClockChangeWatcher clockWatcher_;
