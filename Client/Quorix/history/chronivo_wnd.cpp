@@ -22,6 +22,11 @@ namespace {
 constexpr QRect kHeadingRect(QPoint(8, 51), QPoint(151, 89));
 constexpr QRect kBodyRect(QPoint(8, 100), QPoint(151, 290));
 constexpr std::uint32_t kPaneBackground = 0xDFDBEB;
+constexpr const char* kWelcomeText =
+    "Thank you for subscribing to Chronivo, A news magazine which lets you travel to past times and witness those "
+    "events  which shaped our World. We guarantee to deliver news to your desk top. To get additional options move "
+    "your cursor on top of the \"Chronivo\" and click right mouse button. In case you want to get additional "
+    "contents for your news magazine contact history@quorix.local";
 
 // Fonts are sized in pixels so that the heading's two lines fit its pane on
 // any screen.
@@ -64,8 +69,34 @@ bool CChronivoWnd::Create(const QString& pictureFile, int x, int y) {
   body_ = makePane(this, kBodyRect, 14, false);
   heading_ = makePane(this, kHeadingRect, 15, true);
   body_->viewport()->installEventFilter(this);
+  heading_->viewport()->installEventFilter(this);
   setCursor(Qt::ArrowCursor);
+  makeWelcomeTip();
   return true;
+}
+
+void CChronivoWnd::makeWelcomeTip() {
+  tip_ = std::make_unique<widgets::CTipWnd>();
+  if (!tip_->Create(this, 0x30001)) {
+    tip_.reset();
+    return;
+  }
+  tip_->Activate(false);
+  tip_->DelTool(this, 1);
+  tip_->SetMaxTipWidth(300);
+  tip_->SetTipBkColor(0xDFDFEF);
+  tip_->SetBorderColor(0xC65D21);
+  widgets::TipContent content;
+  content.AddFontFace("Courier New");
+  content.AddFontSize(9);
+  content.AddBold(true);
+  content.AddFontSize(9);
+  content.AddText("Chronivo\n");
+  content.AddBold(false);
+  content.AddFontSize(9);
+  content.AddText(kWelcomeText);
+  tip_->AddTool(this, content, rect(), 1);
+  tip_->Activate(true);
 }
 
 void CChronivoWnd::ShowAt(int x, int y) {
@@ -128,7 +159,13 @@ void CChronivoWnd::openLink() {
   OpenLink(platform::mapSharePath(target, local) ? "file://" + local : target);
 }
 
+bool CChronivoWnd::event(QEvent* event) {
+  if (tip_) tip_->RelayEvent(event);
+  return QWidget::event(event);
+}
+
 bool CChronivoWnd::eventFilter(QObject* watched, QEvent* event) {
+  if (tip_) tip_->RelayEvent(event);
   if (body_ != nullptr && watched == body_->viewport()) {
     if (event->type() == QEvent::MouseMove) {
       const auto* move = static_cast<QMouseEvent*>(event);

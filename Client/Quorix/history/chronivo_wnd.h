@@ -13,6 +13,9 @@
 #include <QPoint>
 #include <QWidget>
 #include <functional>
+#include <memory>
+
+#include "Client/Quorix/widgets/tip_wnd.h"
 
 class QTextEdit;
 
@@ -44,6 +47,8 @@ class CChronivoWnd : public QWidget {
   QString linkText() const { return link_; }
   // What a double click on the link opens (tests).
   QString linkTarget() const;
+  // The welcome tip over the whole window; null without one.
+  widgets::CTipWnd* tip() const { return tip_.get(); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -53,10 +58,12 @@ class CChronivoWnd : public QWidget {
   void contextMenuEvent(QContextMenuEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   void moveBy(const QPoint& cursor);
   void openLink();
+  void makeWelcomeTip();
 
   QPixmap picture_;
   QPoint anchor_{-1, -1};
@@ -64,6 +71,7 @@ class CChronivoWnd : public QWidget {
   QTextEdit* heading_ = nullptr;
   QString link_;
   Notify notify_;
+  std::unique_ptr<widgets::CTipWnd> tip_;
 };
 
 }  // namespace quorix::client

@@ -42,6 +42,26 @@ TEST_F(ChronivoWndTest, ShowsHeadingBodyAndLinkOnTheNewspaper) {
   EXPECT_TRUE(window.grab().save(QUORIX_SCREENSHOTS "/history_window.png"));
 }
 
+TEST_F(ChronivoWndTest, TheWelcomeTipCoversTheWindow) {
+  CChronivoWnd window;
+  ASSERT_TRUE(window.Create(picture_, 100, 100));
+  window.ShowAt(100, 100);
+  widgets::CTipWnd* tip = window.tip();
+  ASSERT_NE(tip, nullptr);
+  EXPECT_EQ(tip->GetToolCount(), 1);
+  EXPECT_EQ(tip->GetMaxTipWidth(), 300);
+  EXPECT_EQ(tip->GetTipBkColor(), 0xDFDFEFu);
+  const QPoint over = window.mapToGlobal(QPoint(80, 20));
+  tip->setCursorSource([over] { return over; });
+  tip->setForegroundSource([&window] { return static_cast<QWidget*>(&window); });
+  tip->setDesktopRect(QRect(0, 0, 1280, 1024));
+  tip->RelayEvent(widgets::TipMessage{widgets::WM_MOUSEMOVE, over});
+  tip->OnTimer(widgets::CTipWnd::kInitialDelayTimer);
+  ASSERT_TRUE(tip->isVisible());
+  QDir().mkpath(QUORIX_SCREENSHOTS);
+  EXPECT_TRUE(tip->grab().save(QUORIX_SCREENSHOTS "/history_welcome_tip.png"));
+}
+
 TEST_F(ChronivoWndTest, NextAndCloseGoToTheNotifyWindowOnly) {
   CChronivoWnd window;
   ASSERT_TRUE(window.Create(picture_, 0, 0));
