@@ -44,6 +44,7 @@ TEST(WorldClockTip, ShowsAHolidayInRedOnBoxingDay) {
 }
 
 TEST(WorldClockTip, NoCityNoLine) {
+  widgets::testApplication();
   widgets::TipContent content;
   EXPECT_EQ(BuildWorldClockText(content, kBoxingDay, {}, {}), 0);
 }
