@@ -1,35 +1,33 @@
-// Telling a program that the system clock was set (by time sync, by the
-// user or by another program): a realtime timer armed far in the future with
-// "cancel on set" ends early whenever the clock is set, and the watcher's
-// thread then calls the program back and arms the timer again.
+// Tells when the system clock was set (by a user, the time sync or another
+// program): a descriptor that becomes readable at every such change, for
+// the UI thread's event loop to watch. Linux: a real-time timerfd armed far
+// in the future with TFD_TIMER_CANCEL_ON_SET, which the kernel cancels when
+// the clock is set.
 #pragma once
-
-#include <functional>
-#include <thread>
-
-#include "Platform/wake_signal.h"
 
 namespace quorix::platform {
 
-class ClockChangeWatcher {
+class ClockChangeWatch {
  public:
-  ClockChangeWatcher() = default;
-  ~ClockChangeWatcher();
-  ClockChangeWatcher(const ClockChangeWatcher&) = delete;
-  ClockChangeWatcher& operator=(const ClockChangeWatcher&) = delete;
+  ClockChangeWatch() = default;
+  ~ClockChangeWatch();
+  ClockChangeWatch(const ClockChangeWatch&) = delete;
+  ClockChangeWatch& operator=(const ClockChangeWatch&) = delete;
 
-  // Calls changed on the watcher's thread after every setting of the clock.
-  // False (nothing started) when the timer cannot be made; errno in *error.
-  bool start(std::function<void()> changed, int* error = nullptr);
-  void stop();
-  bool running() const { return thread_.joinable(); }
+  // Creates and arms the descriptor: true, or false with errno kept in
+  // error() (the program then runs without noticing clock changes).
+  bool open();
+  // The descriptor to watch for reading; -1 while not open.
+  int descriptor() const { return fd_; }
+  // After the descriptor became readable: true when the clock was set since
+  // the last call (and arms the watch again), false for a spurious wake.
+  bool takeChange();
+  int error() const { return error_; }
 
  private:
-  void run(int timer);
-
-  WakeSignal wake_;
-  std::function<void()> changed_;
-  std::thread thread_;
+  bool arm();
+  int fd_ = -1;
+  int error_ = 0;
 };
 
 }  // namespace quorix::platform

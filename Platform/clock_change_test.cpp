@@ -1,22 +1,23 @@
 #include "Platform/clock_change.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 
 namespace quorix::platform {
 namespace {
 
-// The clock itself is never set by a test: this checks that the watcher
-// starts quietly, calls nothing while nobody sets the clock, and stops.
-TEST(ClockChangeWatcher, StartsAndStopsWithoutCallingBack) {
-  ClockChangeWatcher watcher;
-  int calls = 0;
-  ASSERT_TRUE(watcher.start([&] { ++calls; }));
-  EXPECT_TRUE(watcher.running());
-  EXPECT_TRUE(watcher.start([&] { ++calls; })) << "a second start keeps the first";
-  watcher.stop();
-  EXPECT_FALSE(watcher.running());
-  watcher.stop();
-  EXPECT_EQ(calls, 0);
+// The clock itself is never set by a test: the watch is only shown to open,
+// stay quiet while nobody sets the clock, and report no change on a wake.
+TEST(ClockChangeWatch, OpensAndStaysQuietWhileTheClockIsNotSet) {
+  ClockChangeWatch watch;
+  EXPECT_EQ(watch.descriptor(), -1);
+  EXPECT_FALSE(watch.takeChange());
+  ASSERT_TRUE(watch.open()) << watch.error();
+  ASSERT_GE(watch.descriptor(), 0);
+  EXPECT_TRUE(watch.open());
+  pollfd wait{watch.descriptor(), POLLIN, 0};
+  EXPECT_EQ(::poll(&wait, 1, 50), 0);
+  EXPECT_FALSE(watch.takeChange());
 }
 
 }  // namespace

@@ -4,10 +4,10 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QCursor>
-#include <QDateTime>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QStatusBar>
 #include <QThread>
 #include <QTimerEvent>
@@ -39,10 +39,17 @@
 namespace quorix::client {
 namespace {
 
-// The reminder store's file in the client's working directory.
-constexpr const char* kRemindersFileName = "Reminders";
+// UM_REMINDER_DUE with the heap copy it carries; the copy goes to its
+// handler, or is freed with the event.
+class ReminderDueEvent : public PrivateMessageEvent {
+ public:
+  explicit ReminderDueEvent(std::unique_ptr<reminders::ReminderRecord> copy)
+      : PrivateMessageEvent(PrivateMessage::UM_REMINDER_DUE, copy ? 1 : 0, 0), copy_(std::move(copy)) {}
+  std::unique_ptr<reminders::ReminderRecord> take() { return std::move(copy_); }
 
-std::int64_t nowSeconds() { return QDateTime::currentSecsSinceEpoch(); }
+ private:
+  std::unique_ptr<reminders::ReminderRecord> copy_;
+};
 
 }  // namespace
 
@@ -67,7 +74,15 @@ PostOfficeServices CMainFrame::postOfficeServices() {
 }
 
 CMainFrame::CMainFrame(QWidget* parent)
-    : QMainWindow(parent), reminderStore_(WorkingDirectory()), noteManager_(postOfficeServices()) {
+    : QMainWindow(parent),
+      reminderStore_(WorkingDirectory()),
+      remindersWindows_(&reminderStore_, [this](int message, std::intptr_t wParam, std::intptr_t lParam) {
+        const PrivateMessage name = message == reminders::windows::UM_ALARM_DISMISSED
+                                        ? PrivateMessage::UM_ALARM_DISMISSED
+                                        : PrivateMessage::UM_REMINDERS_WINDOW_CLOSED;
+        QCoreApplication::postEvent(this, new PrivateMessageEvent(name, wParam, lParam));
+      }),
+      noteManager_(postOfficeServices()) {
   setWindowTitle("Quorix");
   // Centred on the desktop, 302 x 244, never shown until My Network.
   const QRect desktop = QApplication::primaryScreen() ? QApplication::primaryScreen()->availableGeometry()
@@ -83,13 +98,11 @@ CMainFrame::CMainFrame(QWidget* parent)
   notesStore_.CreateDefaultFolders();
   notesStore_.MigratePostData();
   RestoreWorkingDirectory();
-  reminderStore_.Open(kRemindersFileName);
+  reminderScheduler_.OnFrameCreated();
   startFrameTimer(IDT_REMINDER_CHECK, kReminderCheckMs);
   startFrameTimer(IDT_REMINDER_REBUILD, kReminderRebuildMs);
   startFrameTimer(IDT_REMINDER_REBUILD_LATE, kReminderRebuildLateMs);
   startFrameTimer(IDT_REMINDER_CHECK_CATCHUP, kReminderCheckCatchupMs);
-  startTime_ = nowSeconds();
-  lastReminderCheck_ = startTime_;
   remoteInstaller_ = std::make_unique<CRemoteInstaller>(realRemoteInstallEnvironment(kServerTcpPort));
   // Without a tip window the world-clock tip is never built.
   tip_ = std::make_unique<widgets::CTipWnd>();
@@ -109,8 +122,7 @@ CMainFrame::CMainFrame(QWidget* parent)
     }
     QCoreApplication::postEvent(this, new PrivateMessageEvent(PrivateMessage::UM_CHRONIVO_READY, manual ? 1 : 0, 0));
   });
-  // A setting of the system clock reaches OnTimeChange on this thread.
-  clockWatcher_.start([this] { QMetaObject::invokeMethod(this, [this] { OnTimeChange(); }, Qt::QueuedConnection); });
+  watchClockChanges();
 }
 
 void CMainFrame::setServerTcpPort(std::uint16_t port) {
@@ -155,15 +167,39 @@ void CMainFrame::rebuildWorldClockTip(bool keepSize) {
   tip_->Hide();
 }
 
-void CMainFrame::OnTimeChange() {
-  ++timeChanges_;
-  LoadReminders();
+CMainFrame::~CMainFrame() {
+  chronivo_.reset();  // waits for a running fetch, whose post then goes nowhere
+  reminderScheduler_.OnFrameDestroyed();
 }
 
-CMainFrame::~CMainFrame() {
-  clockWatcher_.stop();
-  chronivo_.reset();  // waits for a running fetch, whose post then goes nowhere
-  reminderStore_.Close();
+void CMainFrame::watchClockChanges() {
+  // Without the watch the reminders are still rebuilt every minute.
+  if (!clockWatch_.open()) return;
+  clockNotifier_ = new QSocketNotifier(clockWatch_.descriptor(), QSocketNotifier::Read, this);
+  connect(clockNotifier_, &QSocketNotifier::activated, this, [this] {
+    if (clockWatch_.takeChange()) OnTimeChange();
+  });
+}
+
+void CMainFrame::OnTimeChange() { reminderScheduler_.OnTimeChange(); }
+
+void CMainFrame::ShowReminderMessage(const std::string& text) {
+  BoxRequest box;
+  box.kind = "reminders";
+  box.text = text;
+  showMessage(box);
+}
+
+void CMainFrame::PostReminderDue(int, std::unique_ptr<reminders::ReminderRecord> copy) {
+  QCoreApplication::postEvent(this, new ReminderDueEvent(std::move(copy)));
+}
+
+void CMainFrame::OnReminderDue(std::unique_ptr<reminders::ReminderRecord> copy) {
+  if (!copy) return;
+  const reminders::ReminderRecord counted = *copy;
+  remindersWindows_.ShowAlarm(std::move(copy));
+  reminderScheduler_.CountDue(counted);
+  remindersWindows_.RefreshRemindersWindow();
 }
 
 void CMainFrame::buildMenusAndBars() {
@@ -519,31 +555,7 @@ void CMainFrame::onPcListDone(bool) {
   progress_->setValue(0);
 }
 
-void CMainFrame::LoadReminders() {
-  BoxRequest box;
-  box.kind = "reminders";
-  switch (BuildPendingReminders()) {
-    case reminders::store_code::kReadRemindersFailed:
-      box.text = "Unable to read reminders";
-      showMessage(box);
-      break;
-    case reminders::store_code::kNotOpen:
-      box.text = "Unable to open reminder file";
-      showMessage(box);
-      RestoreWorkingDirectory();
-      reminderStore_.Open(kRemindersFileName);
-      break;
-    case reminders::store_code::kOutOfMemory:
-      box.text = "Unable to allocate memory";
-      showMessage(box);
-      break;
-    default: break;
-  }
-}
-
-int CMainFrame::BuildPendingReminders() const {
-  return reminderStore_.IsOpen() ? reminders::store_code::kRemindersRead : reminders::store_code::kNotOpen;
-}
+void CMainFrame::LoadReminders() { reminderScheduler_.LoadReminders(); }
 
 void CMainFrame::onFrameTimer(int id) {
   switch (id) {
@@ -557,9 +569,7 @@ void CMainFrame::onFrameTimer(int id) {
       stopFrameTimer(IDT_STARTUP);
       if (splash_ != nullptr) splash_->close();
       noteManager_.RestoreShownNotes(1);
-      LoadReminders();
-      CheckPendingReminders();
-      lastReminderCheck_ = nowSeconds();
+      reminderScheduler_.OnStartup();
       rebuildWorldClockTip(false);
       startFrameTimer(IDT_WORLD_CLOCK_TIP, kWorldClockTipMs);
       break;
@@ -569,20 +579,10 @@ void CMainFrame::onFrameTimer(int id) {
     case IDT_TIME_SYNC_WATCHDOG:
       if (link_ != nullptr) link_->timeSyncWatchdogExpired();
       break;
-    case IDT_REMINDER_CHECK:
-      CheckPendingReminders();
-      lastReminderCheck_ = nowSeconds();
-      break;
-    case IDT_REMINDER_REBUILD: LoadReminders(); break;
-    case IDT_REMINDER_REBUILD_LATE:
-      if (nowSeconds() - startTime_ >= 90) LoadReminders();
-      break;
-    case IDT_REMINDER_CHECK_CATCHUP:
-      if (nowSeconds() - lastReminderCheck_ >= 60) {
-        CheckPendingReminders();
-        lastReminderCheck_ = nowSeconds();
-      }
-      break;
+    case IDT_REMINDER_CHECK: reminderScheduler_.OnCheckTimer(); break;
+    case IDT_REMINDER_REBUILD: reminderScheduler_.OnRebuildTimer(); break;
+    case IDT_REMINDER_REBUILD_LATE: reminderScheduler_.OnLateRebuildTimer(); break;
+    case IDT_REMINDER_CHECK_CATCHUP: reminderScheduler_.OnCatchupTimer(); break;
     default: break;
   }
 }
@@ -612,6 +612,11 @@ void CMainFrame::onPrivateMessage(const PrivateMessageEvent& message) {
       break;
     }
     case PrivateMessage::UM_PC_LIST_DONE: onPcListDone(message.wParam() == 1); break;
+    case PrivateMessage::UM_REMINDERS_WINDOW_CLOSED: remindersWindows_.OnRemindersWindowClosed(); break;
+    case PrivateMessage::UM_ALARM_DISMISSED:
+      remindersWindows_.OnAlarmDismissed(reinterpret_cast<reminders::windows::CReminderAlarmWnd*>(message.wParam()),
+                                         message.lParam());
+      break;
     case PrivateMessage::UM_QUIT_REQUEST:
       noteManager_.SaveAllNotes();
       QCoreApplication::quit();
@@ -621,6 +626,11 @@ void CMainFrame::onPrivateMessage(const PrivateMessageEvent& message) {
 }
 
 bool CMainFrame::event(QEvent* e) {
+  // A due reminder's copy travels inside its event and goes to the handler.
+  if (auto* due = dynamic_cast<ReminderDueEvent*>(e)) {
+    OnReminderDue(due->take());
+    return true;
+  }
   if (auto* message = dynamic_cast<PrivateMessageEvent*>(e)) {
     onPrivateMessage(*message);
     return true;

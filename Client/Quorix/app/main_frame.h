@@ -26,19 +26,22 @@
 #include "Client/Quorix/notes/notes_store.h"
 #include "Client/Quorix/notes/post_office.h"
 #include "Client/Quorix/notewindows/note_wnd.h"
+#include "Client/Quorix/reminders/reminder_scheduler.h"
 #include "Client/Quorix/remoteinstall/remote_installer.h"
 #include "Client/Quorix/widgets/tip_wnd.h"
-#include "Platform/clock_change.h"
 #include "Client/Quorix/reminders/reminder_store.h"
+#include "Client/Quorix/reminders/windows/reminders_window_manager.h"
+#include "Platform/clock_change.h"
 
 class QProgressBar;
+class QSocketNotifier;
 
 namespace quorix::client {
 
 class FrameChronivoHost;
 class PrivateMessageEvent;
 
-class CMainFrame : public QMainWindow, public LinkUi, public MessageSink {
+class CMainFrame : public QMainWindow, public LinkUi, public MessageSink, public reminders::ReminderFrame {
   Q_OBJECT
  public:
   explicit CMainFrame(QWidget* parent = nullptr);
@@ -77,6 +80,12 @@ class CMainFrame : public QMainWindow, public LinkUi, public MessageSink {
   // Rebuilds the list of reminders that fall due; a store that is not open
   // is reported once and opened again.
   void LoadReminders();
+  // ReminderFrame: boxes captioned "Quorix" (one at a time), and a due
+  // reminder handed back to this frame's thread as UM_REMINDER_DUE.
+  void ShowReminderMessage(const std::string& text) override;
+  void PostReminderDue(int message, std::unique_ptr<reminders::ReminderRecord> copy) override;
+  // The system clock was set (WM_TIMECHANGE).
+  void OnTimeChange();
   void setSplash(QWidget* splash) { splash_ = splash; }
   // The server's request port the remote installer connects to (tests name another).
   void setServerTcpPort(std::uint16_t port);
@@ -84,9 +93,6 @@ class CMainFrame : public QMainWindow, public LinkUi, public MessageSink {
   void startChronivo();
   ChronivoFetch& chronivo() { return *chronivo_; }
   FrameChronivoHost& chronivoHost() { return *chronivoHost_; }
-  // The system clock was set: the reminders are rebuilt.
-  void OnTimeChange();
-  int timeChanges() const { return timeChanges_; }
   // Rebuilds the tip's one tool with the world clock and switches the tip
   // on; keepSize reuses the size measured for the previous tool.
   void ShowWorldClockTip(bool keepSize);
@@ -94,6 +100,7 @@ class CMainFrame : public QMainWindow, public LinkUi, public MessageSink {
   widgets::CTipWnd* tipWindow() const { return tip_.get(); }
 
   reminders::CReminderStore& reminderStore() { return reminderStore_; }
+  reminders::windows::CRemindersWindowManager& remindersWindows() { return remindersWindows_; }
   CNotesStore& notesStore() { return notesStore_; }
   CNoteManager& noteManager() { return noteManager_; }
   CNotesBrowserManager& notesBrowser() { return notesBrowser_; }
@@ -130,12 +137,10 @@ class CMainFrame : public QMainWindow, public LinkUi, public MessageSink {
   void onSettings();
   // Hides the tip, rebuilds the world clock in it and hides it again.
   void rebuildWorldClockTip(bool keepSize);
-  // The list of reminders that fall due, rebuilt from the open store:
-  // kRemindersRead, or kNotOpen when the store is not open. The list is kept
-  // empty, so no reminder goes off.
-  int BuildPendingReminders() const;
-  // Raises the reminders of the list whose time has come.
-  void CheckPendingReminders() {}
+  // UM_REMINDER_DUE: shows the alarm, counts the occurrence, refreshes the
+  // reminders window.
+  void OnReminderDue(std::unique_ptr<reminders::ReminderRecord> copy);
+  void watchClockChanges();
 
   ServerLink* link_ = nullptr;
   std::function<void(std::uint16_t)> udpSender_;
@@ -154,15 +159,16 @@ class CMainFrame : public QMainWindow, public LinkUi, public MessageSink {
   QProgressBar* progress_ = nullptr;
   bool progressRunning_ = false;
   QWidget* splash_ = nullptr;
-  std::int64_t startTime_ = 0;
-  std::int64_t lastReminderCheck_ = 0;
 
   PostOfficeServices postOfficeServices();
 
   std::function<std::string()> computerName_;
   notewindows::CNoteWindowFactory noteWindows_;
-  CRemindersWindowManager remindersWindows_;
   reminders::CReminderStore reminderStore_;
+  reminders::ReminderScheduler reminderScheduler_{reminderStore_, *this};
+  reminders::windows::CRemindersWindowManager remindersWindows_;
+  platform::ClockChangeWatch clockWatch_;
+  QSocketNotifier* clockNotifier_ = nullptr;
   CNotesBrowserManager notesBrowser_;
   CNotesStore notesStore_;
   CNoteManager noteManager_;
@@ -175,8 +181,6 @@ class CMainFrame : public QMainWindow, public LinkUi, public MessageSink {
   std::unique_ptr<widgets::CTipWnd> tip_;
   // The no-clutter sample note of the Preferences, one in the whole program.
   QPointer<notewindows::CNoteWnd> noClutterSample_;
-  platform::ClockChangeWatcher clockWatcher_;
-  int timeChanges_ = 0;
 };
 
 }  // namespace quorix::client
