@@ -21,7 +21,9 @@
 #include "Client/Quorix/app/frame_timers.h"
 #include "Client/Quorix/settings/message_boxes.h"
 #include "Client/Quorix/app/tray_menu.h"
+#include "Client/Quorix/widgets/about_box_dlg.h"
 #include "Client/Quorix/widgets/bitmaps.h"
+#include "Client/Quorix/widgets/busy_dlg.h"
 #include "Client/Quorix/widgets/colorref.h"
 #include "Common/wire_codes.h"
 #include "Platform/file_io.h"
@@ -66,6 +68,8 @@ CMainFrame::CMainFrame(QWidget* parent)
   setGeometry(desktop.width() / 2 - 151, desktop.height() / 2 - 122, 302, 244);
   buildMenusAndBars();
   registerCommands();
+  // The please-wait window of long work centres on the main window.
+  widgets::CBusyDlg::SetMainWindow(this);
   // The notes store in the working directory: the fixed folders, and the
   // notes of an older single notes file moved in after its backup.
   notesStore_.SetBasePath(WorkingDirectory().empty() ? std::string(".") : WorkingDirectory());
@@ -130,7 +134,10 @@ void CMainFrame::registerCommands() {
       {ID_HIDE_WINDOW, [this] { hide(); }},
       {ID_ABOUT,
        [this] {
-         runUnderFlag(aboutOpen_, [] { showMessage("Quorix\nAn office utility for one local network."); });
+         runUnderFlag(aboutOpen_, [this] {
+           widgets::CAboutBoxDlg about(this);
+           about.exec();
+         });
        }},
       {ID_NEW_NOTE, [this] { noteManager_.NewNote(); }},
       {ID_RELOAD_NOTES,

@@ -6,6 +6,7 @@
 
 #include "Client/Quorix/notewindows/note_colour_chooser.h"
 #include "Client/Quorix/notewindows/note_folder_dlg.h"
+#include "Client/Quorix/widgets/colorref.h"
 #include "Client/Quorix/notewindows/note_settings_dlg.h"
 #include "Client/Quorix/notewindows/note_window_test_support.h"
 #include "Client/Quorix/pickers/active_pcs_dlg.h"
@@ -16,7 +17,7 @@ namespace quorix::client::notewindows {
 namespace {
 
 using testing::NoteWindowTest;
-using testing::saveScreenshot;
+using testing::expectScreenshot;
 
 TEST_F(NoteWindowTest, SendToDialogNormalisesItsListsAndRemembersTheHideFlag) {
   pickers::CSendToDlg dialog;
@@ -24,7 +25,7 @@ TEST_F(NoteWindowTest, SendToDialogNormalisesItsListsAndRemembersTheHideFlag) {
   dialog.ccEdit()->setText("pc2;pc3");
   dialog.hideBox()->setChecked(true);
   dialog.show();
-  saveScreenshot(dialog, "send_to_dialog");
+  expectScreenshot(dialog, "send_to_dialog");
   dialog.accept();
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
   EXPECT_EQ(dialog.finalTo(), "pc1;pc2;");
@@ -60,7 +61,7 @@ TEST_F(NoteWindowTest, ActivePcPickerShowsSortedCapitalisedNames) {
   picker.list()->item(0)->setCheckState(Qt::Checked);
   picker.list()->item(2)->setCheckState(Qt::Checked);
   picker.show();
-  saveScreenshot(picker, "active_pcs_dialog");
+  expectScreenshot(picker, "active_pcs_dialog");
   picker.accept();
   EXPECT_EQ(picker.pickedNames(), "Admin;Desk2;");
 }
@@ -72,7 +73,7 @@ TEST_F(NoteWindowTest, SettingsDialogPresetsAndPreview) {
   dialog.loadMembers();
   dialog.chooser()->applyPreset(7);
   dialog.show();
-  saveScreenshot(dialog, "note_settings_dialog");
+  expectScreenshot(dialog, "note_settings_dialog");
   dialog.accept();
   EXPECT_EQ(dialog.frameColour, 0xFF0000u);
   EXPECT_EQ(dialog.bodyColour, 0xFFB7B7u);
@@ -118,7 +119,13 @@ TEST_F(NoteWindowTest, FolderDialogAddsRenamesAndReportsRefusals) {
   EXPECT_EQ(dialog.nameEdit()->maxLength(), 30);
   EXPECT_EQ(dialog.windowTitle(), "Modify Folder Name");
   dialog.show();
-  saveScreenshot(dialog, "note_folder_dialog");
+  expectScreenshot(dialog, "note_folder_dialog");
+  // A painted dialog: the blue border, and the name field's 1-pixel border.
+  const QImage image = dialog.grab().toImage();
+  const QRect edit(dialog.nameEdit()->mapTo(&dialog, QPoint(0, 0)), dialog.nameEdit()->size());
+  EXPECT_EQ(widgets::toColorRef(image.pixelColor(0, 40)), 0xE39976u);
+  EXPECT_EQ(widgets::toColorRef(image.pixelColor(edit.topLeft() - QPoint(1, 1))), 0xEEBAA6u);
+  EXPECT_EQ(widgets::toColorRef(image.pixelColor(edit.bottomRight() + QPoint(1, 1))), 0xEEBAA6u);
 }
 
 }  // namespace

@@ -39,21 +39,25 @@ FolderOutcome applyFolderName(CNotesStore& store, bool renameMode, std::string& 
   return {"", false, true};
 }
 
-CNoteFolderDlg::CNoteFolderDlg(CNotesStore* store, QWidget* parent) : QDialog(parent), store_(store) {
+CNoteFolderDlg::CNoteFolderDlg(CNotesStore* store, QWidget* parent) : CPaintedDialog(parent), store_(store) {
   setWindowTitle(QStringLiteral("New Note Folder"));
-  setFixedSize(300, 96);
-  auto* label = new QLabel(QStringLiteral("Folder Name : "), this);
+  setClientSize(QSize(300, 96));
+  setFixedSize(size());
+  QWidget* client = clientWidget();
+  auto* label = new QLabel(QStringLiteral("Folder Name : "), client);
   label->setGeometry(12, 16, 84, 22);
-  edit_ = new QLineEdit(this);
+  edit_ = new QLineEdit(client);
   edit_->setMaxLength(30);
+  edit_->setFrame(false);
   edit_->setGeometry(100, 16, 186, 22);
-  auto* ok = new widgets::CHoverBitmapButton(QStringLiteral("OK"), this);
+  addBorderedControl(edit_);
+  auto* ok = new widgets::CHoverBitmapButton(QStringLiteral("OK"), client);
   ok->LoadBitmaps(widgets::IDB_BUTTON_OK);
   ok->SetBitmapPosition(1);
   ok->SetFlatLook(true);
   ok->setGeometry(116, 56, 80, 26);
   ok->setDefault(true);
-  auto* cancel = new widgets::CHoverBitmapButton(QStringLiteral("Cancel"), this);
+  auto* cancel = new widgets::CHoverBitmapButton(QStringLiteral("Cancel"), client);
   cancel->LoadBitmaps(widgets::IDB_BUTTON_CANCEL);
   cancel->SetBitmapPosition(1);
   cancel->SetFlatLook(true);
@@ -72,7 +76,7 @@ void CNoteFolderDlg::prepare() {
 
 int CNoteFolderDlg::exec() {
   prepare();
-  return QDialog::exec();
+  return CPaintedDialog::exec();
 }
 
 void CNoteFolderDlg::accept() {
@@ -83,7 +87,7 @@ void CNoteFolderDlg::accept() {
   if (!outcome.message.empty() || outcome.close) oldName = QString::fromStdString(old);
   if (!outcome.message.empty()) showMessage(outcome.message);
   if (outcome.focusName) edit_->setFocus();
-  if (outcome.close) QDialog::accept();
+  if (outcome.close) CPaintedDialog::accept();
 }
 
 }  // namespace quorix::client::notewindows

@@ -1,10 +1,11 @@
 // CNoteFolderDlg ("New Note Folder", or "Modify Folder Name" when renaming):
 // asks for a folder name of at most 30 characters and adds or renames the
 // folder through the notes store, reporting the store's refusals and
-// staying open for a correction.
+// staying open for a correction. A painted dialog: the name field has the
+// 1-pixel control border.
 #pragma once
 
-#include <QDialog>
+#include "Client/Quorix/widgets/painted_dialog.h"
 #include <string>
 
 class QLineEdit;
@@ -26,7 +27,7 @@ struct FolderOutcome {
 // whenever the store was asked.
 FolderOutcome applyFolderName(CNotesStore& store, bool renameMode, std::string& oldName, const std::string& name);
 
-class CNoteFolderDlg : public QDialog {
+class CNoteFolderDlg : public widgets::CPaintedDialog {
   Q_OBJECT
  public:
   CNoteFolderDlg(CNotesStore* store, QWidget* parent = nullptr);

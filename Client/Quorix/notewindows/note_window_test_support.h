@@ -6,24 +6,21 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDir>
-#include <QPixmap>
 #include <QWidget>
 
 #include "Client/Quorix/notes/post_office_test_support.h"
 #include "Client/Quorix/notes/post_office.h"
 #include "Client/Quorix/notewindows/note_wnd.h"
 #include "Client/Quorix/widgets/qt_test_application.h"
+#include "Client/Quorix/widgets/screenshots.h"
 
 namespace quorix::client::notewindows::testing {
 
-// Saves what the widget shows as <name>.png under the build's screenshots.
-inline void saveScreenshot(QWidget& widget, const QString& name) {
-  QDir().mkpath(QStringLiteral(QUORIX_SCREENSHOTS));
+// Saves what the widget shows as <name>.png under the build's screenshots,
+// once the events that draw it have run.
+inline void expectScreenshot(QWidget& widget, const QString& name) {
   QApplication::processEvents();
-  const QPixmap shot = widget.grab();
-  EXPECT_FALSE(shot.isNull());
-  EXPECT_TRUE(shot.save(QStringLiteral(QUORIX_SCREENSHOTS "/") + name + QStringLiteral(".png")));
+  EXPECT_TRUE(widgets::saveScreenshot(widget, name));
 }
 
 // A post office with real note windows.

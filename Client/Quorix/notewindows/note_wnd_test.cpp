@@ -24,7 +24,7 @@ namespace {
 
 namespace code = notes_code;
 using testing::NoteWindowTest;
-using testing::saveScreenshot;
+using testing::expectScreenshot;
 
 void typeInto(CNoteWnd* window, const QString& text) { QTest::keyClicks(window->body(), text); }
 
@@ -49,7 +49,7 @@ TEST_F(NoteWindowTest, WrittenNoteIsSavedAndComesBackWithItsFormats) {
   window->body()->SetBold(false);
   typeInto(window, " today {ok}");
   window->record.priority = kNotePriorityHigh;
-  saveScreenshot(*window, "note_window");
+  expectScreenshot(*window, "note_window");
   window->runCommand(ID_SAVE);
   EXPECT_TRUE(window->stored);
   const std::uint16_t id = window->record.noteId;
@@ -90,7 +90,7 @@ TEST_F(NoteWindowTest, ToolbarFollowsTheCaret) {
   EXPECT_FALSE(tools->button(ID_TOOL_ITALIC)->isChecked());
   EXPECT_EQ(tools->sizeList()->currentText(), "14");
   EXPECT_EQ(tools->fontList()->currentText(), tools->fontList()->itemText(0));
-  saveScreenshot(*window, "note_window_toolbar");
+  expectScreenshot(*window, "note_window_toolbar");
   cursor.setPosition(2);
   window->body()->setTextCursor(cursor);
   EXPECT_FALSE(tools->button(ID_TOOL_BOLD)->isChecked());
@@ -125,7 +125,7 @@ TEST_F(NoteWindowTest, SentNoteShowsItsProgressThenHidesOnADeliveredReport) {
   EXPECT_GT(sent.size(), 30u);
   EXPECT_TRUE(window->body()->isReadOnly());
   window->animationStep();
-  saveScreenshot(*window, "note_window_sending");
+  expectScreenshot(*window, "note_window_sending");
   ByteWriter report;
   report.writeU32(window->record.noteId);
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(report.writeString16(""));
@@ -152,13 +152,13 @@ TEST_F(NoteWindowTest, FailedReportShowsTheFailedMarkAndTheFailedList) {
   EXPECT_EQ(window->sendState, kSendFailed);
   EXPECT_EQ(window->record.folder, "Sent");
   EXPECT_NE(window->headerPopupHtml().indexOf("Failed To : </b>pc7"), -1) << window->headerPopupHtml().toStdString();
-  saveScreenshot(*window, "note_window_failed");
+  expectScreenshot(*window, "note_window_failed");
   // The header popup as it shows over the caption.
   QLabel popup(window->headerPopupHtml());
   popup.setStyleSheet("background: #EDEAD3; border: 1px solid #BEB363; padding: 2px");
   popup.adjustSize();
   popup.show();
-  saveScreenshot(popup, "note_header_popup");
+  expectScreenshot(popup, "note_header_popup");
 }
 
 TEST_F(NoteWindowTest, ReplyToAllOpensADraftAddressedToEveryoneButTheSender) {
@@ -177,7 +177,7 @@ TEST_F(NoteWindowTest, ReplyToAllOpensADraftAddressedToEveryoneButTheSender) {
   std::unique_ptr<widgets::COwnerMenu> menu = source->body()->BuildContextMenu();
   EXPECT_EQ(menuTexts(*menu), (QStringList{"Options", "&Send", "Stay on To&p", "-", "C&opy", "Select &All", "-",
                                            "&Hide", "&Destroy"}));
-  saveScreenshot(*source, "note_window_received");
+  expectScreenshot(*source, "note_window_received");
   source->runCommand(ID_REPLY_ALL);
   ASSERT_EQ(manager_->windows().size(), 2u);
   auto* reply = dynamic_cast<CNoteWnd*>(manager_->windows().back());
@@ -189,7 +189,7 @@ TEST_F(NoteWindowTest, ReplyToAllOpensADraftAddressedToEveryoneButTheSender) {
   EXPECT_FALSE(reply->body()->isReadOnly());
   menu = reply->body()->BuildContextMenu();
   EXPECT_EQ(menuTexts(*menu).value(1), "&Send");
-  saveScreenshot(*reply, "note_window_reply");
+  expectScreenshot(*reply, "note_window_reply");
 }
 
 TEST_F(NoteWindowTest, AttachedFileTravelsInTheBodyAndIsSavedBackWhole) {
@@ -240,7 +240,7 @@ TEST_F(NoteWindowTest, SubjectIsEditedInPlace) {
   window->beginSubjectEdit();
   ASSERT_TRUE(window->subjectEdit()->isVisible());
   window->subjectEdit()->setText("New subject");
-  saveScreenshot(*window, "note_window_subject");
+  expectScreenshot(*window, "note_window_subject");
   window->finishSubjectEdit();
   EXPECT_FALSE(window->subjectEdit()->isVisible());
   EXPECT_EQ(window->record.subject, "New subject");
