@@ -97,9 +97,24 @@ void ServeStatusPoll(TcpRequest& request) {
 void ServeMessage(TcpRequest& request) { serveNote(request, kMessageKindNote); }
 void ServeApiMessage(TcpRequest& request) { serveNote(request, kMessageKindApi); }
 
+namespace {
+
+// QUERY_FAILED: the client then knows its query failed, instead of waiting
+// for an answer or taking the closed connection for a network fault.
+void answerQueryFailed(TcpRequest& request) {
+  std::uint8_t failed[2];
+  storeU16(failed, QUERY_FAILED);
+  sendOrReport(request, failed, sizeof failed, "Unable to send query response");
+  ReportFailure(kFunction, "Unable to perform query", request.peerText, kSeverityAbandon, 0);
+}
+
+}  // namespace
+
 void ServeQueryRequest(TcpRequest& request) {
   std::vector<std::uint8_t> query;
-  if (!ReadQueryBuffer(request, query)) return;
+  // A query that cannot be read whole, or is over its cap, fails like one
+  // the query library cannot run.
+  if (!ReadQueryBuffer(request, query)) return answerQueryFailed(request);
   const ServerFeatures& features = serverFeatures();
   if (!features.queryDatabase) {
     ReportNotBuilt("QuorixQueryDatabase", request.peerText);
@@ -108,13 +123,7 @@ void ServeQueryRequest(TcpRequest& request) {
   std::string result;
   const int rc = features.queryDatabase(query, request, result);
   // A result that does not fit the reply's u16 length is refused, not cut.
-  if (rc != 0 || result.size() > kMaxQueryResultBytes) {
-    std::uint8_t failed[2];
-    storeU16(failed, QUERY_FAILED);
-    sendOrReport(request, failed, sizeof failed, "Unable to send query response");
-    ReportFailure(kFunction, "Unable to perform query", request.peerText, kSeverityAbandon, 0);
-    return;
-  }
+  if (rc != 0 || result.size() > kMaxQueryResultBytes) return answerQueryFailed(request);
   ByteWriter reply;
   reply.writeU16(QUERY_RESULT);
   (void)reply.writeString16(result);
