@@ -18,19 +18,35 @@
 #include "Client/Quorix/link/message_socket.h"
 #include "Client/Quorix/app/neighbour_standins.h"
 #include "Client/Quorix/app/private_messages.h"
+#include "Client/Quorix/inventory/network_pc_list.h"
+#include "Client/Quorix/inventory/pc_system_info.h"
+#include "Client/Quorix/inventory/query_engine.h"
+#include "Client/Quorix/inventory/views/admin_host.h"
+#include "Client/Quorix/inventory/views/child_frames.h"
+#include "Client/Quorix/inventory/views/licence_info_dlg.h"
+#include "Client/Quorix/inventory/views/quorix_doc.h"
 #include "Client/Quorix/link/server_link.h"
 #include "Client/Quorix/reminders/reminder_store.h"
 
+class QAction;
+class QMdiArea;
+class QMdiSubWindow;
 class QProgressBar;
 
 namespace quorix::client {
 
 class PrivateMessageEvent;
 
-class CMainFrame : public QMainWindow, public LinkUi, public MessageSink {
+class CMainFrame : public QMainWindow,
+                   public LinkUi,
+                   public MessageSink,
+                   public views::AdminHost,
+                   public QueryEngineEvents {
   Q_OBJECT
  public:
-  explicit CMainFrame(QWidget* parent = nullptr);
+  // target: where the administrator views' requests go (the server that
+  // discovery found unless a test names another).
+  explicit CMainFrame(QWidget* parent = nullptr, std::function<ServerTarget()> target = CurrentServerTarget);
   ~CMainFrame() override;
 
   // The link this frame shows; set before the tray is added.
@@ -71,6 +87,29 @@ class CMainFrame : public QMainWindow, public LinkUi, public MessageSink {
   reminders::CReminderStore& reminderStore() { return reminderStore_; }
   bool anyModalToolOpen() const { return aboutOpen_ || systemInfoOpen_ || queryOpen_ || preferencesOpen_; }
 
+  // AdminHost: what the administrator views reach through the main window.
+  CNetworkPcList& pcList() override { return pcList_; }
+  CPcSystemInfo& pcInfo() override { return pcInfo_; }
+  CQueryManager& queryManager() override { return queryManager_; }
+  QObject* mainWindow() override { return this; }
+  // QueryEngineEvents: a query was saved.
+  void queriesChanged() override;
+
+  // Opens the network window's document in its child frame (at start).
+  void OpenNetworkDocument();
+  // The document of the active child frame and that frame's active view;
+  // null without a child frame.
+  views::CQuorixDoc* activeDocument() const;
+  views::DocumentFrame* activeFrame() const;
+  // UpdateAllViews on the active child's document.
+  void UpdateActiveDocument(int hint);
+  // Activates the frame of a view of the active document (0 the network
+  // window, 1 the licence window), making one when there is none.
+  void ShowDocumentView(int which);
+  // Whether the Export command is enabled for the active view.
+  bool OnUpdateExport() const;
+  views::CLicenceEntryList& licenceEntries() { return licenceEntries_; }
+
  signals:
   void quitRequested();
 
@@ -94,7 +133,13 @@ class CMainFrame : public QMainWindow, public LinkUi, public MessageSink {
   void onQuit();
   void onMyNetwork();
   void onUpdateDatabase();
-  void onPcListDone(bool success);
+  void onPcListDone();
+  void onPcInfoDone();
+  void onLicence();
+  void onClearQuery();
+  void onRefresh();
+  void onExport();
+  QMdiSubWindow* addDocumentFrame(views::DocumentFrame* frame);
   void onBackup(std::uint32_t marker);
   // The list of reminders that fall due, rebuilt from the open store:
   // kRemindersRead, or kNotOpen when the store is not open. The list is kept
@@ -123,12 +168,20 @@ class CMainFrame : public QMainWindow, public LinkUi, public MessageSink {
   std::int64_t startTime_ = 0;
   std::int64_t lastReminderCheck_ = 0;
 
+  QMdiArea* mdi_ = nullptr;
+  QAction* exportAction_ = nullptr;
+  std::function<ServerTarget()> serverTarget_;
+
   CRemindersWindowManager remindersWindows_;
   reminders::CReminderStore reminderStore_;
   CNotesBrowserManager notesBrowser_;
   CNoteManager noteManager_;
-  CNetworkPcList pcList_;
+  CQueryManager queryManager_;
+  views::CLicenceEntryList licenceEntries_;
   CRemoteInstaller remoteInstaller_;
+  CNetworkPcList pcList_;
+  CPcSystemInfo pcInfo_;
+  std::unique_ptr<views::CQuorixDoc> networkDocument_;
 };
 
 }  // namespace quorix::client

@@ -1,7 +1,6 @@
-// The frame's neighbours among the note windows, the reminders window and
-// the administrator views, as far as the frame calls them. Each does the
-// least that keeps the frame correct: no note windows are open, and a PC
-// list request fails at once.
+// The frame's neighbours among the note windows and the reminders window, as
+// far as the frame calls them. Each does the least that keeps the frame
+// correct: no note windows are open.
 #pragma once
 
 #include <cstdint>
@@ -27,15 +26,6 @@ class CNoteManager {
 class CNotesBrowserManager {
  public:
   void ShowBrowser() {}
-};
-
-class CNetworkPcList {
- public:
-  bool busy = false;
-  void FreeList() {}
-  // Returns 1 when a request started; it has no server request and reports
-  // failure at once through the frame's completion message.
-  int RequestList(bool) { return busy ? 0 : 1; }
 };
 
 class CRemoteInstaller {

@@ -89,6 +89,8 @@ bool CQuorixApp::InitInstance() {
   setCurrentServerLink(serverLink_.get());
   frame_->setServerLink(serverLink_.get());
   frame_->hide();
+  // The network window's document, in its hidden child frame.
+  frame_->OpenNetworkDocument();
 
   frame_->setTimer(IDT_STARTUP, kStartupMs);
   CSplashDlg splash;

@@ -7,6 +7,7 @@ namespace {
 
 using C = FieldControl;
 using K = FieldCheck;
+using P = FieldPlacement;
 
 std::vector<const char*> driveLetters() {
   static const char* const kLetters[] = {"A:", "B:", "C:", "D:", "E:", "F:", "G:", "H:", "I:",
@@ -48,15 +49,21 @@ const std::vector<QueryPageSpec>& QueryPages() {
        {
            {kSlotWindowsName, 1027, C::Combo, "Version : ", "", "*", K::None, "",
             {"*", "Windows 95", "Windows 98", "Windows NT", "Windows 2000"}},
-           {kSlotWindowsMajor, 1039, C::Edit, "Major", "", "*", K::Count, "Windows major version is wrong.", {}},
-           {kSlotWindowsMinor, 1040, C::Edit, "Minor", "", "*", K::Count, "Windows minor version is wrong.", {}},
-           {kSlotWindowsBuild, 1043, C::Edit, "Build No", "", "*", K::Count, "Windows build no is wrong.", {}},
-           {kSlotWindowsAdditionalInfo, 1042, C::Edit, "Additional Info", "", "*", K::None, "", {}},
+           {kSlotWindowsMajor, 1039, C::Edit, "Major", "", "*", K::Count, "Windows major version is wrong.", {},
+            false, false, P::LabelAbove},
+           {kSlotWindowsMinor, 1040, C::Edit, "Minor", "", "*", K::Count, "Windows minor version is wrong.", {},
+            false, false, P::LabelAbove},
+           {kSlotWindowsBuild, 1043, C::Edit, "Build No", "", "*", K::Count, "Windows build no is wrong.", {}, false,
+            false, P::LabelAbove},
+           {kSlotWindowsAdditionalInfo, 1042, C::Edit, "Additional Info", "", "*", K::None, "", {}, false, false,
+            P::LabelAbove},
            {kSlotProductId, 1044, C::Edit, "Product Id : ", "", "*", K::None, "", {}},
            {kSlotProductKey, 1045, C::Edit, "Product Key : ", "", "*", K::None, "", {}},
            {kSlotRegisteredOrganisation, 1046, C::Edit, "Registered Org : ", "", "*", K::None, "", {}},
            {kSlotRegisteredOwner, 1048, C::Edit, "Registered User : ", "", "*", K::None, "", {}},
-       }},
+       },
+       true,
+       "Version No :"},
       {"Computer",
        212,
        {"Computer"},
@@ -66,8 +73,8 @@ const std::vector<QueryPageSpec>& QueryPages() {
            {kSlotUserName, 1050, C::Edit, "User Name : ", "", "*", K::None, "", {}},
            {kSlotUpTimeDays, 1053, C::Edit, "System Up Time : ", "Days,", "*", K::Count, "Computer up time is wrong.",
             {}},
-           {kSlotUpTimeHours, 1054, C::DigitsEdit, "", "Hrs,", "0", K::None, "", {}},
-           {kSlotUpTimeMinutes, 1029, C::DigitsEdit, "", "Minutes", "0", K::None, "", {}},
+           {kSlotUpTimeHours, 1054, C::DigitsEdit, "", "Hrs,", "0", K::None, "", {}, false, false, P::SameRow},
+           {kSlotUpTimeMinutes, 1029, C::DigitsEdit, "", "Minutes", "0", K::None, "", {}, false, false, P::SameRow},
        }},
       {"Drives",
        213,

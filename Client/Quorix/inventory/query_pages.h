@@ -20,6 +20,11 @@ enum class FieldControl {
 
 enum class FieldCheck { None, Count, Decimal };
 
+// Where a field stands on its page: on a row of its own behind its label,
+// on the row of the field before it, or with its label above it in a row
+// of such fields.
+enum class FieldPlacement { OwnRow, SameRow, LabelAbove };
+
 struct QueryField {
   QuerySlot slot;
   int controlId;
@@ -32,6 +37,7 @@ struct QueryField {
   std::vector<const char*> choices;
   bool disabled = false;
   bool sortedChoices = false;
+  FieldPlacement placement = FieldPlacement::OwnRow;
 };
 
 enum QueryPageIndex : int {
@@ -51,6 +57,7 @@ struct QueryPageSpec {
   std::vector<const char*> titles;  // the bold titles (two on the Processor page)
   std::vector<QueryField> fields;
   bool checksWhenLeft = true;
+  const char* aboveRowLabel = "";  // the label of the row of LabelAbove fields
 };
 
 const std::vector<QueryPageSpec>& QueryPages();

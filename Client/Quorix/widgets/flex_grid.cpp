@@ -26,11 +26,11 @@ Qt::Alignment qtAlignment(short alignment, const QString& text) {
     case flexAlignRightTop: return Qt::AlignRight | Qt::AlignTop;
     case flexAlignRightCenter: return Qt::AlignRight | Qt::AlignVCenter;
     case flexAlignRightBottom: return Qt::AlignRight | Qt::AlignBottom;
-    default: {
-      bool number = false;
-      text.trimmed().toDouble(&number);
-      return (number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
-    }
+    default:
+      // General: the views write numbers as text with a leading blank, to be
+      // read beside their labels, so every text starts at the left.
+      (void)text;
+      return Qt::AlignLeft | Qt::AlignVCenter;
   }
 }
 

@@ -32,7 +32,7 @@ enum FlexAlignment : short {
   flexAlignRightTop = 6,
   flexAlignRightCenter = 7,
   flexAlignRightBottom = 8,
-  flexAlignGeneral = 9,  // text left, numbers right, centred vertically
+  flexAlignGeneral = 9,  // left, centred vertically
 };
 enum FlexSelectionMode : long { flexSelectionFree = 0, flexSelectionByRow = 1, flexSelectionByColumn = 2 };
 enum FlexHighLight : long { flexHighlightNever = 0, flexHighlightAlways = 1, flexHighlightWithFocus = 2 };
