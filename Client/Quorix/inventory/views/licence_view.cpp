@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QGuiApplication>
+#include <QHeaderView>
 #include <QMouseEvent>
 #include <QResizeEvent>
 
@@ -64,6 +66,9 @@ CLicenceView::CLicenceView(QWidget* parent, std::function<ServerTarget()> target
                            std::function<AdminCredentials()> credentials)
     : QWidget(parent), grid_(new widgets::CMSFlexGrid(this)), request_(std::move(target), std::move(credentials)) {
   grid_->viewport()->installEventFilter(this);
+  connect(grid_->horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
+    if (grid_->horizontalHeader()->underMouse() && QGuiApplication::mouseButtons() != Qt::NoButton) firstSize_ = false;
+  });
   choosePath_ = [this] {
     QFileDialog dialog(window(), QString(), "LicenceData.xls", "Microsoft Excel Worksheet(*.xls)");
     dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -144,10 +149,8 @@ void CLicenceView::resizeEvent(QResizeEvent* event) {
   grid_->SetScrollBars(widgets::flexScrollBarNone);
   grid_->setGeometry(0, 0, event->size().width(), event->size().height());
   grid_->SetScrollBars(widgets::flexScrollBarBoth);
-  if (firstSize_) {
-    SizeColumns();
-    firstSize_ = false;
-  }
+  // The columns share the width until the user sizes one himself.
+  if (firstSize_) SizeColumns();
 }
 
 void CLicenceView::onLicencesReady(std::intptr_t wParam, std::intptr_t lParam) {
@@ -162,7 +165,8 @@ void CLicenceView::onLicencesReady(std::intptr_t wParam, std::intptr_t lParam) {
     // rows of an earlier table that no longer answer clicks.
     grid_->SetRows(std::max<long>(2, static_cast<long>(display_.size()) + 1));
     for (std::size_t i = 0; i < display_.size(); ++i) FillRow(static_cast<int>(i) + 1, display_[i]);
-    grid_->SetRow(1);
+    // No title is highlighted until the user picks one.
+    grid_->SetRow(0);
     grid_->SetCol(0);
     grid_->SetRedraw(true);
     return;

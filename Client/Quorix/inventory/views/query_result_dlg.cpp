@@ -23,9 +23,11 @@ CQueryResultDlg::CQueryResultDlg(CQueryManager& engine, QWidget* parent) : QDial
   };
   query_ = new QPlainTextEdit(frame);
   query_->setReadOnly(true);
-  query_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // A long summary scrolls rather than being cut; its tabs indent a little.
+  query_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   query_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  query_->setFixedHeight(dluY(39) + 20);
+  query_->setTabStopDistance(16);
+  query_->setFixedHeight(dluY(39) + 30);
   list_ = new QListWidget(frame);
   list_->setSortingEnabled(true);
   list_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

@@ -162,6 +162,8 @@ CQuerySheet::CQuerySheet(CQueryManager& engine, QWidget* parent)
             new CQuerySoftware(tabs_)};
   for (CQueryPage* page : pages_) tabs_->addTab(page, QueryPages()[static_cast<std::size_t>(page->pageIndex())].caption);
   tabs_->tabBar()->installEventFilter(this);
+  // Every page's tab stays in sight.
+  tabs_->setUsesScrollButtons(false);
   default_ = new QPushButton("Default", this);
   default_->setObjectName(QString::number(kDefaultCommand));
   auto* ok = new QPushButton("OK", this);
