@@ -31,7 +31,8 @@ class PortQueue {
       port = ports_.front();
       ports_.pop_front();
     }
-    return loopbackTarget(port);
+    // Short deadlines: a scripted server answers at once or not at all.
+    return loopbackTarget(port, std::chrono::milliseconds(1500));
   }
 
  private:

@@ -201,6 +201,20 @@ TEST_F(NetworkWindowTest, AFailedFetchIsShownAndTheNextRefreshStartsAtOnce) {
   EXPECT_EQ(boxes_.texts.size(), 1u);
 }
 
+TEST_F(NetworkWindowTest, UpdateDatabaseWhileAFetchRunsStartsNothing) {
+  ScriptedServer silent(client::testing::readExactly(2), {}, true);
+  ports_.push(silent.port());
+  frame_->runCommand(ID_UPDATE_DATABASE);
+  EXPECT_TRUE(frame_->pcList().busy());
+  EXPECT_TRUE(frame_->timerRunning(4));
+  frame_->runCommand(ID_UPDATE_DATABASE);
+  EXPECT_EQ(boxes_.texts,
+            (std::vector<std::string>{"Previous refresh is in progress and it is waiting for response from server."}));
+  // The silent server's connection ends at the test's deadline; the fetch then fails and is shown.
+  ASSERT_TRUE(widgets::eventuallyInEventLoop([&] { return !frame_->pcList().busy(); }, 8000));
+  EXPECT_EQ(boxes_.texts.back(), "Quorix server is not responding.");
+}
+
 TEST_F(NetworkWindowTest, ClearQueryEmptiesTheQueryRootAndASavedQueryAppearsAgain) {
   fetchList();
   frame_->runCommand(ID_CLEAR_QUERY);
