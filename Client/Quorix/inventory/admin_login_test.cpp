@@ -16,11 +16,7 @@ using testing::Bytes;
 using testing::ScriptedServer;
 
 Bytes loginRequest(const std::string& user, const std::string& hash) {
-  ByteWriter w;
-  w.writeU16(VALIDATE_PASSWORD);
-  EXPECT_TRUE(w.writeString16(user));
-  EXPECT_TRUE(w.writeString16(hash));
-  return w.take();
+  return testing::loginRequest(VALIDATE_PASSWORD, user, hash);
 }
 
 TEST(HashPassword, IsTheDesCryptWithTheFixedSalt) {

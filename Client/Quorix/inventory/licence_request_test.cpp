@@ -17,13 +17,7 @@ using testing::ScriptedServer;
 
 const AdminCredentials kLogin{"admin", "QZ0123456789a"};
 
-Bytes head(std::uint16_t code) {
-  ByteWriter w;
-  w.writeU16(code);
-  EXPECT_TRUE(w.writeString16(kLogin.userName));
-  EXPECT_TRUE(w.writeString16(kLogin.passwordHash));
-  return w.take();
-}
+Bytes head(std::uint16_t code) { return testing::loginRequest(code, kLogin.userName, kLogin.passwordHash); }
 
 void writeEntry(ByteWriter& w, const LicenceRecord& r) {
   w.writeU8(r.alertFlag);

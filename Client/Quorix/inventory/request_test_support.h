@@ -35,6 +35,15 @@ inline std::uint16_t closedPort() {
   return at.port;  // closed with the listener
 }
 
+// A request code followed by the login block of user and hash.
+inline std::vector<std::uint8_t> loginRequest(std::uint16_t code, const std::string& user, const std::string& hash) {
+  ByteWriter w;
+  w.writeU16(code);
+  (void)w.writeString16(user);
+  (void)w.writeString16(hash);
+  return w.take();
+}
+
 // Counts the notices a worker posts, with their parameters.
 class RecordedNotices {
  public:

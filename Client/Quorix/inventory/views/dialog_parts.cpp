@@ -1,5 +1,6 @@
 #include "Client/Quorix/inventory/views/dialog_parts.h"
 
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include "Client/Quorix/widgets/bitmaps.h"
@@ -28,6 +29,15 @@ widgets::CHoverBitmapButton* makeCancelButton(QDialog* dialog, QWidget* parent) 
   auto* button = makeButton("Cancel", widgets::IDB_BUTTON_CANCEL, parent);
   QObject::connect(button, &QPushButton::clicked, dialog, &QDialog::reject);
   return button;
+}
+
+QLayout* makeButtonRow(QDialog* dialog, QWidget* parent, bool withCancel) {
+  auto* row = new QHBoxLayout;
+  row->addStretch();
+  row->addWidget(makeOkButton(dialog, parent));
+  if (withCancel) row->addWidget(makeCancelButton(dialog, parent));
+  row->addStretch();
+  return row;
 }
 
 QGroupBox* makeDialogFrame(QDialog* dialog) {

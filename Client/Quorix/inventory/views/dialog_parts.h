@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QFont>
 #include <QGroupBox>
+#include <QLayout>
 
 #include "Client/Quorix/widgets/hover_bitmap_button.h"
 
@@ -13,6 +14,9 @@ namespace quorix::client::views {
 // OK (the default button) or Cancel, with its picture left of the caption.
 widgets::CHoverBitmapButton* makeOkButton(QDialog* dialog, QWidget* parent);
 widgets::CHoverBitmapButton* makeCancelButton(QDialog* dialog, QWidget* parent);
+
+// OK and, when asked, Cancel side by side in the middle of a row.
+QLayout* makeButtonRow(QDialog* dialog, QWidget* parent, bool withCancel = true);
 
 // The frame without text round the whole dialog; controls go inside it.
 QGroupBox* makeDialogFrame(QDialog* dialog);

@@ -45,11 +45,7 @@ CModifyLicencesDlg::CModifyLicencesDlg(QWidget* parent) : QDialog(parent) {
   grid->addWidget(new QLabel("Alert limit : ", frame), 1, 0);
   grid->addWidget(alertLimit_, 1, 1);
   grid->addWidget(alert_, 1, 2);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(makeOkButton(this, frame));
-  buttons->addWidget(makeCancelButton(this, frame));
-  buttons->addStretch();
+  QLayout* buttons = makeButtonRow(this, frame);
   auto* layout = new QVBoxLayout(frame);
   layout->addWidget(title_);
   layout->addLayout(grid);
@@ -103,10 +99,7 @@ CSoftwareDlg::CSoftwareDlg(QWidget* parent) : QDialog(parent) {
   list_ = new QListWidget(frame);
   list_->setSortingEnabled(true);
   list_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(makeOkButton(this, frame));
-  buttons->addStretch();
+  QLayout* buttons = makeButtonRow(this, frame, false);
   auto* layout = new QVBoxLayout(frame);
   layout->addWidget(label);
   layout->addWidget(list_);

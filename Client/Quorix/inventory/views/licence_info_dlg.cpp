@@ -63,11 +63,7 @@ CLicenceInfoDlg::CLicenceInfoDlg(QWidget* parent) : QDialog(parent) {
   os_ = field("OS Supported : ", false);
   media_ = field("Media Type :", false);
   mediaCount_ = field("No Of Media : ", true);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(makeOkButton(this, frame));
-  buttons->addWidget(makeCancelButton(this, frame));
-  buttons->addStretch();
+  QLayout* buttons = makeButtonRow(this, frame);
   auto* layout = new QVBoxLayout(frame);
   layout->addLayout(grid);
   layout->addLayout(buttons);

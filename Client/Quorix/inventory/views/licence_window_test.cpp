@@ -47,11 +47,7 @@ Bytes tableReply(const std::vector<LicenceRecord>& rows) {
 }
 
 Bytes loginBlock(std::uint16_t code, const std::string& hash) {
-  ByteWriter w;
-  w.writeU16(code);
-  EXPECT_TRUE(w.writeString16(kAdministratorUserName));
-  EXPECT_TRUE(w.writeString16(hash));
-  return w.take();
+  return client::testing::loginRequest(code, kAdministratorUserName, hash);
 }
 
 std::string hashOf(std::string password) {

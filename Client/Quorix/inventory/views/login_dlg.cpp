@@ -20,11 +20,7 @@ CLoginDlg::CLoginDlg(QWidget* parent) : QDialog(parent) {
   auto* row = new QHBoxLayout;
   row->addWidget(new QLabel("Password : ", frame));
   row->addWidget(password_);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(makeOkButton(this, frame));
-  buttons->addWidget(makeCancelButton(this, frame));
-  buttons->addStretch();
+  QLayout* buttons = makeButtonRow(this, frame);
   auto* layout = new QVBoxLayout(frame);
   layout->addWidget(banner);
   layout->addWidget(new QLabel("Enter the administrator password to manage the software licences.", frame));
