@@ -50,7 +50,7 @@ struct InventoryItems {
 };
 
 // Finds what the input holds of the count and the two items. Never fails
-// as a whole: a short input leaves the later parts not located.
+// as a whole: a short input leaves what follows it not located.
 InventoryItems locateInventoryItems(std::span<const std::uint8_t> inventory);
 
 // Walks a hardware item: the seventeen single values, the drives, the

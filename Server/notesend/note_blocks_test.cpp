@@ -28,7 +28,7 @@ TEST(PlainTextBody, EmptyTextLeavesTheTemplateWithoutPlaceholder) {
             "Roman;}}\n{\\colortbl ;\\red0\\green0\\blue0;}\n\\viewkind4\\uc1\\pard\\cf1\\f0\\fs20 \\par\n}");
 }
 
-TEST(NoteBlocks, EmptyListsGiveTheDocumentedSizes) {
+TEST(NoteBlocks, EmptyListsGiveTheSmallestBlocks) {
   NoteInfo info = emptyInfo();
   info.subject = "Licence";
   auto header = BuildNoteHeaderBlock(info);

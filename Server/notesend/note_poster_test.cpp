@@ -111,7 +111,7 @@ TEST(SendQuorixNote, NullTextIsRefused) {
       GTEST_SKIP() << why;                                                           \
   } while (0)
 
-// A stand-in server on port 6502 that answers every API_FINDSERVER.
+// A test server on port 6502 that answers every API_FINDSERVER.
 void answerDiscovery(platform::Socket& socket, int answers) {
   for (int i = 0; i < answers; ++i) {
     if (platform::waitReadable(socket.fd(), nullptr, 15000ms) != platform::WaitOutcome::Readable) return;

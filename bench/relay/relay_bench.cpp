@@ -30,7 +30,6 @@
 #include "Platform/testing/temp_folder.h"
 #include "Server/Windows/QuorixServer/relay/relay_settings.h"
 #include "Server/Windows/QuorixServer/core/server_core.h"
-#include "Server/Windows/QuorixServer/core/server_features.h"
 #include "Server/Windows/QuorixServer/config/server_settings.h"
 #include "Server/Windows/QuorixServer/machines/system_list.h"
 #include "Server/Windows/QuorixServer/testing/loopback_server.h"
@@ -49,12 +48,13 @@ using qs::testing::MessageSocket;
 constexpr int kPairs = 8;
 
 // Test PCs named s0..s7 (senders) and r0..r7 (recipients), all running.
-std::unique_ptr<qs::testing::TestPcs> loopbackPcs(std::chrono::milliseconds beforeAttempt,
+std::unique_ptr<qs::testing::TestPcs> loopbackPcs(qs::ServerContext& context,
+                                                  std::chrono::milliseconds beforeAttempt,
                                                   std::chrono::milliseconds beforeReport) {
   qs::RelaySettings relay;
   relay.beforeAttempt = beforeAttempt;
   relay.beforeReport = beforeReport;
-  auto pcs = std::make_unique<qs::testing::TestPcs>(relay);
+  auto pcs = std::make_unique<qs::testing::TestPcs>(context, relay);
   for (int i = 0; i < kPairs; ++i) {
     pcs->addRunningPc("s" + std::to_string(i));
     pcs->addRunningPc("r" + std::to_string(i));
@@ -62,8 +62,7 @@ std::unique_ptr<qs::testing::TestPcs> loopbackPcs(std::chrono::milliseconds befo
   return pcs;
 }
 
-// A server core on loopback with every part installed, its folders under a
-// temporary folder.
+// A server core on loopback, its folders under a temporary folder.
 class BenchServer {
  public:
   BenchServer() {
@@ -76,10 +75,12 @@ class BenchServer {
   }
   bool ready() const { return ready_; }
   std::uint16_t port() const { return server_.tcpPort(); }
+  qs::ServerContext& context() { return context_; }
 
  private:
   quorix::testing::TempFolder folder_;
-  qs::testing::LoopbackServer server_{{.installFeatures = true}};
+  qs::ServerContext context_;
+  qs::testing::LoopbackServer server_{context_};
   bool ready_ = false;
 };
 
@@ -105,7 +106,7 @@ void BM_RelayNotes(benchmark::State& state) {
     state.SkipWithError("the server did not start");
     return;
   }
-  const auto pcs = loopbackPcs(pauses ? 100ms : 0ms, pauses ? 200ms : 0ms);
+  const auto pcs = loopbackPcs(server.context(), pauses ? 100ms : 0ms, pauses ? 200ms : 0ms);
   std::vector<Bytes> notes;
   for (int i = 0; i < kPairs; ++i) {
     notes.push_back(qs::testing::senderBytes(
@@ -184,7 +185,7 @@ void BM_ForwardingPass(benchmark::State& state) {
     std::filesystem::copy(saved, folder, std::filesystem::copy_options::recursive);
     r0.clear();
     state.ResumeTiming();
-    if (qs::SendUnSentMessage(announcing) != 0) state.SkipWithError("the pass failed");
+    if (qs::SendUnSentMessage(env.context(), announcing) != 0) state.SkipWithError("the pass failed");
     if (deliver) {
       delivered += kNotes;
       if (!r0.waitForConnections(delivered, 60s)) state.SkipWithError("notes went missing");

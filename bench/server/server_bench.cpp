@@ -29,6 +29,7 @@
 #include "Platform/tcp_stream.h"
 #include "Platform/testing/temp_folder.h"
 #include "Platform/wake_signal.h"
+#include "Server/Windows/QuorixServer/core/server_context.h"
 #include "Server/Windows/QuorixServer/core/server_core.h"
 #include "Server/Windows/QuorixServer/testing/loopback_server.h"
 
@@ -88,7 +89,8 @@ class BenchServer {
 
  private:
   quorix::testing::TempFolder folder_{"qxbench"};
-  server::testing::LoopbackServer server_;
+  server::ServerContext context_;
+  server::testing::LoopbackServer server_{context_};
 };
 
 std::uint16_t serverPort(bool reference) {

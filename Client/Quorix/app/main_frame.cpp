@@ -31,10 +31,13 @@
 #include "Client/Quorix/inventory/views/query_sheet.h"
 #include "Client/Quorix/inventory/views/quorix_view.h"
 #include "Client/Quorix/inventory/views/system_info_dlg.h"
+#include "Client/Quorix/widgets/about_box_dlg.h"
 #include "Client/Quorix/widgets/bitmaps.h"
+#include "Client/Quorix/widgets/busy_dlg.h"
 #include "Client/Quorix/widgets/colorref.h"
 #include "Common/wire_codes.h"
 #include "Platform/file_io.h"
+#include "Platform/host_names.h"
 
 namespace quorix::client {
 namespace {
@@ -46,10 +49,31 @@ std::int64_t nowSeconds() { return QDateTime::currentSecsSinceEpoch(); }
 
 }  // namespace
 
+PostOfficeServices CMainFrame::postOfficeServices() {
+  PostOfficeServices services;
+  services.store = &notesStore_;
+  services.windows = &noteWindows_;
+  services.browser = &notesBrowser_;
+  // A received note reaches the frame's thread as UM_SHOW_NOTE: the note id
+  // in wParam, kind 1 in lParam, the folder's name as the payload.
+  services.postShowNote = [this](const std::string& folder, std::uint32_t noteId) {
+    QCoreApplication::postEvent(this, new PrivateMessageEvent(PrivateMessage::UM_SHOW_NOTE, noteId, 1,
+                                                              std::vector<std::uint8_t>(folder.begin(), folder.end())));
+  };
+  services.serverAddress = [this] { return link_ != nullptr ? link_->serverAddress() : 0u; };
+  services.computerName = [this] {
+    if (computerName_) return computerName_();
+    std::string name;
+    return platform::localHostName(name).ok() ? name : std::string();
+  };
+  return services;
+}
+
 CMainFrame::CMainFrame(QWidget* parent, std::function<ServerTarget()> target)
     : QMainWindow(parent),
       serverTarget_(target),
       reminderStore_(WorkingDirectory()),
+      noteManager_(postOfficeServices()),
       queryManager_(this, target),
       licenceEntries_([this](int hint) { UpdateActiveDocument(hint); }),
       pcList_(target),
@@ -69,6 +93,13 @@ CMainFrame::CMainFrame(QWidget* parent, std::function<ServerTarget()> target)
   setGeometry(desktop.width() / 2 - 151, desktop.height() / 2 - 122, 302, 244);
   buildMenusAndBars();
   registerCommands();
+  // The please-wait window of long work centres on the main window.
+  widgets::CBusyDlg::SetMainWindow(this);
+  // The notes store in the working directory: the fixed folders, and the
+  // notes of an older single notes file moved in after its backup.
+  notesStore_.SetBasePath(WorkingDirectory().empty() ? std::string(".") : WorkingDirectory());
+  notesStore_.CreateDefaultFolders();
+  notesStore_.MigratePostData();
   RestoreWorkingDirectory();
   reminderStore_.Open(kRemindersFileName);
   startFrameTimer(IDT_REMINDER_CHECK, kReminderCheckMs);
@@ -138,7 +169,10 @@ void CMainFrame::registerCommands() {
       {ID_HIDE_WINDOW, [this] { hide(); }},
       {ID_ABOUT,
        [this] {
-         runUnderFlag(aboutOpen_, [] { showMessage("Quorix\nAn office utility for one local network."); });
+         runUnderFlag(aboutOpen_, [this] {
+           widgets::CAboutBoxDlg about(this);
+           about.exec();
+         });
        }},
       {ID_NEW_NOTE, [this] { noteManager_.NewNote(); }},
       {ID_RELOAD_NOTES,
@@ -170,7 +204,12 @@ void CMainFrame::registerCommands() {
       {ID_CLEAR_QUERY, [this] { onClearQuery(); }},
       {ID_REFRESH, [this] { onRefresh(); }},
       {ID_REMINDERS, [this] { remindersWindows_.ShowRemindersWindow(); }},
-      {ID_SHOW_NOTES, [this] { notesBrowser_.ShowBrowser(); }},
+      {ID_SHOW_NOTES,
+       [this] {
+         notesBrowser_.ShowBrowser([this] {
+           QCoreApplication::postEvent(this, new PrivateMessageEvent(PrivateMessage::UM_BROWSER_CLOSED));
+         });
+       }},
   };
 }
 
@@ -557,7 +596,14 @@ void CMainFrame::onPrivateMessage(const PrivateMessageEvent& message) {
   switch (message.name()) {
     case PrivateMessage::UM_TRAYNOTIFY: onTrayNotify(static_cast<int>(message.lParam())); break;
     case PrivateMessage::UM_REFRESH_VIEW: ++refreshRequests_; break;
+    case PrivateMessage::UM_SHOW_NOTE: {
+      const std::vector<std::uint8_t>& folder = message.payload();
+      noteManager_.ShowNote(std::string(folder.begin(), folder.end()), static_cast<std::uint32_t>(message.wParam()),
+                            static_cast<int>(message.lParam()));
+      break;
+    }
     case PrivateMessage::UM_DELIVERY_REPORT: noteManager_.OnSendReport(message.payload()); break;
+    case PrivateMessage::UM_BROWSER_CLOSED: notesBrowser_.OnBrowserClosed(); break;
     case PrivateMessage::UM_REMOTE_INSTALL: remoteInstaller_.OnRequest(message.payload()); break;
     case PrivateMessage::UM_PC_LIST_DONE: onPcListDone(); break;
     case PrivateMessage::UM_PC_INFO_DONE: onPcInfoDone(); break;

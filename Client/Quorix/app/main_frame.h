@@ -26,6 +26,10 @@
 #include "Client/Quorix/inventory/views/licence_info_dlg.h"
 #include "Client/Quorix/inventory/views/quorix_doc.h"
 #include "Client/Quorix/link/server_link.h"
+#include "Client/Quorix/notes/browser_manager.h"
+#include "Client/Quorix/notes/notes_store.h"
+#include "Client/Quorix/notes/post_office.h"
+#include "Client/Quorix/notewindows/note_wnd.h"
 #include "Client/Quorix/reminders/reminder_store.h"
 
 class QAction;
@@ -85,6 +89,11 @@ class CMainFrame : public QMainWindow,
   void setSplash(QWidget* splash) { splash_ = splash; }
 
   reminders::CReminderStore& reminderStore() { return reminderStore_; }
+  CNotesStore& notesStore() { return notesStore_; }
+  CNoteManager& noteManager() { return noteManager_; }
+  CNotesBrowserManager& notesBrowser() { return notesBrowser_; }
+  // The PC name notes are sent under (the host name unless replaced).
+  void setComputerName(std::function<std::string()> name) { computerName_ = std::move(name); }
   bool anyModalToolOpen() const { return aboutOpen_ || systemInfoOpen_ || queryOpen_ || preferencesOpen_; }
 
   // AdminHost: what the administrator views reach through the main window.
@@ -172,9 +181,14 @@ class CMainFrame : public QMainWindow,
   QAction* exportAction_ = nullptr;
   std::function<ServerTarget()> serverTarget_;
 
+  PostOfficeServices postOfficeServices();
+
+  std::function<std::string()> computerName_;
+  notewindows::CNoteWindowFactory noteWindows_;
   CRemindersWindowManager remindersWindows_;
   reminders::CReminderStore reminderStore_;
   CNotesBrowserManager notesBrowser_;
+  CNotesStore notesStore_;
   CNoteManager noteManager_;
   CQueryManager queryManager_;
   views::CLicenceEntryList licenceEntries_;

@@ -1,6 +1,6 @@
-// The frame's neighbours among the note windows and the reminders window, as
-// far as the frame calls them. Each does the least that keeps the frame
-// correct: no note windows are open.
+// The frame's neighbours among the reminders window and the remote
+// installer, as far as the frame calls them. Each does the least that keeps
+// the frame correct.
 #pragma once
 
 #include <cstdint>
@@ -11,21 +11,6 @@ namespace quorix::client {
 class CRemindersWindowManager {
  public:
   void ShowRemindersWindow() {}
-};
-
-class CNoteManager {
- public:
-  void SaveAllNotes() {}
-  void NewNote() {}
-  void BringNotesToFront() {}
-  void HideAllNotes() {}
-  void RestoreShownNotes(int) {}
-  void OnSendReport(const std::vector<std::uint8_t>&) {}
-};
-
-class CNotesBrowserManager {
- public:
-  void ShowBrowser() {}
 };
 
 class CRemoteInstaller {

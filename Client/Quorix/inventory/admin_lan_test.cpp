@@ -11,7 +11,7 @@
 #include "Client/Quorix/inventory/pc_system_info.h"
 #include "Client/Quorix/inventory/query_engine.h"
 #include "Client/Quorix/inventory/request_test_support.h"
-#include "Client/Quorix/link/clients_on_lan.h"
+#include "Client/Quorix/link/client_lan_fixture.h"
 #include "Client/Quorix/settings/client_log.h"
 #include "Common/administrator_account.h"
 #include "Platform/testing/temp_folder.h"
@@ -21,9 +21,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class AdminRequestsOnLan : public testing::ClientsOnLan {
+class AdminRequestsOnLan : public testing::ClientLanFixture {
  protected:
-  void SetUp() override { buildLan({"office-srv", "desk1", "desk2", "admin"}); }
+  AdminRequestsOnLan() : ClientLanFixture({"office-srv", "desk1", "desk2", "admin"}) {}
+
+  void startClient(const std::string& pc) { ClientLanFixture::startClient(QUORIX_PROGRAM, pc); }
 
   ServerTarget server() const { return {lan_->pc("office-srv").address, kServerTcpPort, 10s}; }
 

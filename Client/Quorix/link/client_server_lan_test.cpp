@@ -3,15 +3,23 @@
 // database then answers MACHINE_INFO and queries for that PC.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string_view>
+#include <thread>
 
-#include "Client/Quorix/link/clients_on_lan.h"
+#include "Client/Quorix/link/client_lan_fixture.h"
 #include "Common/byte_codec.h"
 #include "Common/inventory_reader.h"
 #include "Common/wire_codes.h"
 #include "Platform/lan/lan_harness.h"
+#include "Platform/named_event.h"
+#include "Platform/paths.h"
 #include "Platform/tcp_stream.h"
 #include "Platform/testing/eventually.h"
 #include "Server/Windows/QuorixQuery/testing/machine_fixture.h"
+#include "Server/Windows/QuorixServer/testing/lan_server.h"
 
 namespace quorix::client {
 namespace {
@@ -19,9 +27,11 @@ namespace {
 using namespace std::chrono_literals;
 using Bytes = std::vector<std::uint8_t>;
 
-class ClientAndServerOnLan : public testing::ClientsOnLan {
+class ClientAndServerOnLan : public testing::ClientLanFixture {
  protected:
-  void SetUp() override { buildLan({"office-srv", "desk1", "admin"}); }
+  ClientAndServerOnLan() : ClientLanFixture({"office-srv", "desk1", "admin"}) {}
+
+  void startClient(const std::string& pc) { ClientLanFixture::startClient(QUORIX_PROGRAM, pc); }
 
   // One request from the admin PC; every byte of the reply.
   Bytes request(const Bytes& bytes) {

@@ -1,24 +1,26 @@
-// Positions given in dialog units of an 8-point dialog font, turned into
-// pixels: a horizontal unit is 1.5 pixels, a vertical one 1.625.
+// The administrator windows' places in dialog units, turned into pixels by
+// the window kit for the dialog font. Where "MS Sans Serif" is missing the
+// narrow face nearest to it stands in, so that texts fit the places their
+// dialog units give them.
 #pragma once
 
 #include <QFont>
 #include <QRect>
-#include <QWidget>
+
+#include "Client/Quorix/widgets/dialog_units.h"
 
 namespace quorix::client::views {
 
-constexpr int dluX(int x) { return x * 3 / 2; }
-constexpr int dluY(int y) { return y * 13 / 8; }
-inline QRect dluRect(int x, int y, int w, int h) { return QRect(dluX(x), dluY(y), dluX(w), dluY(h)); }
-
-// The 8-point dialog font, or the narrow face closest to it, so that texts
-// fit the places their dialog units give them.
-inline QFont dialogFont(const QWidget& widget) {
-  QFont font = widget.font();
+inline QFont adminDialogFont() {
+  QFont font = widgets::dialogFont();
   font.setFamilies({"MS Sans Serif", "DejaVu Sans Condensed"});
-  font.setPixelSize(11);
   return font;
 }
+
+inline QRect dluRect(int x, int y, int w, int h) {
+  return widgets::dialogUnitsToPixels(adminDialogFont(), QRect(x, y, w, h));
+}
+inline int dluX(int x) { return dluRect(0, 0, x, 0).width(); }
+inline int dluY(int y) { return dluRect(0, 0, 0, y).height(); }
 
 }  // namespace quorix::client::views

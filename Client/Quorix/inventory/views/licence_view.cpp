@@ -12,6 +12,7 @@
 #include "Client/Quorix/inventory/views/excel_exports.h"
 #include "Client/Quorix/inventory/views/licence_dialogs.h"
 #include "Client/Quorix/settings/message_boxes.h"
+#include "Client/Quorix/widgets/busy_dlg.h"
 #include "Client/Quorix/widgets/owner_menu.h"
 
 namespace quorix::client::views {
@@ -34,30 +35,23 @@ constexpr ColumnAlignment kAlignments[kLicenceColumns] = {
     {widgets::flexAlignCenterCenter, widgets::flexAlignCenterCenter},
 };
 
-// The help tip's elements as rich text for the grid's tool tip.
-QString helpTipText() {
-  QString html = "<div style='font-family:\"Courier New\"; font-size:9pt'>";
-  bool bold = false, bullets = false;
+constexpr int kGridTool = 1;
+// Shadow, balloon shape, and staying while the pointer is over the tool.
+constexpr std::uint32_t kTipStyle = 0x30001;
+
+// The help tip's elements, in order, as the tip's content.
+widgets::TipContent helpTipContent() {
+  widgets::TipContent content;
   for (const TipElementSpec& e : LicenceHelpTip()) {
     switch (e.kind) {
-      case TipElementSpec::Bold: bold = e.value != 0; break;
-      case TipElementSpec::Bullet:
-        if (e.value != 0 && !bullets) html += "<ul style='margin-left:12px; -qt-list-indent:0'>";
-        if (e.value == 0 && bullets) html += "</ul>";
-        bullets = e.value != 0;
-        break;
-      case TipElementSpec::Text: {
-        QString text = QString::fromStdString(e.text).toHtmlEscaped();
-        text.chop(text.endsWith('\n') ? 1 : 0);
-        if (bold) text = "<b>" + text + "</b>";
-        html += bullets ? "<li>" + text + "</li>" : text + "<br>";
-        break;
-      }
-      case TipElementSpec::FontFace:
-      case TipElementSpec::FontSize: break;
+      case TipElementSpec::FontFace: content.AddFontFace(QString::fromStdString(e.text)); break;
+      case TipElementSpec::FontSize: content.AddFontSize(e.value); break;
+      case TipElementSpec::Bold: content.AddBold(e.value != 0); break;
+      case TipElementSpec::Text: content.AddText(QString::fromStdString(e.text)); break;
+      case TipElementSpec::Bullet: content.AddBullet(e.value != 0); break;
     }
   }
-  return html + "</div>";
+  return content;
 }
 
 }  // namespace
@@ -66,6 +60,8 @@ CLicenceView::CLicenceView(QWidget* parent, std::function<ServerTarget()> target
                            std::function<AdminCredentials()> credentials)
     : QWidget(parent), grid_(new widgets::CMSFlexGrid(this)), request_(std::move(target), std::move(credentials)) {
   grid_->viewport()->installEventFilter(this);
+  // Without the tip the view works all the same.
+  tipCreated_ = tip_.Create(this, kTipStyle);
   connect(grid_->horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
     if (grid_->horizontalHeader()->underMouse() && QGuiApplication::mouseButtons() != Qt::NoButton) firstSize_ = false;
   });
@@ -130,7 +126,14 @@ void CLicenceView::FillRow(int gridRow, const LicenceRecord& record) {
 void CLicenceView::OnInitialUpdate() {
   InitGrid();
   SizeColumns();
-  grid_->viewport()->setToolTip(helpTipText());
+  if (tipCreated_) {
+    tip_.Activate(false);
+    tip_.DelTool(grid_->viewport(), kGridTool);
+    tip_.SetMaxTipWidth(350);
+    widgets::TipContent content = helpTipContent();
+    tip_.AddTool(grid_->viewport(), content, grid_->viewport()->rect(), kGridTool);
+    tip_.Activate(true);
+  }
   startFetch();
   alertOff_ = adminPicture(IDB_ALERT_OFF);
   alertOn_ = adminPicture(IDB_ALERT_ON);
@@ -151,6 +154,7 @@ void CLicenceView::resizeEvent(QResizeEvent* event) {
   grid_->SetScrollBars(widgets::flexScrollBarBoth);
   // The columns share the width until the user sizes one himself.
   if (firstSize_) SizeColumns();
+  if (tipCreated_) tip_.SetToolRect(grid_->viewport(), kGridTool, grid_->viewport()->rect());
 }
 
 void CLicenceView::onLicencesReady(std::intptr_t wParam, std::intptr_t lParam) {
@@ -258,9 +262,10 @@ void CLicenceView::OnRefreshView() {
 void CLicenceView::OnExportView() {
   const std::string path = choosePath_ ? choosePath_() : std::string();
   if (path.empty()) return;
-  if (ExportLicenceTable(path, display_)) {
-    showMessage("Export completed.", MessageBoxButtons::Ok, MessageBoxIcon::Information);
-  }
+  widgets::CBusyDlg::instance().Begin();
+  const bool saved = ExportLicenceTable(path, display_);
+  widgets::CBusyDlg::instance().End();
+  if (saved) showMessage("Export completed.", MessageBoxButtons::Ok, MessageBoxIcon::Information);
 }
 
 bool CLicenceView::event(QEvent* e) {
@@ -282,6 +287,7 @@ bool CLicenceView::event(QEvent* e) {
 
 bool CLicenceView::eventFilter(QObject* watched, QEvent* e) {
   if (watched != grid_->viewport()) return QWidget::eventFilter(watched, e);
+  if (tipCreated_) tip_.RelayEvent(e);
   const auto type = e->type();
   if (type != QEvent::MouseButtonRelease && type != QEvent::MouseButtonDblClick) return false;
   auto* mouse = static_cast<QMouseEvent*>(e);

@@ -24,6 +24,7 @@
 #include "Client/Quorix/inventory/licence_request.h"
 #include "Client/Quorix/inventory/views/quorix_doc.h"
 #include "Client/Quorix/widgets/flex_grid.h"
+#include "Client/Quorix/widgets/tip_wnd.h"
 
 namespace quorix::client::views {
 
@@ -60,6 +61,8 @@ class CLicenceView : public QWidget, public DocumentView {
   const std::vector<LicenceRecord>& displayList() const { return display_; }
   LicenceDisplayMode displayMode() const { return mode_; }
 
+  widgets::CTipWnd& helpTip() { return tip_; }
+
   // Where the export's workbook goes: asks the user; empty to cancel.
   void setExportPathChooser(std::function<std::string()> chooser) { choosePath_ = std::move(chooser); }
 
@@ -84,6 +87,8 @@ class CLicenceView : public QWidget, public DocumentView {
   QPixmap alertOn_;
   LicenceDisplayMode mode_ = LicenceDisplayMode::All;
   std::vector<LicenceRecord> display_;
+  widgets::CTipWnd tip_;
+  bool tipCreated_ = false;
   std::function<std::string()> choosePath_;
 };
 

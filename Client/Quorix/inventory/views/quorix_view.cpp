@@ -74,7 +74,7 @@ class SystemInfoForm : public QWidget {
  public:
   explicit SystemInfoForm(CQuorixView* view) : view_(view) {
     setFixedSize(kFormWidth, kFormHeight);
-    setFont(dialogFont(*this));
+    setFont(adminDialogFont());
   }
 
  protected:

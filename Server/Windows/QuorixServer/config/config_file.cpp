@@ -8,6 +8,7 @@
 #include "Server/Windows/QuorixServer/core/fatal_exit.h"
 #include "Server/Windows/QuorixServer/config/preferences_file.h"
 #include "Server/Windows/QuorixServer/config/server_log.h"
+#include "Server/Windows/QuorixServer/core/server_context.h"
 
 namespace quorix::server {
 
@@ -90,22 +91,22 @@ std::string configTemplateText(const ServerSettings& settings) {
   return text;
 }
 
-int CreateConfigFileIfAbsent(int mode) {
-  ServerSettings settings = currentSettings();
+int CreateConfigFileIfAbsent(ServerContext& context, int mode) {
+  ServerSettings settings = context.settings.current();
   if (settings.configFilePath.empty()) {
-    ReportFailure("CreateConfigFileIfAbsent", "Configfile not set", "", kSeverityFatal, 0);
+    ReportFailure(context, "CreateConfigFileIfAbsent", "Configfile not set", "", kSeverityFatal, 0);
     return 0;
   }
   int examineError = 0;
   const platform::PathKind kind = platform::pathKind(settings.configFilePath, &examineError);
   if (mode == 1 && kind != platform::PathKind::Missing) return 0;
   if (kind == platform::PathKind::Missing && examineError != ENOENT && examineError != 0) {
-    ReportFailure("CreateConfigFileIfAbsent", "Error in file stat", settings.configFilePath, kSeverityFatalSetup,
-                  examineError);
+    ReportFailure(context, "CreateConfigFileIfAbsent", "Error in file stat", settings.configFilePath,
+                  kSeverityFatalSetup, examineError);
     return 0;
   }
-  updateSettings([](ServerSettings& s) { s.logPath = platform::joinPath(s.quorixdatabasePath, "log") + "/"; });
-  settings = currentSettings();
+  context.settings.update([](ServerSettings& s) { s.logPath = platform::joinPath(s.quorixdatabasePath, "log") + "/"; });
+  settings = context.settings.current();
   const std::string text = configTemplateText(settings);
   const std::string folder = settings.configFilePath.substr(0, settings.configFilePath.find_last_of('/'));
   platform::FileStatus status = platform::makeFolders(folder);
@@ -114,37 +115,37 @@ int CreateConfigFileIfAbsent(int mode) {
         settings.configFilePath, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, 0644);
   }
   if (!status.ok()) {
-    ReportFailure("CreateConfigFileIfAbsent", "Unable to create Configfile", settings.configFilePath,
+    ReportFailure(context, "CreateConfigFileIfAbsent", "Unable to create Configfile", settings.configFilePath,
                   kSeverityFatal, status.error);
   }
   return 0;
 }
 
-void ReadOptionsFromConfigFile() {
-  const std::string path = currentSettings().configFilePath;
+void ReadOptionsFromConfigFile(ServerContext& context) {
+  const std::string path = context.settings.current().configFilePath;
   std::vector<std::uint8_t> bytes;
   platform::FileStatus status = platform::readWholeFile(path, kMaxConfigFileBytes, bytes);
   if (!status.ok()) {
-    WriteErrorLog(quotedFunction("ReadOptionsFromConfigFile"), "Unable to open Configfile for reading", path,
+    WriteErrorLog(context, quotedFunction("ReadOptionsFromConfigFile"), "Unable to open Configfile for reading", path,
                   status.error);
-    CreateConfigFileIfAbsent(1);
+    CreateConfigFileIfAbsent(context, 1);
   } else {
-    ServerSettings settings = currentSettings();
+    ServerSettings settings = context.settings.current();
     const ConfigParseResult result =
         parseConfigText({reinterpret_cast<const char*>(bytes.data()), bytes.size()}, settings);
     if (result.networkAddressInvalid) {
-      ReportFailure("ReadOptionsFromConfigFile", "Invalid parameter value for network mask", "",
+      ReportFailure(context, "ReadOptionsFromConfigFile", "Invalid parameter value for network mask", "",
                     kSeverityFatalSetup, 0);
       return;
     }
     for (const std::string& key : result.emptyKeys) {
-      WriteErrorLog(quotedFunction("ReadOptionsFromConfigFile"), "Empty parameter value ignored", key, 0);
+      WriteErrorLog(context, quotedFunction("ReadOptionsFromConfigFile"), "Empty parameter value ignored", key, 0);
     }
-    replaceSettings(settings);
+    context.settings.replace(settings);
   }
   PreferencesRecord preferences;
-  SetTimeSyncOption(preferences);
-  updateSettings([&](ServerSettings& s) {
+  SetTimeSyncOption(context, preferences);
+  context.settings.update([&](ServerSettings& s) {
     s.timeSyncOption = preferences.timeSyncOption;
     s.maxLogMB = preferences.maxLogMB;
   });

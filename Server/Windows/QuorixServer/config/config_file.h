@@ -17,6 +17,8 @@
 
 namespace quorix::server {
 
+struct ServerContext;
+
 struct ConfigParseResult {
   bool networkAddressInvalid = false;     // a NetworkAddr value without "/"
   std::vector<std::string> emptyKeys;     // keys whose empty value was ignored
@@ -31,10 +33,10 @@ std::string configTemplateText(const ServerSettings& settings);
 // Mode 1 (start-up) writes the template only when the file is missing; mode
 // 0 always writes it. Either way LogPath becomes QuorixdatabasePath + "/log/"
 // first. Ends the server when the file cannot be written. Returns 0.
-int CreateConfigFileIfAbsent(int mode);
+int CreateConfigFileIfAbsent(ServerContext& context, int mode);
 
 // Reads the file into the settings, then the preferences file. A NetworkAddr
 // value without "/" ends the server.
-void ReadOptionsFromConfigFile();
+void ReadOptionsFromConfigFile(ServerContext& context);
 
 }  // namespace quorix::server

@@ -80,7 +80,8 @@ TEST(ConfigParseNetwork, EmptyValuesAreReportedByKey) {
 
 TEST(ConfigFile, FirstStartWritesTheTemplateAndLogsGoToItsLogFolder) {
   ServerTestFolder folder;
-  CreateConfigFileIfAbsent(1);
+  ServerContext& context = folder.context();
+  CreateConfigFileIfAbsent(context, 1);
   const std::string text = readText(folder / "sys/qxserver.conf");
   const std::string quorixdb = folder / "data/quorixdb";
   EXPECT_EQ(text, "# The following parameters are added by default.\n"
@@ -89,8 +90,8 @@ TEST(ConfigFile, FirstStartWritesTheTemplateAndLogsGoToItsLogFolder) {
                   "DatabasePath=" + quorixdb + "/db\n\n"
                   "QuorixdatabasePath=" + quorixdb + "\n\n"
                   "# Auto configuration ends here.\n\n");
-  ReadOptionsFromConfigFile();
-  const ServerSettings settings = currentSettings();
+  ReadOptionsFromConfigFile(context);
+  const ServerSettings settings = context.settings.current();
   EXPECT_EQ(settings.logPath, quorixdb + "/log/");
   EXPECT_EQ(settings.databasePath, quorixdb + "/db/");
   EXPECT_EQ(settings.quorixdatabasePath, quorixdb);
@@ -102,26 +103,29 @@ TEST(ConfigFile, FirstStartWritesTheTemplateAndLogsGoToItsLogFolder) {
 
 TEST(ConfigFile, StartUpKeepsAnExistingFileAndTheDialogModeRewritesIt) {
   ServerTestFolder folder;
+  ServerContext& context = folder.context();
   std::filesystem::create_directories(folder / "sys");
   writeText(folder / "sys/qxserver.conf", "# mine\nReportPath=/elsewhere\n");
-  CreateConfigFileIfAbsent(1);
+  CreateConfigFileIfAbsent(context, 1);
   EXPECT_EQ(readText(folder / "sys/qxserver.conf"), "# mine\nReportPath=/elsewhere\n");
-  CreateConfigFileIfAbsent(0);
+  CreateConfigFileIfAbsent(context, 0);
   EXPECT_NE(readText(folder / "sys/qxserver.conf").find("# Auto configuration ends here."), std::string::npos);
 }
 
 TEST(ConfigFile, AMissingFolderForTheFileIsCreated) {
   ServerTestFolder folder;
-  updateSettings([&](ServerSettings& s) { s.configFilePath = folder / "deep/er/qxserver.conf"; });
-  CreateConfigFileIfAbsent(1);
+  ServerContext& context = folder.context();
+  context.settings.update([&](ServerSettings& s) { s.configFilePath = folder / "deep/er/qxserver.conf"; });
+  CreateConfigFileIfAbsent(context, 1);
   EXPECT_NE(readText(folder / "deep/er/qxserver.conf").find("LogPath="), std::string::npos);
 }
 
 TEST(ConfigFileDeath, ANetworkAddressWithoutSlashEndsTheServerWithAFailureStatus) {
   ServerTestFolder folder;
+  ServerContext& context = folder.context();
   std::filesystem::create_directories(folder / "sys");
   writeText(folder / "sys/qxserver.conf", "NetworkAddr=10.0.0.0\n");
-  EXPECT_EXIT(ReadOptionsFromConfigFile(), ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(ReadOptionsFromConfigFile(context), ::testing::ExitedWithCode(1), "");
   EXPECT_NE(readText(folder / "error.log").find("\"ReadOptionsFromConfigFile\":Invalid parameter value for network mask"),
             std::string::npos);
 }
@@ -137,11 +141,12 @@ class PreferencesFile : public ::testing::TestWithParam<PreferencesCase> {};
 
 TEST_P(PreferencesFile, ReadsTwoWordsAndZeroesWhatIsMissing) {
   ServerTestFolder folder;
-  const std::string quorixdb = currentSettings().quorixdatabasePath;
+  ServerContext& context = folder.context();
+  const std::string quorixdb = context.settings.current().quorixdatabasePath;
   std::filesystem::create_directories(quorixdb);
   writeText(quorixdb + "/preferences", GetParam().bytes);
   PreferencesRecord record{7, 7};
-  SetTimeSyncOption(record);
+  SetTimeSyncOption(context, record);
   EXPECT_EQ(record.timeSyncOption, GetParam().timeSync);
   EXPECT_EQ(record.maxLogMB, GetParam().maxLogMB);
 }
@@ -155,10 +160,11 @@ INSTANTIATE_TEST_SUITE_P(Files, PreferencesFile,
 
 TEST(PreferencesFileWrite, RoundTripsThroughTheFile) {
   ServerTestFolder folder;
-  std::filesystem::create_directories(currentSettings().quorixdatabasePath);
-  WriteTimeSyncOption({0, 2147});
+  ServerContext& context = folder.context();
+  std::filesystem::create_directories(context.settings.current().quorixdatabasePath);
+  WriteTimeSyncOption(context, {0, 2147});
   PreferencesRecord record;
-  SetTimeSyncOption(record);
+  SetTimeSyncOption(context, record);
   EXPECT_EQ(record.timeSyncOption, 0u);
   EXPECT_EQ(record.maxLogMB, 2147u);
 }

@@ -5,12 +5,14 @@
 
 namespace quorix::server {
 
+struct ServerContext;
+
 // Creates every missing level of path. A level that exists but is not a
 // folder, or one that cannot be created, ends the server.
-void MyMkdir(const std::string& path);
+void MyMkdir(ServerContext& context, const std::string& path);
 
 // Creates QuorixdatabasePath, LogPath, DatabasePath and ReportPath, each only
 // when it is set.
-void CreateDataFolders();
+void CreateDataFolders(ServerContext& context);
 
 }  // namespace quorix::server

@@ -6,7 +6,7 @@
 #include "Platform/file_io.h"
 #include "Server/Windows/QuorixServer/config/data_folders.h"
 #include "Server/Windows/QuorixServer/core/message_boxes.h"
-#include "Server/Windows/QuorixServer/config/server_settings.h"
+#include "Server/Windows/QuorixServer/core/server_context.h"
 
 namespace quorix::server {
 
@@ -34,10 +34,10 @@ PreferencesRecord decodePreferences(const std::uint8_t* bytes, std::size_t count
   return {loadU32(padded.data()), loadU32(padded.data() + 4)};
 }
 
-void SetTimeSyncOption(PreferencesRecord& record) {
-  const ServerSettings settings = currentSettings();
+void SetTimeSyncOption(ServerContext& context, PreferencesRecord& record) {
+  const ServerSettings settings = context.settings.current();
   if (platform::pathKind(settings.quorixdatabasePath) != platform::PathKind::Folder) {
-    MyMkdir(settings.quorixdatabasePath);
+    MyMkdir(context, settings.quorixdatabasePath);
   }
   const std::string path = serverFilePath(settings, "preferences");
   std::vector<std::uint8_t> bytes;
@@ -50,12 +50,12 @@ void SetTimeSyncOption(PreferencesRecord& record) {
     record = PreferencesRecord{};
     if (writePreferences(path, record)) return;
   }
-  ShowMessageBox(kPreferencesFailure, kServerCaption, stopBox());
+  ShowMessageBox(context, kPreferencesFailure, kServerCaption, stopBox());
 }
 
-void WriteTimeSyncOption(const PreferencesRecord& record) {
-  const std::string path = serverFilePath(currentSettings(), "preferences");
-  if (!writePreferences(path, record)) ShowMessageBox(kPreferencesFailure, kServerCaption, stopBox());
+void WriteTimeSyncOption(ServerContext& context, const PreferencesRecord& record) {
+  const std::string path = serverFilePath(context.settings.current(), "preferences");
+  if (!writePreferences(path, record)) ShowMessageBox(context, kPreferencesFailure, kServerCaption, stopBox());
 }
 
 }  // namespace quorix::server

@@ -7,6 +7,8 @@
 
 namespace quorix::server {
 
+struct ServerContext;
+
 struct PreferencesRecord {
   std::uint32_t timeSyncOption = 1;
   std::uint32_t maxLogMB = 2;
@@ -21,8 +23,8 @@ PreferencesRecord decodePreferences(const std::uint8_t* bytes, std::size_t count
 // Reads the file, creating the folder and the file (with 1 and 2) when they
 // are missing. When the file can be neither read nor created, shows "Can't
 // creat preference file" and leaves the defaults in record.
-void SetTimeSyncOption(PreferencesRecord& record);
+void SetTimeSyncOption(ServerContext& context, PreferencesRecord& record);
 // Replaces the file with record (temporary file, fsync, rename).
-void WriteTimeSyncOption(const PreferencesRecord& record);
+void WriteTimeSyncOption(ServerContext& context, const PreferencesRecord& record);
 
 }  // namespace quorix::server

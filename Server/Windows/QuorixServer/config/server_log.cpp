@@ -10,8 +10,7 @@
 #include "Platform/local_calendar.h"
 #include "Platform/paths.h"
 #include "Server/Windows/QuorixServer/core/message_boxes.h"
-#include "Server/Windows/QuorixServer/config/server_settings.h"
-#include "Server/Windows/QuorixServer/core/server_runtime.h"
+#include "Server/Windows/QuorixServer/core/server_context.h"
 
 namespace quorix::server {
 
@@ -28,8 +27,8 @@ class LogFile {
   // Appends line to path, rotating to oldPath first when the file has
   // reached rotateAt bytes (no rotation when rotate is false). Returns false
   // when the file could not be opened.
-  bool append(const std::string& path, const std::string& oldPath, bool rotate, unsigned long long rotateAt,
-              std::string_view line);
+  bool append(std::mutex& errfileMutex, const std::string& path, const std::string& oldPath, bool rotate,
+              unsigned long long rotateAt, std::string_view line);
 
  private:
   bool openFresh(const std::string& path, bool truncate);
@@ -39,10 +38,8 @@ class LogFile {
   std::string path_;
 };
 
-LogFile gErrorLog, gMessageLog, gClientLog, gServerLog;
-std::mutex gErrfileMutex;
-
-void LockLogFile(const platform::File& file, std::uint64_t length, std::string_view logPath);
+void LockLogFile(std::mutex& errfileMutex, const platform::File& file, std::uint64_t length,
+                 std::string_view logPath);
 
 bool LogFile::openFresh(const std::string& path, bool truncate) {
   (void)file_.close();
@@ -52,7 +49,7 @@ bool LogFile::openFresh(const std::string& path, bool truncate) {
   return true;
 }
 
-bool LogFile::append(const std::string& path, const std::string& oldPath, bool rotate,
+bool LogFile::append(std::mutex& errfileMutex, const std::string& path, const std::string& oldPath, bool rotate,
                      unsigned long long rotateAt, std::string_view line) {
   std::lock_guard<std::mutex> lock(mutex_);
   platform::FileInfo info;
@@ -72,14 +69,14 @@ bool LogFile::append(const std::string& path, const std::string& oldPath, bool r
     }
     // A failed rename keeps appending to the full file.
   }
-  LockLogFile(file_, length, path);
+  LockLogFile(errfileMutex, file_, length, path);
   (void)file_.writeAll(line);
   file_.unlockRange(0, length);
   return true;
 }
 
-void appendToErrfile(const std::string& errfilePath, std::string_view text) {
-  std::lock_guard<std::mutex> lock(gErrfileMutex);
+void appendToErrfile(std::mutex& errfileMutex, const std::string& errfilePath, std::string_view text) {
+  std::lock_guard<std::mutex> lock(errfileMutex);
   platform::File file;
   if (!platform::openFile(errfilePath, platform::OpenMode::Append, file).ok()) {
     return;  // the line is lost; there is nowhere left to report it
@@ -90,20 +87,19 @@ void appendToErrfile(const std::string& errfilePath, std::string_view text) {
 // Locks the region [0, length) of the log with up to six non-blocking tries,
 // 10 ms apart while another holder has it. After the sixth failure it notes
 // the fact in errfile and returns: the caller writes unlocked.
-void LockLogFile(const platform::File& file, std::uint64_t length, std::string_view logPath) {
+void LockLogFile(std::mutex& errfileMutex, const platform::File& file, std::uint64_t length,
+                 std::string_view logPath) {
   for (int attempt = 0; attempt < 6; ++attempt) {
     const platform::FileStatus locked = file.lockRangeNoWait(0, length);
     if (locked.ok()) return;
     if (locked.code == platform::FileCode::Busy) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   const std::string folder(logPath.substr(0, logPath.find_last_of('/') + 1));
-  appendToErrfile(platform::joinPath(folder, kErrfileName), "unable to open ERRORLOG file\n");
+  appendToErrfile(errfileMutex, platform::joinPath(folder, kErrfileName), "unable to open ERRORLOG file\n");
 }
 
 // The index of a kind's log: 0 msg.log, 1 client.log, 2 server.log.
 int eventLogIndex(int kind) { return kind == 0 || kind == 1 ? kind : 2; }
-
-LogFile* const kEventLogs[3] = {&gMessageLog, &gClientLog, &gServerLog};
 
 bool folderOfLogPathExists(const std::string& logPath) {
   std::string folder = logPath;
@@ -111,38 +107,11 @@ bool folderOfLogPathExists(const std::string& logPath) {
   return platform::pathKind(folder) == platform::PathKind::Folder;
 }
 
-// What the log writers need of the settings, copied once per thread until
-// the settings change.
-struct LogTarget {
-  std::string logPath;
-  unsigned long long rotateAt = 0;
-  std::string paths[3];     // msg.log, client.log, server.log
-  std::string oldPaths[3];
-};
-
-const LogTarget& logTarget() {
-  thread_local std::uint64_t generation = 0;
-  thread_local LogTarget target;
-  const std::uint64_t now = settingsGeneration();
-  if (generation != now) {
-    const ServerSettings settings = currentSettings();
-    target.logPath = settings.logPath;
-    target.rotateAt = rotationBytes(settings.maxLogMB);
-    const char* names[3] = {"msg.log", "client.log", "server.log"};
-    for (int i = 0; i < 3; ++i) {
-      target.paths[i] = settings.logPath + names[i];
-      target.oldPaths[i] = settings.logPath + "old_" + names[i];
-    }
-    generation = now;
-  }
-  return target;
-}
-
 // ctime() of now, formatted once per second and thread.
-const std::string& currentTimeText() {
+const std::string& currentTimeText(const platform::Clock& clock) {
   thread_local std::time_t second = -1;
   thread_local std::string text;
-  const std::time_t now = serverClock().now();
+  const std::time_t now = clock.now();
   if (now != second) {
     text = ctimeText(now);
     second = now;
@@ -150,7 +119,49 @@ const std::string& currentTimeText() {
   return text;
 }
 
+// What the event-log writers need of the settings, rebuilt when the
+// settings change.
+struct LogTarget {
+  std::string logPath;
+  unsigned long long rotateAt = 0;
+  std::string paths[3];  // msg.log, client.log, server.log
+  std::string oldPaths[3];
+};
+
 }  // namespace
+
+struct ServerLogs::Files {
+  LogFile error;
+  LogFile events[3];  // msg.log, client.log, server.log
+  std::mutex errfile;
+
+  std::mutex targetMutex;
+  std::uint64_t targetGeneration = 0;
+  std::shared_ptr<const LogTarget> target;
+
+  // The event-log target for the settings in force.
+  std::shared_ptr<const LogTarget> currentTarget(const SettingsStore& store) {
+    std::lock_guard<std::mutex> lock(targetMutex);
+    const std::uint64_t now = store.generation();
+    if (!target || targetGeneration != now) {
+      const ServerSettings settings = store.current();
+      auto fresh = std::make_shared<LogTarget>();
+      fresh->logPath = settings.logPath;
+      fresh->rotateAt = rotationBytes(settings.maxLogMB);
+      const char* names[3] = {"msg.log", "client.log", "server.log"};
+      for (int i = 0; i < 3; ++i) {
+        fresh->paths[i] = settings.logPath + names[i];
+        fresh->oldPaths[i] = settings.logPath + "old_" + names[i];
+      }
+      target = std::move(fresh);
+      targetGeneration = now;
+    }
+    return target;
+  }
+};
+
+ServerLogs::ServerLogs() : files_(std::make_unique<Files>()) {}
+ServerLogs::~ServerLogs() = default;
 
 std::string ctimeText(long long secondsSinceEpoch) {
   return platform::ctimeText(static_cast<std::time_t>(secondsSinceEpoch));
@@ -167,44 +178,48 @@ std::string quotedFunction(std::string_view name) {
 
 unsigned long long rotationBytes(unsigned maxLogMB) { return static_cast<unsigned long long>(maxLogMB) * 1'000'000ULL; }
 
-void WriteErrorLog(std::string_view functionText, std::string_view message, std::string_view extra, int errorNumber) {
-  const ServerSettings settings = currentSettings();
+void WriteErrorLog(ServerContext& context, std::string_view functionText, std::string_view message,
+                   std::string_view extra, int errorNumber) {
+  const ServerSettings settings = context.settings.current();
+  ServerLogs::Files& files = context.logs.files();
   std::string line;
   line.reserve(functionText.size() + message.size() + extra.size() + 48);
   line.append(functionText).append(":").append(message).append(":").append(extra).append(":");
-  line.append(std::to_string(errorNumber)).append(":").append(ctimeText(serverClock().now()));
+  line.append(std::to_string(errorNumber)).append(":").append(ctimeText(context.clock->now()));
 
   if (!settings.logPath.empty() && folderOfLogPathExists(settings.logPath)) {
     const std::string path = settings.logPath + kErrorLogName;
-    if (!gErrorLog.append(path, settings.logPath + "old_" + kErrorLogName, true, rotationBytes(settings.maxLogMB),
-                          line)) {
+    if (!files.error.append(files.errfile, path, settings.logPath + "old_" + kErrorLogName, true,
+                            rotationBytes(settings.maxLogMB), line)) {
       const std::string errfile = settings.logPath + kErrfileName;
-      appendToErrfile(errfile, "unable to open  file:" + errfile + "\n");
+      appendToErrfile(files.errfile, errfile, "unable to open  file:" + errfile + "\n");
     }
     return;
   }
   // No log folder yet: the current folder's error.log, merged into the log
   // folder's at the next start.
-  if (!gErrorLog.append(kErrorLogName, "", false, 0, line)) {
+  if (!files.error.append(files.errfile, kErrorLogName, "", false, 0, line)) {
     const std::string errfile = settings.logPath + kErrfileName;
-    appendToErrfile(errfile, "unable to open  file:" + errfile + "\n");
+    appendToErrfile(files.errfile, errfile, "unable to open  file:" + errfile + "\n");
   }
 }
 
-void WriteMsgLog(int kind, std::string_view function, std::string_view text) {
-  const LogTarget& target = logTarget();
+void WriteMsgLog(ServerContext& context, int kind, std::string_view function, std::string_view text) {
+  ServerLogs::Files& files = context.logs.files();
+  const std::shared_ptr<const LogTarget> target = files.currentTarget(context.settings);
   const int index = eventLogIndex(kind);
   std::string line;
   line.reserve(function.size() + text.size() + 32);
-  line.append(function).append(":").append(text).append(":").append(currentTimeText());
-  if (!kEventLogs[index]->append(target.paths[index], target.oldPaths[index], true, target.rotateAt, line)) {
-    const std::string errfile = target.logPath + kErrfileName;
-    appendToErrfile(errfile, "unable to open file:" + errfile + "\n");
+  line.append(function).append(":").append(text).append(":").append(currentTimeText(*context.clock));
+  if (!files.events[index].append(files.errfile, target->paths[index], target->oldPaths[index], true,
+                                  target->rotateAt, line)) {
+    const std::string errfile = target->logPath + kErrfileName;
+    appendToErrfile(files.errfile, errfile, "unable to open file:" + errfile + "\n");
   }
 }
 
-void WriteMsgLog(EventLog log, std::string_view function, std::string_view text) {
-  WriteMsgLog(static_cast<int>(log), function, text);
+void WriteMsgLog(ServerContext& context, EventLog log, std::string_view function, std::string_view text) {
+  WriteMsgLog(context, static_cast<int>(log), function, text);
 }
 
 int AppendFileTo(const std::string& source, const std::string& destination) {
@@ -223,20 +238,20 @@ int AppendFileTo(const std::string& source, const std::string& destination) {
   }
 }
 
-void InitializeLogFiles(int mode) {
+void InitializeLogFiles(ServerContext& context, int mode) {
   if (mode != 1) return;
-  const ServerSettings settings = currentSettings();
+  const ServerSettings settings = context.settings.current();
   const std::string target = settings.logPath + kErrorLogName;
   if (settings.logPath.empty() || target == kErrorLogName) return;
   // The same file under another name (a log folder that is the current
   // folder): appending it to itself would double it, and deleting it would lose it.
   if (platform::sameFile(kErrorLogName, target)) return;
   if (AppendFileTo(kErrorLogName, target) == 0) {
-    ShowMessageBox("Error in appending error.log file", kServerCaption, stopBox());
+    ShowMessageBox(context, "Error in appending error.log file", kServerCaption, stopBox());
     return;
   }
   if (platform::pathKind(kErrorLogName) != platform::PathKind::Missing && !platform::removeFile(kErrorLogName).ok()) {
-    ShowMessageBox("Error in moving error.log file", kServerCaption, stopBox());
+    ShowMessageBox(context, "Error in moving error.log file", kServerCaption, stopBox());
   }
 }
 

@@ -15,21 +15,40 @@
 #pragma once
 
 #include <cerrno>
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace quorix::server {
 
+struct ServerContext;
+
 enum class EventLog { Message = 0, Client = 1, Server = 2 };
+
+// The log files one server keeps open between writes, with the lock of each.
+class ServerLogs {
+ public:
+  ServerLogs();
+  ~ServerLogs();
+  ServerLogs(const ServerLogs&) = delete;
+  ServerLogs& operator=(const ServerLogs&) = delete;
+
+  // What the log writers keep; known to the log writers only.
+  struct Files;
+  Files& files() { return *files_; }
+
+ private:
+  std::unique_ptr<Files> files_;
+};
 
 // error.log, or "error.log" in the current folder (not rotated) when the log
 // folder is not set or does not exist. errorNumber defaults to errno at the
 // call.
-void WriteErrorLog(std::string_view functionText, std::string_view message, std::string_view extra,
-                   int errorNumber = errno);
+void WriteErrorLog(ServerContext& context, std::string_view functionText, std::string_view message,
+                   std::string_view extra, int errorNumber = errno);
 // kind 0 msg.log, 1 client.log, anything else server.log.
-void WriteMsgLog(int kind, std::string_view function, std::string_view text);
-void WriteMsgLog(EventLog log, std::string_view function, std::string_view text);
+void WriteMsgLog(ServerContext& context, int kind, std::string_view function, std::string_view text);
+void WriteMsgLog(ServerContext& context, EventLog log, std::string_view function, std::string_view text);
 
 // "\"name\"": the form in which error.log lines carry a function's name.
 std::string quotedFunction(std::string_view name);
@@ -41,7 +60,7 @@ unsigned long long rotationBytes(unsigned maxLogMB);
 // before the log folder was known, to the log folder's error.log and deletes
 // it. Both are compared as files, so a log folder that is the current folder
 // under another name merges nothing. Mode 0 does nothing.
-void InitializeLogFiles(int mode);
+void InitializeLogFiles(ServerContext& context, int mode);
 
 // Appends the bytes of source to destination. 1 when done (also when source
 // does not exist), 0 when either file cannot be opened or a write fails.

@@ -23,8 +23,9 @@ std::size_t countOf(const std::string& text, const std::string& part) {
 
 TEST(ServerLog, ErrorLineCarriesQuotedFunctionMessageExtraErrorAndTime) {
   ServerTestFolder folder;
+  ServerContext& context = folder.context();
   const std::string logs = folder.useLogFolder();
-  WriteErrorLog(quotedFunction("HandleRequest"), "accept() error", "10.0.0.1", 24);
+  WriteErrorLog(context, quotedFunction("HandleRequest"), "accept() error", "10.0.0.1", 24);
   EXPECT_TRUE(std::regex_match(readText(logs + "error.log"),
                                std::regex("\"HandleRequest\":accept\\(\\) error:10\\.0\\.0\\.1:24:" + kCtime)));
 }
@@ -39,8 +40,9 @@ class EventLogs : public ::testing::TestWithParam<EventCase> {};
 
 TEST_P(EventLogs, LineIsFunctionTextAndTimeInItsOwnFile) {
   ServerTestFolder folder;
+  ServerContext& context = folder.context();
   const std::string logs = folder.useLogFolder();
-  WriteMsgLog(GetParam().kind, "PerformActionOnrequest", "GETVERSION request; Client = 10.0.0.2\n");
+  WriteMsgLog(context, GetParam().kind, "PerformActionOnrequest", "GETVERSION request; Client = 10.0.0.2\n");
   EXPECT_TRUE(std::regex_match(readText(logs + GetParam().file),
                                std::regex("PerformActionOnrequest:GETVERSION request; Client = 10\\.0\\.0\\.2\n:" + kCtime)));
 }
@@ -52,20 +54,22 @@ INSTANTIATE_TEST_SUITE_P(Kinds, EventLogs,
 
 TEST(ServerLog, ALogAtTheSizeLimitBecomesTheOldCopyBeforeTheNextLine) {
   ServerTestFolder folder;
+  ServerContext& context = folder.context();
   const std::string logs = folder.useLogFolder(1);
   writeText(logs + "server.log", std::string(999'999, 'a'));
   writeText(logs + "old_server.log", "previous generation");
-  WriteMsgLog(2, "F", "below the limit");
+  WriteMsgLog(context, 2, "F", "below the limit");
   EXPECT_EQ(readText(logs + "server.log").size(), 999'999u + 2 + 15 + 1 + 25);  // appended
-  WriteMsgLog(2, "F", "starts a fresh file");
+  WriteMsgLog(context, 2, "F", "starts a fresh file");
   EXPECT_EQ(readText(logs + "old_server.log").substr(0, 3), "aaa");
   EXPECT_EQ(readText(logs + "server.log").rfind("F:starts a fresh file:", 0), 0u);
 }
 
 TEST(ServerLog, WithZeroMegabytesEveryWriteRotates) {
   ServerTestFolder folder;
+  ServerContext& context = folder.context();
   const std::string logs = folder.useLogFolder(0);
-  for (const char* text : {"one", "two", "three"}) WriteMsgLog(1, "F", text);
+  for (const char* text : {"one", "two", "three"}) WriteMsgLog(context, 1, "F", text);
   EXPECT_EQ(readText(logs + "client.log").rfind("F:three:", 0), 0u);
   EXPECT_EQ(countOf(readText(logs + "client.log"), "F:"), 1u);
   EXPECT_EQ(readText(logs + "old_client.log").rfind("F:two:", 0), 0u);
@@ -73,6 +77,7 @@ TEST(ServerLog, WithZeroMegabytesEveryWriteRotates) {
 
 TEST(ServerLog, ConcurrentWritersLoseNoLineAndRotateOnce) {
   ServerTestFolder folder;
+  ServerContext& context = folder.context();
   const std::string logs = folder.useLogFolder(1);
   // Just below the limit: the first writer rotates, everyone else appends.
   writeText(logs + "msg.log", std::string(999'990, 'a'));
@@ -80,8 +85,10 @@ TEST(ServerLog, ConcurrentWritersLoseNoLineAndRotateOnce) {
   constexpr int kLines = 200;
   std::vector<std::thread> writers;
   for (int t = 0; t < kThreads; ++t) {
-    writers.emplace_back([t] {
-      for (int i = 0; i < kLines; ++i) WriteMsgLog(0, "W", "thread " + std::to_string(t) + " line " + std::to_string(i));
+    writers.emplace_back([t, &context] {
+      for (int i = 0; i < kLines; ++i) {
+        WriteMsgLog(context, 0, "W", "thread " + std::to_string(t) + " line " + std::to_string(i));
+      }
     });
   }
   for (std::thread& w : writers) w.join();
@@ -102,33 +109,36 @@ TEST(ServerLog, ConcurrentWritersLoseNoLineAndRotateOnce) {
 
 TEST(ServerLog, WithoutALogFolderErrorsGoToTheCurrentFolderAndAreMergedAtTheNextStart) {
   ServerTestFolder folder;
-  updateSettings([&](ServerSettings& s) { s.logPath = folder / "missing/"; });
-  WriteErrorLog(quotedFunction("StartServer"), "early", "", 0);
-  WriteMsgLog(2, "F", "lost: its folder is missing");
+  ServerContext& context = folder.context();
+  context.settings.update([&](ServerSettings& s) { s.logPath = folder / "missing/"; });
+  WriteErrorLog(context, quotedFunction("StartServer"), "early", "", 0);
+  WriteMsgLog(context, 2, "F", "lost: its folder is missing");
   EXPECT_NE(readText(folder / "error.log").find("\"StartServer\":early::0:"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(folder / "missing"));  // nowhere to put the event line: lost
 
   const std::string logs = folder.useLogFolder();
   writeText(logs + "error.log", "earlier line\n");
-  InitializeLogFiles(1);
+  InitializeLogFiles(context, 1);
   EXPECT_EQ(readText(logs + "error.log").rfind("earlier line\n\"StartServer\":early::0:", 0), 0u);
   EXPECT_EQ(platform::pathKind(folder / "error.log"), platform::PathKind::Missing);
 }
 
 TEST(ServerLog, AnEventLogThatCannotBeOpenedLeavesALineInErrfile) {
   ServerTestFolder folder;
+  ServerContext& context = folder.context();
   const std::string logs = folder.useLogFolder();
   std::filesystem::create_directory(logs + "client.log");  // a folder where the log should be
-  WriteMsgLog(1, "F", "text");
+  WriteMsgLog(context, 1, "F", "text");
   EXPECT_EQ(readText(logs + "errfile"), "unable to open file:" + logs + "errfile\n");
 }
 
 TEST(ServerLog, MergingALogFolderThatIsTheCurrentFolderKeepsTheLog) {
   ServerTestFolder folder;
+  ServerContext& context = folder.context();
   writeText(folder / "error.log", "only copy\n");
   // The same folder under another spelling: compared as files, not as text.
-  updateSettings([&](ServerSettings& s) { s.logPath = folder / "./"; });
-  InitializeLogFiles(1);
+  context.settings.update([&](ServerSettings& s) { s.logPath = folder / "./"; });
+  InitializeLogFiles(context, 1);
   EXPECT_EQ(readText(folder / "error.log"), "only copy\n");
 }
 
@@ -148,12 +158,14 @@ class FatalSeverities : public ::testing::TestWithParam<SeverityCase> {};
 
 TEST_P(FatalSeverities, SeventeenAndEighteenEndTheProcessWithTheErrorNumber) {
   ServerTestFolder folder;
+  ServerContext& context = folder.context();
   const SeverityCase& c = GetParam();
   if (c.status < 0) {
-    ReportFailure("Test", "recoverable", "x", c.severity, c.error);
+    ReportFailure(context, "Test", "recoverable", "x", c.severity, c.error);
     SUCCEED();
   } else {
-    EXPECT_EXIT(ReportFailure("Test", "fatal", "x", c.severity, c.error), ::testing::ExitedWithCode(c.status), "");
+    EXPECT_EXIT(ReportFailure(context, "Test", "fatal", "x", c.severity, c.error),
+                ::testing::ExitedWithCode(c.status), "");
   }
   EXPECT_NE(readText(folder / "error.log").find("\"Test\":"), std::string::npos);
 }

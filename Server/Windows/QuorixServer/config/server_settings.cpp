@@ -1,48 +1,36 @@
 #include "Server/Windows/QuorixServer/config/server_settings.h"
 
-#include <atomic>
 #include <mutex>
-#include <shared_mutex>
 
 #include "Platform/paths.h"
 
 namespace quorix::server {
 
-namespace {
-
-std::shared_mutex gSettingsMutex;
-ServerSettings gSettings;
-std::atomic<std::uint64_t> gGeneration{1};
-
-}  // namespace
-
-ServerSettings currentSettings() {
-  std::shared_lock<std::shared_mutex> lock(gSettingsMutex);
-  return gSettings;
+ServerSettings SettingsStore::current() const {
+  std::shared_lock<std::shared_mutex> lock(mutex_);
+  return settings_;
 }
 
-void replaceSettings(const ServerSettings& settings) {
-  std::unique_lock<std::shared_mutex> lock(gSettingsMutex);
-  gSettings = settings;
-  gGeneration.fetch_add(1);
+void SettingsStore::replace(const ServerSettings& settings) {
+  std::unique_lock<std::shared_mutex> lock(mutex_);
+  settings_ = settings;
+  generation_.fetch_add(1);
 }
 
-std::uint64_t settingsGeneration() { return gGeneration.load(); }
-
-void updateSettings(const std::function<void(ServerSettings&)>& change) {
-  std::unique_lock<std::shared_mutex> lock(gSettingsMutex);
-  change(gSettings);
-  gGeneration.fetch_add(1);
+void SettingsStore::update(const std::function<void(ServerSettings&)>& change) {
+  std::unique_lock<std::shared_mutex> lock(mutex_);
+  change(settings_);
+  generation_.fetch_add(1);
 }
 
-void InitializeData() {
+void InitializeData(SettingsStore& settings) {
   ServerSettings defaults;
   defaults.configFilePath = platform::joinPath(platform::systemDirectory(), "qxserver.conf");
   defaults.logPath.clear();
   defaults.databasePath = platform::mapWindowsPath("c:\\quorixdb\\db");
   defaults.reportPath = platform::mapWindowsPath("c:\\quorixdb\\report");
   defaults.quorixdatabasePath = platform::mapWindowsPath("c:\\quorixdb");
-  replaceSettings(defaults);
+  settings.replace(defaults);
 }
 
 std::string serverFilePath(const ServerSettings& settings, const std::string& name) {

@@ -1,15 +1,17 @@
-// The server's process-wide configuration: its four folders, the network
-// address line, the time-synchronisation switch and the log size. Written by
-// the start-up (and later by the tray dialogs), read by every thread. Readers
-// take a copy, so a request never sees a half-written path.
+// The server's configuration: its four folders, the network address line,
+// the time-synchronisation switch and the log size. Written by the start-up,
+// read by every thread. Readers take a copy, so a request never sees a
+// half-written path.
 //
 // Folder paths are Linux paths. LogPath, DatabasePath and ReportPath read
 // from the configuration file end with "/"; QuorixdatabasePath never does;
 // the defaults have no final "/". An empty LogPath means the current folder.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <shared_mutex>
 #include <string>
 
 namespace quorix::server {
@@ -26,29 +28,29 @@ struct ServerSettings {
   std::uint32_t maxLogMB = 2;        // MaxLogMB: rotation size in units of 1,000,000 bytes
 };
 
-ServerSettings currentSettings();
-// Grows with every change of the settings, so a reader can keep a copy
-// until it changes.
-std::uint64_t settingsGeneration();
-void replaceSettings(const ServerSettings& settings);
-void updateSettings(const std::function<void(ServerSettings&)>& change);
+// The settings of one server, shared by its threads.
+class SettingsStore {
+ public:
+  // A copy of the settings in force.
+  ServerSettings current() const;
+  // Grows with every change of the settings, so a reader can keep a copy
+  // until it changes.
+  std::uint64_t generation() const { return generation_.load(); }
+  void replace(const ServerSettings& settings);
+  void update(const std::function<void(ServerSettings&)>& change);
+
+ private:
+  mutable std::shared_mutex mutex_;
+  ServerSettings settings_;
+  std::atomic<std::uint64_t> generation_{1};
+};
 
 // The built-in defaults: the configuration file in the system directory,
 // the data folders under the data root ("c:\quorixdb" and below), LogPath
 // empty. Installs them as the current settings.
-void InitializeData();
+void InitializeData(SettingsStore& settings);
 
 // The folder of the server's own files joined with a file name.
 std::string serverFilePath(const ServerSettings& settings, const std::string& name);
-
-// The names of the named mutexes, each guarding one shared file or list.
-inline constexpr const char* kMutexMessage = "MutexMessageQX3_0";    // note processing
-inline constexpr const char* kMutexCopyExecNumber = "MutexCpyExecQX3_0";
-inline constexpr const char* kMutexExecList = "MutexExecLstQX3_0";
-inline constexpr const char* kMutexSystemList = "MutexSysLstQX3_0";
-inline constexpr const char* kMutexSystemInfo = "MutexSysInfoQX3_0";  // machine record files
-inline constexpr const char* kMutexPassword = "MutexPasswdQX3_0";
-inline constexpr const char* kMutexAlerts = "MutexAlertsQX3_0";
-inline constexpr const char* kMutexSoftwareInfo = "MutexSwInfoQX3_0";
 
 }  // namespace quorix::server

@@ -6,7 +6,7 @@
 #include "Platform/datagram.h"
 #include "Server/Windows/QuorixServer/core/fatal_exit.h"
 #include "Server/Windows/QuorixServer/config/server_log.h"
-#include "Server/Windows/QuorixServer/core/server_runtime.h"
+#include "Server/Windows/QuorixServer/core/server_context.h"
 
 namespace quorix::server {
 
@@ -14,20 +14,21 @@ namespace {
 
 // Socket, ephemeral bind and SO_BROADCAST, each failure ending the server
 // under the name the caller gives for that step.
-bool openBroadcastSocket(platform::Socket& socket, const char* socketFunction, const char* setupFunction) {
+bool openBroadcastSocket(ServerContext& context, platform::Socket& socket, const char* socketFunction,
+                         const char* setupFunction) {
   platform::NetStatus status = platform::openUdpSocket(socket);
   if (!status.ok()) {
-    ReportFailure(socketFunction, "Can't open datagram socket", "", kSeverityFatalSetup, status.error);
+    ReportFailure(context, socketFunction, "Can't open datagram socket", "", kSeverityFatalSetup, status.error);
     return false;
   }
   status = platform::bindSocket(socket, {platform::kAnyAddress, 0});
   if (!status.ok()) {
-    ReportFailure(setupFunction, "Can't bind local address", "", kSeverityFatalSetup, status.error);
+    ReportFailure(context, setupFunction, "Can't bind local address", "", kSeverityFatalSetup, status.error);
     return false;
   }
   status = platform::enableBroadcast(socket);
   if (!status.ok()) {
-    ReportFailure(setupFunction, "setsockopt() failed. Unable to set SO_BROADCAST", "", kSeverityFatalSetup,
+    ReportFailure(context, setupFunction, "setsockopt() failed. Unable to set SO_BROADCAST", "", kSeverityFatalSetup,
                   status.error);
     return false;
   }
@@ -36,37 +37,41 @@ bool openBroadcastSocket(platform::Socket& socket, const char* socketFunction, c
 
 }  // namespace
 
-std::uint32_t SendBroadcastMessage(std::uint16_t code, std::uint32_t port, std::uint32_t address) {
+std::uint32_t SendBroadcastMessage(ServerContext& context, std::uint16_t code, std::uint32_t port,
+                                   std::uint32_t address) {
   platform::Socket socket;
-  if (!openBroadcastSocket(socket, "SendBroadcastMessage", "SendBroadcastMessage")) return 1;
+  if (!openBroadcastSocket(context, socket, "SendBroadcastMessage", "SendBroadcastMessage")) return 1;
   std::uint8_t bytes[2];
   storeU16(bytes, code);
-  const platform::NetStatus status =
-      platform::sendDatagram(socket, {datagramTarget(address), static_cast<std::uint16_t>(port)}, bytes);
+  const platform::NetStatus status = platform::sendDatagram(
+      socket, {datagramTarget(context.endpoints, address), static_cast<std::uint16_t>(port)}, bytes);
   if (!status.ok()) {
-    ReportFailure("SendBroadcastMessage", "Unable to send broadcast message", "", kSeverityAbandon, status.error);
+    ReportFailure(context, "SendBroadcastMessage", "Unable to send broadcast message", "", kSeverityAbandon,
+                  status.error);
     return 1;
   }
   socket.shutdownAndClose();
   return 0;
 }
 
-std::uint32_t SendBroadcastTime() {
-  const platform::Clock& clock = serverClock();
+std::uint32_t SendBroadcastTime(ServerContext& context) {
+  const platform::Clock& clock = *context.clock;
   const TimeZoneInformation zone = clock.timeZone();
   const SystemTime now = clock.localTime();
 
   platform::Socket socket;
-  if (!openBroadcastSocket(socket, "SendBroadcastMessage", "SendBroadcastTime")) return 1;
+  if (!openBroadcastSocket(context, socket, "SendBroadcastMessage", "SendBroadcastTime")) return 1;
   ByteWriter code, time, zoneBlock;
   code.writeU16(SYS_TIME);
   writeSystemTime(time, now);
   writeTimeZoneInformation(zoneBlock, zone);
-  const platform::Ipv4Endpoint target{datagramTarget(platform::kLimitedBroadcast), serverEndpoints().clientUdpPort};
+  const platform::Ipv4Endpoint target{datagramTarget(context.endpoints, platform::kLimitedBroadcast),
+                                      context.endpoints.clientUdpPort};
   for (const ByteWriter* datagram : {&code, &time, &zoneBlock}) {
     const platform::NetStatus status = platform::sendDatagram(socket, target, datagram->bytes());
     if (!status.ok()) {
-      ReportFailure("SendBroadcastTime", "Unable to send broadcast message", "", kSeverityAbandon, status.error);
+      ReportFailure(context, "SendBroadcastTime", "Unable to send broadcast message", "", kSeverityAbandon,
+                    status.error);
       return 1;
     }
   }
@@ -74,8 +79,10 @@ std::uint32_t SendBroadcastTime() {
   return 0;
 }
 
-void SendTimeToAllClients() {
-  if (SendBroadcastTime() != 0) WriteErrorLog(quotedFunction("SendTimeToAllClients"), "SYS_TIME Broadcast error", "");
+void SendTimeToAllClients(ServerContext& context) {
+  if (SendBroadcastTime(context) != 0) {
+    WriteErrorLog(context, quotedFunction("SendTimeToAllClients"), "SYS_TIME Broadcast error", "");
+  }
 }
 
 }  // namespace quorix::server

@@ -9,7 +9,7 @@
 #include "Platform/datagram.h"
 #include "Server/Windows/QuorixServer/core/broadcast.h"
 #include "Server/Windows/QuorixServer/core/fatal_exit.h"
-#include "Server/Windows/QuorixServer/core/server_runtime.h"
+#include "Server/Windows/QuorixServer/core/server_context.h"
 
 namespace quorix::server {
 
@@ -25,15 +25,15 @@ struct ProbeRecord {
 };
 
 // Receives until another server answers or our own stop datagram arrives.
-void ListenForQuorixPoll(platform::Socket& socket, ProbeRecord& record) {
+void ListenForQuorixPoll(ServerContext& context, platform::Socket& socket, ProbeRecord& record) {
   for (;;) {
     std::uint8_t code[2];
     platform::ReceivedDatagram datagram;
     const platform::NetStatus status = platform::receiveDatagram(socket, code, datagram);
     if (!status.ok()) {
       if (status.code == platform::NetCode::SystemError) {
-        ReportFailure("ListenForQuorixPoll", "Recvfrom failed", platform::formatDotted(datagram.source.address),
-                      kSeverityAbandon, status.error);
+        ReportFailure(context, "ListenForQuorixPoll", "Recvfrom failed",
+                      platform::formatDotted(datagram.source.address), kSeverityAbandon, status.error);
       }
       continue;
     }
@@ -50,39 +50,39 @@ void ListenForQuorixPoll(platform::Socket& socket, ProbeRecord& record) {
 
 }  // namespace
 
-ProbeOutcome ProbeForOtherServer(const ProbeTimings& timings) {
-  const ServerEndpoints& endpoints = serverEndpoints();
+ProbeOutcome ProbeForOtherServer(ServerContext& context, const ProbeTimings& timings) {
+  const ServerEndpoints& endpoints = context.endpoints;
   platform::Socket socket;
   platform::NetStatus status = platform::openUdpSocket(socket);
   if (!status.ok()) {
-    ReportFailure("ListenForQuorixPoll", "Can't open datagram socket", "", kSeverityFatalSetup, status.error);
+    ReportFailure(context, "ListenForQuorixPoll", "Can't open datagram socket", "", kSeverityFatalSetup, status.error);
     return {};
   }
   status = platform::bindSocket(socket, {endpoints.bindAddress, endpoints.udpPort});
   if (!status.ok()) {
-    ReportFailure("ListenForQuorixPoll", "Can't bind local address", "", kSeverityFatalSetup, status.error);
+    ReportFailure(context, "ListenForQuorixPoll", "Can't bind local address", "", kSeverityFatalSetup, status.error);
     return {};
   }
   ProbeRecord record;
-  std::packaged_task<void()> listen([&] { ListenForQuorixPoll(socket, record); });
+  std::packaged_task<void()> listen([&] { ListenForQuorixPoll(context, socket, record); });
   std::future<void> ended = listen.get_future();
   std::thread listener;
   try {
     listener = std::thread(std::move(listen));
   } catch (const std::system_error& error) {
-    ReportFailure("StartServer", "CreateThread() failed for ListenForQuorixPoll", "", kSeverityFatalSetup,
+    ReportFailure(context, "StartServer", "CreateThread() failed for ListenForQuorixPoll", "", kSeverityFatalSetup,
                   error.code().value());
     return {};
   }
 
   for (int i = 0; i < timings.broadcasts; ++i) {
-    SendBroadcastMessage(SRV_FINDSERVER, endpoints.udpPort, kBroadcastAddress);
+    SendBroadcastMessage(context, SRV_FINDSERVER, endpoints.udpPort, kBroadcastAddress);
     std::this_thread::sleep_for(timings.interval);
   }
   if (ended.wait_for(timings.wait) != std::future_status::ready) {
-    SendBroadcastMessage(STOP_POLL_LISTENER, endpoints.udpPort, platform::kLoopbackAddress);
+    SendBroadcastMessage(context, STOP_POLL_LISTENER, endpoints.udpPort, platform::kLoopbackAddress);
     if (ended.wait_for(timings.wait) != std::future_status::ready) {
-      ReportFailure("StartServer", "Error terminating thread", "", kSeverityFatalSetup, ETIMEDOUT);
+      ReportFailure(context, "StartServer", "Error terminating thread", "", kSeverityFatalSetup, ETIMEDOUT);
       listener.detach();
       return {};
     }

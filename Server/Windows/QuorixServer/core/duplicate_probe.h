@@ -9,6 +9,8 @@
 
 namespace quorix::server {
 
+struct ServerContext;
+
 struct ProbeTimings {
   int broadcasts = 6;
   std::chrono::milliseconds interval{50};
@@ -22,6 +24,6 @@ struct ProbeOutcome {
 
 // Runs the whole probe. Failures to set up its socket or thread, or a
 // listener that will not stop, end the server.
-ProbeOutcome ProbeForOtherServer(const ProbeTimings& timings);
+ProbeOutcome ProbeForOtherServer(ServerContext& context, const ProbeTimings& timings);
 
 }  // namespace quorix::server

@@ -1,14 +1,16 @@
 // One IPv4 address with one byte order inside: the system list, the relay
 // and the stores hold addresses only as IpAddress, so no code can hand a
-// byte-swapped number to a socket. The value is made from, and given back
-// as, host order (what the platform layer's sockets take) or network order
-// (what the note-sending library takes), always by a named conversion.
+// byte-swapped number to a socket. The value is made from host order (what
+// the platform layer's sockets take) and given back as host order or as
+// network order (what the note-sending library takes), always by a named
+// conversion.
 #pragma once
 
 #include <arpa/inet.h>
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "Platform/socket.h"
 
@@ -19,7 +21,6 @@ class IpAddress {
   constexpr IpAddress() = default;
 
   static constexpr IpAddress fromHostOrder(std::uint32_t value) { return IpAddress(value); }
-  static IpAddress fromNetworkOrder(std::uint32_t value) { return IpAddress(ntohl(value)); }
   // "a.b.c.d"; false (out unchanged) for anything else.
   static bool fromDotted(const std::string& text, IpAddress& out) {
     std::uint32_t value = 0;
@@ -40,5 +41,13 @@ class IpAddress {
   constexpr explicit IpAddress(std::uint32_t hostOrderValue) : value_(hostOrderValue) {}
   std::uint32_t value_ = 0;
 };
+
+// Addresses in host order (as the platform layer's look-ups give them), in order.
+inline std::vector<IpAddress> toIpAddresses(const std::vector<std::uint32_t>& hostOrder) {
+  std::vector<IpAddress> addresses;
+  addresses.reserve(hostOrder.size());
+  for (std::uint32_t each : hostOrder) addresses.push_back(IpAddress::fromHostOrder(each));
+  return addresses;
+}
 
 }  // namespace quorix::server

@@ -2,32 +2,42 @@
 
 #include <mutex>
 
+#include "Common/administrator_account.h"
 #include "Common/wire_codes.h"
 #include "Platform/host_names.h"
-#include "Server/Windows/QuorixServer/core/broadcast.h"
+#include "Server/Windows/QuorixQuery/quorixquerywrapper.h"
 #include "Server/Windows/QuorixServer/config/config_file.h"
 #include "Server/Windows/QuorixServer/config/data_folders.h"
-#include "Server/Windows/QuorixServer/core/fatal_exit.h"
-#include "Server/Windows/QuorixServer/core/message_boxes.h"
-#include "Server/Windows/QuorixServer/core/server_features.h"
 #include "Server/Windows/QuorixServer/config/server_log.h"
 #include "Server/Windows/QuorixServer/config/server_settings.h"
+#include "Server/Windows/QuorixServer/core/broadcast.h"
+#include "Server/Windows/QuorixServer/core/fatal_exit.h"
+#include "Server/Windows/QuorixServer/core/message_boxes.h"
+#include "Server/Windows/QuorixServer/core/server_context.h"
 #include "Server/Windows/QuorixServer/core/server_threads.h"
-#include "Server/Windows/QuorixServer/requests/tcp_request_server.h"
 #include "Server/Windows/QuorixServer/core/tray_icon.h"
-#include "Server/Windows/QuorixServer/requests/udp_request_server.h"
+#include "Server/Windows/QuorixServer/licences/alert_mail.h"
+#include "Server/Windows/QuorixServer/licences/alert_note.h"
+#include "Server/Windows/QuorixServer/licences/alert_settings.h"
+#include "Server/Windows/QuorixServer/licences/password_file.h"
 #include "Server/Windows/QuorixServer/licences/violation_check.h"
+#include "Server/Windows/QuorixServer/machines/network_discovery.h"
+#include "Server/Windows/QuorixServer/machines/system_list.h"
+#include "Server/Windows/QuorixServer/requests/tcp_request_server.h"
+#include "Server/Windows/QuorixServer/requests/udp_request_server.h"
 #include "Server/Windows/QuorixServer/requests/worker_pool.h"
 
 namespace quorix::server {
 
 // Everything the core starts, in the order it is stopped.
 struct ServerCore::Threads {
+  explicit Threads(ServerContext& context) : udp(context, pool), tcp(context, pool), timers(context) {}
+
   std::mutex mutex;
   bool stopped = false;
   WorkerPool pool;
-  UdpRequestServer udp{pool};
-  TcpRequestServer tcp{pool};
+  UdpRequestServer udp;
+  TcpRequestServer tcp;
   ServerTimers timers;
   std::jthread discovery;
   std::jthread alerts;
@@ -35,17 +45,17 @@ struct ServerCore::Threads {
 
 namespace {
 
-void changeTray(int icon, const char* tip) {
-  TrayIcon* tray = trayIcon();
-  if (tray && !tray->ModifyIcon(icon, tip)) WriteErrorLog(quotedFunction("StartServer"), "ModifyIcon failed.", "");
+void changeTray(ServerContext& context, int icon, const char* tip) {
+  TrayIcon* tray = context.tray;
+  if (tray && !tray->ModifyIcon(icon, tip)) {
+    WriteErrorLog(context, quotedFunction("StartServer"), "ModifyIcon failed.", "");
+  }
 }
 
 }  // namespace
 
-ServerCore::ServerCore(const ServerOptions& options) : options_(options), threads_(std::make_unique<Threads>()) {
-  serverState().reset();
-  setServerEndpoints(options_.endpoints);
-}
+ServerCore::ServerCore(ServerContext& context, const ServerOptions& options)
+    : context_(context), options_(options), threads_(std::make_unique<Threads>(context)) {}
 
 ServerCore::~ServerCore() { stop(); }
 
@@ -53,108 +63,111 @@ std::uint16_t ServerCore::tcpPort() const { return threads_->tcp.port(); }
 std::uint16_t ServerCore::udpPort() const { return threads_->udp.port(); }
 
 StartOutcome ServerCore::StartServer() {
+  ServerContext& context = context_;
   if (options_.probeForOtherServer) {
-    const ProbeOutcome probe = ProbeForOtherServer(options_.probe);
+    const ProbeOutcome probe = ProbeForOtherServer(context, options_.probe);
     if (probe.otherServerRunning) {
       const std::string text =
           "Quorix Server is already running at <" + platform::formatDotted(probe.otherServerAddress) + ">";
-      ShowMessageBox(text, kServerCaption, stopBox());
-      WriteErrorLog(quotedFunction("StartServer"), text, "", 0);
+      ShowMessageBox(context, text, kServerCaption, stopBox());
+      WriteErrorLog(context, quotedFunction("StartServer"), text, "", 0);
       return StartOutcome::OtherServerRunning;
     }
   }
-  if (serverState().stopping()) return StartOutcome::Stopped;
+  if (context.state.stopping()) return StartOutcome::Stopped;
 
-  InitializeData();
-  CreateConfigFileIfAbsent(1);
-  ReadOptionsFromConfigFile();
-  CreateDataFolders();
-  InitializeLogFiles(1);
+  InitializeData(context.settings);
+  CreateConfigFileIfAbsent(context, 1);
+  ReadOptionsFromConfigFile(context);
+  CreateDataFolders(context);
+  InitializeLogFiles(context, 1);
 
-  ServerFeatures& features = serverFeatures();
-  if (features.queryInitialize && features.queryInitialize(currentSettings().databasePath) == -1) {
-    ShowMessageBox("Error in loading QuorixQuery.dll. Insufficient memory", kServerCaption, stopBox());
+  if (QuorixQueryInitialize(context.settings.current().databasePath.c_str()) == -1) {
+    ShowMessageBox(context, "Error in loading QuorixQuery.dll. Insufficient memory", kServerCaption, stopBox());
     return StartOutcome::QueryLibraryFailed;
   }
-  if (features.passwordFileMissing && features.createPasswordFile && features.passwordFileMissing()) {
-    features.createPasswordFile();
+  // Both creations log their own failures; the start-up goes on regardless.
+  if (IsPasswordFilePresent(context) == 0) {
+    (void)CreatePasswordFile(context, kAdministratorUserName, kDefaultAdministratorPassword);
   }
-  if (features.alertInfoFileMissing && features.createAlertInfoFile && features.alertInfoFileMissing()) {
-    features.createAlertInfoFile();
-  }
+  if (IsAlertInfoFilePresent(context) == 0) (void)CreateAlertInfoFile(context);
   return startServices();
 }
 
 StartOutcome ServerCore::startServices() {
+  ServerContext& context = context_;
   Threads& t = *threads_;
-  ServerFeatures& features = serverFeatures();
-  const ServerEndpoints& endpoints = serverEndpoints();
+  const ServerEndpoints& endpoints = context.endpoints;
   {
     std::lock_guard<std::mutex> lock(t.mutex);
     if (t.stopped) return StartOutcome::Stopped;
     t.udp.start();
-    serverState().markReady();
+    context.state.markReady();
     // Listening before CLIENT_STATUS goes out: the running clients answer it
     // over TCP at once, and would otherwise be refused.
     t.tcp.open();
   }
-  SendBroadcastMessage(CLIENT_STATUS, endpoints.clientUdpPort, kBroadcastAddress);
+  SendBroadcastMessage(context, CLIENT_STATUS, endpoints.clientUdpPort, kBroadcastAddress);
 
-  changeTray(kIconStarting, kTipDiscovering);
+  changeTray(context, kIconStarting, kTipDiscovering);
   {
     std::lock_guard<std::mutex> lock(t.mutex);
     if (t.stopped) return StartOutcome::Stopped;
-    if (features.discoverNetwork) {
-      startServerThread(t.discovery, "DiscoverNetwork", features.discoverNetwork);
-    } else {
-      serverState().markFirstDiscoveryPassEnded();  // nothing to wait for
-    }
+    // Its first pass ends with loading the database folder into the system list.
+    startServerThread(context, t.discovery, "DiscoverNetwork",
+                      [&context](std::stop_token stop) { DiscoverNetwork(context, stop); });
     t.timers.SetupTimer(options_.timers);
     t.tcp.start();
   }
-  if (currentSettings().timeSyncOption == 1) SendTimeToAllClients();
-  if (features.pollAllSystems) features.pollAllSystems();
-  if (!serverState().sleepUnlessStopping(options_.settleDelay)) return StartOutcome::Stopped;
+  if (context.settings.current().timeSyncOption == 1) SendTimeToAllClients(context);
+  PollAllSystems(context);
+  if (!context.state.sleepUnlessStopping(options_.settleDelay)) return StartOutcome::Stopped;
   if (options_.startAlertThread) {
     std::lock_guard<std::mutex> lock(t.mutex);
     if (t.stopped) return StartOutcome::Stopped;
-    startServerThread(t.alerts, "AlertSoftwareViolations", [this](std::stop_token stop) { AlertSoftwareViolations(stop); });
+    startServerThread(context, t.alerts, "AlertSoftwareViolations",
+                      [this](std::stop_token stop) { AlertSoftwareViolations(stop); });
   }
-  WriteMsgLog(EventLog::Server, "StartServer", "Server is UP - ");
-  changeTray(kIconReady, kTipReady);
-  SendBroadcastMessage(SERVERUP, endpoints.clientUdpPort, kBroadcastAddress);
+  WriteMsgLog(context, EventLog::Server, "StartServer", "Server is UP - ");
+  changeTray(context, kIconReady, kTipReady);
+  SendBroadcastMessage(context, SERVERUP, endpoints.clientUdpPort, kBroadcastAddress);
   return StartOutcome::Ready;
 }
 
 void ServerCore::AlertSoftwareViolations(std::stop_token stop) {
+  ServerContext& context = context_;
   std::string host;
   const platform::LookupStatus named = platform::localHostName(host);
   if (!named.ok()) {
-    ReportFailure("AlertSoftwareViolations", "Unable to get hostname", "", kSeverityFatal, named.error);
+    ReportFailure(context, "AlertSoftwareViolations", "Unable to get hostname", "", kSeverityFatal, named.error);
     return;
   }
   std::uint32_t address = 0;
   const platform::LookupStatus resolved = platform::resolveFirstIpv4(host, address);
   if (!resolved.ok()) {
-    ReportFailure("AlertSoftwareviolation", "Error getting host entry for", host, kSeverityFatal, resolved.error);
+    ReportFailure(context, "AlertSoftwareviolation", "Error getting host entry for", host, kSeverityFatal,
+                  resolved.error);
     return;
   }
-  setServerAddressForNotes(address);
-  const auto& check = serverFeatures().checkSoftwareViolation;
-  if (!check) return;
+  context.serverAddressForNotes.store(address);
+  // Every due title is reported by note and by mail.
+  const AlertWays ways{[&context](const AlertReport& report) { return AlertByNote(context, report); },
+                       [&context](const AlertReport& report) { return AlertByMail(context, report); }};
   while (!stop.stop_requested()) {
-    // The check that starts between 10:00 and 10:14 reports every due title again.
-    check(violationCheckArgument(serverClock().localTime()));
-    if (!serverState().sleepUnlessStopping(std::chrono::minutes(15))) return;
+    // The check that starts between 10:00 and 10:14 reports every due title
+    // again. A failed refresh is logged by the refresh itself.
+    (void)CheckSoftwareViolation(context, violationCheckArgument(context.clock->localTime()), ways);
+    if (!context.state.sleepUnlessStopping(std::chrono::minutes(15))) return;
   }
 }
 
 void ServerCore::RunExitSequence() {
-  WriteMsgLog(EventLog::Server, "WndProc", "Server is DOWN - ");
-  if (TrayIcon* tray = trayIcon()) tray->DeleteTrayIcon();
-  releaseInstanceLock();
-  SendBroadcastMessage(SERVERDOWN, serverEndpoints().clientUdpPort, kBroadcastAddress);
-  if (serverFeatures().queryCleanup) serverFeatures().queryCleanup();
+  ServerContext& context = context_;
+  WriteMsgLog(context, EventLog::Server, "WndProc", "Server is DOWN - ");
+  if (TrayIcon* tray = context.tray) tray->DeleteTrayIcon();
+  releaseInstanceLock(context);
+  SendBroadcastMessage(context, SERVERDOWN, context.endpoints.clientUdpPort, kBroadcastAddress);
+  QuorixQueryCleanup();
   stop();
 }
 
@@ -165,7 +178,7 @@ void ServerCore::stop() {
     if (t.stopped) return;
     t.stopped = true;
   }
-  serverState().beginStopping();
+  context_.state.beginStopping();
   if (t.discovery.joinable()) t.discovery.request_stop();
   if (t.alerts.joinable()) t.alerts.request_stop();
   t.timers.stop();

@@ -1,21 +1,22 @@
 // The server's life cycle without its window: the start-up sequence, the
 // Exit sequence and, for tests and benchmarks that run a server inside their
-// own process, a stop that ends every thread it started.
+// own process, a stop that ends every thread it started. Everything it
+// starts works on the context it is given.
 //
 // Start-up order:
 //   1-3  probe for another server (SRV_FINDSERVER x6, 500 ms wait)
 //   4    defaults, qxserver.conf (template when missing), preferences,
 //        folders, merge of an early error.log
-//   5    query library (when built)
-//   6    password and alert files when missing (when built)
+//   5    query library
+//   6    password and alert files when missing
 //   7    UDP request server;  8  ServerReady
 //   then the TCP request server listens, before CLIENT_STATUS is broadcast,
 //   so that the clients' answers find it
 //   9    CLIENT_STATUS broadcast
-//   10   tray "Discovering Network...", network discovery (when built)
+//   10   tray "Discovering Network...", network discovery
 //   11   timers;  12  TCP accept thread
 //   13   time broadcast when time sync is on
-//   14   poll of the listed systems (when built);  15  a settling pause
+//   14   poll of the listed systems;  15  a settling pause
 //   16   alert thread;  17  server.log "Server is UP - "
 //   18   tray "QuorixServer: Ready";  19  SERVERUP broadcast
 #pragma once
@@ -25,15 +26,16 @@
 #include <thread>
 
 #include "Server/Windows/QuorixServer/core/duplicate_probe.h"
-#include "Server/Windows/QuorixServer/core/server_runtime.h"
 #include "Server/Windows/QuorixServer/core/server_timers.h"
 
 namespace quorix::server {
 
+struct ServerContext;
+
 // Options of the core. The program uses the defaults; tests and benchmarks
-// move the endpoints to loopback and skip the waits. Not command-line options.
+// skip the waits (and move the context's endpoints to loopback). Not
+// command-line options.
 struct ServerOptions {
-  ServerEndpoints endpoints;
   bool probeForOtherServer = true;
   ProbeTimings probe;
   std::chrono::milliseconds settleDelay{1000};  // step 15
@@ -50,7 +52,8 @@ enum class StartOutcome {
 
 class ServerCore {
  public:
-  explicit ServerCore(const ServerOptions& options);
+  // The context must outlive the core.
+  ServerCore(ServerContext& context, const ServerOptions& options);
   ~ServerCore();
   ServerCore(const ServerCore&) = delete;
   ServerCore& operator=(const ServerCore&) = delete;
@@ -75,6 +78,7 @@ class ServerCore {
   StartOutcome startServices();
   void AlertSoftwareViolations(std::stop_token stop);
 
+  ServerContext& context_;
   ServerOptions options_;
   std::unique_ptr<Threads> threads_;
 };

@@ -15,6 +15,7 @@
 #include "Server/Windows/QuorixServer/testing/loopback_server.h"
 #include "Server/Windows/QuorixServer/testing/server_test_support.h"
 #include "Server/Windows/QuorixServer/core/tray_icon.h"
+#include "Server/Windows/QuorixServer/machines/system_list.h"
 #include "Server/Windows/QuorixServer/requests/udp_request_server.h"
 
 namespace quorix::server {
@@ -57,16 +58,14 @@ const TimeZoneInformation kFakeZone = [] {
 class ServerInProcess : public ::testing::Test {
  protected:
   void SetUp() override {
-    setServerClock(&clock_);
-    setTrayIcon(&tray_);
+    folder_.context().clock = &clock_;
+    folder_.context().tray = &tray_;
     ASSERT_EQ(server_.start(), StartOutcome::Ready);
-    logs_ = currentSettings().logPath;
+    logs_ = folder_.context().settings.current().logPath;
   }
 
   void TearDown() override {
     server_.stop();
-    setServerClock(nullptr);
-    setTrayIcon(nullptr);
   }
 
   Bytes exchange(const Bytes& request, bool endStream = true) {
@@ -91,7 +90,7 @@ class ServerInProcess : public ::testing::Test {
   ServerTestFolder folder_;
   platform::FakeClock clock_{1711845000, 3600, kFakeZone};
   HeadlessTray tray_;
-  testing::LoopbackServer server_{{.receiveTimeout = 500ms}};
+  testing::LoopbackServer server_{folder_.context(), {.receiveTimeout = 500ms}};
   const Socket& clientPort_ = server_.clientPort();
   std::string logs_;
 };
@@ -140,8 +139,7 @@ const SilentCode kSilentCodes[] = {
     {"Reserved2011", {0x11, 0x20}, nullptr},
     {"Unknown", {0x77, 0x77}, "\"PerformActionOnRequest\":Invalid request:127.0.0.1:0:"},
     {"HalfACode", {0x18}, nullptr},
-    {"NoteRelayNotBuiltYet", {0x05, 0x10}, "\"ProcessMessage\":Not available in this version:127.0.0.1:"},
-    {"SystemListNotBuiltYet", {0x28, 0x10}, "\"GetSystemList\":Not available in this version:127.0.0.1:"},
+    {"NoteWithoutItsFrame", {0x05, 0x10}, "\"ReadDataToMessageRecord\":Unable to read message ID:127.0.0.1:"},
     {"InventoryOver64K", {0x02, 0x10, 0x02, 0x00, 0xFF, 0xFF}, "\"PerformActionOnRequest\":Inventory too large:"},
     {"InventoryCutShort", {0x02, 0x10, 0x02, 0x00, 0x03, 0x00, 'a'}, "\"PerformActionOnRequest\":Unable to read buffer length:"},
     {"StatusPollWithWrongWord", {0x03, 0x10, 0x05, 0x10}, "\"PerformActionOnRequest\":Invalid message received from client:"},
@@ -181,6 +179,12 @@ TEST_P(ServerUnreadableQueries, AreAnsweredQueryFailed) {
 
 INSTANTIATE_TEST_SUITE_P(Codes, ServerUnreadableQueries, ::testing::ValuesIn(kUnreadableQueries),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ServerInProcess, GetSystemListIsAnsweredWithTheListedNames) {
+  InsertToSystemList(folder_.context(), "PC1", {IpAddress::fromHostOrder(0x0A000002)}, CLIENT_ALIVE);
+  EXPECT_EQ(exchange(codeBytes(GET_SYS_LIST)), (Bytes{0x28, 0x10, 0x04, 0x00, 0x00, 0x00, 'p', 'c', '1', ';'}));
+  EXPECT_NE(log("server.log").find("PerformActionOnRequest:System List has sent: 127.0.0.1\n:"), std::string::npos);
+}
 
 TEST_F(ServerInProcess, ASilentClientIsDroppedAfterTheTimeOutAndBlocksNoOne) {
   Socket silent;
@@ -239,16 +243,15 @@ TEST_F(ServerInProcess, TheExitSequenceAnnouncesTheEndAndLeavesNothingBehind) {
 
 TEST(UdpRequestServer, OnlyServerProbesAreAnsweredBeforeTheServerIsReady) {
   ServerTestFolder folder;
-  serverState().reset();
+  ServerContext& context = folder.context();
   // The test listens at 127.0.0.1:P, the server at 127.0.0.2:P, so that the
   // answer to SRV_FINDSERVER, which always goes to port P, reaches the test.
   Socket tester = loopbackDatagramSocket();
-  ServerEndpoints endpoints;
+  ServerEndpoints& endpoints = context.endpoints;
   endpoints.bindAddress = platform::kLoopbackAddress + 1;
   endpoints.udpPort = portOf(tester);
-  setServerEndpoints(endpoints);
   WorkerPool pool;
-  UdpRequestServer udp(pool);
+  UdpRequestServer udp(context, pool);
   udp.start();
   const platform::Ipv4Endpoint server{endpoints.bindAddress, endpoints.udpPort};
 
@@ -260,12 +263,11 @@ TEST(UdpRequestServer, OnlyServerProbesAreAnsweredBeforeTheServerIsReady) {
   EXPECT_EQ(from, server);
   EXPECT_TRUE(nextDatagram(tester, 200ms).empty());  // the other two were dropped
 
-  serverState().markReady();
+  context.state.markReady();
   ASSERT_TRUE(platform::sendDatagram(tester, server, codeBytes(API_FINDSERVER)).ok());
   EXPECT_EQ(nextDatagram(tester, 2000ms), codeBytes(API_SERVER_REPLY));
   udp.stop();
   pool.stop();
-  setServerEndpoints(ServerEndpoints{});
 }
 
 }  // namespace

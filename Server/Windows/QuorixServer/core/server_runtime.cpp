@@ -2,20 +2,8 @@
 
 namespace quorix::server {
 
-namespace {
-
-ServerEndpoints gEndpoints;
-std::atomic<int> gMessageKind{0};
-std::atomic<std::uint32_t> gServerAddressForNotes{0};
-std::atomic<const platform::Clock*> gClock{nullptr};
-
-}  // namespace
-
-const ServerEndpoints& serverEndpoints() { return gEndpoints; }
-void setServerEndpoints(const ServerEndpoints& endpoints) { gEndpoints = endpoints; }
-
-std::uint32_t datagramTarget(std::uint32_t address) {
-  return address == platform::kLimitedBroadcast ? gEndpoints.broadcastAddress : address;
+std::uint32_t datagramTarget(const ServerEndpoints& endpoints, std::uint32_t address) {
+  return address == platform::kLimitedBroadcast ? endpoints.broadcastAddress : address;
 }
 
 void ServerState::markReady() {
@@ -62,25 +50,6 @@ void ServerState::reset() {
   ready_.store(false);
   discoveryDone_.store(false);
   stopping_.store(false);
-}
-
-ServerState& serverState() {
-  static ServerState state;
-  return state;
-}
-
-void setMessageKind(int kind) { gMessageKind.store(kind); }
-int messageKind() { return gMessageKind.load(); }
-
-void setServerAddressForNotes(std::uint32_t address) { gServerAddressForNotes.store(address); }
-std::uint32_t serverAddressForNotes() { return gServerAddressForNotes.load(); }
-
-void setServerClock(const platform::Clock* clock) { gClock.store(clock); }
-
-const platform::Clock& serverClock() {
-  static const platform::RealClock realClock;
-  const platform::Clock* clock = gClock.load();
-  return clock ? *clock : realClock;
 }
 
 }  // namespace quorix::server

@@ -1,7 +1,7 @@
-// Process-wide run-time state of the server: where it listens and
-// broadcasts, the ready mark, the end of the first network-discovery pass,
-// the note kind, the clock. Set up by the start-up before any thread serves
-// the network; the flags are then only raised.
+// The run-time state of a server that its context holds: where it listens
+// and broadcasts, and the marks its threads wait for (ready, the end of the
+// first network-discovery pass, stopping). The endpoints are set before any
+// thread serves the network; the marks are then only raised.
 #pragma once
 
 #include <atomic>
@@ -11,7 +11,6 @@
 #include <mutex>
 
 #include "Common/wire_codes.h"
-#include "Platform/clock.h"
 #include "Platform/socket.h"
 
 namespace quorix::server {
@@ -27,12 +26,9 @@ struct ServerEndpoints {
   std::chrono::milliseconds receiveTimeout{30'000};              // every receive on a request connection
 };
 
-const ServerEndpoints& serverEndpoints();
-void setServerEndpoints(const ServerEndpoints& endpoints);
-
 // The address a datagram for `address` really goes to: the broadcast target
 // for 255.255.255.255, the address itself otherwise.
-std::uint32_t datagramTarget(std::uint32_t address);
+std::uint32_t datagramTarget(const ServerEndpoints& endpoints, std::uint32_t address);
 
 // ServerReady and the other marks request threads wait for. Waits end early,
 // with false, once the server is stopping.
@@ -51,7 +47,7 @@ class ServerState {
   // Sleeps for the duration unless the server stops first; false when it does.
   bool sleepUnlessStopping(std::chrono::milliseconds duration);
 
-  // Clears every mark (a new start in the same process, for tests).
+  // Clears every mark, as for a new start on the same context.
   void reset();
 
  private:
@@ -64,22 +60,8 @@ class ServerState {
   std::condition_variable changed_;
 };
 
-ServerState& serverState();
-
-// 1 for MESSAGE, 2 for API_MESSAGE: set under the note mutex just before the
-// note is processed, read while that mutex is held.
+// The kind of the note being processed: 1 for MESSAGE, 2 for API_MESSAGE.
 inline constexpr int kMessageKindNote = 1;
 inline constexpr int kMessageKindApi = 2;
-void setMessageKind(int kind);
-int messageKind();
-
-// The server machine's own IPv4 address (host byte order), set by the alert
-// thread before its first check; 0 until then.
-void setServerAddressForNotes(std::uint32_t address);
-std::uint32_t serverAddressForNotes();
-
-// The clock the server reads (and broadcasts) its time from.
-void setServerClock(const platform::Clock* clock);
-const platform::Clock& serverClock();
 
 }  // namespace quorix::server

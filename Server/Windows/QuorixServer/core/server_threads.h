@@ -12,11 +12,11 @@ namespace quorix::server {
 
 // Works for std::thread and std::jthread alike.
 template <typename Thread, typename Body>
-void startServerThread(Thread& thread, const char* name, Body&& body) {
+void startServerThread(ServerContext& context, Thread& thread, const char* name, Body&& body) {
   try {
     thread = Thread(std::forward<Body>(body));
   } catch (const std::system_error& error) {
-    ReportFailure("StartServer", std::string("CreateThread() failed for ") + name, "", kSeverityFatalSetup,
+    ReportFailure(context, "StartServer", std::string("CreateThread() failed for ") + name, "", kSeverityFatalSetup,
                   error.code().value());
   }
 }

@@ -6,10 +6,8 @@
 #include "Common/wire_codes.h"
 #include "Server/Windows/QuorixServer/core/broadcast.h"
 #include "Server/Windows/QuorixServer/core/fatal_exit.h"
-#include "Server/Windows/QuorixServer/core/server_features.h"
 #include "Server/Windows/QuorixServer/config/server_log.h"
-#include "Server/Windows/QuorixServer/core/server_runtime.h"
-#include "Server/Windows/QuorixServer/config/server_settings.h"
+#include "Server/Windows/QuorixServer/core/server_context.h"
 
 namespace quorix::server {
 
@@ -23,7 +21,7 @@ void ServerTimers::SetupTimer(const TimerPeriods& periods) {
   try {
     thread_ = std::thread([this, periods] { run(periods); });
   } catch (const std::system_error& error) {
-    ReportFailure("SetupTimer", "Unable to set serv timer", "", kSeverityFatalSetup, error.code().value());
+    ReportFailure(context_, "SetupTimer", "Unable to set serv timer", "", kSeverityFatalSetup, error.code().value());
   }
 }
 
@@ -57,27 +55,15 @@ void ServerTimers::run(TimerPeriods periods) {
 void ServerTimers::TimerHandle(int id) {
   switch (id) {
     case kServTimer:
-      if (SendBroadcastMessage(SERVERUP, serverEndpoints().clientUdpPort, kBroadcastAddress) != 0) {
-        WriteErrorLog(quotedFunction("TimerHandle"), "SERVERUP Broadcast error", "");
+      if (SendBroadcastMessage(context_, SERVERUP, context_.endpoints.clientUdpPort, kBroadcastAddress) != 0) {
+        WriteErrorLog(context_, quotedFunction("TimerHandle"), "SERVERUP Broadcast error", "");
       }
       return;
-    case kExecTimer: {
-      const ServerFeatures& features = serverFeatures();
-      if (!features.execListUpdation) return;
-      if (execThread_.joinable()) execThread_.join();  // the previous walk ended long ago
-      try {
-        execThread_ = std::thread(features.execListUpdation);
-      } catch (const std::system_error& error) {
-        ReportFailure("TimerHandle", "CreateThread() failed for ExecListUpdation", "", kSeverityFatalSetup,
-                      error.code().value());
-      }
-      return;
-    }
     case kSystemTimeTimer:
-      if (currentSettings().timeSyncOption == 1) SendTimeToAllClients();
+      if (context_.settings.current().timeSyncOption == 1) SendTimeToAllClients(context_);
       return;
     default:
-      return;  // MgrTimer does nothing
+      return;  // MgrTimer and ExecTimer do nothing
   }
 }
 
@@ -88,7 +74,6 @@ void ServerTimers::stop() {
   }
   wake_.notify_all();
   if (thread_.joinable()) thread_.join();
-  if (execThread_.joinable()) execThread_.join();
 }
 
 }  // namespace quorix::server

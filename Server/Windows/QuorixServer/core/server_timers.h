@@ -1,7 +1,9 @@
 // The server's four periodic timers, on a thread of their own:
 //   1 ServTimer         20 s   SERVERUP broadcast
 //   2 MgrTimer          30 s   nothing
-//   3 ExecTimer         1 h    the walk of the copy-and-execute list, on a thread
+//   3 ExecTimer         1 h    nothing: the copy-and-execute order list it
+//                              would walk stays empty, as the server neither
+//                              stores nor relays orders
 //   4 SystemTimeTimer  120 s   the time broadcast, while time sync is on
 // They start at the end of the start-up and run until stop().
 #pragma once
@@ -13,6 +15,8 @@
 
 namespace quorix::server {
 
+struct ServerContext;
+
 struct TimerPeriods {
   std::chrono::milliseconds serverUp{20'000};
   std::chrono::milliseconds manager{30'000};
@@ -22,7 +26,10 @@ struct TimerPeriods {
 
 class ServerTimers {
  public:
+  explicit ServerTimers(ServerContext& context) : context_(context) {}
   ~ServerTimers() { stop(); }
+  ServerTimers(const ServerTimers&) = delete;
+  ServerTimers& operator=(const ServerTimers&) = delete;
 
   // SetupTimer: a thread that cannot start ends the server.
   void SetupTimer(const TimerPeriods& periods);
@@ -32,11 +39,11 @@ class ServerTimers {
   void run(TimerPeriods periods);
   void TimerHandle(int id);
 
+  ServerContext& context_;
   std::mutex mutex_;
   std::condition_variable wake_;
   bool stopping_ = false;
   std::thread thread_;
-  std::thread execThread_;
 };
 
 }  // namespace quorix::server

@@ -1,12 +1,10 @@
 #include "Server/Windows/QuorixServer/core/tray_icon.h"
 
-#include <atomic>
 #include <cstdio>
 
 namespace quorix::server {
 
 namespace {
-std::atomic<TrayIcon*> gTray{nullptr};
 constexpr std::size_t kMaxTipLength = 63;
 }  // namespace
 
@@ -48,8 +46,5 @@ std::string HeadlessTray::tip() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return tip_;
 }
-
-void setTrayIcon(TrayIcon* tray) { gTray.store(tray); }
-TrayIcon* trayIcon() { return gTray.load(); }
 
 }  // namespace quorix::server

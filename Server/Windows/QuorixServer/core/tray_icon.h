@@ -1,7 +1,7 @@
 // What the server shows in its tray: an icon and a tip of at most 63
-// characters. The window and menu come with the desktop build; until then a
-// headless tray keeps the state and reports each change on stderr, so the
-// start-up's progress ("QuorixServer: Ready") stays visible.
+// characters. The program runs headless: its tray keeps the state and
+// reports each change on stderr, so the start-up's progress
+// ("QuorixServer: Ready") stays visible.
 #pragma once
 
 #include <mutex>
@@ -43,9 +43,5 @@ class HeadlessTray final : public TrayIcon {
   int icon_ = 0;
   std::string tip_;
 };
-
-// The tray the server's threads talk to (null: none, changes are dropped).
-void setTrayIcon(TrayIcon* tray);
-TrayIcon* trayIcon();
 
 }  // namespace quorix::server

@@ -10,7 +10,7 @@
 #include "Server/Windows/QuorixServer/licences/alert_settings.h"
 #include "Server/Windows/QuorixServer/licences/alert_texts.h"
 #include "Server/Windows/QuorixServer/licences/local_mail.h"
-#include "Server/Windows/QuorixServer/core/server_runtime.h"
+#include "Server/Windows/QuorixServer/core/server_context.h"
 #include "Server/Windows/QuorixServer/licences/note_mail_info.h"
 #include "Server/Windows/QuorixServer/testing/server_test_support.h"
 #include "Server/Windows/QuorixServer/licences/software_test_support.h"
@@ -30,14 +30,14 @@ struct SmtpCall {
 class AlertDelivery : public ::testing::Test {
  protected:
   AlertDelivery() {
-    std::filesystem::create_directories(std::filesystem::path(alertInfoFilePath()).parent_path());
-    setServerAddressForNotes(0x7F000001);
-    setAlertNotePoster([this](IpAddress address, const AlertNote& note) {
+    std::filesystem::create_directories(std::filesystem::path(alertInfoFilePath(context())).parent_path());
+    context().serverAddressForNotes = 0x7F000001;
+    context().notePoster = [this](IpAddress address, const AlertNote& note) {
       noteAddresses_.push_back(address.hostOrder());
       notes_.push_back(note);
       return noteResult_;
-    });
-    setAlertMailSenders(AlertMailSenders{
+    };
+    context().mail = AlertMailSenders{
         [this](const std::string& subject, const std::string& text, const std::string& recipient) {
           localCalls_.push_back({subject, text, recipient});
           return recipient == failingRecipient_ ? kResultError : 0u;
@@ -46,14 +46,9 @@ class AlertDelivery : public ::testing::Test {
                const std::string& body, const std::string& server, std::uint32_t port) {
           smtpCalls_.push_back({sender, recipient, subject, body, server, port});
           return recipient == failingRecipient_ ? 550u : 0u;
-        }});
+        }};
   }
-  ~AlertDelivery() override {
-    setAlertNotePoster(nullptr);
-    setAlertMailSenders({});
-    setServerAddressForNotes(0);
-  }
-  void useSettings(const AlertSettings& s) { ASSERT_EQ(WriteAlertSettings("test", s), 0u); }
+  void useSettings(const AlertSettings& s) { ASSERT_EQ(WriteAlertSettings(context(), "test", s), 0u); }
   static AlertSettings smtpSettings() {
     AlertSettings s;
     s.noteRecipients = "pc1";
@@ -65,6 +60,8 @@ class AlertDelivery : public ::testing::Test {
     return s;
   }
 
+  ServerContext& context() { return folder_.context(); }
+
   ServerTestFolder folder_;
   int noteResult_ = 0;
   std::string failingRecipient_;
@@ -75,10 +72,10 @@ class AlertDelivery : public ::testing::Test {
 };
 
 TEST_F(AlertDelivery, DefaultSettingsGiveANoteToThisMachineAndNoMail) {
-  ASSERT_EQ(CreateAlertInfoFile(), 0u);
+  ASSERT_EQ(CreateAlertInfoFile(context()), 0u);
   AlertSettings defaults;
-  ASSERT_EQ(ReadAlertSettings("test", defaults), 0u);
-  EXPECT_EQ(AlertByNote(kReport), 0u);
+  ASSERT_EQ(ReadAlertSettings(context(), "test", defaults), 0u);
+  EXPECT_EQ(AlertByNote(context(), kReport), 0u);
   ASSERT_EQ(notes_.size(), 1u);
   EXPECT_EQ(noteAddresses_[0], 0x7F000001u);
   const AlertNote& n = notes_[0];
@@ -91,7 +88,7 @@ TEST_F(AlertDelivery, DefaultSettingsGiveANoteToThisMachineAndNoMail) {
   EXPECT_EQ(n.priority, 2u);
   EXPECT_EQ(n.stayOnTop, 1u);
   EXPECT_EQ(n.showDate, 0u);
-  EXPECT_EQ(AlertByMail(kReport), kResultError);  // the placeholder recipient is still there
+  EXPECT_EQ(AlertByMail(context(), kReport), kResultError);  // the placeholder recipient is still there
   EXPECT_TRUE(localCalls_.empty() && smtpCalls_.empty());
 }
 
@@ -99,25 +96,25 @@ TEST_F(AlertDelivery, NoteSwitchRecipientsAndPosterFailures) {
   AlertSettings s;
   s.noteRecipients = "";
   useSettings(s);
-  EXPECT_EQ(AlertByNote(kReport), 0u);  // nobody to tell counts as told
+  EXPECT_EQ(AlertByNote(context(), kReport), 0u);  // nobody to tell counts as told
   EXPECT_TRUE(notes_.empty());
   s.noteRecipients = "pc1;pc2";
   s.noteAlertsOn = 0;
   useSettings(s);
-  EXPECT_EQ(AlertByNote(kReport), kResultError);
+  EXPECT_EQ(AlertByNote(context(), kReport), kResultError);
   s.noteAlertsOn = 1;
   useSettings(s);
   noteResult_ = -4;
-  EXPECT_EQ(AlertByNote(kReport), kResultError);
+  EXPECT_EQ(AlertByNote(context(), kReport), kResultError);
   EXPECT_NE(readText("error.log").find("Unable to Send Quorix Note"), std::string::npos);
-  std::filesystem::remove(alertInfoFilePath());
-  EXPECT_EQ(AlertByNote(kReport), kResultError);
+  std::filesystem::remove(alertInfoFilePath(context()));
+  EXPECT_EQ(AlertByNote(context(), kReport), kResultError);
   EXPECT_NE(readText("error.log").find("Unable to create alert file"), std::string::npos);
 }
 
 TEST_F(AlertDelivery, SmtpMailGoesToEveryAddressAndCountsWhenAnyArrives) {
   useSettings(smtpSettings());
-  EXPECT_EQ(AlertByMail(kReport), 0u);
+  EXPECT_EQ(AlertByMail(context(), kReport), 0u);
   ASSERT_EQ(smtpCalls_.size(), 2u);
   EXPECT_EQ(smtpCalls_[0].recipient, "a@example.org");
   EXPECT_EQ(smtpCalls_[1].recipient, "b@example.org");
@@ -128,11 +125,11 @@ TEST_F(AlertDelivery, SmtpMailGoesToEveryAddressAndCountsWhenAnyArrives) {
   EXPECT_EQ(smtpCalls_[0].port, 2525u);
 
   failingRecipient_ = "a@example.org";
-  EXPECT_EQ(AlertByMail(kReport), 0u);
+  EXPECT_EQ(AlertByMail(context(), kReport), 0u);
   AlertSettings one = smtpSettings();
   one.mailRecipients = "a@example.org";
   useSettings(one);
-  EXPECT_EQ(AlertByMail(kReport), kResultError);
+  EXPECT_EQ(AlertByMail(context(), kReport), kResultError);
 }
 
 TEST_F(AlertDelivery, PlaceholdersSwitchesAndUnknownMethodsSendNothing) {
@@ -155,7 +152,7 @@ TEST_F(AlertDelivery, PlaceholdersSwitchesAndUnknownMethodsSendNothing) {
     AlertSettings s = smtpSettings();
     c.change(s);
     useSettings(s);
-    EXPECT_EQ(AlertByMail(kReport), kResultError) << c.name;
+    EXPECT_EQ(AlertByMail(context(), kReport), kResultError) << c.name;
   }
   EXPECT_TRUE(smtpCalls_.empty() && localCalls_.empty());
   EXPECT_NE(readText("error.log").find("Invalid mail type alert dialog"), std::string::npos);
@@ -168,7 +165,7 @@ TEST_F(AlertDelivery, LocalMailGoesToEveryAddressWithThePlainText) {
   s.senderAddress = kPlaceholderSender;  // not needed for local mail
   useSettings(s);
   failingRecipient_ = " b@example.org";
-  EXPECT_EQ(AlertByMail(kReport), 0u);
+  EXPECT_EQ(AlertByMail(context(), kReport), 0u);
   ASSERT_EQ(localCalls_.size(), 2u);
   EXPECT_EQ(localCalls_[0], (std::vector<std::string>{"Licence Violation Alert", formatLocalMailText(kReport),
                                                       "a@example.org"}));
@@ -176,31 +173,34 @@ TEST_F(AlertDelivery, LocalMailGoesToEveryAddressWithThePlainText) {
 }
 
 TEST_F(AlertDelivery, AFreshServerNotesAViolationOnceAndRetriesTheMailEveryCheck) {
-  ASSERT_EQ(CreateAlertInfoFile(), 0u);
-  std::filesystem::create_directories(currentSettings().databasePath);
-  for (int i = 0; i < 3; ++i) writeText(currentSettings().databasePath + "/pc" + std::to_string(i), recordBytes({"Editor"}));
-  const AlertWays ways{AlertByNote, AlertByMail};
-  ASSERT_EQ(CheckSoftwareViolation(1, ways), 0u);  // the first refresh makes the table
-  ASSERT_EQ(ModifySoftwareInfoDatabase({{1, "Editor", 2, 2}}), 0u);
-  for (int check = 0; check < 3; ++check) ASSERT_EQ(CheckSoftwareViolation(1, ways), 0u);
+  ASSERT_EQ(CreateAlertInfoFile(context()), 0u);
+  std::filesystem::create_directories(context().settings.current().databasePath);
+  const std::string db = context().settings.current().databasePath;
+  for (int i = 0; i < 3; ++i) writeText(db + "/pc" + std::to_string(i), recordBytes({"Editor"}));
+  const AlertWays ways{[this](const AlertReport& report) { return AlertByNote(context(), report); },
+                       [this](const AlertReport& report) { return AlertByMail(context(), report); }};
+  ASSERT_EQ(CheckSoftwareViolation(context(), 1, ways), 0u);  // the first refresh makes the table
+  ASSERT_EQ(ModifySoftwareInfoDatabase(context(), {{1, "Editor", 2, 2}}), 0u);
+  for (int check = 0; check < 3; ++check) ASSERT_EQ(CheckSoftwareViolation(context(), 1, ways), 0u);
   ASSERT_EQ(notes_.size(), 1u);
   EXPECT_NE(notes_[0].text.find("Number of installations: \\b 3\\b0"), std::string::npos);
   AlertRecord record;
   record.title = "Editor";
-  ASSERT_EQ(ReadNoteMailSentInfo(record), 0u);
+  ASSERT_EQ(ReadNoteMailSentInfo(context(), record), 0u);
   EXPECT_EQ(record.noteSent, 1u);
   EXPECT_EQ(record.mailSent, 0u);
   // At 10:05 the note goes out again although it was sent.
   SystemTime fiveAfterTen;
   fiveAfterTen.hour = 10;
   fiveAfterTen.minute = 5;
-  ASSERT_EQ(CheckSoftwareViolation(violationCheckArgument(fiveAfterTen), ways), 0u);
+  ASSERT_EQ(CheckSoftwareViolation(context(), violationCheckArgument(fiveAfterTen), ways), 0u);
   EXPECT_EQ(notes_.size(), 2u);
 }
 
 class LocalMail : public ::testing::Test {
  protected:
-  ~LocalMail() override { setLocalMailer({}); }
+  ServerContext& context() { return folder_.context(); }
+
   ServerTestFolder folder_;
 };
 
@@ -208,24 +208,24 @@ TEST_F(LocalMail, HandsTheMessageToSendmailOrFailsAsAMissingLibrary) {
   std::vector<std::string> seenArgv;
   std::string seenInput;
   int status = 0;
-  setLocalMailer({[] { return std::string("/usr/sbin/sendmail"); },
-                  [&](const std::vector<std::string>& argv, const std::string& input) {
-                    seenArgv = argv;
-                    seenInput = input;
-                    return status;
-                  }});
-  EXPECT_EQ(SendMAPIMail("Licence Violation Alert", "Hello,\n.\nbye", " a@example.org"), 0u);
+  context().localMailer = {[] { return std::string("/usr/sbin/sendmail"); },
+                           [&](const std::vector<std::string>& argv, const std::string& input) {
+                             seenArgv = argv;
+                             seenInput = input;
+                             return status;
+                           }};
+  EXPECT_EQ(SendMAPIMail(context(), "Licence Violation Alert", "Hello,\n.\nbye", " a@example.org"), 0u);
   EXPECT_EQ(seenArgv, (std::vector<std::string>{"/usr/sbin/sendmail", "-oi", "--", "a@example.org"}));
   EXPECT_EQ(seenInput,
             "From: admin\nTo: a@example.org\nSubject: Licence Violation Alert\n\nHello,\n.\nbye\n");
   status = 75;
-  EXPECT_EQ(SendMAPIMail("S", "t", "a@example.org"), kResultError);
+  EXPECT_EQ(SendMAPIMail(context(), "S", "t", "a@example.org"), kResultError);
   seenArgv.clear();
-  EXPECT_EQ(SendMAPIMail("S", "t", "a@example.org\nBcc: c@d"), kResultError);
+  EXPECT_EQ(SendMAPIMail(context(), "S", "t", "a@example.org\nBcc: c@d"), kResultError);
   EXPECT_TRUE(seenArgv.empty());
 
-  setLocalMailer({[] { return std::string(); }, nullptr});
-  EXPECT_EQ(SendMAPIMail("S", "t", "a@example.org"), 2u);
+  context().localMailer = {[] { return std::string(); }, nullptr};
+  EXPECT_EQ(SendMAPIMail(context(), "S", "t", "a@example.org"), 2u);
   EXPECT_NE(readText("error.log").find("Error in laoding library for sending mail"), std::string::npos);
 }
 

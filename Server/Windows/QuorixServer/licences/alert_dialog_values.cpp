@@ -5,10 +5,9 @@
 #include <mutex>
 
 #include "Common/wire_codes.h"
-#include "Platform/named_mutex.h"
 #include "Server/Windows/QuorixServer/licences/alert_settings.h"
 #include "Server/Windows/QuorixServer/config/server_log.h"
-#include "Server/Windows/QuorixServer/config/server_settings.h"
+#include "Server/Windows/QuorixServer/core/server_context.h"
 
 namespace quorix::server {
 
@@ -16,8 +15,8 @@ namespace {
 
 constexpr const char* kWrite = "WriteAlertInfoFromDialog";
 
-void logFailure(const char* function, const char* message, int errorNumber) {
-  WriteErrorLog(quotedFunction(function), message, alertInfoFilePath(), errorNumber);
+void logFailure(ServerContext& context, const char* function, const char* message, int errorNumber) {
+  WriteErrorLog(context, quotedFunction(function), message, alertInfoFilePath(context), errorNumber);
 }
 
 // An edit's text as the control gives it back: at most kAlertEditLimit characters.
@@ -41,9 +40,9 @@ bool parsePort(const std::string& text, std::uint32_t& out) {
 
 }  // namespace
 
-std::uint32_t ReadAlertInfoToDialog(AlertDialogValues& values) {
+std::uint32_t ReadAlertInfoToDialog(ServerContext& context, AlertDialogValues& values) {
   AlertSettings s;
-  if (ReadAlertSettings("ReadAlertInfoToDialog", s) != 0) return kResultError;
+  if (ReadAlertSettings(context, "ReadAlertInfoToDialog", s) != 0) return kResultError;
   AlertDialogValues v;
   v.noteAlertsChecked = s.noteAlertsOn == 1;
   v.noteRecipientsEnabled = v.noteAlertsChecked;
@@ -68,14 +67,14 @@ std::uint32_t ReadAlertInfoToDialog(AlertDialogValues& values) {
       v.smtpServerEnabled = true;
       break;
     default:
-      logFailure("ReadAlertInfoToDialog", "Invalid mail type alert dialog", EINVAL);
+      logFailure(context, "ReadAlertInfoToDialog", "Invalid mail type alert dialog", EINVAL);
       return kResultError;
   }
   values = std::move(v);
   return 0;
 }
 
-std::uint32_t WriteAlertInfoFromDialog(const AlertDialogValues& values) {
+std::uint32_t WriteAlertInfoFromDialog(ServerContext& context, const AlertDialogValues& values) {
   AlertSettings s;
   s.noteAlertsOn = values.noteAlertsChecked ? 1 : 0;
   s.noteRecipients = editText(values.noteRecipients);
@@ -96,19 +95,19 @@ std::uint32_t WriteAlertInfoFromDialog(const AlertDialogValues& values) {
   };
   for (const auto& edit : edits) {
     if (edit.text.empty()) {
-      logFailure(kWrite, edit.message, EINVAL);
+      logFailure(context, kWrite, edit.message, EINVAL);
       return kResultError;
     }
   }
   if (!parsePort(values.portText, s.smtpPort)) {
-    logFailure(kWrite, "Unable to read value from port no. control", EINVAL);
+    logFailure(context, kWrite, "Unable to read value from port no. control", EINVAL);
     return kResultError;
   }
   // One replacement through a temporary copy beside the file: either the
   // new settings are in place or the old ones still are.
-  std::lock_guard<std::recursive_mutex> lock(platform::namedMutex(kMutexAlerts));
-  if (WriteAlertSettings(kWrite, s) != 0) {
-    logFailure(kWrite, "Unable to update alert file. copy failed", errno);
+  std::lock_guard<std::recursive_mutex> lock(context.locks.alerts);
+  if (WriteAlertSettings(context, kWrite, s) != 0) {
+    logFailure(context, kWrite, "Unable to update alert file. copy failed", errno);
     return kResultError;
   }
   return 0;

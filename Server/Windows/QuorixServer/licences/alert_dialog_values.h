@@ -1,5 +1,5 @@
 // What the "Configure Alert..." dialog shows and hands back, without any
-// window: the tray's dialog copies these values to and from its controls.
+// window: a dialog copies these values to and from its controls.
 // Reading fills the values and the enabled state of each control from the
 // alerts file; saving checks the values and replaces the file.
 #pragma once
@@ -8,6 +8,8 @@
 #include <string>
 
 namespace quorix::server {
+
+struct ServerContext;
 
 // Edits hold at most this many characters; longer texts are cut to it.
 inline constexpr std::size_t kAlertEditLimit = 32'766;
@@ -33,13 +35,13 @@ struct AlertDialogValues {
 // Fills values from alerts. 0; 0xFFFE when the file cannot be read or its
 // mail method is neither 0 nor 1 (logged; the dialog then shows "Error
 // Reading Alert Information").
-std::uint32_t ReadAlertInfoToDialog(AlertDialogValues& values);
+std::uint32_t ReadAlertInfoToDialog(ServerContext& context, AlertDialogValues& values);
 
 // Saves the dialog's values. Each of the four edits must hold text and the
 // port must be an unsigned number, whatever the check boxes say. 0; 0xFFFE
 // when a value is refused or the file cannot be replaced (logged; alerts
 // keeps its previous contents; the dialog shows "Error Updating Alert
 // Information").
-std::uint32_t WriteAlertInfoFromDialog(const AlertDialogValues& values);
+std::uint32_t WriteAlertInfoFromDialog(ServerContext& context, const AlertDialogValues& values);
 
 }  // namespace quorix::server

@@ -4,48 +4,34 @@
 #include <mutex>
 
 #include "Common/wire_codes.h"
-#include "Platform/named_mutex.h"
 #include "Server/Windows/QuorixServer/licences/alert_settings.h"
 #include "Server/Windows/QuorixServer/licences/alert_texts.h"
 #include "Server/Windows/QuorixServer/licences/local_mail.h"
 #include "Server/Windows/QuorixServer/config/server_log.h"
-#include "Server/Windows/QuorixServer/config/server_settings.h"
+#include "Server/Windows/QuorixServer/core/server_context.h"
 #include "Server/Windows/QuorixServer/licences/smtp_client.h"
 
 namespace quorix::server {
 
-namespace {
-
-std::mutex gSendersMutex;
-AlertMailSenders gSenders;
-
-AlertMailSenders currentSenders() {
-  std::lock_guard<std::mutex> lock(gSendersMutex);
-  AlertMailSenders senders = gSenders;
-  if (!senders.local) senders.local = SendMAPIMail;
-  if (!senders.smtp) {
-    senders.smtp = [](const std::string& sender, const std::string& recipient, const std::string& subject,
-                      const std::string& body, const std::string& server, std::uint32_t port) {
-      return SendSMTPMail(sender, recipient, subject, body, server, port);
-    };
-  }
+AlertMailSenders mailProgramSenders(ServerContext& context) {
+  AlertMailSenders senders;
+  senders.local = [&context](const std::string& subject, const std::string& text, const std::string& recipient) {
+    return SendMAPIMail(context, subject, text, recipient);
+  };
+  senders.smtp = [&context](const std::string& sender, const std::string& recipient, const std::string& subject,
+                            const std::string& body, const std::string& server, std::uint32_t port) {
+    return SendSMTPMail(context, sender, recipient, subject, body, server, port);
+  };
   return senders;
 }
 
-}  // namespace
-
-void setAlertMailSenders(AlertMailSenders senders) {
-  std::lock_guard<std::mutex> lock(gSendersMutex);
-  gSenders = std::move(senders);
-}
-
-std::uint32_t AlertByMail(const AlertReport& report) {
-  std::lock_guard<std::recursive_mutex> lock(platform::namedMutex(kMutexAlerts));
+std::uint32_t AlertByMail(ServerContext& context, const AlertReport& report) {
+  std::lock_guard<std::recursive_mutex> lock(context.locks.alerts);
   AlertSettings s;
-  if (ReadAlertSettings("AlertByMail", s) != 0) return kResultError;
+  if (ReadAlertSettings(context, "AlertByMail", s) != 0) return kResultError;
   if (s.mailAlertsOn == 0) return kResultError;
   const std::vector<std::string> addresses = splitMailRecipients(s.mailRecipients);
-  const AlertMailSenders senders = currentSenders();
+  const AlertMailSenders& senders = context.mail;
   bool anySent = false;
   switch (s.mailMethod) {
     case kMailMethodLocal:
@@ -67,7 +53,8 @@ std::uint32_t AlertByMail(const AlertReport& report) {
       }
       break;
     default:
-      WriteErrorLog(quotedFunction("AlertByMail"), "Invalid mail type alert dialog", alertInfoFilePath(), EINVAL);
+      WriteErrorLog(context, quotedFunction("AlertByMail"), "Invalid mail type alert dialog",
+                    alertInfoFilePath(context), EINVAL);
       return kResultError;
   }
   return anySent ? 0 : kResultError;

@@ -1,6 +1,6 @@
 // The licence alert by mail: one mail to each address of the alert
-// settings, through the local mail program or by SMTP, once the settings no
-// longer hold their placeholders.
+// settings, through the local mail program or by SMTP (the context's mail
+// senders), once the settings no longer hold their placeholders.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +11,9 @@
 
 namespace quorix::server {
 
-// The two ways a mail goes out; tests replace them.
+struct ServerContext;
+
+// The two ways a mail goes out; tests replace them in the context.
 struct AlertMailSenders {
   // (subject, text, recipient) → 0 sent
   std::function<std::uint32_t(const std::string&, const std::string&, const std::string&)> local;
@@ -21,13 +23,13 @@ struct AlertMailSenders {
       smtp;
 };
 
-// Replaces the senders (tests); empty members restore SendMAPIMail and SendSMTPMail.
-void setAlertMailSenders(AlertMailSenders senders);
+// SendMAPIMail and SendSMTPMail, logging to this context.
+AlertMailSenders mailProgramSenders(ServerContext& context);
 
 // 0 when at least one address got the mail; 0xFFFE when mail alerts are
 // off, the settings cannot be read, a placeholder is still in place, the
 // method is unknown ("Invalid mail type alert dialog") or no address got
-// it. Holds the alerts mutex throughout.
-std::uint32_t AlertByMail(const AlertReport& report);
+// it. Holds the alerts lock throughout.
+std::uint32_t AlertByMail(ServerContext& context, const AlertReport& report);
 
 }  // namespace quorix::server

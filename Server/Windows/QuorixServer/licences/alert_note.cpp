@@ -4,32 +4,13 @@
 #include <mutex>
 
 #include "Common/wire_codes.h"
-#include "Platform/named_mutex.h"
 #include "Server/Windows/QuorixServer/licences/alert_settings.h"
 #include "Server/Windows/QuorixServer/licences/alert_texts.h"
 #include "Server/Windows/QuorixServer/core/ip_address.h"
 #include "Server/Windows/QuorixServer/config/server_log.h"
-#include "Server/Windows/QuorixServer/core/server_runtime.h"
-#include "Server/Windows/QuorixServer/config/server_settings.h"
+#include "Server/Windows/QuorixServer/core/server_context.h"
 
 namespace quorix::server {
-
-namespace {
-
-std::mutex gPosterMutex;
-AlertNotePoster gPoster;
-
-AlertNotePoster currentPoster() {
-  std::lock_guard<std::mutex> lock(gPosterMutex);
-  return gPoster ? gPoster : AlertNotePoster(postNoteThroughLibrary);
-}
-
-}  // namespace
-
-void setAlertNotePoster(AlertNotePoster poster) {
-  std::lock_guard<std::mutex> lock(gPosterMutex);
-  gPoster = std::move(poster);
-}
 
 AlertNote buildAlertNote(const AlertReport& report, const std::string& recipients) {
   AlertNote note;
@@ -45,14 +26,15 @@ AlertNote buildAlertNote(const AlertReport& report, const std::string& recipient
   return note;
 }
 
-std::uint32_t AlertByNote(const AlertReport& report) {
-  std::lock_guard<std::recursive_mutex> lock(platform::namedMutex(kMutexAlerts));
+std::uint32_t AlertByNote(ServerContext& context, const AlertReport& report) {
+  std::lock_guard<std::recursive_mutex> lock(context.locks.alerts);
   AlertSettings settings;
-  if (ReadAlertSettings("AlertByNote", settings, kNoteAlertFields) != 0) return kResultError;
+  if (ReadAlertSettings(context, "AlertByNote", settings, kNoteAlertFields) != 0) return kResultError;
   if (settings.noteAlertsOn == 0) return kResultError;
   if (settings.noteRecipients.empty()) return 0;  // nobody to tell counts as told
-  if (currentPoster()(IpAddress::fromHostOrder(serverAddressForNotes()), buildAlertNote(report, settings.noteRecipients)) != 0) {
-    WriteErrorLog(quotedFunction("AlertByNote"), "Unable to Send Quorix Note", report.title, ECOMM);
+  const IpAddress server = IpAddress::fromHostOrder(context.serverAddressForNotes.load());
+  if (context.notePoster(server, buildAlertNote(report, settings.noteRecipients)) != 0) {
+    WriteErrorLog(context, quotedFunction("AlertByNote"), "Unable to Send Quorix Note", report.title, ECOMM);
     return kResultError;
   }
   return 0;

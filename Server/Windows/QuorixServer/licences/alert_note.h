@@ -1,10 +1,9 @@
 // The licence alert by note: one note to the PCs named in the alert
-// settings, posted through the note-sending library to this server's own
+// settings, posted through the context's note poster to this server's own
 // request port, which delivers it like any other note.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "Server/Windows/QuorixServer/relay/posted_note.h"
@@ -12,13 +11,9 @@
 
 namespace quorix::server {
 
+struct ServerContext;
+
 using AlertNote = PostedNote;
-
-// Posts a note to the server at this address: 0 when posted.
-using AlertNotePoster = std::function<int(IpAddress server, const AlertNote& note)>;
-
-// Replaces the poster (tests); an empty one restores the note-sending library.
-void setAlertNotePoster(AlertNotePoster poster);
 
 // The note for one report to these recipients.
 AlertNote buildAlertNote(const AlertReport& report, const std::string& recipients);
@@ -26,7 +21,7 @@ AlertNote buildAlertNote(const AlertReport& report, const std::string& recipient
 // 0 when the note was posted or the settings name nobody to post it to;
 // 0xFFFE when note alerts are off, the settings cannot be read, or the
 // note cannot be posted (logged "Unable to Send Quorix Note"). Holds the
-// alerts mutex throughout.
-std::uint32_t AlertByNote(const AlertReport& report);
+// alerts lock throughout.
+std::uint32_t AlertByNote(ServerContext& context, const AlertReport& report);
 
 }  // namespace quorix::server

@@ -7,21 +7,22 @@
 #include "Common/wire_codes.h"
 #include "Platform/file_io.h"
 #include "Platform/host_names.h"
-#include "Platform/named_mutex.h"
 #include "Server/Windows/QuorixServer/config/server_log.h"
-#include "Server/Windows/QuorixServer/config/server_settings.h"
+#include "Server/Windows/QuorixServer/core/server_context.h"
 
 namespace quorix::server {
 
 namespace {
 
-void logFailure(const char* function, const char* message, int errorNumber) {
-  WriteErrorLog(quotedFunction(function), message, alertInfoFilePath(), errorNumber);
+void logFailure(ServerContext& context, const char* function, const char* message, int errorNumber) {
+  WriteErrorLog(context, quotedFunction(function), message, alertInfoFilePath(context), errorNumber);
 }
 
 }  // namespace
 
-std::string alertInfoFilePath() { return serverFilePath(currentSettings(), kAlertInfoFileName); }
+std::string alertInfoFilePath(ServerContext& context) {
+  return serverFilePath(context.settings.current(), kAlertInfoFileName);
+}
 
 bool encodeAlertSettings(const AlertSettings& s, std::vector<std::uint8_t>& out) {
   ByteWriter file;
@@ -51,55 +52,55 @@ bool decodeAlertSettings(const std::vector<std::uint8_t>& bytes, AlertSettings& 
   return ok;
 }
 
-std::uint32_t IsAlertInfoFilePresent() {
-  switch (platform::pathKind(alertInfoFilePath())) {
+std::uint32_t IsAlertInfoFilePresent(ServerContext& context) {
+  switch (platform::pathKind(alertInfoFilePath(context))) {
     case platform::PathKind::Missing: return 0;
     case platform::PathKind::Folder:
-      logFailure("IsAlertInfoFilePresent", "Alert Info file exist as a directory", EISDIR);
+      logFailure(context, "IsAlertInfoFilePresent", "Alert Info file exist as a directory", EISDIR);
       return kResultError;
     default: return 1;
   }
 }
 
-std::uint32_t CreateAlertInfoFile() {
-  std::lock_guard<std::recursive_mutex> lock(platform::namedMutex(kMutexAlerts));
+std::uint32_t CreateAlertInfoFile(ServerContext& context) {
+  std::lock_guard<std::recursive_mutex> lock(context.locks.alerts);
   AlertSettings defaults;
   // The host name stands for the Windows computer name: notes go to this
   // machine's own client. It is not cut to 15 characters, as Linux names
   // may be longer and the note must reach the machine as it is known.
   const platform::LookupStatus named = platform::localHostName(defaults.noteRecipients);
   if (!named.ok()) {
-    logFailure("CreateAlertInfoFile", "Unable to get computer name", named.error);
+    logFailure(context, "CreateAlertInfoFile", "Unable to get computer name", named.error);
     return kResultError;
   }
-  return WriteAlertSettings("CreateAlertInfoFile", defaults);
+  return WriteAlertSettings(context, "CreateAlertInfoFile", defaults);
 }
 
-std::uint32_t ReadAlertSettings(const char* function, AlertSettings& out, int fields) {
-  std::lock_guard<std::recursive_mutex> lock(platform::namedMutex(kMutexAlerts));
+std::uint32_t ReadAlertSettings(ServerContext& context, const char* function, AlertSettings& out, int fields) {
+  std::lock_guard<std::recursive_mutex> lock(context.locks.alerts);
   std::vector<std::uint8_t> bytes;
-  const platform::FileStatus read = platform::readWholeFile(alertInfoFilePath(), kMaxAlertInfoBytes, bytes);
+  const platform::FileStatus read = platform::readWholeFile(alertInfoFilePath(context), kMaxAlertInfoBytes, bytes);
   if (!read.ok()) {
-    logFailure(function, "Unable to create alert file", read.error != 0 ? read.error : EFBIG);
+    logFailure(context, function, "Unable to create alert file", read.error != 0 ? read.error : EFBIG);
     return kResultError;
   }
   if (!decodeAlertSettings(bytes, out, fields)) {
-    logFailure(function, "Unable to read from alert file", EILSEQ);
+    logFailure(context, function, "Unable to read from alert file", EILSEQ);
     return kResultError;
   }
   return 0;
 }
 
-std::uint32_t WriteAlertSettings(const char* function, const AlertSettings& settings) {
-  std::lock_guard<std::recursive_mutex> lock(platform::namedMutex(kMutexAlerts));
+std::uint32_t WriteAlertSettings(ServerContext& context, const char* function, const AlertSettings& settings) {
+  std::lock_guard<std::recursive_mutex> lock(context.locks.alerts);
   std::vector<std::uint8_t> bytes;
   if (!encodeAlertSettings(settings, bytes)) {
-    logFailure(function, "Unable to write to alert file", EOVERFLOW);
+    logFailure(context, function, "Unable to write to alert file", EOVERFLOW);
     return kResultError;
   }
-  const platform::FileStatus written = platform::replaceFileAtomically(alertInfoFilePath(), bytes);
+  const platform::FileStatus written = platform::replaceFileAtomically(alertInfoFilePath(context), bytes);
   if (!written.ok()) {
-    logFailure(function, "Unable to create alert file", written.error);
+    logFailure(context, function, "Unable to create alert file", written.error);
     return kResultError;
   }
   return 0;

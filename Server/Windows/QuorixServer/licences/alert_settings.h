@@ -7,8 +7,8 @@
 //   text SMTP server, text sender address, u32 SMTP port.
 //
 // Invariants:
-//   - every reader and writer holds the alerts mutex (kMutexAlerts) while it
-//     uses the file; the licence check takes it after the software-info mutex;
+//   - every reader and writer holds the context's alerts lock while it uses
+//     the file; the licence check takes it after the software-info lock;
 //   - the file is always replaced whole through a temporary copy, so a failed
 //     save keeps the previous settings;
 //   - every text length read from the file is checked against what remains.
@@ -19,6 +19,8 @@
 #include <vector>
 
 namespace quorix::server {
+
+struct ServerContext;
 
 inline constexpr const char* kAlertInfoFileName = "alerts";
 // A settings file is a few texts; anything larger is not one.
@@ -52,7 +54,7 @@ struct AlertSettings {
 inline constexpr int kNoteAlertFields = 3;
 inline constexpr int kAllAlertFields = 9;
 
-std::string alertInfoFilePath();
+std::string alertInfoFilePath(ServerContext& context);
 
 // The file's bytes; false (nothing usable) when a text does not fit its u16 length.
 bool encodeAlertSettings(const AlertSettings& settings, std::vector<std::uint8_t>& out);
@@ -61,21 +63,22 @@ bool decodeAlertSettings(const std::vector<std::uint8_t>& bytes, AlertSettings& 
 
 // 1 when alerts exists and is not a folder; 0 when it does not exist;
 // 0xFFFE when a folder of that name exists (logged).
-std::uint32_t IsAlertInfoFilePresent();
+std::uint32_t IsAlertInfoFilePresent(ServerContext& context);
 
 // Writes alerts with the defaults: note alerts on to this machine's name,
 // mail alerts on through the local mail program to the placeholder
 // recipient, port 25. 0; 0xFFFE when the name or the write failed (logged,
 // any previous file kept).
-std::uint32_t CreateAlertInfoFile();
+std::uint32_t CreateAlertInfoFile(ServerContext& context);
 
-// Reads alerts under the alerts mutex (the fields a caller needs). 0; 0xFFFE
+// Reads alerts under the alerts lock (the fields a caller needs). 0; 0xFFFE
 // when it cannot be opened ("Unable to create alert file") or a field is
 // missing ("Unable to read from alert file"), logged under function.
-std::uint32_t ReadAlertSettings(const char* function, AlertSettings& out, int fields = kAllAlertFields);
+std::uint32_t ReadAlertSettings(ServerContext& context, const char* function, AlertSettings& out,
+                                int fields = kAllAlertFields);
 
-// Replaces alerts with settings under the alerts mutex. 0; 0xFFFE when the
+// Replaces alerts with settings under the alerts lock. 0; 0xFFFE when the
 // file cannot be replaced (logged under function; the old file is kept).
-std::uint32_t WriteAlertSettings(const char* function, const AlertSettings& settings);
+std::uint32_t WriteAlertSettings(ServerContext& context, const char* function, const AlertSettings& settings);
 
 }  // namespace quorix::server

@@ -15,18 +15,22 @@ namespace {
 
 class AlertSettingsFile : public ::testing::Test {
  protected:
-  AlertSettingsFile() { std::filesystem::create_directories(std::filesystem::path(alertInfoFilePath()).parent_path()); }
+  AlertSettingsFile() {
+    std::filesystem::create_directories(std::filesystem::path(alertInfoFilePath(context())).parent_path());
+  }
+  ServerContext& context() { return folder_.context(); }
+
   ServerTestFolder folder_;
 };
 
 TEST_F(AlertSettingsFile, StartUpCreatesTheDefaultsInTheirByteLayout) {
-  EXPECT_EQ(IsAlertInfoFilePresent(), 0u);
-  ASSERT_EQ(CreateAlertInfoFile(), 0u);
-  EXPECT_EQ(IsAlertInfoFilePresent(), 1u);
+  EXPECT_EQ(IsAlertInfoFilePresent(context()), 0u);
+  ASSERT_EQ(CreateAlertInfoFile(context()), 0u);
+  EXPECT_EQ(IsAlertInfoFilePresent(context()), 1u);
   std::string host;
   ASSERT_TRUE(platform::localHostName(host).ok());
   AlertSettings read;
-  ASSERT_EQ(ReadAlertSettings("test", read), 0u);
+  ASSERT_EQ(ReadAlertSettings(context(), "test", read), 0u);
   EXPECT_EQ(read.noteAlertsOn, 1u);
   EXPECT_EQ(read.noteRecipients, host);
   EXPECT_EQ(read.mailAlertsOn, 1u);
@@ -46,9 +50,9 @@ TEST_F(AlertSettingsFile, StartUpCreatesTheDefaultsInTheirByteLayout) {
 }
 
 TEST_F(AlertSettingsFile, AFolderOfThatNameIsReportedAndTruncatedFilesAreRefused) {
-  std::filesystem::create_directories(alertInfoFilePath());
-  EXPECT_EQ(IsAlertInfoFilePresent(), kResultError);
-  std::filesystem::remove(alertInfoFilePath());
+  std::filesystem::create_directories(alertInfoFilePath(context()));
+  EXPECT_EQ(IsAlertInfoFilePresent(context()), kResultError);
+  std::filesystem::remove(alertInfoFilePath(context()));
 
   std::vector<std::uint8_t> bytes;
   ASSERT_TRUE(encodeAlertSettings(AlertSettings{}, bytes));
@@ -63,8 +67,8 @@ TEST_F(AlertSettingsFile, AFolderOfThatNameIsReportedAndTruncatedFilesAreRefused
   AlertSettings tooLong;
   tooLong.noteRecipients.assign(0x10000, 'x');
   EXPECT_FALSE(encodeAlertSettings(tooLong, bytes));
-  EXPECT_EQ(WriteAlertSettings("test", tooLong), kResultError);
-  EXPECT_EQ(ReadAlertSettings("test", out), kResultError);  // missing file
+  EXPECT_EQ(WriteAlertSettings(context(), "test", tooLong), kResultError);
+  EXPECT_EQ(ReadAlertSettings(context(), "test", out), kResultError);  // missing file
 }
 
 AlertDialogValues validDialog() {
@@ -81,9 +85,9 @@ AlertDialogValues validDialog() {
 }
 
 TEST_F(AlertSettingsFile, DialogReadsBackWhatItSaved) {
-  ASSERT_EQ(WriteAlertInfoFromDialog(validDialog()), 0u);
+  ASSERT_EQ(WriteAlertInfoFromDialog(context(), validDialog()), 0u);
   AlertDialogValues shown;
-  ASSERT_EQ(ReadAlertInfoToDialog(shown), 0u);
+  ASSERT_EQ(ReadAlertInfoToDialog(context(), shown), 0u);
   EXPECT_TRUE(shown.noteAlertsChecked && shown.noteRecipientsEnabled);
   EXPECT_EQ(shown.noteRecipients, "pc1;pc2");
   EXPECT_TRUE(shown.smtpChecked);
@@ -94,18 +98,18 @@ TEST_F(AlertSettingsFile, DialogReadsBackWhatItSaved) {
   EXPECT_EQ(shown.senderAddress, "server@example.org");
 
   AlertSettings s;
-  ASSERT_EQ(ReadAlertSettings("test", s), 0u);
+  ASSERT_EQ(ReadAlertSettings(context(), "test", s), 0u);
   s.mailAlertsOn = 0;
   s.noteAlertsOn = 0;
-  ASSERT_EQ(WriteAlertSettings("test", s), 0u);
-  ASSERT_EQ(ReadAlertInfoToDialog(shown), 0u);
+  ASSERT_EQ(WriteAlertSettings(context(), "test", s), 0u);
+  ASSERT_EQ(ReadAlertInfoToDialog(context(), shown), 0u);
   EXPECT_FALSE(shown.noteRecipientsEnabled || shown.mailRecipientsEnabled || shown.senderEnabled ||
                shown.portEnabled || shown.methodButtonsEnabled);
   EXPECT_TRUE(shown.smtpServerEnabled);  // the SMTP radio enables its server edit
 
   s.mailMethod = 7;
-  ASSERT_EQ(WriteAlertSettings("test", s), 0u);
-  EXPECT_EQ(ReadAlertInfoToDialog(shown), kResultError);
+  ASSERT_EQ(WriteAlertSettings(context(), "test", s), 0u);
+  EXPECT_EQ(ReadAlertInfoToDialog(context(), shown), kResultError);
 }
 
 struct RefusedSave {
@@ -128,27 +132,27 @@ TEST_F(AlertSettingsFile, RefusedSavesKeepThePreviousFile) {
       {"port too large", [](AlertDialogValues& v) { v.portText = "4294967296"; }},
       {"port empty", [](AlertDialogValues& v) { v.portText = ""; }},
   };
-  ASSERT_EQ(CreateAlertInfoFile(), 0u);
-  const std::string before = readText(alertInfoFilePath());
+  ASSERT_EQ(CreateAlertInfoFile(context()), 0u);
+  const std::string before = readText(alertInfoFilePath(context()));
   for (const RefusedSave& c : cases) {
     AlertDialogValues v = validDialog();
     c.change(v);
-    EXPECT_EQ(WriteAlertInfoFromDialog(v), kResultError) << c.name;
-    EXPECT_EQ(readText(alertInfoFilePath()), before) << c.name;
+    EXPECT_EQ(WriteAlertInfoFromDialog(context(), v), kResultError) << c.name;
+    EXPECT_EQ(readText(alertInfoFilePath(context())), before) << c.name;
   }
   AlertDialogValues v = validDialog();
   v.portText = " 4294967295 ";
   v.localMailChecked = true;
   v.noteRecipients.assign(40'000, 'n');
-  ASSERT_EQ(WriteAlertInfoFromDialog(v), 0u);
+  ASSERT_EQ(WriteAlertInfoFromDialog(context(), v), 0u);
   AlertSettings s;
-  ASSERT_EQ(ReadAlertSettings("test", s), 0u);
+  ASSERT_EQ(ReadAlertSettings(context(), "test", s), 0u);
   EXPECT_EQ(s.smtpPort, 4294967295u);
   EXPECT_EQ(s.mailMethod, kMailMethodLocal);
   EXPECT_EQ(s.noteRecipients.size(), kAlertEditLimit);
   // No temporary file is left beside the settings or in the current folder.
   std::vector<std::string> files;
-  ASSERT_TRUE(platform::listFolderNames(std::filesystem::path(alertInfoFilePath()).parent_path(), files).ok());
+  ASSERT_TRUE(platform::listFolderNames(std::filesystem::path(alertInfoFilePath(context())).parent_path(), files).ok());
   EXPECT_EQ(files.size(), 1u);
   EXPECT_FALSE(std::filesystem::exists(folder_ / "~qxalert.tmp"));
 }

@@ -1,36 +1,21 @@
 #include "Server/Windows/QuorixServer/licences/local_mail.h"
 
 #include <cerrno>
-#include <mutex>
 
 #include "Common/administrator_account.h"
 #include "Common/wire_codes.h"
 #include "Platform/process.h"
 #include "Server/Windows/QuorixServer/licences/alert_texts.h"
 #include "Server/Windows/QuorixServer/config/server_log.h"
+#include "Server/Windows/QuorixServer/core/server_context.h"
 
 namespace quorix::server {
 
-namespace {
-
-std::mutex gMailerMutex;
-LocalMailer gMailer;
-
-LocalMailer currentMailer() {
-  std::lock_guard<std::mutex> lock(gMailerMutex);
-  LocalMailer mailer = gMailer;
-  if (!mailer.locate) mailer.locate = findSendmailProgram;
-  if (!mailer.run) mailer.run = [](const std::vector<std::string>& argv, const std::string& input) {
-    return runWithInput(argv, input);
-  };
+LocalMailer systemLocalMailer() {
+  LocalMailer mailer;
+  mailer.locate = findSendmailProgram;
+  mailer.run = [](const std::vector<std::string>& argv, const std::string& input) { return runWithInput(argv, input); };
   return mailer;
-}
-
-}  // namespace
-
-void setLocalMailer(LocalMailer mailer) {
-  std::lock_guard<std::mutex> lock(gMailerMutex);
-  gMailer = std::move(mailer);
 }
 
 std::string findSendmailProgram() {
@@ -55,21 +40,24 @@ std::string localMailMessage(const std::string& subject, const std::string& text
          subject + "\n\n" + text + "\n";
 }
 
-std::uint32_t SendMAPIMail(const std::string& subject, const std::string& text, const std::string& recipient) {
-  const LocalMailer mailer = currentMailer();
+std::uint32_t SendMAPIMail(ServerContext& context, const std::string& subject, const std::string& text,
+                           const std::string& recipient) {
+  const LocalMailer& mailer = context.localMailer;
   const std::string program = mailer.locate();
   if (program.empty()) {
-    WriteErrorLog(quotedFunction("SendMAPIMail"), "Error in laoding library for sending mail", "sendmail", ENOENT);
+    WriteErrorLog(context, quotedFunction("SendMAPIMail"), "Error in laoding library for sending mail", "sendmail",
+                  ENOENT);
     return 2;
   }
   // A line end in the address would start a header or a second recipient.
   if (recipient.find_first_of("\r\n") != std::string::npos || trimmedAddress(recipient).empty()) {
-    WriteErrorLog(quotedFunction("SendMAPIMail"), "Invalid mail address", recipient, EINVAL);
+    WriteErrorLog(context, quotedFunction("SendMAPIMail"), "Invalid mail address", recipient, EINVAL);
     return kResultError;
   }
   const int status = mailer.run(localMailCommand(program, recipient), localMailMessage(subject, text, recipient));
   if (status != 0) {
-    WriteErrorLog(quotedFunction("SendMAPIMail"), "Unable to send mail", recipient, status < 0 ? ECHILD : status);
+    WriteErrorLog(context, quotedFunction("SendMAPIMail"), "Unable to send mail", recipient,
+                  status < 0 ? ECHILD : status);
     return kResultError;
   }
   return 0;

@@ -1,8 +1,7 @@
 // Alert mail through the local mail transfer agent: the sendmail program
 // that Debian's mail servers install takes the message on its standard
-// input. This stands in for the simple mail interface of the desktop: when
-// no sendmail program is installed, sending fails exactly as it does when
-// that interface's library is missing.
+// input. When no sendmail program is installed, sending fails with 2, as
+// for a missing mail library.
 #pragma once
 
 #include <chrono>
@@ -13,7 +12,10 @@
 
 namespace quorix::server {
 
-// Where to find the program and how to run it; tests replace both.
+struct ServerContext;
+
+// Where to find the program and how to run it; tests replace both in the
+// context.
 struct LocalMailer {
   // The sendmail program's path; empty when none is installed.
   std::function<std::string()> locate;
@@ -22,8 +24,8 @@ struct LocalMailer {
   std::function<int(const std::vector<std::string>& argv, const std::string& input)> run;
 };
 
-// Replaces the mailer (tests); a mailer with empty members restores the real one.
-void setLocalMailer(LocalMailer mailer);
+// findSendmailProgram and runWithInput.
+LocalMailer systemLocalMailer();
 
 // The first of /usr/sbin/sendmail and /usr/lib/sendmail that may be run; empty when none.
 std::string findSendmailProgram();
@@ -45,6 +47,7 @@ std::string localMailMessage(const std::string& subject, const std::string& text
 
 // 0 sent; 2 no sendmail program ("Error in laoding library for sending
 // mail"); 0xFFFE when the recipient cannot be used or sendmail failed.
-std::uint32_t SendMAPIMail(const std::string& subject, const std::string& text, const std::string& recipient);
+std::uint32_t SendMAPIMail(ServerContext& context, const std::string& subject, const std::string& text,
+                           const std::string& recipient);
 
 }  // namespace quorix::server

@@ -13,20 +13,22 @@ namespace {
 
 // One counted string of the block: a u16 length (checked against the cap
 // before anything is allocated) and that many bytes.
-bool receiveCountedText(TcpRequest& request, std::string& text) {
+bool receiveCountedText(ServerContext& context, TcpRequest& request, std::string& text) {
   std::uint8_t raw[2];
   if (RecvAll(request, raw, sizeof raw) != static_cast<int>(sizeof raw)) {
-    ReportFailure("ReadUserPassword", "Unable to read buffer length", request.peerText, kSeverityAbandon, errno);
+    ReportFailure(context, "ReadUserPassword", "Unable to read buffer length", request.peerText, kSeverityAbandon,
+                  errno);
     return false;
   }
   const std::uint16_t length = loadU16(raw);
   if (length > kMaxLoginFieldBytes) {
-    ReportFailure("ReadUserPassword", "Login field longer than allowed", request.peerText, kSeverityAbandon, EMSGSIZE);
+    ReportFailure(context, "ReadUserPassword", "Login field longer than allowed", request.peerText, kSeverityAbandon,
+                  EMSGSIZE);
     return false;
   }
   text.assign(length, '\0');
   if (RecvAll(request, text.data(), length) != static_cast<int>(length)) {
-    ReportFailure("ReadUserPassword", "Unable to read password", request.peerText, kSeverityAbandon, errno);
+    ReportFailure(context, "ReadUserPassword", "Unable to read password", request.peerText, kSeverityAbandon, errno);
     return false;
   }
   return true;
@@ -34,8 +36,8 @@ bool receiveCountedText(TcpRequest& request, std::string& text) {
 
 }  // namespace
 
-std::uint32_t ReadUserPassword(TcpRequest& request, std::string& user, std::string& hash) {
-  if (receiveCountedText(request, user) && receiveCountedText(request, hash)) return 0;
+std::uint32_t ReadUserPassword(ServerContext& context, TcpRequest& request, std::string& user, std::string& hash) {
+  if (receiveCountedText(context, request, user) && receiveCountedText(context, request, hash)) return 0;
   user.clear();
   hash.clear();
   return kResultError;

@@ -10,6 +10,7 @@
 
 namespace quorix::server {
 
+struct ServerContext;
 struct TcpRequest;
 
 // The longest user name or hash accepted from a client. The account's name
@@ -20,6 +21,6 @@ inline constexpr std::size_t kMaxLoginFieldBytes = 256;
 // Receives a LoginBlock, each piece in full. 0 with user and hash; 0xFFFE
 // when a piece cannot be received or a length is over the cap (logged with
 // the client's address, severity 19), and then both are empty.
-std::uint32_t ReadUserPassword(TcpRequest& request, std::string& user, std::string& hash);
+std::uint32_t ReadUserPassword(ServerContext& context, TcpRequest& request, std::string& user, std::string& hash);
 
 }  // namespace quorix::server

@@ -11,7 +11,6 @@
 #include "Platform/tcp_stream.h"
 #include "Server/Windows/QuorixServer/licences/password_file.h"
 #include "Server/Windows/QuorixServer/core/server_core.h"
-#include "Server/Windows/QuorixServer/core/server_features.h"
 #include "Server/Windows/QuorixServer/testing/loopback_server.h"
 #include "Server/Windows/QuorixServer/testing/server_test_support.h"
 #include "Server/Windows/QuorixServer/licences/software_test_support.h"
@@ -43,16 +42,16 @@ ByteWriter loginRequest(std::uint16_t code, const std::string& user, const std::
 class AdminRequests : public ::testing::Test {
  protected:
   void SetUp() override {
-    setServerClock(&clock_);
-    setTrayIcon(&tray_);
+    context().clock = &clock_;
+    context().tray = &tray_;
     ASSERT_EQ(server_.start(), StartOutcome::Ready);
   }
 
   void TearDown() override {
     server_.stop();
-    setServerClock(nullptr);
-    setTrayIcon(nullptr);
   }
+
+  ServerContext& context() { return folder_.context(); }
 
   // Sends the request and returns everything the server sends before it
   // closes the connection.
@@ -73,14 +72,14 @@ class AdminRequests : public ::testing::Test {
   ServerTestFolder folder_;
   platform::FakeClock clock_{1711845000, 3600, TimeZoneInformation{}};
   HeadlessTray tray_;
-  testing::LoopbackServer server_{{.receiveTimeout = 500ms, .installFeatures = true}};
+  testing::LoopbackServer server_{folder_.context(), {.receiveTimeout = 500ms}};
 };
 
 const std::string kRightHash = HashPassword(kDefaultAdministratorPassword);
 
 TEST_F(AdminRequests, StartUpCreatesTheDefaultAccount) {
-  EXPECT_EQ(IsPasswordFilePresent(), 1u);
-  EXPECT_EQ(ValidateUserPassword(kAdministratorUserName, kRightHash), 1u);
+  EXPECT_EQ(IsPasswordFilePresent(context()), 1u);
+  EXPECT_EQ(ValidateUserPassword(context(), kAdministratorUserName, kRightHash), 1u);
 }
 
 struct LoginCase {
@@ -112,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 TEST_F(AdminRequests, ABrokenPasswordFileAnswersError) {
-  writeText(passwordFilePath(), std::string("\0\0\0\0\0\0\0\0", 8));  // entry count 0
+  writeText(passwordFilePath(context()), std::string("\0\0\0\0\0\0\0\0", 8));  // entry count 0
   EXPECT_EQ(exchange(loginRequest(VALIDATE_PASSWORD, "admin", kRightHash).bytes()), resultReply(VALIDATE_PASSWORD, 0xFFFE));
   EXPECT_EQ(exchange(loginRequest(GET_SOFTWARE_INFO, "admin", kRightHash).bytes()), resultReply(GET_SOFTWARE_INFO, 0xFFFE));
 }
@@ -140,9 +139,9 @@ TEST_F(AdminRequests, TheTableIsSentAndChangedEndToEnd) {
   // No machine records yet: nothing to send and no file written.
   EXPECT_EQ(exchange(loginRequest(GET_SOFTWARE_INFO, "admin", kRightHash).bytes()),
             resultReply(GET_SOFTWARE_INFO, kResultError));
-  EXPECT_EQ(IsSoftwareInfoPresent(), 0u);
+  EXPECT_EQ(IsSoftwareInfoPresent(context()), 0u);
 
-  writeText(currentSettings().databasePath + "/pc1", recordBytes({"Editor"}));
+  writeText(context().settings.current().databasePath + "/pc1", recordBytes({"Editor"}));
   ByteWriter set = loginRequest(SET_SOFTWARE_INFO, "Admin", kRightHash);
   set.writeU32(0);  // no rows
   EXPECT_EQ(exchange(set.bytes()), resultReply(SET_SOFTWARE_INFO, kResultError));
@@ -185,10 +184,10 @@ TEST_F(AdminRequests, ATableLargerThanOnePieceArrivesAsOneReply) {
     first.push_back("Title-A-" + std::to_string(100000 + i) + "-xxxx");
     second.push_back("Title-B-" + std::to_string(100000 + i) + "-xxxx");
   }
-  writeText(currentSettings().databasePath + "/pc1", recordBytes(first));
-  writeText(currentSettings().databasePath + "/pc2", recordBytes(second));
+  writeText(context().settings.current().databasePath + "/pc1", recordBytes(first));
+  writeText(context().settings.current().databasePath + "/pc2", recordBytes(second));
   const Bytes table = exchange(loginRequest(GET_SOFTWARE_INFO, "admin", kRightHash).bytes());
-  const std::string file = readText(softwareInfoFilePath());
+  const std::string file = readText(softwareInfoFilePath(context()));
   ASSERT_GT(file.size(), 3u * 65535u);
   Bytes expected = resultReply(GET_SOFTWARE_INFO, kResultOk);
   expected.insert(expected.end(), file.begin() + 4, file.end());

@@ -7,27 +7,28 @@
 #include "Common/wire_codes.h"
 #include "Platform/file_io.h"
 #include "Server/Windows/QuorixServer/config/server_log.h"
-#include "Server/Windows/QuorixServer/config/server_settings.h"
+#include "Server/Windows/QuorixServer/core/server_context.h"
 #include "Server/Windows/QuorixServer/licences/text_case.h"
 
 namespace quorix::server {
 
 namespace {
 
-void logFailure(const char* function, const char* message, int errorNumber) {
-  WriteErrorLog(quotedFunction(function), message, noteMailInfoFilePath(), errorNumber);
+void logFailure(ServerContext& context, const char* function, const char* message, int errorNumber) {
+  WriteErrorLog(context, quotedFunction(function), message, noteMailInfoFilePath(context), errorNumber);
 }
 
 // The whole file, or false (logged) when it cannot be read. A missing file
 // reads as empty. A torn last record (a file not made by this code) is left
 // out, so every record read is whole.
-bool readRecords(const char* function, const char* message, bool& exists, std::vector<std::uint8_t>& bytes) {
-  const std::string path = noteMailInfoFilePath();
+bool readRecords(ServerContext& context, const char* function, const char* message, bool& exists,
+                 std::vector<std::uint8_t>& bytes) {
+  const std::string path = noteMailInfoFilePath(context);
   exists = platform::pathKind(path) != platform::PathKind::Missing;
   if (!exists) return true;
   const platform::FileStatus read = platform::readWholeFile(path, kMaxNoteMailInfoBytes, bytes);
   if (!read.ok()) {
-    logFailure(function, message, read.error != 0 ? read.error : EFBIG);
+    logFailure(context, function, message, read.error != 0 ? read.error : EFBIG);
     return false;
   }
   bytes.resize(bytes.size() - bytes.size() % kAlertRecordSize);
@@ -41,7 +42,9 @@ std::string titleAt(const std::uint8_t* record) {
 
 }  // namespace
 
-std::string noteMailInfoFilePath() { return serverFilePath(currentSettings(), kNoteMailInfoFileName); }
+std::string noteMailInfoFilePath(ServerContext& context) {
+  return serverFilePath(context.settings.current(), kNoteMailInfoFileName);
+}
 
 std::string storedAlertTitle(const std::string& title) {
   const std::size_t end = std::min(title.find('\0'), kAlertTitleField - 1);
@@ -67,11 +70,11 @@ AlertRecord decodeAlertRecord(const std::uint8_t* bytes) {
   return record;
 }
 
-std::uint32_t ReadNoteMailSentInfo(AlertRecord& record) {
+std::uint32_t ReadNoteMailSentInfo(ServerContext& context, AlertRecord& record) {
   record.noteSent = record.mailSent = 0;
   bool exists = false;
   std::vector<std::uint8_t> bytes;
-  if (!readRecords("ReadNoteMailSentInfo", "Unable to Open file", exists, bytes)) return kResultError;
+  if (!readRecords(context, "ReadNoteMailSentInfo", "Unable to Open file", exists, bytes)) return kResultError;
   const std::string title = storedAlertTitle(record.title);
   for (std::size_t at = 0; at < bytes.size(); at += kAlertRecordSize) {
     if (titleAt(bytes.data() + at) != title) continue;
@@ -83,10 +86,10 @@ std::uint32_t ReadNoteMailSentInfo(AlertRecord& record) {
   return 0;
 }
 
-std::uint32_t WriteNoteMailSentInfo(AlertRecord record) {
+std::uint32_t WriteNoteMailSentInfo(ServerContext& context, AlertRecord record) {
   bool exists = false;
   std::vector<std::uint8_t> bytes;
-  if (!readRecords("WriteNoteMailSentInfo", "Unable to send message", exists, bytes)) return kResultError;
+  if (!readRecords(context, "WriteNoteMailSentInfo", "Unable to send message", exists, bytes)) return kResultError;
   std::vector<std::uint8_t> encoded;
   encodeAlertRecord(record, encoded);
   const std::string title = storedAlertTitle(record.title);
@@ -97,9 +100,10 @@ std::uint32_t WriteNoteMailSentInfo(AlertRecord record) {
   } else {
     bytes.insert(bytes.end(), encoded.begin(), encoded.end());
   }
-  const platform::FileStatus written = platform::replaceFileAtomically(noteMailInfoFilePath(), bytes);
+  const platform::FileStatus written = platform::replaceFileAtomically(noteMailInfoFilePath(context), bytes);
   if (!written.ok()) {
-    logFailure("WriteNoteMailSentInfo", exists ? "Unable to send message" : "Unable Open create a file", written.error);
+    logFailure(context, "WriteNoteMailSentInfo", exists ? "Unable to send message" : "Unable Open create a file",
+               written.error);
     return kResultError;
   }
   return 0;

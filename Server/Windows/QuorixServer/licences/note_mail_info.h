@@ -14,6 +14,8 @@
 
 namespace quorix::server {
 
+struct ServerContext;
+
 inline constexpr const char* kNoteMailInfoFileName = "notemailinfo";
 inline constexpr std::size_t kAlertRecordSize = 208;
 inline constexpr std::size_t kAlertTitleField = 200;
@@ -27,7 +29,7 @@ struct AlertRecord {
   std::uint32_t mailSent = 0;
 };
 
-std::string noteMailInfoFilePath();
+std::string noteMailInfoFilePath(ServerContext& context);
 
 // The form of a title that the record can hold: up to its first NUL, cut
 // to 199 characters. Longer titles that share their first 199 characters
@@ -41,11 +43,11 @@ AlertRecord decodeAlertRecord(const std::uint8_t* bytes);
 // Fills both flags from the first record whose title equals the record's
 // title exactly (case counts); both 0 when there is none or no file. 0;
 // 0xFFFE when the file cannot be read (logged).
-std::uint32_t ReadNoteMailSentInfo(AlertRecord& record);
+std::uint32_t ReadNoteMailSentInfo(ServerContext& context, AlertRecord& record);
 
 // Overwrites the first record whose title equals the record's title
 // without regard to case, or appends the record. 0; 0xFFFE when the file
 // cannot be read or replaced (logged; the old file is kept).
-std::uint32_t WriteNoteMailSentInfo(AlertRecord record);
+std::uint32_t WriteNoteMailSentInfo(ServerContext& context, AlertRecord record);
 
 }  // namespace quorix::server

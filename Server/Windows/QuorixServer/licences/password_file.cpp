@@ -8,18 +8,18 @@
 #include "Common/byte_codec.h"
 #include "Common/wire_codes.h"
 #include "Platform/file_io.h"
-#include "Platform/named_mutex.h"
 #include "Platform/password_crypt.h"
 #include "Server/Windows/QuorixServer/config/server_log.h"
-#include "Server/Windows/QuorixServer/config/server_settings.h"
+#include "Server/Windows/QuorixServer/core/server_context.h"
 #include "Server/Windows/QuorixServer/licences/text_case.h"
 
 namespace quorix::server {
 
 namespace {
 
-void logFailure(const char* function, const char* message, const std::string& extra, int errorNumber) {
-  WriteErrorLog(quotedFunction(function), message, extra, errorNumber);
+void logFailure(ServerContext& context, const char* function, const char* message, const std::string& extra,
+                int errorNumber) {
+  WriteErrorLog(context, quotedFunction(function), message, extra, errorNumber);
 }
 
 }  // namespace
@@ -30,55 +30,58 @@ std::string HashPassword(const std::string& password) {
   return hashed;
 }
 
-std::string passwordFilePath() { return serverFilePath(currentSettings(), kPasswordFileName); }
+std::string passwordFilePath(ServerContext& context) {
+  return serverFilePath(context.settings.current(), kPasswordFileName);
+}
 
-std::uint32_t IsPasswordFilePresent() {
-  switch (platform::pathKind(passwordFilePath())) {
+std::uint32_t IsPasswordFilePresent(ServerContext& context) {
+  switch (platform::pathKind(passwordFilePath(context))) {
     case platform::PathKind::Missing: return 0;
     case platform::PathKind::Folder:
-      logFailure("IsPasswordFilePresent", "Password file exist as a directory", passwordFilePath(), EISDIR);
+      logFailure(context, "IsPasswordFilePresent", "Password file exist as a directory", passwordFilePath(context),
+                 EISDIR);
       return kResultError;
     default: return 1;
   }
 }
 
-std::uint32_t CreatePasswordFile(const std::string& user, const std::string& password) {
-  std::lock_guard<std::recursive_mutex> lock(platform::namedMutex(kMutexPassword));
-  const std::string path = passwordFilePath();
+std::uint32_t CreatePasswordFile(ServerContext& context, const std::string& user, const std::string& password) {
+  std::lock_guard<std::recursive_mutex> lock(context.locks.password);
+  const std::string path = passwordFilePath(context);
   const std::string hash = HashPassword(password);
   ByteWriter file;
   file.writeU32(0);
   file.writeU32(1);
   if (hash.empty() || !file.writeString16(user) || !file.writeString16(hash)) {
-    logFailure("CreatePasswordFile", "Unable to create password file", path, EINVAL);
+    logFailure(context, "CreatePasswordFile", "Unable to create password file", path, EINVAL);
     return kResultError;
   }
   // Through a temporary copy: a failed write keeps the old account.
   const platform::FileStatus written = platform::replaceFileAtomically(path, file.bytes(), 0600);
   if (!written.ok()) {
-    logFailure("CreatePasswordFile", "Unable to create password file", path, written.error);
+    logFailure(context, "CreatePasswordFile", "Unable to create password file", path, written.error);
     return kResultError;
   }
   return 0;
 }
 
-std::uint32_t ValidateUserPassword(const std::string& user, const std::string& hash) {
-  std::lock_guard<std::recursive_mutex> lock(platform::namedMutex(kMutexPassword));
-  const std::string path = passwordFilePath();
+std::uint32_t ValidateUserPassword(ServerContext& context, const std::string& user, const std::string& hash) {
+  std::lock_guard<std::recursive_mutex> lock(context.locks.password);
+  const std::string path = passwordFilePath(context);
   std::vector<std::uint8_t> bytes;
   const platform::FileStatus read = platform::readWholeFile(path, kMaxPasswordFileBytes, bytes);
   if (!read.ok()) {
-    logFailure("ValidateUserPassword", "Unable to open password file", path, read.error);
+    logFailure(context, "ValidateUserPassword", "Unable to open password file", path, read.error);
     return kResultError;
   }
   ByteReader in(bytes);
   std::uint32_t reserved = 0, count = 0;
   if (in.readU32(reserved) != DecodeError::None || in.readU32(count) != DecodeError::None) {
-    logFailure("ValidateUserPassword", "Unable to read password file", path, EILSEQ);
+    logFailure(context, "ValidateUserPassword", "Unable to read password file", path, EILSEQ);
     return kResultError;
   }
   if (count == 0) {
-    logFailure("ValidateUserPassword", "Irregular exit from FOR loop", path, 0);
+    logFailure(context, "ValidateUserPassword", "Irregular exit from FOR loop", path, 0);
     return kResultError;
   }
   for (std::uint32_t entry = 0; entry < count; ++entry) {
@@ -86,15 +89,15 @@ std::uint32_t ValidateUserPassword(const std::string& user, const std::string& h
     // A count larger than the entries present ends in a read failure here,
     // never in a read beyond the file.
     if (in.readString16(storedUser) != DecodeError::None || in.readString16(storedHash) != DecodeError::None) {
-      logFailure("ValidateUserPassword", "Unable to read password file", path, EILSEQ);
+      logFailure(context, "ValidateUserPassword", "Unable to read password file", path, EILSEQ);
       return kResultError;
     }
     if (!equalsNoCase(storedUser, user)) continue;
     if (storedHash == hash) return 1;
-    logFailure("ValidateUserPassword", "Password mismatch", user, 0);
+    logFailure(context, "ValidateUserPassword", "Password mismatch", user, 0);
     return kResultWrongPassword;
   }
-  logFailure("ValidateUserPassword", "Username not found", user, 0);
+  logFailure(context, "ValidateUserPassword", "Username not found", user, 0);
   return kResultUserNotFound;
 }
 

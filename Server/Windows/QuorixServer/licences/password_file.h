@@ -4,8 +4,8 @@
 // terminators), all little-endian and byte-packed.
 //
 // Invariants:
-//   - every read and write of the file holds the password mutex, and no
-//     other lock is taken while it is held;
+//   - every read and write of the file holds the context's password lock,
+//     and no other lock is taken while it is held;
 //   - the file is replaced whole through a temporary copy (written, synced,
 //     renamed over the old one), so a failed or interrupted write leaves the
 //     old account in place;
@@ -19,6 +19,8 @@
 
 namespace quorix::server {
 
+struct ServerContext;
+
 inline constexpr const char* kPasswordFileName = "passwd";
 
 // The largest password file read: one account needs a few dozen bytes.
@@ -28,20 +30,20 @@ inline constexpr std::size_t kMaxPasswordFileBytes = 1 << 20;
 // when libcrypt refuses (the caller treats that as an error).
 std::string HashPassword(const std::string& password);
 
-// The password file of the current settings.
-std::string passwordFilePath();
+// The password file of the context's settings.
+std::string passwordFilePath(ServerContext& context);
 
 // 1 when the file exists and is not a folder; 0 when it does not exist;
 // 0xFFFE when a folder has its name (logged).
-std::uint32_t IsPasswordFilePresent();
+std::uint32_t IsPasswordFilePresent(ServerContext& context);
 
 // Replaces the file with exactly one account: user and the hash of
 // password. 0 on success; 0xFFFE on failure (logged), the old file kept.
-std::uint32_t CreatePasswordFile(const std::string& user, const std::string& password);
+std::uint32_t CreatePasswordFile(ServerContext& context, const std::string& user, const std::string& password);
 
 // 1 when an account named user (case ignored) exists and its stored hash
 // equals hash byte for byte; 0xFFFD no such user; 0xFFFC wrong hash;
 // 0xFFFE when the file cannot be read or is malformed (logged).
-std::uint32_t ValidateUserPassword(const std::string& user, const std::string& hash);
+std::uint32_t ValidateUserPassword(ServerContext& context, const std::string& user, const std::string& hash);
 
 }  // namespace quorix::server

@@ -32,7 +32,9 @@ std::string passwordFileBytes(const std::vector<Account>& accounts, std::uint32_
 
 // The test's server folder, created as start-up creates it.
 struct PasswordFolder : ServerTestFolder {
-  PasswordFolder() { std::filesystem::create_directories(std::filesystem::path(passwordFilePath()).parent_path()); }
+  PasswordFolder() {
+    std::filesystem::create_directories(std::filesystem::path(passwordFilePath(context())).parent_path());
+  }
 };
 
 TEST(PasswordFile, HashIsTheDesCryptWithTheFixedSalt) {
@@ -45,26 +47,28 @@ TEST(PasswordFile, HashIsTheDesCryptWithTheFixedSalt) {
 
 TEST(PasswordFile, FreshFileHoldsTheDefaultAccountInItsExactLayout) {
   PasswordFolder folder;
-  EXPECT_EQ(IsPasswordFilePresent(), 0u);
-  ASSERT_EQ(CreatePasswordFile(kAdministratorUserName, kDefaultAdministratorPassword), 0u);
-  EXPECT_EQ(IsPasswordFilePresent(), 1u);
+  ServerContext& context = folder.context();
+  EXPECT_EQ(IsPasswordFilePresent(context), 0u);
+  ASSERT_EQ(CreatePasswordFile(context, kAdministratorUserName, kDefaultAdministratorPassword), 0u);
+  EXPECT_EQ(IsPasswordFilePresent(context), 1u);
   const std::string user = kAdministratorUserName;
   const std::string expected = passwordFileBytes({{user, HashPassword(kDefaultAdministratorPassword)}}, 1);
-  const std::string stored = readText(passwordFilePath());
+  const std::string stored = readText(passwordFilePath(context));
   EXPECT_EQ(stored.size(), 8 + 2 + user.size() + 2 + 13);
   EXPECT_EQ(stored, expected);
   // No temporary copy is left beside it.
   std::vector<std::string> names;
-  ASSERT_TRUE(platform::listFolderNames(std::filesystem::path(passwordFilePath()).parent_path(), names).ok());
+  ASSERT_TRUE(platform::listFolderNames(std::filesystem::path(passwordFilePath(context)).parent_path(), names).ok());
   EXPECT_EQ(names.size(), 1u);
 }
 
 TEST(PasswordFile, RewriteReplacesTheAccount) {
   PasswordFolder folder;
-  ASSERT_EQ(CreatePasswordFile("admin", "tavik"), 0u);
-  ASSERT_EQ(CreatePasswordFile("admin", "newpass"), 0u);
-  EXPECT_EQ(ValidateUserPassword("admin", HashPassword("newpass")), 1u);
-  EXPECT_EQ(ValidateUserPassword("admin", HashPassword("tavik")), kResultWrongPassword);
+  ServerContext& context = folder.context();
+  ASSERT_EQ(CreatePasswordFile(context, "admin", "tavik"), 0u);
+  ASSERT_EQ(CreatePasswordFile(context, "admin", "newpass"), 0u);
+  EXPECT_EQ(ValidateUserPassword(context, "admin", HashPassword("newpass")), 1u);
+  EXPECT_EQ(ValidateUserPassword(context, "admin", HashPassword("tavik")), kResultWrongPassword);
 }
 
 struct ValidationCase {
@@ -78,11 +82,12 @@ struct ValidationCase {
 
 class Validation : public ::testing::TestWithParam<ValidationCase> {};
 
-TEST_P(Validation, GivesTheDocumentedResult) {
+TEST_P(Validation, GivesTheExpectedResult) {
   PasswordFolder folder;
+  ServerContext& context = folder.context();
   const ValidationCase& c = GetParam();
-  writeText(passwordFilePath(), passwordFileBytes(c.accounts, c.count));
-  EXPECT_EQ(ValidateUserPassword(c.user, c.hash), c.expected);
+  writeText(passwordFilePath(context), passwordFileBytes(c.accounts, c.count));
+  EXPECT_EQ(ValidateUserPassword(context, c.user, c.hash), c.expected);
 }
 
 const std::string kGood = HashPassword("tavik");
@@ -107,21 +112,23 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PasswordFile, TruncatedAndMissingFilesAreErrors) {
   PasswordFolder folder;
-  EXPECT_EQ(ValidateUserPassword("admin", kGood), kResultError);  // no file
+  ServerContext& context = folder.context();
+  EXPECT_EQ(ValidateUserPassword(context, "admin", kGood), kResultError);  // no file
   const std::string whole = passwordFileBytes({{"admin", kGood}}, 1);
   for (std::size_t cut : {std::size_t{0}, std::size_t{6}, std::size_t{9}, whole.size() - 1}) {
-    writeText(passwordFilePath(), whole.substr(0, cut));
-    EXPECT_EQ(ValidateUserPassword("admin", kGood), kResultError) << "cut at " << cut;
+    writeText(passwordFilePath(context), whole.substr(0, cut));
+    EXPECT_EQ(ValidateUserPassword(context, "admin", kGood), kResultError) << "cut at " << cut;
   }
 }
 
 TEST(PasswordFile, AFolderOfThatNameIsReportedAndEveryLoginFails) {
   PasswordFolder folder;
-  std::filesystem::create_directories(passwordFilePath());
-  EXPECT_EQ(IsPasswordFilePresent(), kResultError);
-  EXPECT_EQ(ValidateUserPassword("admin", kGood), kResultError);
-  EXPECT_EQ(CreatePasswordFile("admin", "tavik"), kResultError);
-  EXPECT_TRUE(std::filesystem::is_directory(passwordFilePath()));
+  ServerContext& context = folder.context();
+  std::filesystem::create_directories(passwordFilePath(context));
+  EXPECT_EQ(IsPasswordFilePresent(context), kResultError);
+  EXPECT_EQ(ValidateUserPassword(context, "admin", kGood), kResultError);
+  EXPECT_EQ(CreatePasswordFile(context, "admin", "tavik"), kResultError);
+  EXPECT_TRUE(std::filesystem::is_directory(passwordFilePath(context)));
 }
 
 }  // namespace

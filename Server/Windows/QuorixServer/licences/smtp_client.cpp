@@ -16,8 +16,8 @@ namespace {
 constexpr const char* kFunction = "SendSMTPMail";
 constexpr const char* kNoResponse = "SMTP server is not responded for user";
 
-void logFailure(const char* message, const std::string& extra, int errorNumber) {
-  WriteErrorLog(quotedFunction(kFunction), message, extra, errorNumber);
+void logFailure(ServerContext& context, const char* message, const std::string& extra, int errorNumber) {
+  WriteErrorLog(context, quotedFunction(kFunction), message, extra, errorNumber);
 }
 
 // An address that can stand in a command line and a header.
@@ -29,8 +29,9 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 class SmtpDialogue {
  public:
-  SmtpDialogue(platform::Socket socket, std::chrono::milliseconds timeout, const std::string& server)
-      : socket_(std::move(socket)), timeout_(timeout), server_(server) {}
+  SmtpDialogue(ServerContext& context, platform::Socket socket, std::chrono::milliseconds timeout,
+               const std::string& server)
+      : context_(context), socket_(std::move(socket)), timeout_(timeout), server_(server) {}
 
   // Sends text (nothing when empty), then reads one reply. 0 when its code
   // is the expected one; the code otherwise, or 0xFFFE when the transfer
@@ -39,19 +40,19 @@ class SmtpDialogue {
     if (!text.empty()) {
       const platform::NetStatus sent = platform::sendAll(socket_, text.data(), text.size(), timeout_);
       if (!sent.ok()) {
-        logFailure(message, server_, sent.error != 0 ? sent.error : ETIMEDOUT);
+        logFailure(context_, message, server_, sent.error != 0 ? sent.error : ETIMEDOUT);
         return kResultError;
       }
     }
     std::string reply;
     const platform::NetStatus received = readReply(reply);
     if (!received.ok()) {
-      logFailure(message, server_, received.error != 0 ? received.error : ETIMEDOUT);
+      logFailure(context_, message, server_, received.error != 0 ? received.error : ETIMEDOUT);
       return kResultError;
     }
     const unsigned code = smtpReplyCode(reply);
     if (code == expected) return 0;
-    logFailure(message, reply.substr(0, reply.find_first_of("\r\n")), EPROTO);
+    logFailure(context_, message, reply.substr(0, reply.find_first_of("\r\n")), EPROTO);
     return code == 0 ? kResultError : code;
   }
 
@@ -78,6 +79,7 @@ class SmtpDialogue {
     }
   }
 
+  ServerContext& context_;
   platform::Socket socket_;
   std::chrono::milliseconds timeout_;
   std::string server_;
@@ -119,36 +121,36 @@ std::string smtpMessageData(const std::string& sender, const std::string& recipi
   return data;
 }
 
-std::uint32_t SendSMTPMail(const std::string& sender, const std::string& recipient, const std::string& subject,
-                           const std::string& body, const std::string& server, std::uint32_t port,
-                           std::chrono::milliseconds timeout) {
+std::uint32_t SendSMTPMail(ServerContext& context, const std::string& sender, const std::string& recipient,
+                           const std::string& subject, const std::string& body, const std::string& server,
+                           std::uint32_t port, std::chrono::milliseconds timeout) {
   const std::string from = trimmedAddress(sender);
   const std::string to = trimmedAddress(recipient);
   if (!usableAddress(from) || !usableAddress(to) || subject.find_first_of("\r\n") != std::string::npos) {
-    logFailure("Invalid mail address", from + " " + to, EINVAL);
+    logFailure(context, "Invalid mail address", from + " " + to, EINVAL);
     return kResultError;
   }
   if (port == 0 || port > 0xFFFF) {
-    logFailure("Sockate connection error", server, EINVAL);
+    logFailure(context, "Sockate connection error", server, EINVAL);
     return kResultError;
   }
   std::uint32_t address = 0;
   const platform::LookupStatus resolved = platform::resolveFirstIpv4(server, address);
   if (!resolved.ok()) {
-    logFailure("Unable to resolve SMTP server", server, resolved.error);
+    logFailure(context, "Unable to resolve SMTP server", server, resolved.error);
     return kResultError;
   }
   platform::Socket socket;
   const platform::NetStatus connected =
       platform::connectTcp({address, static_cast<std::uint16_t>(port)}, timeout, socket);
   if (!connected.ok()) {
-    logFailure("Sockate connection error", server, connected.error != 0 ? connected.error : ETIMEDOUT);
+    logFailure(context, "Sockate connection error", server, connected.error != 0 ? connected.error : ETIMEDOUT);
     return kResultError;
   }
   std::string self;
   if (!platform::localHostName(self).ok() || self.empty()) self = "localhost";
 
-  SmtpDialogue dialogue(std::move(socket), timeout, server);
+  SmtpDialogue dialogue(context, std::move(socket), timeout, server);
   const struct {
     std::string text;
     unsigned expected;

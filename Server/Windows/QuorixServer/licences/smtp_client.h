@@ -14,6 +14,8 @@
 
 namespace quorix::server {
 
+struct ServerContext;
+
 // The longest reply accepted (all its lines together).
 inline constexpr std::size_t kMaxSmtpReplyBytes = 4096;
 
@@ -31,8 +33,8 @@ std::string smtpMessageData(const std::string& sender, const std::string& recipi
 // 0 sent; 0xFFFE when the name cannot be resolved, the connection or a
 // transfer fails, an address holds a line end or angle bracket, or a reply
 // is not one; otherwise the reply code that ended the dialogue.
-std::uint32_t SendSMTPMail(const std::string& sender, const std::string& recipient, const std::string& subject,
-                           const std::string& body, const std::string& server, std::uint32_t port,
-                           std::chrono::milliseconds timeout = std::chrono::seconds(30));
+std::uint32_t SendSMTPMail(ServerContext& context, const std::string& sender, const std::string& recipient,
+                           const std::string& subject, const std::string& body, const std::string& server,
+                           std::uint32_t port, std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
 }  // namespace quorix::server

@@ -71,6 +71,8 @@ class RealSmtpServer : public ::testing::Test {
   }
   std::string mail(int n) { return readText(folder_ / ("mail" + std::to_string(n) + ".txt")); }
 
+  ServerContext& context() { return folder_.context(); }
+
   ServerTestFolder folder_;
   platform::ChildProcess server_;
   std::uint32_t port_ = 0;
@@ -78,8 +80,8 @@ class RealSmtpServer : public ::testing::Test {
 
 TEST_F(RealSmtpServer, DeliversTheDotStuffedMessageToTheRecipient) {
   const std::string body = "<b>Hello,</b><br>\n.starts with a dot\n.\nend";
-  ASSERT_EQ(SendSMTPMail("server@example.org", " admin@example.org", "Licence Violation Alert", body, "127.0.0.1",
-                         port_),
+  ASSERT_EQ(SendSMTPMail(context(), "server@example.org", " admin@example.org", "Licence Violation Alert", body,
+                         "127.0.0.1", port_),
             0u);
   ASSERT_TRUE(eventually([&] { return std::filesystem::exists(folder_ / "mail1.txt"); }));
   const std::string got = mail(1);
@@ -92,31 +94,33 @@ TEST_F(RealSmtpServer, DeliversTheDotStuffedMessageToTheRecipient) {
 }
 
 TEST_F(RealSmtpServer, ARefusedRecipientEndsTheDialogueWithItsCode) {
-  EXPECT_EQ(SendSMTPMail("server@example.org", "refused@example.org", "S", "body", "127.0.0.1", port_), 550u);
+  EXPECT_EQ(SendSMTPMail(context(), "server@example.org", "refused@example.org", "S", "body", "127.0.0.1", port_),
+            550u);
   EXPECT_FALSE(std::filesystem::exists(folder_ / "mail1.txt"));
   // Addresses that would break a command line are never sent.
-  EXPECT_EQ(SendSMTPMail("server@example.org", "a@b\r\nRCPT TO:<c@d>", "S", "b", "127.0.0.1", port_), kResultError);
-  EXPECT_EQ(SendSMTPMail("server@example.org", "a@b", "S", "b", "127.0.0.1", 0), kResultError);
+  EXPECT_EQ(SendSMTPMail(context(), "server@example.org", "a@b\r\nRCPT TO:<c@d>", "S", "b", "127.0.0.1", port_),
+            kResultError);
+  EXPECT_EQ(SendSMTPMail(context(), "server@example.org", "a@b", "S", "b", "127.0.0.1", 0), kResultError);
 }
 
 TEST_F(RealSmtpServer, AnAlertMailCountsAsSentWhenEitherAddressTakesIt) {
-  std::filesystem::create_directories(std::filesystem::path(alertInfoFilePath()).parent_path());
+  std::filesystem::create_directories(std::filesystem::path(alertInfoFilePath(context())).parent_path());
   AlertSettings s;
   s.mailRecipients = "refused@example.org; ok@example.org";
   s.mailMethod = kMailMethodSmtp;
   s.smtpServer = "127.0.0.1";
   s.senderAddress = "server@example.org";
   s.smtpPort = port_;
-  ASSERT_EQ(WriteAlertSettings("test", s), 0u);
-  EXPECT_EQ(AlertByMail({"Editor", 5, 7, 6}), 0u);
+  ASSERT_EQ(WriteAlertSettings(context(), "test", s), 0u);
+  EXPECT_EQ(AlertByMail(context(), {"Editor", 5, 7, 6}), 0u);
   ASSERT_TRUE(eventually([&] { return std::filesystem::exists(folder_ / "mail1.txt"); }));
   const std::string got = mail(1);
   EXPECT_NE(got.find("TO ok@example.org\n"), std::string::npos) << got;
   EXPECT_NE(got.find("Number of installations: <b>7</b>"), std::string::npos) << got;
   EXPECT_FALSE(std::filesystem::exists(folder_ / "mail2.txt"));
   s.mailRecipients = "refused@example.org";
-  ASSERT_EQ(WriteAlertSettings("test", s), 0u);
-  EXPECT_EQ(AlertByMail({"Editor", 5, 7, 6}), kResultError);
+  ASSERT_EQ(WriteAlertSettings(context(), "test", s), 0u);
+  EXPECT_EQ(AlertByMail(context(), {"Editor", 5, 7, 6}), kResultError);
 }
 
 // A loopback peer that answers every line with the next canned reply.
@@ -179,7 +183,8 @@ TEST(SmtpDialogueFailures, EachStepStopsAtAnUnexpectedReply) {
   ServerTestFolder folder;
   for (const auto& c : cases) {
     CannedPeer peer(c.replies);
-    EXPECT_EQ(SendSMTPMail("s@x", "r@y", "S", "b", "127.0.0.1", peer.port(), std::chrono::milliseconds(500)),
+    EXPECT_EQ(SendSMTPMail(folder.context(), "s@x", "r@y", "S", "b", "127.0.0.1", peer.port(),
+                           std::chrono::milliseconds(500)),
               c.result)
         << c.name;
   }
@@ -192,8 +197,9 @@ TEST(SmtpDialogueFailures, NoServerListeningIsAConnectionError) {
   platform::Ipv4Endpoint local;
   ASSERT_TRUE(platform::localEndpoint(probe, local).ok());
   probe.close();  // the port is now closed
-  EXPECT_EQ(SendSMTPMail("s@x", "r@y", "S", "b", "127.0.0.1", local.port, std::chrono::milliseconds(500)),
-            kResultError);
+  EXPECT_EQ(
+      SendSMTPMail(folder.context(), "s@x", "r@y", "S", "b", "127.0.0.1", local.port, std::chrono::milliseconds(500)),
+      kResultError);
   EXPECT_NE(readText("error.log").find("Sockate connection error"), std::string::npos);
 }
 

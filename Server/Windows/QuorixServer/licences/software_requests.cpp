@@ -6,9 +6,8 @@
 
 #include "Common/byte_codec.h"
 #include "Common/wire_codes.h"
-#include "Platform/named_mutex.h"
 #include "Server/Windows/QuorixServer/core/fatal_exit.h"
-#include "Server/Windows/QuorixServer/config/server_settings.h"
+#include "Server/Windows/QuorixServer/core/server_context.h"
 #include "Server/Windows/QuorixServer/licences/software_table.h"
 #include "Server/Windows/QuorixServer/requests/tcp_request.h"
 
@@ -18,22 +17,22 @@ namespace {
 
 // Receives exactly count bytes; on failure logs message with the client's
 // address (severity 19).
-bool receiveField(TcpRequest& request, void* buffer, std::size_t count, const char* message) {
+bool receiveField(ServerContext& context, TcpRequest& request, void* buffer, std::size_t count, const char* message) {
   if (RecvAll(request, buffer, count) == static_cast<int>(count)) return true;
-  ReportFailure("ReadSoftwareEntry", message, request.peerText, kSeverityAbandon, errno);
+  ReportFailure(context, "ReadSoftwareEntry", message, request.peerText, kSeverityAbandon, errno);
   return false;
 }
 
-bool receiveU32(TcpRequest& request, std::uint32_t& value, const char* message) {
+bool receiveU32(ServerContext& context, TcpRequest& request, std::uint32_t& value, const char* message) {
   std::uint8_t raw[4];
-  if (!receiveField(request, raw, sizeof raw, message)) return false;
+  if (!receiveField(context, request, raw, sizeof raw, message)) return false;
   value = loadU32(raw);
   return true;
 }
 
 }  // namespace
 
-std::uint32_t SendSoftwareInfo(TcpRequest& request, const std::vector<std::uint8_t>& file) {
+std::uint32_t SendSoftwareInfo(ServerContext& context, TcpRequest& request, const std::vector<std::uint8_t>& file) {
   std::uint8_t head[4];
   storeU16(head, GET_SOFTWARE_INFO);
   storeU16(head + 2, kResultOk);
@@ -42,28 +41,30 @@ std::uint32_t SendSoftwareInfo(TcpRequest& request, const std::vector<std::uint8
     sent = SendReply(request, file.data() + at, std::min(kSoftwareReplyPiece, file.size() - at));
   }
   if (sent) return 0;
-  ReportFailure("SendSoftwareInfo", "Unable to send swinfo to the client", request.peerText, kSeverityAbandon, errno);
+  ReportFailure(context, "SendSoftwareInfo", "Unable to send swinfo to the client", request.peerText, kSeverityAbandon,
+                errno);
   return 1;
 }
 
-std::uint32_t GetSoftwareInfo(TcpRequest& request) {
-  return RefreshSoftwareTable([&request](const SoftwareList&, const std::vector<std::uint8_t>& file) {
-    return SendSoftwareInfo(request, file) == 0;
+std::uint32_t GetSoftwareInfo(ServerContext& context, TcpRequest& request) {
+  return RefreshSoftwareTable(context, [&](const SoftwareList&, const std::vector<std::uint8_t>& file) {
+    return SendSoftwareInfo(context, request, file) == 0;
   });
 }
 
-std::uint32_t ReadSoftwareEntry(TcpRequest& request, std::uint32_t count, std::vector<SoftwareEntryUpdate>& rows) {
+std::uint32_t ReadSoftwareEntry(ServerContext& context, TcpRequest& request, std::uint32_t count,
+                                std::vector<SoftwareEntryUpdate>& rows) {
   for (std::uint32_t i = 0; i < count; ++i) {
     SoftwareEntryUpdate row;
     std::uint8_t raw[2];
-    if (!receiveField(request, &row.alertFlag, 1, "Unable to read alert flag") ||
-        !receiveField(request, raw, sizeof raw, "Unable to read software length")) {
+    if (!receiveField(context, request, &row.alertFlag, 1, "Unable to read alert flag") ||
+        !receiveField(context, request, raw, sizeof raw, "Unable to read software length")) {
       return kResultError;
     }
     row.name.assign(loadU16(raw), '\0');
-    if (!receiveField(request, row.name.data(), row.name.size(), "Unable to read software name") ||
-        !receiveU32(request, row.licences, "Unable to read number of licences") ||
-        !receiveU32(request, row.alertLimit, "Unable to read upper limit")) {
+    if (!receiveField(context, request, row.name.data(), row.name.size(), "Unable to read software name") ||
+        !receiveU32(context, request, row.licences, "Unable to read number of licences") ||
+        !receiveU32(context, request, row.alertLimit, "Unable to read upper limit")) {
       return kResultError;
     }
     rows.push_back(std::move(row));
@@ -71,19 +72,20 @@ std::uint32_t ReadSoftwareEntry(TcpRequest& request, std::uint32_t count, std::v
   return 0;
 }
 
-std::uint32_t SetSoftwareInfo(TcpRequest& request) {
+std::uint32_t SetSoftwareInfo(ServerContext& context, TcpRequest& request) {
   std::uint32_t count = 0;
-  if (!receiveU32(request, count, "Unable to read total entries")) return kResultError;
+  if (!receiveU32(context, request, count, "Unable to read total entries")) return kResultError;
   if (count == 0) return kResultError;
   if (count > kMaxSoftwareRows) {
-    ReportFailure("SetSoftwareInfo", "Unable to allocate for entries", request.peerText, kSeverityAbandon, EMSGSIZE);
+    ReportFailure(context, "SetSoftwareInfo", "Unable to allocate for entries", request.peerText, kSeverityAbandon,
+                  EMSGSIZE);
     return kResultError;
   }
   // The rows grow as they arrive: the count alone allocates nothing.
   std::vector<SoftwareEntryUpdate> rows;
-  if (ReadSoftwareEntry(request, count, rows) != 0) return kResultError;
-  std::lock_guard<std::recursive_mutex> lock(platform::namedMutex(kMutexSoftwareInfo));
-  return ModifySoftwareInfoDatabase(rows);
+  if (ReadSoftwareEntry(context, request, count, rows) != 0) return kResultError;
+  std::lock_guard<std::recursive_mutex> lock(context.locks.softwareInfo);
+  return ModifySoftwareInfoDatabase(context, rows);
 }
 
 }  // namespace quorix::server

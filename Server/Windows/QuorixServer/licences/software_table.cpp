@@ -11,10 +11,9 @@
 #include "Common/wire_codes.h"
 #include "Platform/file_io.h"
 #include "Platform/folder_list.h"
-#include "Platform/named_mutex.h"
 #include "Server/Windows/QuorixServer/core/fatal_exit.h"
+#include "Server/Windows/QuorixServer/core/server_context.h"
 #include "Server/Windows/QuorixServer/machines/machine_record_fields.h"
-#include "Server/Windows/QuorixServer/config/server_settings.h"
 #include "Server/Windows/QuorixServer/licences/text_case.h"
 
 namespace quorix::server {
@@ -23,8 +22,8 @@ namespace {
 
 constexpr const char* kBuild = "BuildSoftwareInfoList";
 
-void reportBuild(const char* message, const std::string& path, int errorNumber) {
-  ReportFailure(kBuild, message, path, kSeverityAbandon, errorNumber);
+void reportBuild(ServerContext& context, const char* message, const std::string& path, int errorNumber) {
+  ReportFailure(context, kBuild, message, path, kSeverityAbandon, errorNumber);
 }
 
 // Counts the software names of one record (Common/machine_record_file.h):
@@ -33,8 +32,8 @@ void reportBuild(const char* message, const std::string& path, int errorNumber) 
 // names. The names are read up to the end of the record, not only as far
 // as the software item's own length reaches. A record that ends early is
 // logged; the names before the fault stay counted.
-void countRecordNames(const std::vector<std::uint8_t>& record, const std::string& path, const std::string& machine,
-                      SoftwareList& list) {
+void countRecordNames(ServerContext& context, const std::vector<std::uint8_t>& record, const std::string& path,
+                      const std::string& machine, SoftwareList& list) {
   MachineRecordParts parts;
   if (splitMachineRecordFile(record, parts) != DecodeError::None) return;  // an empty record has nothing to count
   const InventoryItems items = locateInventoryItems(parts.afterLength);
@@ -42,13 +41,13 @@ void countRecordNames(const std::vector<std::uint8_t>& record, const std::string
   SoftwareItemReader in(items.software.throughEnd);
   if (!items.itemCount || !items.hardware.whole() || !items.software.located ||
       in.readProgramCount(names) != DecodeError::None) {
-    reportBuild("Unexpected end of file encountered", path, EILSEQ);
+    reportBuild(context, "Unexpected end of file encountered", path, EILSEQ);
     return;
   }
   for (std::uint16_t i = 0; i < names; ++i) {
     std::string name;
     if (in.readProgram(name) != DecodeError::None) {
-      reportBuild("Unexpected end of file encountered", path, EILSEQ);
+      reportBuild(context, "Unexpected end of file encountered", path, EILSEQ);
       return;
     }
     InsertToSoftwareList(list, name, machine);
@@ -72,12 +71,12 @@ void InsertToSoftwareList(SoftwareList& list, const std::string& name, const std
   list.insert(place, std::move(node));
 }
 
-std::uint32_t BuildSoftwareInfoList(const std::string& databasePath, SoftwareList& list) {
-  std::lock_guard<std::recursive_mutex> lock(platform::namedMutex(kMutexSystemInfo));
+std::uint32_t BuildSoftwareInfoList(ServerContext& context, const std::string& databasePath, SoftwareList& list) {
+  std::lock_guard<std::recursive_mutex> lock(context.locks.machineDatabase);
   std::vector<std::string> names;
   if (const platform::FileStatus listed = platform::listFolderNames(databasePath, names); !listed.ok()) {
     // A folder that cannot be listed counts as empty.
-    reportBuild("_findfirst failed to get database files", databasePath, listed.error);
+    reportBuild(context, "_findfirst failed to get database files", databasePath, listed.error);
     return 0;
   }
   const std::string prefix = databasePath.empty() || databasePath.back() == '/' ? databasePath : databasePath + "/";
@@ -86,33 +85,36 @@ std::uint32_t BuildSoftwareInfoList(const std::string& databasePath, SoftwareLis
     std::vector<std::uint8_t> record;
     const platform::FileStatus read = platform::readWholeFile(path, kMaxMachineRecordFileBytes, record);
     if (read.code == platform::FileCode::TooLarge) {
-      reportBuild("Error reading database file", path, EFBIG);
+      reportBuild(context, "Error reading database file", path, EFBIG);
       continue;
     }
     if (!read.ok()) {
       // A subfolder or an unreadable file ends the whole build.
-      reportBuild("Unable to open database file", path, read.error != 0 ? read.error : EISDIR);
+      reportBuild(context, "Unable to open database file", path, read.error != 0 ? read.error : EISDIR);
       return kResultError;
     }
     std::optional<std::string> computerName;
     std::string machine = entryName;
-    if (GetInfoFromBuffer(path, computerName, SYSINFO_COMPUTER_NAME) == 0 && computerName) machine = *computerName;
-    countRecordNames(record, path, machine, list);
+    if (GetInfoFromBuffer(context, path, computerName, SYSINFO_COMPUTER_NAME) == 0 && computerName) {
+      machine = *computerName;
+    }
+    countRecordNames(context, record, path, machine, list);
   }
   return 0;
 }
 
 std::uint32_t RefreshSoftwareTable(
+    ServerContext& context,
     const std::function<bool(const SoftwareList& list, const std::vector<std::uint8_t>& file)>& step) {
-  std::lock_guard<std::recursive_mutex> lock(platform::namedMutex(kMutexSoftwareInfo));
+  std::lock_guard<std::recursive_mutex> lock(context.locks.softwareInfo);
   SoftwareList list;
-  const std::uint32_t present = IsSoftwareInfoPresent();
+  const std::uint32_t present = IsSoftwareInfoPresent(context);
   // A folder named swinfo is a failure, reported to the caller as one.
   if (present == kResultError) return kResultError;
-  if (present == 1 && ReadSoftwareInfoDb(list) != 0) return kResultError;
-  if (BuildSoftwareInfoList(currentSettings().databasePath, list) != 0) return kResultError;
+  if (present == 1 && ReadSoftwareInfoDb(context, list) != 0) return kResultError;
+  if (BuildSoftwareInfoList(context, context.settings.current().databasePath, list) != 0) return kResultError;
   std::vector<std::uint8_t> written;
-  if (WriteSoftwareInfoDb(list, written) != 0) return kResultError;
+  if (WriteSoftwareInfoDb(context, list, written) != 0) return kResultError;
   return step(list, written) ? 0 : kResultError;
 }
 

@@ -16,27 +16,30 @@ namespace {
 class SoftwareTable : public ::testing::Test {
  protected:
   SoftwareTable() {
-    std::filesystem::create_directories(currentSettings().databasePath);
-    std::filesystem::create_directories(std::filesystem::path(softwareInfoFilePath()).parent_path());
+    std::filesystem::create_directories(context().settings.current().databasePath);
+    std::filesystem::create_directories(std::filesystem::path(softwareInfoFilePath(context())).parent_path());
   }
   void addMachine(const std::string& name, const std::vector<std::string>& titles) {
-    writeText(currentSettings().databasePath + "/" + name, recordBytes(titles));
+    writeText(context().settings.current().databasePath + "/" + name, recordBytes(titles));
   }
   SoftwareList refresh(std::uint32_t expected = 0) {
     SoftwareList seen;
-    EXPECT_EQ(RefreshSoftwareTable([&](const SoftwareList& list, const std::vector<std::uint8_t>& file) {
-                seen = list;
-                EXPECT_EQ(file, encodeSoftwareInfo(list));
-                return true;
-              }),
+    EXPECT_EQ(RefreshSoftwareTable(context(),
+                                   [&](const SoftwareList& list, const std::vector<std::uint8_t>& file) {
+                                     seen = list;
+                                     EXPECT_EQ(file, encodeSoftwareInfo(list));
+                                     return true;
+                                   }),
               expected);
     return seen;
   }
   SoftwareList stored() {
     SoftwareList list;
-    EXPECT_EQ(ReadSoftwareInfoDb(list), 0u);
+    EXPECT_EQ(ReadSoftwareInfoDb(context(), list), 0u);
     return list;
   }
+  ServerContext& context() { return folder_.context(); }
+
   ServerTestFolder folder_;
 };
 
@@ -57,7 +60,7 @@ TEST_F(SoftwareTable, InsertKeepsCaselessOrderAndCountsEveryOccurrence) {
 
 TEST_F(SoftwareTable, NothingToCountIsAFailureAndWritesNothing) {
   refresh(kResultError);
-  EXPECT_EQ(IsSoftwareInfoPresent(), 0u);
+  EXPECT_EQ(IsSoftwareInfoPresent(context()), 0u);
 }
 
 TEST_F(SoftwareTable, TitlesKeepTheAdministratorsValuesAndLoseTheirPcs) {
@@ -67,8 +70,8 @@ TEST_F(SoftwareTable, TitlesKeepTheAdministratorsValuesAndLoseTheirPcs) {
   ASSERT_EQ(first.size(), 2u);
   EXPECT_EQ(first[0].installations, 2u);
   EXPECT_EQ(first[0].pcs.size(), 8u);
-  ASSERT_EQ(ModifySoftwareInfoDatabase({{1, "Viewer", 5, 7}}), 0u);
-  std::filesystem::remove(currentSettings().databasePath + "/pc1");
+  ASSERT_EQ(ModifySoftwareInfoDatabase(context(), {{1, "Viewer", 5, 7}}), 0u);
+  std::filesystem::remove(context().settings.current().databasePath + "/pc1");
   SoftwareList second = refresh();
   ASSERT_EQ(second.size(), 2u);
   EXPECT_EQ(second[0].installations, 1u);
@@ -86,8 +89,8 @@ TEST_F(SoftwareTable, TitlesKeepTheAdministratorsValuesAndLoseTheirPcs) {
 TEST_F(SoftwareTable, MalformedRecordsCountUpToTheFault) {
   addMachine("pc1", {"Editor"});
   std::string broken = recordBytes({"Alpha", "Beta"});
-  writeText(currentSettings().databasePath + "/pc2", broken.substr(0, broken.size() - 2));
-  writeText(currentSettings().databasePath + "/pc3", "");
+  writeText(context().settings.current().databasePath + "/pc2", broken.substr(0, broken.size() - 2));
+  writeText(context().settings.current().databasePath + "/pc3", "");
   const SoftwareList list = refresh();
   ASSERT_EQ(list.size(), 2u);
   EXPECT_EQ(list[0].name, "Alpha");
@@ -96,11 +99,11 @@ TEST_F(SoftwareTable, MalformedRecordsCountUpToTheFault) {
 
 TEST_F(SoftwareTable, ASubfolderOrAFolderNamedSwinfoFailsTheRefresh) {
   addMachine("pc1", {"Editor"});
-  std::filesystem::create_directories(currentSettings().databasePath + "/sub");
+  std::filesystem::create_directories(context().settings.current().databasePath + "/sub");
   refresh(kResultError);
-  EXPECT_EQ(IsSoftwareInfoPresent(), 0u);
-  std::filesystem::remove(currentSettings().databasePath + "/sub");
-  std::filesystem::create_directories(softwareInfoFilePath());
+  EXPECT_EQ(IsSoftwareInfoPresent(context()), 0u);
+  std::filesystem::remove(context().settings.current().databasePath + "/sub");
+  std::filesystem::create_directories(softwareInfoFilePath(context()));
   refresh(kResultError);
 }
 
@@ -118,7 +121,7 @@ TEST_P(Modify, AppliesTheRowsThatNameAStoredTitle) {
   addMachine("pc1", {"Editor", "Viewer"});
   refresh();
   const ModifyCase& c = GetParam();
-  EXPECT_EQ(ModifySoftwareInfoDatabase(c.rows), c.result);
+  EXPECT_EQ(ModifySoftwareInfoDatabase(context(), c.rows), c.result);
   const SoftwareList list = stored();
   ASSERT_EQ(list.size(), 2u);
   EXPECT_EQ(list[0].licences, c.editorLicences);
@@ -136,14 +139,14 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 TEST_F(SoftwareTable, ModifyWithoutAFileOrOnAMalformedOneChangesNothing) {
-  EXPECT_EQ(ModifySoftwareInfoDatabase({{0, "Editor", 1, 0}}), kResultError);
+  EXPECT_EQ(ModifySoftwareInfoDatabase(context(), {{0, "Editor", 1, 0}}), kResultError);
   addMachine("pc1", {"Editor"});
   refresh();
-  std::string file = readText(softwareInfoFilePath());
+  std::string file = readText(softwareInfoFilePath(context()));
   const std::string cut = file.substr(0, file.size() - 1);
-  writeText(softwareInfoFilePath(), cut);
-  EXPECT_EQ(ModifySoftwareInfoDatabase({{0, "Editor", 1, 0}}), kResultError);
-  EXPECT_EQ(readText(softwareInfoFilePath()), cut);
+  writeText(softwareInfoFilePath(context()), cut);
+  EXPECT_EQ(ModifySoftwareInfoDatabase(context(), {{0, "Editor", 1, 0}}), kResultError);
+  EXPECT_EQ(readText(softwareInfoFilePath(context())), cut);
 }
 
 }  // namespace

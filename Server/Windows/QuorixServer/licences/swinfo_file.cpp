@@ -7,16 +7,15 @@
 #include "Common/byte_codec.h"
 #include "Common/wire_codes.h"
 #include "Platform/file_io.h"
-#include "Server/Windows/QuorixServer/core/server_runtime.h"
 #include "Server/Windows/QuorixServer/config/server_log.h"
-#include "Server/Windows/QuorixServer/config/server_settings.h"
+#include "Server/Windows/QuorixServer/core/server_context.h"
 
 namespace quorix::server {
 
 namespace {
 
-void logFailure(const char* function, const char* message, int errorNumber) {
-  WriteErrorLog(quotedFunction(function), message, softwareInfoFilePath(), errorNumber);
+void logFailure(ServerContext& context, const char* function, const char* message, int errorNumber) {
+  WriteErrorLog(context, quotedFunction(function), message, softwareInfoFilePath(context), errorNumber);
 }
 
 // Where one stored entry's fields sit in the file.
@@ -50,16 +49,17 @@ bool walkEntries(const std::vector<std::uint8_t>& bytes, std::vector<EntryPlace>
   return true;
 }
 
-bool readSoftwareInfoBytes(const char* function, std::vector<std::uint8_t>& bytes) {
-  const platform::FileStatus read = platform::readWholeFile(softwareInfoFilePath(), kMaxSoftwareInfoBytes, bytes);
+bool readSoftwareInfoBytes(ServerContext& context, const char* function, std::vector<std::uint8_t>& bytes) {
+  const platform::FileStatus read =
+      platform::readWholeFile(softwareInfoFilePath(context), kMaxSoftwareInfoBytes, bytes);
   if (read.ok()) return true;
-  logFailure(function, "Error opening Software info database file", read.error);
+  logFailure(context, function, "Error opening Software info database file", read.error);
   return false;
 }
 
 // The local time as ctime() writes it, without its line end.
-std::string localTimeText() {
-  const std::time_t now = serverClock().now();
+std::string localTimeText(ServerContext& context) {
+  const std::time_t now = context.clock->now();
   char text[32] = {};
   if (::ctime_r(&now, text) == nullptr) return {};
   text[std::strcspn(text, "\n")] = '\0';
@@ -68,21 +68,23 @@ std::string localTimeText() {
 
 }  // namespace
 
-std::string softwareInfoFilePath() { return serverFilePath(currentSettings(), kSoftwareInfoFileName); }
+std::string softwareInfoFilePath(ServerContext& context) {
+  return serverFilePath(context.settings.current(), kSoftwareInfoFileName);
+}
 
-std::uint32_t IsSoftwareInfoPresent() {
-  switch (platform::pathKind(softwareInfoFilePath())) {
+std::uint32_t IsSoftwareInfoPresent(ServerContext& context) {
+  switch (platform::pathKind(softwareInfoFilePath(context))) {
     case platform::PathKind::Missing: return 0;
     case platform::PathKind::Folder:
-      logFailure("IsSoftwareInfoPresent", "Software Info file exist as a directory", EISDIR);
+      logFailure(context, "IsSoftwareInfoPresent", "Software Info file exist as a directory", EISDIR);
       return kResultError;
     default: return 1;
   }
 }
 
-std::uint32_t ReadSoftwareInfoDb(SoftwareList& list) {
+std::uint32_t ReadSoftwareInfoDb(ServerContext& context, SoftwareList& list) {
   std::vector<std::uint8_t> bytes;
-  if (!readSoftwareInfoBytes("ReadSoftwareInfoDb", bytes)) return 1;
+  if (!readSoftwareInfoBytes(context, "ReadSoftwareInfoDb", bytes)) return 1;
   std::vector<EntryPlace> places;
   const bool whole = walkEntries(bytes, places);
   for (EntryPlace& place : places) {
@@ -92,7 +94,7 @@ std::uint32_t ReadSoftwareInfoDb(SoftwareList& list) {
     list.push_back(std::move(node));
   }
   if (whole) return 0;
-  logFailure("ReadSoftwareInfoDb", "Error reading from Software info database file", EILSEQ);
+  logFailure(context, "ReadSoftwareInfoDb", "Error reading from Software info database file", EILSEQ);
   return 1;
 }
 
@@ -112,12 +114,13 @@ std::vector<std::uint8_t> encodeSoftwareInfo(const SoftwareList& list) {
   return out.take();
 }
 
-std::uint32_t WriteSoftwareInfoDb(const SoftwareList& list, std::vector<std::uint8_t>& written) {
+std::uint32_t WriteSoftwareInfoDb(ServerContext& context, const SoftwareList& list,
+                                  std::vector<std::uint8_t>& written) {
   if (list.empty()) return 1;
   written = encodeSoftwareInfo(list);
-  const platform::FileStatus status = platform::replaceFileAtomically(softwareInfoFilePath(), written);
+  const platform::FileStatus status = platform::replaceFileAtomically(softwareInfoFilePath(context), written);
   if (status.ok()) return 0;
-  logFailure("WriteSoftwareInfoDb", "Error writing to Software info database file", status.error);
+  logFailure(context, "WriteSoftwareInfoDb", "Error writing to Software info database file", status.error);
   return 1;
 }
 
@@ -131,12 +134,12 @@ int FindSoftwareEntry(const std::string& name, const std::vector<SoftwareEntryUp
   return 0;
 }
 
-std::uint32_t ModifySoftwareInfoDatabase(const std::vector<SoftwareEntryUpdate>& rows) {
+std::uint32_t ModifySoftwareInfoDatabase(ServerContext& context, const std::vector<SoftwareEntryUpdate>& rows) {
   std::vector<std::uint8_t> bytes;
-  if (!readSoftwareInfoBytes("ModifySoftwareInfoDatabase", bytes)) return kResultError;
+  if (!readSoftwareInfoBytes(context, "ModifySoftwareInfoDatabase", bytes)) return kResultError;
   std::vector<EntryPlace> places;
   if (!walkEntries(bytes, places)) {
-    logFailure("ModifySoftwareInfoDatabase", "Error reading from Software info database file", EILSEQ);
+    logFailure(context, "ModifySoftwareInfoDatabase", "Error reading from Software info database file", EILSEQ);
     return kResultError;
   }
   // The changes are made to a copy of the file's bytes, so everything a row
@@ -155,14 +158,15 @@ std::uint32_t ModifySoftwareInfoDatabase(const std::vector<SoftwareEntryUpdate>&
     --remaining;
   }
   if (!updated.empty()) {
-    const platform::FileStatus status = platform::replaceFileAtomically(softwareInfoFilePath(), bytes);
+    const platform::FileStatus status = platform::replaceFileAtomically(softwareInfoFilePath(context), bytes);
     if (!status.ok()) {
-      logFailure("ModifySoftwareInfoDatabase", "Error writing to Software info database file", status.error);
+      logFailure(context, "ModifySoftwareInfoDatabase", "Error writing to Software info database file", status.error);
       return kResultError;
     }
-    const std::string when = localTimeText();
+    const std::string when = localTimeText(context);
     for (const std::string& name : updated) {
-      WriteMsgLog(EventLog::Client, "ModifySoftwareInfoDatabase", "<" + when + "> - Updated SW Entry <" + name + ">\n");
+      WriteMsgLog(context, EventLog::Client, "ModifySoftwareInfoDatabase",
+                  "<" + when + "> - Updated SW Entry <" + name + ">\n");
     }
   }
   return remaining == 0 ? 0 : kResultError;

@@ -7,7 +7,7 @@
 // GET_SOFTWARE_INFO reply.
 //
 // Invariants:
-//   - the caller holds the software-info mutex around every call here;
+//   - the caller holds the context's software-info lock around every call here;
 //   - the file is always replaced whole through a temporary copy, so a
 //     failed write (or an update that fails halfway) never leaves a
 //     half-written table behind;
@@ -20,6 +20,8 @@
 #include <vector>
 
 namespace quorix::server {
+
+struct ServerContext;
 
 inline constexpr const char* kSoftwareInfoFileName = "swinfo";
 // The largest table read back (tens of thousands of titles on hundreds of PCs).
@@ -44,23 +46,23 @@ struct SoftwareEntryUpdate {
   std::uint32_t alertLimit = 0;
 };
 
-std::string softwareInfoFilePath();
+std::string softwareInfoFilePath(ServerContext& context);
 
 // 1 when swinfo exists and is not a folder; 0 when it does not exist;
 // 0xFFFE when it is a folder (logged).
-std::uint32_t IsSoftwareInfoPresent();
+std::uint32_t IsSoftwareInfoPresent(ServerContext& context);
 
 // Appends the stored titles to list with their flag, name, licences and
 // alert limit (installations 0, PCs empty). 0, or 1 when the file cannot be
 // read or is malformed (logged; list then holds the titles read so far).
-std::uint32_t ReadSoftwareInfoDb(SoftwareList& list);
+std::uint32_t ReadSoftwareInfoDb(ServerContext& context, SoftwareList& list);
 
 // The whole file for list.
 std::vector<std::uint8_t> encodeSoftwareInfo(const SoftwareList& list);
 
 // Replaces swinfo with list and hands back the bytes written. 0; 1 when the
 // list is empty (nothing written) or the write failed (logged, old file kept).
-std::uint32_t WriteSoftwareInfoDb(const SoftwareList& list, std::vector<std::uint8_t>& written);
+std::uint32_t WriteSoftwareInfoDb(ServerContext& context, const SoftwareList& list, std::vector<std::uint8_t>& written);
 
 // The index of the first row named exactly name: 1 and index, or 0.
 int FindSoftwareEntry(const std::string& name, const std::vector<SoftwareEntryUpdate>& rows, std::size_t& index);
@@ -70,6 +72,6 @@ int FindSoftwareEntry(const std::string& name, const std::vector<SoftwareEntryUp
 // set of titles never change. 0 when every row found its title; 0xFFFE
 // when some did not (the others are applied and stored) or when the file
 // cannot be read, is malformed or cannot be replaced (nothing changed).
-std::uint32_t ModifySoftwareInfoDatabase(const std::vector<SoftwareEntryUpdate>& rows);
+std::uint32_t ModifySoftwareInfoDatabase(ServerContext& context, const std::vector<SoftwareEntryUpdate>& rows);
 
 }  // namespace quorix::server

@@ -14,6 +14,8 @@
 
 namespace quorix::server {
 
+struct ServerContext;
+
 // The values one report carries.
 struct AlertReport {
   std::string title;
@@ -39,10 +41,11 @@ bool isLicenceViolation(const SwNode& title);
 
 // The check proper, over the titles in list order. Failures of single
 // titles are logged and never stop the check. Returns 0.
-std::uint32_t IsAlertLimitExceeded(const SoftwareList& list, std::uint32_t onlyNew, const AlertWays& ways);
+std::uint32_t IsAlertLimitExceeded(ServerContext& context, const SoftwareList& list, std::uint32_t onlyNew,
+                                   const AlertWays& ways);
 
-// Refreshes the licence table (software-info mutex held throughout, the
+// Refreshes the licence table (software-info lock held throughout, the
 // reports included) and runs the check over it. 0; 0xFFFE when the refresh failed.
-std::uint32_t CheckSoftwareViolation(std::uint32_t onlyNew, const AlertWays& ways);
+std::uint32_t CheckSoftwareViolation(ServerContext& context, std::uint32_t onlyNew, const AlertWays& ways);
 
 }  // namespace quorix::server

@@ -16,8 +16,8 @@ namespace {
 class ViolationCheck : public ::testing::Test {
  protected:
   ViolationCheck() {
-    std::filesystem::create_directories(currentSettings().databasePath);
-    std::filesystem::create_directories(std::filesystem::path(noteMailInfoFilePath()).parent_path());
+    std::filesystem::create_directories(context().settings.current().databasePath);
+    std::filesystem::create_directories(std::filesystem::path(noteMailInfoFilePath(context())).parent_path());
     ways_.byNote = [this](const AlertReport& r) {
       notes_.push_back(r.title);
       return noteResult_;
@@ -29,7 +29,7 @@ class ViolationCheck : public ::testing::Test {
   }
   void addMachines(const std::string& prefix, int count, const std::vector<std::string>& titles) {
     for (int i = 0; i < count; ++i) {
-      writeText(currentSettings().databasePath + "/" + prefix + std::to_string(i), recordBytes(titles));
+      writeText(context().settings.current().databasePath + "/" + prefix + std::to_string(i), recordBytes(titles));
     }
   }
   void clearCalls() {
@@ -39,9 +39,11 @@ class ViolationCheck : public ::testing::Test {
   AlertRecord recordOf(const std::string& title) {
     AlertRecord r;
     r.title = title;
-    EXPECT_EQ(ReadNoteMailSentInfo(r), 0u);
+    EXPECT_EQ(ReadNoteMailSentInfo(context(), r), 0u);
     return r;
   }
+
+  ServerContext& context() { return folder_.context(); }
 
   ServerTestFolder folder_;
   AlertWays ways_;
@@ -92,12 +94,12 @@ TEST(LicenceViolation, OnlyTheCheckStartingFrom1000To1014RepeatsReports) {
 TEST_F(ViolationCheck, EachWayReportsOnceAndFailedWaysAreRetried) {
   addMachines("pc", 6, {"Editor", "Viewer"});
   // Every title starts with its switch off; the administrator turns it on.
-  ASSERT_EQ(CheckSoftwareViolation(1, ways_), 0u);
+  ASSERT_EQ(CheckSoftwareViolation(context(), 1, ways_), 0u);
   EXPECT_TRUE(notes_.empty());
-  ASSERT_EQ(ModifySoftwareInfoDatabase({{1, "Editor", 5, 10}, {1, "Viewer", 6, 6}}), 0u);
+  ASSERT_EQ(ModifySoftwareInfoDatabase(context(), {{1, "Editor", 5, 10}, {1, "Viewer", 6, 6}}), 0u);
 
   mailResult_ = kResultError;  // e.g. mail still holds its placeholders
-  ASSERT_EQ(CheckSoftwareViolation(1, ways_), 0u);
+  ASSERT_EQ(CheckSoftwareViolation(context(), 1, ways_), 0u);
   EXPECT_EQ(notes_, std::vector<std::string>{"Editor"});
   EXPECT_EQ(mails_, std::vector<std::string>{"Editor"});
   AlertRecord r = recordOf("Editor");
@@ -105,64 +107,64 @@ TEST_F(ViolationCheck, EachWayReportsOnceAndFailedWaysAreRetried) {
   EXPECT_EQ(r.mailSent, 0u);
 
   clearCalls();
-  ASSERT_EQ(CheckSoftwareViolation(1, ways_), 0u);
+  ASSERT_EQ(CheckSoftwareViolation(context(), 1, ways_), 0u);
   EXPECT_TRUE(notes_.empty());
   EXPECT_EQ(mails_, std::vector<std::string>{"Editor"});
 
   clearCalls();
   mailResult_ = 0;
-  ASSERT_EQ(CheckSoftwareViolation(1, ways_), 0u);
+  ASSERT_EQ(CheckSoftwareViolation(context(), 1, ways_), 0u);
   EXPECT_EQ(mails_, std::vector<std::string>{"Editor"});
   EXPECT_EQ(recordOf("Editor").mailSent, 1u);
 
   clearCalls();
-  ASSERT_EQ(CheckSoftwareViolation(1, ways_), 0u);
+  ASSERT_EQ(CheckSoftwareViolation(context(), 1, ways_), 0u);
   EXPECT_TRUE(notes_.empty() && mails_.empty());
 
   // The daily run reports again in both ways, whatever notemailinfo says.
-  ASSERT_EQ(CheckSoftwareViolation(0, ways_), 0u);
+  ASSERT_EQ(CheckSoftwareViolation(context(), 0, ways_), 0u);
   EXPECT_EQ(notes_, std::vector<std::string>{"Editor"});
   EXPECT_EQ(mails_, std::vector<std::string>{"Editor"});
 }
 
 TEST_F(ViolationCheck, ATitleBackUnderItsLimitIsNotReportedAgainUntilTheDailyRun) {
   addMachines("pc", 3, {"Editor"});
-  ASSERT_EQ(CheckSoftwareViolation(1, ways_), 0u);
-  ASSERT_EQ(ModifySoftwareInfoDatabase({{1, "Editor", 2, 2}}), 0u);
-  ASSERT_EQ(CheckSoftwareViolation(1, ways_), 0u);
+  ASSERT_EQ(CheckSoftwareViolation(context(), 1, ways_), 0u);
+  ASSERT_EQ(ModifySoftwareInfoDatabase(context(), {{1, "Editor", 2, 2}}), 0u);
+  ASSERT_EQ(CheckSoftwareViolation(context(), 1, ways_), 0u);
   ASSERT_EQ(notes_.size(), 1u);
-  ASSERT_EQ(ModifySoftwareInfoDatabase({{1, "Editor", 5, 5}}), 0u);
-  ASSERT_EQ(CheckSoftwareViolation(1, ways_), 0u);
-  ASSERT_EQ(ModifySoftwareInfoDatabase({{1, "Editor", 2, 2}}), 0u);
-  ASSERT_EQ(CheckSoftwareViolation(1, ways_), 0u);
+  ASSERT_EQ(ModifySoftwareInfoDatabase(context(), {{1, "Editor", 5, 5}}), 0u);
+  ASSERT_EQ(CheckSoftwareViolation(context(), 1, ways_), 0u);
+  ASSERT_EQ(ModifySoftwareInfoDatabase(context(), {{1, "Editor", 2, 2}}), 0u);
+  ASSERT_EQ(CheckSoftwareViolation(context(), 1, ways_), 0u);
   EXPECT_EQ(notes_.size(), 1u);
   EXPECT_EQ(recordOf("Editor").noteSent, 1u);  // flags are never cleared
-  ASSERT_EQ(CheckSoftwareViolation(0, ways_), 0u);
+  ASSERT_EQ(CheckSoftwareViolation(context(), 0, ways_), 0u);
   EXPECT_EQ(notes_.size(), 2u);
 }
 
 TEST_F(ViolationCheck, AnUnreadableMemoryOnlySkipsThatCheckAndAFailedRefreshIsReported) {
   addMachines("pc", 2, {"Editor"});
-  ASSERT_EQ(CheckSoftwareViolation(1, ways_), 0u);
-  ASSERT_EQ(ModifySoftwareInfoDatabase({{1, "Editor", 1, 1}}), 0u);
-  std::filesystem::create_directories(noteMailInfoFilePath());
-  ASSERT_EQ(CheckSoftwareViolation(1, ways_), 0u);
+  ASSERT_EQ(CheckSoftwareViolation(context(), 1, ways_), 0u);
+  ASSERT_EQ(ModifySoftwareInfoDatabase(context(), {{1, "Editor", 1, 1}}), 0u);
+  std::filesystem::create_directories(noteMailInfoFilePath(context()));
+  ASSERT_EQ(CheckSoftwareViolation(context(), 1, ways_), 0u);
   EXPECT_TRUE(notes_.empty() && mails_.empty());
-  std::filesystem::remove(noteMailInfoFilePath());
-  ASSERT_EQ(CheckSoftwareViolation(1, ways_), 0u);
+  std::filesystem::remove(noteMailInfoFilePath(context()));
+  ASSERT_EQ(CheckSoftwareViolation(context(), 1, ways_), 0u);
   EXPECT_EQ(notes_.size(), 1u);
 
-  std::filesystem::remove_all(currentSettings().databasePath);
-  std::filesystem::create_directories(currentSettings().databasePath + "/sub");
-  EXPECT_EQ(CheckSoftwareViolation(1, ways_), kResultError);
+  std::filesystem::remove_all(context().settings.current().databasePath);
+  std::filesystem::create_directories(context().settings.current().databasePath + "/sub");
+  EXPECT_EQ(CheckSoftwareViolation(context(), 1, ways_), kResultError);
 }
 
 TEST_F(ViolationCheck, RecordsAreWrittenWithoutCaseAndReadWithCase) {
   AlertRecord first{"Editor", 1, 0};
-  ASSERT_EQ(WriteNoteMailSentInfo(first), 0u);
-  ASSERT_EQ(WriteNoteMailSentInfo(AlertRecord{"Viewer", 0, 1}), 0u);
-  ASSERT_EQ(WriteNoteMailSentInfo(AlertRecord{"EDITOR", 0, 1}), 0u);
-  const std::string file = readText(noteMailInfoFilePath());
+  ASSERT_EQ(WriteNoteMailSentInfo(context(), first), 0u);
+  ASSERT_EQ(WriteNoteMailSentInfo(context(), AlertRecord{"Viewer", 0, 1}), 0u);
+  ASSERT_EQ(WriteNoteMailSentInfo(context(), AlertRecord{"EDITOR", 0, 1}), 0u);
+  const std::string file = readText(noteMailInfoFilePath(context()));
   ASSERT_EQ(file.size(), 2 * kAlertRecordSize);
   EXPECT_EQ(file.substr(0, 7), std::string("EDITOR\0", 7));
   EXPECT_EQ(file.substr(200, 8), std::string("\0\0\0\0\1\0\0\0", 8));
@@ -172,17 +174,17 @@ TEST_F(ViolationCheck, RecordsAreWrittenWithoutCaseAndReadWithCase) {
 
   // Long titles are cut to the 199 characters a record holds.
   const std::string longTitle(300, 'L');
-  ASSERT_EQ(WriteNoteMailSentInfo(AlertRecord{longTitle, 1, 1}), 0u);
+  ASSERT_EQ(WriteNoteMailSentInfo(context(), AlertRecord{longTitle, 1, 1}), 0u);
   AlertRecord back = recordOf(longTitle);
   EXPECT_EQ(back.noteSent, 1u);
-  EXPECT_EQ(readText(noteMailInfoFilePath()).size(), 3 * kAlertRecordSize);
-  EXPECT_EQ(readText(noteMailInfoFilePath())[2 * kAlertRecordSize + 199], '\0');
+  EXPECT_EQ(readText(noteMailInfoFilePath(context())).size(), 3 * kAlertRecordSize);
+  EXPECT_EQ(readText(noteMailInfoFilePath(context()))[2 * kAlertRecordSize + 199], '\0');
 
   // A torn last record (not of our making) is ignored and replaced by whole records.
-  writeText(noteMailInfoFilePath(), readText(noteMailInfoFilePath()) + "junk");
+  writeText(noteMailInfoFilePath(context()), readText(noteMailInfoFilePath(context())) + "junk");
   EXPECT_EQ(recordOf("Viewer").mailSent, 1u);
-  ASSERT_EQ(WriteNoteMailSentInfo(AlertRecord{"Player", 1, 0}), 0u);
-  EXPECT_EQ(readText(noteMailInfoFilePath()).size(), 4 * kAlertRecordSize);
+  ASSERT_EQ(WriteNoteMailSentInfo(context(), AlertRecord{"Player", 1, 0}), 0u);
+  EXPECT_EQ(readText(noteMailInfoFilePath(context())).size(), 4 * kAlertRecordSize);
   EXPECT_EQ(recordOf("Player").noteSent, 1u);
 }
 

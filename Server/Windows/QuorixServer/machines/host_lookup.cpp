@@ -1,8 +1,6 @@
 #include "Server/Windows/QuorixServer/machines/host_lookup.h"
 
-#include <mutex>
-#include <shared_mutex>
-
+#include "Server/Windows/QuorixServer/core/server_context.h"
 #include "Server/Windows/QuorixServer/requests/tcp_request.h"
 
 namespace quorix::server {
@@ -26,28 +24,15 @@ platform::LookupStatus hostsByName(const std::string& name, IpAddress& address) 
   return status;
 }
 
-HostLookup defaultLookup() { return {hostsByAddress, hostsByName}; }
-
-std::shared_mutex gLookupMutex;
-HostLookup gLookup = defaultLookup();
-
 }  // namespace
 
-HostLookup hostLookup() {
-  std::shared_lock<std::shared_mutex> lock(gLookupMutex);
-  return gLookup;
-}
+HostLookup hostsDatabaseLookup() { return {hostsByAddress, hostsByName}; }
 
-void setHostLookup(const HostLookup& lookup) {
-  std::unique_lock<std::shared_mutex> lock(gLookupMutex);
-  gLookup = lookup.byAddress && lookup.byName ? lookup : defaultLookup();
-}
-
-bool lookUpSystemName(IpAddress address, std::string& name, std::vector<IpAddress>* addresses,
+bool lookUpSystemName(ServerContext& context, IpAddress address, std::string& name, std::vector<IpAddress>* addresses,
                       platform::LookupStatus* status) {
   std::string found;
   std::vector<IpAddress> all;
-  const platform::LookupStatus result = hostLookup().byAddress(address, found, all);
+  const platform::LookupStatus result = context.hosts.byAddress(address, found, all);
   if (status) *status = result;
   if (!result.ok()) return false;
   CutHostName(found);

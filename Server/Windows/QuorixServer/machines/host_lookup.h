@@ -1,7 +1,7 @@
 // The name and address look-ups of the system list and the note stores,
-// behind one replaceable table: the program uses the hosts database through
-// the platform layer; tests put fixed answers in its place. Look-ups always
-// use a machine's first IPv4 address.
+// behind one replaceable table in the context: the program uses the hosts
+// database through the platform layer; tests put fixed answers in its
+// place. Look-ups always use a machine's first IPv4 address.
 #pragma once
 
 #include <functional>
@@ -13,6 +13,8 @@
 
 namespace quorix::server {
 
+struct ServerContext;
+
 struct HostLookup {
   // The host's name and its addresses, the given address first.
   std::function<platform::LookupStatus(IpAddress address, std::string& name, std::vector<IpAddress>& addresses)>
@@ -21,15 +23,13 @@ struct HostLookup {
   std::function<platform::LookupStatus(const std::string& name, IpAddress& address)> byName;
 };
 
-// A copy of the look-ups in force (the hosts database unless replaced).
-HostLookup hostLookup();
-// Replaces them; an empty table restores the hosts database.
-void setHostLookup(const HostLookup& lookup);
+// The hosts database.
+HostLookup hostsDatabaseLookup();
 
 // The name of an address as the server lists it: the host name cut at its
 // first "." and folded to lower case. False (and the failing status) when
 // the address has no name.
-bool lookUpSystemName(IpAddress address, std::string& name, std::vector<IpAddress>* addresses,
+bool lookUpSystemName(ServerContext& context, IpAddress address, std::string& name, std::vector<IpAddress>* addresses,
                       platform::LookupStatus* status = nullptr);
 
 // Folds ASCII A-Z to a-z.

@@ -10,7 +10,7 @@
 #include "Server/Windows/QuorixServer/core/fatal_exit.h"
 #include "Server/Windows/QuorixServer/machines/host_lookup.h"
 #include "Server/Windows/QuorixServer/config/server_log.h"
-#include "Server/Windows/QuorixServer/config/server_settings.h"
+#include "Server/Windows/QuorixServer/core/server_context.h"
 #include "Server/Windows/QuorixServer/machines/system_list.h"
 
 namespace quorix::server {
@@ -53,22 +53,23 @@ std::string recordStagingFolder(const std::string& databasePath) {
   return platform::joinPath(parent, "." + base + ".staging");
 }
 
-void Write2Database(IpAddress peer, const std::vector<std::uint8_t>& inventory) {
+void Write2Database(ServerContext& context, IpAddress peer, const std::vector<std::uint8_t>& inventory) {
   std::string name;
-  if (!FindSystemByAddr(peer, name)) {
-    WriteErrorLog(quotedFunction(kWriter), "Write2Database failed for (" + peer.dotted() + ") ***\n", "", 0);
+  if (!FindSystemByAddr(context, peer, name)) {
+    WriteErrorLog(context, quotedFunction(kWriter), "Write2Database failed for (" + peer.dotted() + ") ***\n", "", 0);
     return;
   }
-  const ServerSettings settings = currentSettings();
+  const ServerSettings settings = context.settings.current();
   std::string path;
   if (!machineRecordPath(settings.databasePath, name, path)) {
-    ReportFailure(kWriter, "Invalid system name", name, kSeverityAbandon, EINVAL);
+    ReportFailure(context, kWriter, "Invalid system name", name, kSeverityAbandon, EINVAL);
     return;
   }
   // The record's length is a u16: a larger inventory is refused, never cut.
   std::vector<std::uint8_t> record;
   if (!writeMachineRecordFile(inventory, record)) {
-    ReportFailure(kWriter, "Inventory too large for the database record", peer.dotted(), kSeverityAbandon, EFBIG);
+    ReportFailure(context, kWriter, "Inventory too large for the database record", peer.dotted(), kSeverityAbandon,
+                  EFBIG);
     return;
   }
 
@@ -79,25 +80,27 @@ void Write2Database(IpAddress peer, const std::vector<std::uint8_t>& inventory) 
   int error = made.ok() ? replaceRecord(platform::joinPath(staging, name), path, record, openFailed) : made.error;
   if (error == 0) return;
   if (openFailed) {
-    ReportFailure(kWriter, existed ? "Unable to open database file" : "Unable to open database file for writing",
-                  path, kSeverityAbandon, error);
+    ReportFailure(context, kWriter,
+                  existed ? "Unable to open database file" : "Unable to open database file for writing", path,
+                  kSeverityAbandon, error);
   } else {
-    WriteErrorLog(quotedFunction(kWriter),
+    WriteErrorLog(context, quotedFunction(kWriter),
                   "Error writing DB file for system = " + name + "(" + peer.dotted() + "); \n", "", error);
   }
 }
 
-std::uint32_t ReadFromDatabase(const std::vector<std::uint8_t>& recordFile, std::vector<std::uint8_t>& reply) {
+std::uint32_t ReadFromDatabase(ServerContext& context, const std::vector<std::uint8_t>& recordFile,
+                               std::vector<std::uint8_t>& reply) {
   constexpr const char* kFunction = "ReadFromDatabase";
   MachineRecordParts record;
   if (splitMachineRecordFile(recordFile, record) != DecodeError::None) {
-    ReportFailure(kFunction, "Unable to read database file - buflen", "", kSeverityAbandon, EILSEQ);
+    ReportFailure(context, kFunction, "Unable to read database file - buflen", "", kSeverityAbandon, EILSEQ);
     return 0xFF;
   }
   // A record whose inventory is shorter than its length is damaged: only
   // this request is abandoned.
   if (!record.whole()) {
-    ReportFailure(kFunction, "Unable to read database file - *buffer", "", kSeverityAbandon, EILSEQ);
+    ReportFailure(context, kFunction, "Unable to read database file - *buffer", "", kSeverityAbandon, EILSEQ);
     return 0xFF;
   }
   const std::span<const std::uint8_t> inventory = record.inventory();
@@ -108,12 +111,12 @@ std::uint32_t ReadFromDatabase(const std::vector<std::uint8_t>& recordFile, std:
   return 0;
 }
 
-bool ConstructInfoBuffer(const std::string& systemName, std::vector<std::uint8_t>& reply) {
+bool ConstructInfoBuffer(ServerContext& context, const std::string& systemName, std::vector<std::uint8_t>& reply) {
   std::vector<std::uint8_t> empty(4, 0);
   storeU16(empty.data(), MACHINE_INFO);
   std::string path;
-  if (!machineRecordPath(currentSettings().databasePath, LowerCaseName(systemName), path)) {
-    WriteErrorLog(quotedFunction("ConstructInfoBuffer"), "Invalid system name", "", EINVAL);
+  if (!machineRecordPath(context.settings.current().databasePath, LowerCaseName(systemName), path)) {
+    WriteErrorLog(context, quotedFunction("ConstructInfoBuffer"), "Invalid system name", "", EINVAL);
     reply = std::move(empty);
     return true;
   }
@@ -122,7 +125,7 @@ bool ConstructInfoBuffer(const std::string& systemName, std::vector<std::uint8_t
     reply = std::move(empty);
     return true;
   }
-  return ReadFromDatabase(record, reply) == 0;
+  return ReadFromDatabase(context, record, reply) == 0;
 }
 
 }  // namespace quorix::server

@@ -14,8 +14,8 @@
 //   - an inventory that does not fit the u16 length is refused and the old
 //     record stays.
 //
-// Writers hold the machine-database mutex (taken by the SYSTEM_INFO
-// handler); readers take no lock.
+// Writers hold the machine-database lock of the context (taken by the
+// SYSTEM_INFO handler); readers take no lock.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +26,8 @@
 
 namespace quorix::server {
 
+struct ServerContext;
+
 // The record file of a machine; false when the name cannot name a file.
 bool machineRecordPath(const std::string& databasePath, const std::string& name, std::string& path);
 
@@ -35,17 +37,18 @@ std::string recordStagingFolder(const std::string& databasePath);
 
 // Replaces the record of the listed machine at this address with the
 // inventory. Every failure is logged and leaves the old record as it was.
-void Write2Database(IpAddress peer, const std::vector<std::uint8_t>& inventory);
+void Write2Database(ServerContext& context, IpAddress peer, const std::vector<std::uint8_t>& inventory);
 
 // MachineInfoReply for a machine: u16 MACHINE_INFO and the stored inventory,
 // or the 4 bytes 08 20 00 00 when the name has no record (or is not a
 // name that can have one). False, with the failure logged, when a record
 // exists but cannot be read whole; the request is then abandoned.
-bool ConstructInfoBuffer(const std::string& systemName, std::vector<std::uint8_t>& reply);
+bool ConstructInfoBuffer(ServerContext& context, const std::string& systemName, std::vector<std::uint8_t>& reply);
 
 // Builds the MachineInfoReply from the bytes of a record file. 0 on
 // success; 0xFF (logged, severity 19) when the length or the inventory
 // cannot be read whole.
-std::uint32_t ReadFromDatabase(const std::vector<std::uint8_t>& recordFile, std::vector<std::uint8_t>& reply);
+std::uint32_t ReadFromDatabase(ServerContext& context, const std::vector<std::uint8_t>& recordFile,
+                               std::vector<std::uint8_t>& reply);
 
 }  // namespace quorix::server

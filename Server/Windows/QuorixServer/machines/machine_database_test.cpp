@@ -59,14 +59,15 @@ Bytes withCode(std::uint16_t code, const Bytes& rest) {
 
 TEST(MachineDatabase, UploadReplacesTheRecordWholeAndOutOfTheListing) {
   RelayEnvironment env;
+  ServerContext& context = env.context();
   env.addRunningPc("PC2");
-  const std::string db = currentSettings().databasePath;
+  const std::string db = context.settings.current().databasePath;
   const Bytes first = inventoryOf("PC2", "Windows 2000", "10.0.0.2");
-  Write2Database(env.addressOf("pc2"), first);
+  Write2Database(context, env.addressOf("pc2"), first);
   EXPECT_EQ(fileBytes(platform::joinPath(db, "pc2")), withCode(static_cast<std::uint16_t>(first.size()), first));
 
   const Bytes second = inventoryOf("PC2", "Windows XP", "10.0.0.2");
-  Write2Database(env.addressOf("pc2"), second);
+  Write2Database(context, env.addressOf("pc2"), second);
   EXPECT_EQ(fileBytes(platform::joinPath(db, "pc2")), withCode(static_cast<std::uint16_t>(second.size()), second));
   // Nothing but the record in the database folder; the staging folder is beside it.
   EXPECT_EQ(listing(db), std::vector<std::string>{"pc2"});
@@ -77,30 +78,32 @@ TEST(MachineDatabase, UploadReplacesTheRecordWholeAndOutOfTheListing) {
 
 TEST(MachineDatabase, RefusedUploadsKeepTheOldRecord) {
   RelayEnvironment env;
+  ServerContext& context = env.context();
   env.addRunningPc("pc2");
-  const std::string path = platform::joinPath(currentSettings().databasePath, "pc2");
+  const std::string path = platform::joinPath(context.settings.current().databasePath, "pc2");
   const Bytes good = inventoryOf("pc2", "Windows 2000", "10.0.0.2");
-  Write2Database(env.addressOf("pc2"), good);
+  Write2Database(context, env.addressOf("pc2"), good);
   const Bytes before = fileBytes(path);
 
   Bytes huge = inventoryOf("pc2", std::string(70'000, 'w'), "10.0.0.2");
   huge.resize(70'000);
-  Write2Database(env.addressOf("pc2"), huge);
+  Write2Database(context, env.addressOf("pc2"), huge);
   EXPECT_EQ(fileBytes(path), before);
   EXPECT_NE(env.errorLog().find("\"Write2Database\":Inventory too large for the database record:10.0.0.2:"),
             std::string::npos);
 
   // An address that is not listed writes nothing.
-  Write2Database(IpAddress::fromHostOrder(0x0B000009), good);
+  Write2Database(context, IpAddress::fromHostOrder(0x0B000009), good);
   EXPECT_NE(env.errorLog().find("\"Write2Database\":Write2Database failed for (11.0.0.9) ***\n"), std::string::npos);
-  EXPECT_EQ(listing(currentSettings().databasePath), std::vector<std::string>{"pc2"});
+  EXPECT_EQ(listing(context.settings.current().databasePath), std::vector<std::string>{"pc2"});
 }
 
 TEST(MachineDatabase, InfoReplyForKnownUnknownAndMalformedNames) {
   RelayEnvironment env;
+  ServerContext& context = env.context();
   env.addRunningPc("pc2");
   const Bytes inventory = inventoryOf("pc2", "Windows 2000", "10.0.0.2");
-  Write2Database(env.addressOf("pc2"), inventory);
+  Write2Database(context, env.addressOf("pc2"), inventory);
   // A file outside the database folder that a climbing name would reach.
   writeFile(platform::joinPath(env.folder(), "quorixdb/secret"), Bytes{4, 0, 1, 2, 3, 4});
 
@@ -122,7 +125,7 @@ TEST(MachineDatabase, InfoReplyForKnownUnknownAndMalformedNames) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Bytes reply;
-    ASSERT_TRUE(ConstructInfoBuffer(c.machine, reply));
+    ASSERT_TRUE(ConstructInfoBuffer(context, c.machine, reply));
     EXPECT_EQ(reply, c.reply);
   }
   EXPECT_EQ(withCode(MACHINE_INFO, inventory)[2], 0x02);
@@ -130,12 +133,13 @@ TEST(MachineDatabase, InfoReplyForKnownUnknownAndMalformedNames) {
 
 TEST(MachineDatabase, DamagedRecordAbandonsOnlyThatRequest) {
   RelayEnvironment env;
-  const std::string db = currentSettings().databasePath;
+  ServerContext& context = env.context();
+  const std::string db = context.settings.current().databasePath;
   writeFile(platform::joinPath(db, "short"), Bytes{0x10, 0x00, 1, 2, 3});
   writeFile(platform::joinPath(db, "tiny"), Bytes{0x10});
   Bytes reply = {9};
-  EXPECT_FALSE(ConstructInfoBuffer("short", reply));
-  EXPECT_FALSE(ConstructInfoBuffer("tiny", reply));
+  EXPECT_FALSE(ConstructInfoBuffer(context, "short", reply));
+  EXPECT_FALSE(ConstructInfoBuffer(context, "tiny", reply));
   const std::string log = env.errorLog();
   EXPECT_NE(log.find("\"ReadFromDatabase\":Unable to read database file - *buffer"), std::string::npos);
   EXPECT_NE(log.find("\"ReadFromDatabase\":Unable to read database file - buflen"), std::string::npos);
@@ -143,7 +147,8 @@ TEST(MachineDatabase, DamagedRecordAbandonsOnlyThatRequest) {
 
 TEST(MachineDatabase, SingleFieldsOfARecord) {
   RelayEnvironment env;
-  const std::string path = platform::joinPath(currentSettings().databasePath, "pc4");
+  ServerContext& context = env.context();
+  const std::string path = platform::joinPath(context.settings.current().databasePath, "pc4");
   writeFile(path, query::testing::BuildMachineRecordFile([] {
               query::testing::MachineSpec machineSpec;
               machineSpec.computerName = "PC4";
@@ -164,32 +169,33 @@ TEST(MachineDatabase, SingleFieldsOfARecord) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::optional<std::string> text = "stale";
-    EXPECT_EQ(GetInfoFromBuffer(path, text, c.selector), 0u);
+    EXPECT_EQ(GetInfoFromBuffer(context, path, text, c.selector), 0u);
     EXPECT_EQ(text, c.text);
   }
   std::optional<std::string> text;
-  EXPECT_EQ(GetInfoFromBuffer(path + "-missing", text, SYSINFO_OS_NAME), 0xFFu);
+  EXPECT_EQ(GetInfoFromBuffer(context, path + "-missing", text, SYSINFO_OS_NAME), 0xFFu);
   EXPECT_EQ(env.errorLog().find("GetInfoFromBuffer"), std::string::npos);
   // A hardware item that ends before the computer name.
   Bytes cut = fileBytes(path);
   cut.resize(30);
   writeFile(path, cut);
-  EXPECT_EQ(GetInfoFromBuffer(path, text, SYSINFO_COMPUTER_NAME), 0xFFu);
+  EXPECT_EQ(GetInfoFromBuffer(context, path, text, SYSINFO_COMPUTER_NAME), 0xFFu);
   EXPECT_FALSE(text.has_value());
   EXPECT_NE(env.errorLog().find("\"GetInfoFromBuffer\":Error in reading database file"), std::string::npos);
 }
 
 TEST(MachineDatabase, StatusReplyListsEveryMachineWithItsWindowsName) {
   RelayEnvironment env;
+  ServerContext& context = env.context();
   Bytes reply;
-  ASSERT_TRUE(ConstructStatusBuffer(reply));
+  ASSERT_TRUE(ConstructStatusBuffer(context, reply));
   EXPECT_EQ(reply, (Bytes{0x07, 0x20, 0, 0, 0, 0}));
 
   env.addRunningPc("pc2");
   env.addStoppedPc("pc3");
-  ModifySystemState(env.addressOf("pc3"), SYSTEM_PINGED);
-  Write2Database(env.addressOf("pc2"), inventoryOf("pc2", "Windows XP", "10.0.0.2"));
-  ASSERT_TRUE(ConstructStatusBuffer(reply));
+  ModifySystemState(context, env.addressOf("pc3"), SYSTEM_PINGED);
+  Write2Database(context, env.addressOf("pc2"), inventoryOf("pc2", "Windows XP", "10.0.0.2"));
+  ASSERT_TRUE(ConstructStatusBuffer(context, reply));
   ByteWriter entries;
   ASSERT_TRUE(entries.writeString16("pc2"));
   ASSERT_TRUE(entries.writeString16("Windows XP"));

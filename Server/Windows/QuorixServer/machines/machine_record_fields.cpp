@@ -40,7 +40,8 @@ bool ParseThroughBuffer(std::span<const std::uint8_t> hardware, std::optional<st
   return true;
 }
 
-std::uint32_t GetInfoFromBuffer(const std::string& path, std::optional<std::string>& text, std::uint16_t selector) {
+std::uint32_t GetInfoFromBuffer(ServerContext& context, const std::string& path, std::optional<std::string>& text,
+                                std::uint16_t selector) {
   text.reset();
   std::vector<std::uint8_t> bytes;
   const platform::FileStatus read = platform::readFilePrefix(path, kMaxMachineRecordFileBytes, bytes);
@@ -52,7 +53,7 @@ std::uint32_t GetInfoFromBuffer(const std::string& path, std::optional<std::stri
   if (splitMachineRecordFile(bytes, record) == DecodeError::None) items = locateInventoryItems(record.afterLength);
   if (!items.itemCount || !items.hardware.whole() || !ParseThroughBuffer(items.hardware.bytes, text, selector)) {
     text.reset();
-    ReportFailure("GetInfoFromBuffer", "Error in reading database file", path, kSeverityAbandon, EILSEQ);
+    ReportFailure(context, "GetInfoFromBuffer", "Error in reading database file", path, kSeverityAbandon, EILSEQ);
     return 0xFF;
   }
   return 0;

@@ -15,6 +15,8 @@
 
 namespace quorix::server {
 
+struct ServerContext;
+
 inline constexpr std::uint16_t SYSINFO_COMPUTER_NAME = 0x5001;  // hardware field 16
 inline constexpr std::uint16_t SYSINFO_OS_NAME = 0x5002;        // hardware field 6
 inline constexpr std::uint16_t SYSINFO_IP_ADDRESS = 0x5003;     // hardware field 15
@@ -23,7 +25,8 @@ inline constexpr std::uint16_t SYSINFO_IP_ADDRESS = 0x5003;     // hardware fiel
 // nullopt, when the selector names none of the three fields); 0xFF when the
 // file cannot be opened (nothing logged) or is short or malformed (logged,
 // severity 19).
-std::uint32_t GetInfoFromBuffer(const std::string& path, std::optional<std::string>& text, std::uint16_t selector);
+std::uint32_t GetInfoFromBuffer(ServerContext& context, const std::string& path, std::optional<std::string>& text,
+                                std::uint16_t selector);
 
 // The field walk over the hardware item. False when a field runs past the
 // item; true with text (nullopt for an unknown selector) otherwise.

@@ -8,23 +8,22 @@
 #include "Server/Windows/QuorixServer/core/broadcast.h"
 #include "Server/Windows/QuorixServer/machines/machine_database.h"
 #include "Server/Windows/QuorixServer/machines/machine_record_fields.h"
-#include "Server/Windows/QuorixServer/core/server_runtime.h"
-#include "Server/Windows/QuorixServer/config/server_settings.h"
+#include "Server/Windows/QuorixServer/core/server_context.h"
 #include "Server/Windows/QuorixServer/machines/system_list.h"
 
 namespace quorix::server {
 
-bool ConstructStatusBuffer(std::vector<std::uint8_t>& reply) {
+bool ConstructStatusBuffer(ServerContext& context, std::vector<std::uint8_t>& reply) {
   // Besides the broadcast the handler sends first: a poll of this machine itself.
-  SendBroadcastMessage(STATUS_POLL, serverEndpoints().clientUdpPort, platform::kAnyAddress);
+  SendBroadcastMessage(context, STATUS_POLL, context.endpoints.clientUdpPort, platform::kAnyAddress);
 
-  const std::string databasePath = currentSettings().databasePath;
+  const std::string databasePath = context.settings.current().databasePath;
   ByteWriter entries;
   std::uint16_t count = 0;
-  for (const SystemNode& node : systemList().snapshot()) {
+  for (const SystemNode& node : context.systems.snapshot()) {
     std::optional<std::string> osName;
     std::string path;
-    if (machineRecordPath(databasePath, node.sysname, path)) GetInfoFromBuffer(path, osName, SYSINFO_OS_NAME);
+    if (machineRecordPath(databasePath, node.sysname, path)) GetInfoFromBuffer(context, path, osName, SYSINFO_OS_NAME);
     ByteWriter entry;
     if (!entry.writeString16(node.sysname) || !entry.writeString16(osName.value_or(std::string()))) continue;
     entry.writeU16(node.state);

@@ -14,6 +14,8 @@
 
 namespace quorix::server {
 
-bool ConstructStatusBuffer(std::vector<std::uint8_t>& reply);
+struct ServerContext;
+
+bool ConstructStatusBuffer(ServerContext& context, std::vector<std::uint8_t>& reply);
 
 }  // namespace quorix::server

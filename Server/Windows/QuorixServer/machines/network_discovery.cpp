@@ -8,7 +8,7 @@
 #include "Server/Windows/QuorixServer/core/broadcast.h"
 #include "Server/Windows/QuorixServer/machines/ping.h"
 #include "Server/Windows/QuorixServer/config/server_log.h"
-#include "Server/Windows/QuorixServer/core/server_runtime.h"
+#include "Server/Windows/QuorixServer/core/server_context.h"
 #include "Server/Windows/QuorixServer/machines/system_list.h"
 #include "Server/Windows/QuorixServer/machines/system_list_loader.h"
 
@@ -38,20 +38,21 @@ bool resolveFromHosts(const std::string& name, std::vector<IpAddress>& addresses
 // machines after it are listed.
 class DiscoveryWalk {
  public:
-  DiscoveryWalk(std::stop_token stop, const DiscoveryServices& services) : stop_(stop), services_(services) {}
+  DiscoveryWalk(ServerContext& context, std::stop_token stop)
+      : context_(context), stop_(stop), services_(context.discovery) {}
 
   // Handles one resource of a walk; true when it listed a machine.
   bool CreateSystemList(const NetworkResource& resource) {
     if (resource.kind == NetworkResource::Kind::Domain) {
       domain_ = resource.remoteName;
-      WriteMsgLog(EventLog::Server, "Discovring domain:", domain_);
+      WriteMsgLog(context_, EventLog::Server, "Discovring domain:", domain_);
       return false;
     }
     std::vector<IpAddress> addresses;
     if (!services_.resolve(resource.remoteName, addresses) || addresses.empty()) return false;
     const IpAddress address = addresses.front();
     const std::uint16_t answer = services_.ping(address, stop_);
-    InsertToSystemList(resource.remoteName, addresses, answer == kPingAnswered ? SYSTEM_DOWN : SYSTEM_PINGED,
+    InsertToSystemList(context_, resource.remoteName, addresses, answer == kPingAnswered ? SYSTEM_DOWN : SYSTEM_PINGED,
                        domain_, resource.comment);
     services_.sendToClient(STATUS_POLL, address);
     services_.sendToClient(SYSTEM_INFO, address);
@@ -60,6 +61,7 @@ class DiscoveryWalk {
   }
 
  private:
+  ServerContext& context_;
   std::stop_token stop_;
   const DiscoveryServices& services_;
   std::string domain_;
@@ -67,43 +69,42 @@ class DiscoveryWalk {
 
 }  // namespace
 
-DiscoveryServices defaultDiscoveryServices() {
+DiscoveryServices defaultDiscoveryServices(ServerContext& context) {
   DiscoveryServices services;
   services.enumerateNetwork = [] { return makeLocalNetworkNeighbourhood()->enumerate(); };
   services.resolve = resolveFromHosts;
-  services.ping = [](IpAddress address, std::stop_token stop) { return PingIPAddr(address, stop); };
-  services.sendToClient = [](std::uint16_t code, IpAddress address) {
-    SendBroadcastMessage(code, serverEndpoints().clientUdpPort, address.hostOrder());
+  services.ping = [&context](IpAddress address, std::stop_token stop) { return PingIPAddr(context, address, stop); };
+  services.sendToClient = [&context](std::uint16_t code, IpAddress address) {
+    SendBroadcastMessage(context, code, context.endpoints.clientUdpPort, address.hostOrder());
   };
-  services.uploadDatabase = UploadDBToSystemList;
+  services.uploadDatabase = [&context] { UploadDBToSystemList(context); };
   return services;
 }
 
-std::size_t EnumerateNetwork(std::stop_token stop, const DiscoveryServices& services) {
-  DiscoveryWalk walk(stop, services);
+std::size_t EnumerateNetwork(ServerContext& context, std::stop_token stop) {
+  DiscoveryWalk walk(context, stop);
   std::size_t listed = 0;
-  for (const NetworkResource& resource : services.enumerateNetwork()) {
+  for (const NetworkResource& resource : context.discovery.enumerateNetwork()) {
     if (stop.stop_requested()) break;
     if (walk.CreateSystemList(resource)) ++listed;
   }
   return listed;
 }
 
-void DiscoverNetwork(std::stop_token stop, const DiscoveryServices& services) {
+void DiscoverNetwork(ServerContext& context, std::stop_token stop) {
+  const DiscoveryServices& services = context.discovery;
   bool firstRound = true;
   while (!stop.stop_requested()) {
-    const std::size_t listed = EnumerateNetwork(stop, services);
+    const std::size_t listed = EnumerateNetwork(context, stop);
     if (firstRound) {
       firstRound = false;
       if (!stop.stop_requested()) services.uploadDatabase();
-      serverState().markFirstDiscoveryPassEnded();
+      context.state.markFirstDiscoveryPassEnded();
     }
     if (listed == 0) pauseUnlessStopped(stop, services.afterEmptyWalk);
   }
   // Stopped before the first walk ended: nobody is left waiting for it.
-  if (firstRound) serverState().markFirstDiscoveryPassEnded();
+  if (firstRound) context.state.markFirstDiscoveryPassEnded();
 }
-
-void DiscoverNetwork(std::stop_token stop) { DiscoverNetwork(stop, defaultDiscoveryServices()); }
 
 }  // namespace quorix::server

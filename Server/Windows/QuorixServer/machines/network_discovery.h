@@ -7,9 +7,9 @@
 // complete walk the machines known only from the database folder are
 // listed, once, and the end of the first pass is marked.
 //
-// Everything the thread reaches outside the system list goes through
-// DiscoveryServices, so tests give a fixed network, ping answers and a
-// record of what was sent.
+// Everything the thread reaches outside the system list goes through the
+// context's DiscoveryServices, so tests give a fixed network, ping answers
+// and a record of what was sent.
 #pragma once
 
 #include <chrono>
@@ -23,6 +23,8 @@
 #include "Server/Windows/QuorixServer/machines/network_neighbourhood.h"
 
 namespace quorix::server {
+
+struct ServerContext;
 
 struct DiscoveryServices {
   // One walk of the network.
@@ -42,15 +44,14 @@ struct DiscoveryServices {
 };
 
 // The hosts database and neighbour table, PingIPAddr, SendBroadcastMessage
-// and UploadDBToSystemList.
-DiscoveryServices defaultDiscoveryServices();
+// and UploadDBToSystemList, all on this context.
+DiscoveryServices defaultDiscoveryServices(ServerContext& context);
 
-// The discovery thread; returns once stop is requested.
-void DiscoverNetwork(std::stop_token stop, const DiscoveryServices& services);
-// The same with the default services: the server's discoverNetwork.
-void DiscoverNetwork(std::stop_token stop);
+// The discovery thread, with the context's services; returns once stop is
+// requested.
+void DiscoverNetwork(ServerContext& context, std::stop_token stop);
 
-// One walk. Returns how many machines it listed.
-std::size_t EnumerateNetwork(std::stop_token stop, const DiscoveryServices& services);
+// One walk with the context's services. Returns how many machines it listed.
+std::size_t EnumerateNetwork(ServerContext& context, std::stop_token stop);
 
 }  // namespace quorix::server

@@ -15,7 +15,7 @@
 #include "Platform/wake_signal.h"
 #include "Server/Windows/QuorixQuery/testing/machine_fixture.h"
 #include "Server/Windows/QuorixServer/machines/ping.h"
-#include "Server/Windows/QuorixServer/core/server_runtime.h"
+#include "Server/Windows/QuorixServer/core/server_context.h"
 #include "Server/Windows/QuorixServer/config/server_settings.h"
 #include "Server/Windows/QuorixServer/testing/server_test_support.h"
 #include "Server/Windows/QuorixServer/machines/system_list.h"
@@ -54,7 +54,7 @@ class FakeNetwork {
   std::map<std::string, Machine> machines;
   std::function<void(IpAddress)> onPing;
 
-  DiscoveryServices services() {
+  DiscoveryServices services(ServerContext& context) {
     DiscoveryServices s;
     s.enumerateNetwork = [this] {
       ++walks;
@@ -77,11 +77,11 @@ class FakeNetwork {
       std::lock_guard<std::mutex> lock(mutex_);
       sent_.push_back({code, address});
     };
-    s.uploadDatabase = [this] {
-      listedBeforeUpload = systemList().namesText();
-      passEndedBeforeUpload = serverState().firstDiscoveryPassEnded();
+    s.uploadDatabase = [this, &context] {
+      listedBeforeUpload = context.systems.namesText();
+      passEndedBeforeUpload = context.state.firstDiscoveryPassEnded();
       ++uploads;
-      UploadDBToSystemList();
+      UploadDBToSystemList(context);
     };
     s.afterEachMachine = std::chrono::milliseconds(0);
     s.afterEmptyWalk = std::chrono::milliseconds(0);
@@ -103,19 +103,20 @@ class FakeNetwork {
   std::vector<Sent> sent_;
 };
 
-void writeRecord(const std::string& file, const std::string& computer, const std::string& address) {
+void writeRecord(ServerContext& context, const std::string& file, const std::string& computer,
+                 const std::string& address) {
   query::testing::MachineSpec machineSpec;
   machineSpec.computerName = computer;
   machineSpec.ipAddress = address;
   const std::vector<std::uint8_t> bytes = query::testing::BuildMachineRecordFile(machineSpec);
-  std::ofstream(platform::joinPath(currentSettings().databasePath, file), std::ios::binary)
+  std::ofstream(platform::joinPath(context.settings.current().databasePath, file), std::ios::binary)
       .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 class Discovery : public ::testing::Test {
  protected:
   void SetUp() override {
-    serverState().reset();  // the first pass has not ended
+    context().state.reset();  // the first pass has not ended
     network_.walk = {
         {Kind::Domain, "WORKGROUP", ""},
         {Kind::Server, "PC1", "reception"},
@@ -129,9 +130,11 @@ class Discovery : public ::testing::Test {
         {"pc2", {{dotted("198.18.0.12")}, kPingNoAnswer}},
         {"pc3", {{dotted("198.18.0.13")}, kPingUnreachable}},
     };
-    writeRecord("oldpc", "OldPC", "198.18.0.50");
-    writeRecord("pc2", "pc2", "198.18.0.99");  // listed by discovery already: not loaded again
+    writeRecord(context(), "oldpc", "OldPC", "198.18.0.50");
+    writeRecord(context(), "pc2", "pc2", "198.18.0.99");  // listed by discovery already: not loaded again
   }
+
+  ServerContext& context() { return env_.context(); }
 
   RelayEnvironment env_;
   FakeNetwork network_;
@@ -139,17 +142,18 @@ class Discovery : public ::testing::Test {
 
 TEST_F(Discovery, ListsEachMachineWithItsPingOutcomeAndPollsIt) {
   {
-    std::jthread thread([this](std::stop_token stop) { DiscoverNetwork(stop, network_.services()); });
+    context().discovery = network_.services(context());
+    std::jthread thread([this](std::stop_token stop) { DiscoverNetwork(context(), stop); });
     ASSERT_TRUE(eventually([&] { return network_.walks >= 3; }));
   }
   // The first pass: the machines of the walk, then the database folder, then the mark.
   EXPECT_EQ(network_.listedBeforeUpload, "pc1;pc2;pc3;");
   EXPECT_FALSE(network_.passEndedBeforeUpload);
-  EXPECT_TRUE(serverState().firstDiscoveryPassEnded());
+  EXPECT_TRUE(context().state.firstDiscoveryPassEnded());
   EXPECT_EQ(network_.uploads, 1);
 
-  EXPECT_EQ(systemList().namesText(), "oldpc;pc1;pc2;pc3;");
-  const std::vector<SystemNode> nodes = systemList().snapshot();
+  EXPECT_EQ(context().systems.namesText(), "oldpc;pc1;pc2;pc3;");
+  const std::vector<SystemNode> nodes = context().systems.snapshot();
   ASSERT_EQ(nodes.size(), 4u);
   struct Expected {
     std::uint16_t state;
@@ -180,21 +184,22 @@ TEST_F(Discovery, ListsEachMachineWithItsPingOutcomeAndPollsIt) {
   };
   ASSERT_GE(sent.size(), 3 * oneWalk.size());
   for (std::size_t i = 0; i < sent.size(); ++i) EXPECT_EQ(sent[i], oneWalk[i % oneWalk.size()]) << i;
-  EXPECT_NE(readText(currentSettings().logPath + "server.log").find("Discovring domain::OFFICE:"), std::string::npos);
+  EXPECT_NE(readText(context().settings.current().logPath + "server.log").find("Discovring domain::OFFICE:"),
+            std::string::npos);
 }
 
 TEST_F(Discovery, LaterWalksFollowTheMachinesAndKeepTheirComments) {
   // A client that announced itself is CLIENT_ALIVE until the next walk's
   // ping; its answer to the polls makes it CLIENT_ALIVE again.
-  InsertToSystemList("pc3", {dotted("198.18.0.13")}, CLIENT_ALIVE);
+  InsertToSystemList(context(), "pc3", {dotted("198.18.0.13")}, CLIENT_ALIVE);
   std::stop_source stop;
-  DiscoveryServices services = network_.services();
+  context().discovery = network_.services(context());
   network_.machines["pc3"].pingAnswer = kPingAnswered;
   network_.onPing = [&](IpAddress) {
     if (network_.walks == 2) stop.request_stop();
   };
-  DiscoverNetwork(stop.get_token(), services);
-  const std::vector<SystemNode> nodes = systemList().snapshot();
+  DiscoverNetwork(context(), stop.get_token());
+  const std::vector<SystemNode> nodes = context().systems.snapshot();
   ASSERT_EQ(nodes.size(), 4u);
   EXPECT_EQ(nodes[3].sysname, "pc3");
   EXPECT_EQ(nodes[3].state, SYSTEM_DOWN);
@@ -206,22 +211,24 @@ TEST_F(Discovery, LaterWalksFollowTheMachinesAndKeepTheirComments) {
 TEST_F(Discovery, AStopDuringTheFirstWalkStillEndsThePass) {
   std::stop_source stop;
   network_.onPing = [&](IpAddress) { stop.request_stop(); };
-  DiscoverNetwork(stop.get_token(), network_.services());
+  context().discovery = network_.services(context());
+  DiscoverNetwork(context(), stop.get_token());
   // The machine being pinged is listed; the walk goes no further and the
   // database folder is not loaded, but nobody waits for the pass for ever.
-  EXPECT_EQ(systemList().namesText(), "pc1;");
+  EXPECT_EQ(context().systems.namesText(), "pc1;");
   EXPECT_EQ(network_.uploads, 0);
-  EXPECT_TRUE(serverState().firstDiscoveryPassEnded());
+  EXPECT_TRUE(context().state.firstDiscoveryPassEnded());
 }
 
 TEST_F(Discovery, AnEmptyNetworkEndsThePassAndWaitsBeforeTheNextWalk) {
   network_.walk.clear();
-  DiscoveryServices services = network_.services();
+  DiscoveryServices services = network_.services(context());
   services.afterEmptyWalk = std::chrono::hours(1);
+  context().discovery = services;
   {
-    std::jthread thread([&](std::stop_token stop) { DiscoverNetwork(stop, services); });
-    ASSERT_TRUE(serverState().waitForFirstDiscoveryPass());
-    EXPECT_EQ(systemList().namesText(), "oldpc;pc2;");
+    std::jthread thread([&](std::stop_token stop) { DiscoverNetwork(context(), stop); });
+    ASSERT_TRUE(context().state.waitForFirstDiscoveryPass());
+    EXPECT_EQ(context().systems.namesText(), "oldpc;pc2;");
     EXPECT_EQ(network_.walks, 1);
   }  // the stop ends the pause at once
   EXPECT_EQ(network_.walks, 1);
@@ -233,15 +240,14 @@ TEST_F(Discovery, DefaultServicesPingAndPollOverLoopback) {
   platform::Ipv4Endpoint port;
   ASSERT_TRUE(platform::openDatagramSocket({platform::kLoopbackAddress, 0}, false, client).ok());
   ASSERT_TRUE(platform::localEndpoint(client, port).ok());
-  ServerEndpoints endpoints = serverEndpoints();
-  endpoints.clientUdpPort = port.port;
-  setServerEndpoints(endpoints);
+  context().endpoints.clientUdpPort = port.port;
 
-  DiscoveryServices services = defaultDiscoveryServices();
+  DiscoveryServices services = defaultDiscoveryServices(context());
   services.enumerateNetwork = [] { return std::vector<NetworkResource>{{Kind::Server, "localhost", ""}}; };
   services.afterEachMachine = std::chrono::milliseconds(0);
-  EXPECT_EQ(EnumerateNetwork({}, services), 1u);
-  const std::vector<SystemNode> nodes = systemList().snapshot();
+  context().discovery = services;
+  EXPECT_EQ(EnumerateNetwork(context(), {}), 1u);
+  const std::vector<SystemNode> nodes = context().systems.snapshot();
   ASSERT_EQ(nodes.size(), 1u);
   EXPECT_EQ(nodes[0].sysname, "localhost");
   EXPECT_EQ(nodes[0].addresses.front(), IpAddress::fromHostOrder(platform::kLoopbackAddress));

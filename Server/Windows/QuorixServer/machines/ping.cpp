@@ -56,7 +56,8 @@ std::array<std::uint8_t, 8> buildEchoRequest(std::uint16_t identifier) {
   return packet;
 }
 
-std::uint16_t ProcessData(std::span<const std::uint8_t> datagram, IpAddress source, const EchoMatch& match) {
+std::uint16_t ProcessData(ServerContext& context, std::span<const std::uint8_t> datagram, IpAddress source,
+                          const EchoMatch& match) {
   std::size_t headerLength = 0;
   if (match.withIpHeader) {
     headerLength = datagram.empty() ? 0 : std::size_t{static_cast<std::uint8_t>(datagram[0] & 0x0F)} * 4;
@@ -65,7 +66,7 @@ std::uint16_t ProcessData(std::span<const std::uint8_t> datagram, IpAddress sour
   }
   const std::span<const std::uint8_t> icmp = datagram.subspan(headerLength);
   if (icmp.size() < kEchoSize) {
-    ReportFailure("ProcessData", "Error in ICMPlen", "", kSeverityAbandon, 0);
+    ReportFailure(context, "ProcessData", "Error in ICMPlen", "", kSeverityAbandon, 0);
     return kPingNoAnswer;
   }
   if (icmp[0] == kEchoReply) {
@@ -77,7 +78,7 @@ std::uint16_t ProcessData(std::span<const std::uint8_t> datagram, IpAddress sour
   }
   if (icmp[0] == kDestinationUnreachable) {
     if (icmp.size() < kUnreachableMinimum) {
-      ReportFailure("ProcessData", "Error in ICMPlen", "", kSeverityAbandon, 0);
+      ReportFailure(context, "ProcessData", "Error in ICMPlen", "", kSeverityAbandon, 0);
       return kPingNoAnswer;
     }
     // The report quotes the IP header and first 8 bytes of the datagram it
@@ -96,14 +97,15 @@ std::uint16_t ProcessData(std::span<const std::uint8_t> datagram, IpAddress sour
   return kPingNotOurs;
 }
 
-std::uint16_t PingIPAddr(IpAddress address, std::stop_token stop, std::chrono::milliseconds timeout) {
+std::uint16_t PingIPAddr(ServerContext& context, IpAddress address, std::stop_token stop,
+                         std::chrono::milliseconds timeout) {
   platform::IcmpSocket socket;
   EchoMatch match;
   match.target = address;
   match.identifier = static_cast<std::uint16_t>(platform::processId());
   const platform::NetStatus opened = socket.open();
   if (!opened.ok()) {
-    ReportFailure(kPingFunction, "Unable to create raw socket", "", kSeverityAbandon, opened.error);
+    ReportFailure(context, kPingFunction, "Unable to create raw socket", "", kSeverityAbandon, opened.error);
     return kPingNoAnswer;
   }
   match.withIpHeader = socket.withIpHeader();
@@ -114,7 +116,8 @@ std::uint16_t PingIPAddr(IpAddress address, std::stop_token stop, std::chrono::m
   const platform::NetStatus sent = socket.send(address.hostOrder(), request);
   if (!sent.ok()) {
     // Nothing went out, so nothing can answer: no need to wait.
-    ReportFailure(kPingFunction, "Unable to send echo request", address.dotted(), kSeverityAbandon, sent.error);
+    ReportFailure(context, kPingFunction, "Unable to send echo request", address.dotted(), kSeverityAbandon,
+                  sent.error);
     return kPingNoAnswer;
   }
 
@@ -130,7 +133,7 @@ std::uint16_t PingIPAddr(IpAddress address, std::stop_token stop, std::chrono::m
     const platform::WaitOutcome waited = platform::waitReadable(socket.fd(), nullptr, std::min(left, kStopCheck), &error);
     if (waited == platform::WaitOutcome::TimedOut || waited == platform::WaitOutcome::Woken) continue;
     if (waited == platform::WaitOutcome::Failed) {
-      ReportFailure(kPingFunction, "WaitForSingleObject failed", "", kSeverityAbandon, error);
+      ReportFailure(context, kPingFunction, "WaitForSingleObject failed", "", kSeverityAbandon, error);
       return kPingNoAnswer;
     }
     platform::ReceivedDatagram received;
@@ -138,7 +141,7 @@ std::uint16_t PingIPAddr(IpAddress address, std::stop_token stop, std::chrono::m
     if (status.code == platform::NetCode::Truncated) continue;  // far longer than any reply of ours
     // A failed receive is judged as an empty datagram, as it always was.
     const std::size_t size = status.ok() ? received.size : 0;
-    const std::uint16_t result = ProcessData(std::span<const std::uint8_t>(buffer.data(), size),
+    const std::uint16_t result = ProcessData(context, std::span<const std::uint8_t>(buffer.data(), size),
                                              IpAddress::fromHostOrder(received.source.address), match);
     if (result != kPingNotOurs) return result;
   }

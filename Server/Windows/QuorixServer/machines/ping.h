@@ -24,6 +24,8 @@
 
 namespace quorix::server {
 
+struct ServerContext;
+
 inline constexpr std::uint16_t kPingAnswered = 0x4001;
 inline constexpr std::uint16_t kPingUnreachable = 0x4002;
 inline constexpr std::uint16_t kPingNotOurs = 1;
@@ -51,12 +53,13 @@ struct EchoMatch {
 // the target with our identifier; 0x4002 for a destination-unreachable that
 // quotes our request to the target; 2 (logged) for a datagram too short to
 // hold what its header announces; 1 for everything else.
-std::uint16_t ProcessData(std::span<const std::uint8_t> datagram, IpAddress source, const EchoMatch& match);
+std::uint16_t ProcessData(ServerContext& context, std::span<const std::uint8_t> datagram, IpAddress source,
+                          const EchoMatch& match);
 
 // Pings one machine; the result as above. Gives up with 2 once `stop` is
 // requested. Failures are logged under PingIPAddr (severity 19); nothing
 // stays open afterwards.
-std::uint16_t PingIPAddr(IpAddress address, std::stop_token stop = {},
+std::uint16_t PingIPAddr(ServerContext& context, IpAddress address, std::stop_token stop = {},
                          std::chrono::milliseconds timeout = kPingTimeout);
 
 }  // namespace quorix::server

@@ -83,6 +83,7 @@ Bytes unreachable(IpAddress to, std::uint16_t identifier, std::size_t dropTail =
 
 TEST(ProcessData, JudgesEachDatagram) {
   ServerTestFolder folder;
+  ServerContext& context = folder.context();
   folder.useLogFolder();
   const IpAddress target = dotted("198.18.0.11");
   const IpAddress other = dotted("198.18.0.12");
@@ -118,16 +119,17 @@ TEST(ProcessData, JudgesEachDatagram) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(ProcessData(c.bytes, c.source, c.match), c.expected);
+    EXPECT_EQ(ProcessData(context, c.bytes, c.source, c.match), c.expected);
   }
   EXPECT_NE(readText(folder.useLogFolder() + "error.log").find("\"ProcessData\":Error in ICMPlen"), std::string::npos);
 }
 
 TEST(PingIPAddr, LoopbackAnswersAndAStopEndsTheWait) {
   ServerTestFolder folder;
+  ServerContext& context = folder.context();
   folder.useLogFolder();
   const IpAddress loopback = IpAddress::fromHostOrder(platform::kLoopbackAddress);
-  const std::uint16_t answer = PingIPAddr(loopback, {}, std::chrono::seconds(5));
+  const std::uint16_t answer = PingIPAddr(context, loopback, {}, std::chrono::seconds(5));
   if (::geteuid() == 0) {
     EXPECT_EQ(answer, kPingAnswered);
   } else {
@@ -136,10 +138,10 @@ TEST(PingIPAddr, LoopbackAnswersAndAStopEndsTheWait) {
   }
   std::stop_source stopped;
   stopped.request_stop();
-  EXPECT_EQ(PingIPAddr(loopback, stopped.get_token()), kPingNoAnswer);
+  EXPECT_EQ(PingIPAddr(context, loopback, stopped.get_token()), kPingNoAnswer);
   // Every socket is closed again.
   const std::size_t descriptors = entriesOf("/proc/self/fd");
-  for (int i = 0; i < 5; ++i) PingIPAddr(loopback, {}, std::chrono::seconds(5));
+  for (int i = 0; i < 5; ++i) PingIPAddr(context, loopback, {}, std::chrono::seconds(5));
   EXPECT_EQ(entriesOf("/proc/self/fd"), descriptors);
 }
 

@@ -9,7 +9,7 @@
 #include "Server/Windows/QuorixQuery/quorixquerywrapper.h"
 #include "Server/Windows/QuorixServer/core/fatal_exit.h"
 #include "Server/Windows/QuorixServer/config/server_log.h"
-#include "Server/Windows/QuorixServer/config/server_settings.h"
+#include "Server/Windows/QuorixServer/core/server_context.h"
 #include "Server/Windows/QuorixServer/requests/tcp_request.h"
 
 namespace quorix::server {
@@ -42,13 +42,13 @@ bool CutMachineListToFit(std::string& machineList, std::size_t maxBytes) {
   return true;
 }
 
-int QuorixQueryDatabase(const std::vector<std::uint8_t>& queryBuffer, const TcpRequest& request,
-                        std::string& result) {
-  const std::string folder = currentSettings().databasePath;
+int QuorixQueryDatabase(ServerContext& context, const std::vector<std::uint8_t>& queryBuffer,
+                        const TcpRequest& request, std::string& result) {
+  const std::string folder = context.settings.current().databasePath;
   std::string machineList;
   int error = 0;
   if (!ListMachineFolder(folder, machineList, &error)) {
-    ReportFailure(kFunction, "No files in database", request.peerText, kSeverityAbandon, error);
+    ReportFailure(context, kFunction, "No files in database", request.peerText, kSeverityAbandon, error);
     return 1;
   }
   // An empty folder fails the query without a log line.
@@ -57,7 +57,7 @@ int QuorixQueryDatabase(const std::vector<std::uint8_t>& queryBuffer, const TcpR
   const char* matched = QuorixQueryMachineInfo(queryBuffer.data(), static_cast<std::uint32_t>(queryBuffer.size()),
                                                machineList.c_str());
   if (!matched) {
-    WriteErrorLog(quotedFunction(kFunction), "Error in Query", request.peerText, 0);
+    WriteErrorLog(context, quotedFunction(kFunction), "Error in Query", request.peerText, 0);
     return 1;
   }
   // The library's text stays valid until this thread's next query: copy it now.
@@ -67,7 +67,7 @@ int QuorixQueryDatabase(const std::vector<std::uint8_t>& queryBuffer, const TcpR
     char line[160];
     std::snprintf(line, sizeof line, "Query result of %zu bytes cut to %zu bytes for client %s\n", fullLength,
                   result.size(), request.peerText.c_str());
-    WriteMsgLog(EventLog::Server, kFunction, line);
+    WriteMsgLog(context, EventLog::Server, kFunction, line);
   }
   return 0;
 }

@@ -8,6 +8,7 @@
 
 namespace quorix::server {
 
+struct ServerContext;
 struct TcpRequest;
 
 // The names of every entry of the folder except "." and "..", sorted and
@@ -23,7 +24,7 @@ bool CutMachineListToFit(std::string& machineList, std::size_t maxBytes);
 // fills result with the matching names, cut to fit the reply's u16 length
 // (the cut is logged). 0 when the query ran; 1 when it failed (logged), and
 // the caller answers QUERY_FAILED.
-int QuorixQueryDatabase(const std::vector<std::uint8_t>& queryBuffer, const TcpRequest& request,
+int QuorixQueryDatabase(ServerContext& context, const std::vector<std::uint8_t>& queryBuffer, const TcpRequest& request,
                         std::string& result);
 
 }  // namespace quorix::server

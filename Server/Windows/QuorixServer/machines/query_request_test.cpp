@@ -4,7 +4,7 @@
 
 #include "Server/Windows/QuorixQuery/quorixquerywrapper.h"
 #include "Server/Windows/QuorixQuery/testing/machine_fixture.h"
-#include "Server/Windows/QuorixServer/config/server_settings.h"
+#include "Server/Windows/QuorixServer/core/server_context.h"
 #include "Server/Windows/QuorixServer/requests/tcp_request.h"
 
 namespace quorix::server {
@@ -50,17 +50,18 @@ TEST(CutMachineListToFit, KeepsOnlyWholeNames) {
 class QueryDatabase : public ::testing::Test {
  protected:
   void SetUp() override {
-    updateSettings([&](ServerSettings& settings) { settings.databasePath = folder_.path() + "/"; });
+    context_.settings.update([&](ServerSettings& settings) { settings.databasePath = folder_.path() + "/"; });
     ASSERT_EQ(QuorixQueryInitialize((folder_.path() + "/").c_str()), 0);
   }
   void TearDown() override { QuorixQueryCleanup(); }
 
   int run(const QuerySpec& query, std::string& result) {
     TcpRequest request(platform::Socket(), 0x7F000001, std::chrono::milliseconds(1000));
-    return QuorixQueryDatabase(query::testing::BuildQueryBuffer(query), request, result);
+    return QuorixQueryDatabase(context_, query::testing::BuildQueryBuffer(query), request, result);
   }
 
   TempFolder folder_;
+  ServerContext context_;
 };
 
 TEST_F(QueryDatabase, EmptyFolderFailsTheQuery) {

@@ -9,7 +9,7 @@
 #include "Server/Windows/QuorixServer/core/fatal_exit.h"
 #include "Server/Windows/QuorixServer/machines/host_lookup.h"
 #include "Server/Windows/QuorixServer/config/server_log.h"
-#include "Server/Windows/QuorixServer/core/server_runtime.h"
+#include "Server/Windows/QuorixServer/core/server_context.h"
 
 namespace quorix::server {
 
@@ -132,65 +132,63 @@ void SystemList::clear() {
   nodes_.clear();
 }
 
-SystemList& systemList() {
-  static SystemList list;
-  return list;
+void InsertToSystemList(ServerContext& context, const std::string& name, const std::vector<IpAddress>& addresses,
+                        std::uint16_t state, const std::string& domain, const std::string& comment) {
+  context.systems.insert(name, addresses, state, domain, comment);
 }
 
-void InsertToSystemList(const std::string& name, const std::vector<IpAddress>& addresses, std::uint16_t state,
-                        const std::string& domain, const std::string& comment) {
-  systemList().insert(name, addresses, state, domain, comment);
-}
-
-void ModifySystemState(IpAddress address, std::uint16_t state) {
-  if (!systemList().modifyState(address, state)) {
-    WriteErrorLog(quotedFunction("ModifySystemState"), "*** ModifySystemState failed for (" + address.dotted() + ") ***\n",
-                  "", 0);
+void ModifySystemState(ServerContext& context, IpAddress address, std::uint16_t state) {
+  if (!context.systems.modifyState(address, state)) {
+    WriteErrorLog(context, quotedFunction("ModifySystemState"),
+                  "*** ModifySystemState failed for (" + address.dotted() + ") ***\n", "", 0);
   }
 }
 
-void ModifySystemInfo(IpAddress address, std::uint16_t state) {
+void ModifySystemInfo(ServerContext& context, IpAddress address, std::uint16_t state) {
   std::string hostName;
   platform::LookupStatus status;
-  if (!lookUpSystemName(address, hostName, nullptr, &status)) {
-    ReportFailure("ModifySystemInfo", "Unable to get host-entry for the system", address.dotted(), kSeverityAbandon,
-                  status.error);
+  if (!lookUpSystemName(context, address, hostName, nullptr, &status)) {
+    ReportFailure(context, "ModifySystemInfo", "Unable to get host-entry for the system", address.dotted(),
+                  kSeverityAbandon, status.error);
     return;
   }
-  if (!systemList().modifyInfo(address, state, hostName)) {
-    WriteErrorLog(quotedFunction("ModifySystemInfo"), "The specifed IP is not found in list", address.dotted(), 0);
+  if (!context.systems.modifyInfo(address, state, hostName)) {
+    WriteErrorLog(context, quotedFunction("ModifySystemInfo"), "The specifed IP is not found in list", address.dotted(),
+                  0);
   }
 }
 
-bool FindSystemByAddr(IpAddress address, std::string& name) { return systemList().findByAddress(address, name); }
+bool FindSystemByAddr(ServerContext& context, IpAddress address, std::string& name) {
+  return context.systems.findByAddress(address, name);
+}
 
-IpAddress FindSystemByName(const std::string& name) {
-  const IpAddress listed = systemList().firstAddressOf(name);
-  if (!listed.isNone() || serverState().firstDiscoveryPassEnded()) return listed;
+IpAddress FindSystemByName(ServerContext& context, const std::string& name) {
+  const IpAddress listed = context.systems.firstAddressOf(name);
+  if (!listed.isNone() || context.state.firstDiscoveryPassEnded()) return listed;
   IpAddress resolved;
-  if (!hostLookup().byName(name, resolved).ok()) return {};
+  if (!context.hosts.byName(name, resolved).ok()) return {};
   return resolved;
 }
 
-void RefreshSystemAddress(const std::string& name) {
-  if (!systemList().contains(name)) return;
+void RefreshSystemAddress(ServerContext& context, const std::string& name) {
+  if (!context.systems.contains(name)) return;
   IpAddress resolved;
-  if (!hostLookup().byName(name, resolved).ok()) return;
-  systemList().replaceFirstAddress(name, resolved);
+  if (!context.hosts.byName(name, resolved).ok()) return;
+  context.systems.replaceFirstAddress(name, resolved);
 }
 
-bool IsSystemInList(const std::string& name) { return systemList().contains(name); }
+bool IsSystemInList(ServerContext& context, const std::string& name) { return context.systems.contains(name); }
 
-void PollAllSystems() {
-  for (const SystemNode& node : systemList().snapshot()) {
+void PollAllSystems(ServerContext& context) {
+  for (const SystemNode& node : context.systems.snapshot()) {
     if (node.addresses.empty()) continue;
-    SendBroadcastMessage(SYSTEM_INFO, serverEndpoints().clientUdpPort, node.addresses.front().hostOrder());
-    if (!serverState().sleepUnlessStopping(std::chrono::milliseconds(50))) return;
+    SendBroadcastMessage(context, SYSTEM_INFO, context.endpoints.clientUdpPort, node.addresses.front().hostOrder());
+    if (!context.state.sleepUnlessStopping(std::chrono::milliseconds(50))) return;
   }
 }
 
-bool GetSystemList(std::string& text) {
-  text = systemList().namesText();
+bool GetSystemList(ServerContext& context, std::string& text) {
+  text = context.systems.namesText();
   return true;
 }
 

@@ -12,8 +12,8 @@
 //     on to an entry that a rename removes;
 //   - unknown names and addresses never create entries; only insert() does.
 //
-// The list lives in memory only: empty at start, filled by discovery,
-// announcements and the database folder.
+// The list lives in memory only, in the server's context: empty at start,
+// filled by discovery, announcements and the database folder.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +24,8 @@
 #include "Server/Windows/QuorixServer/core/ip_address.h"
 
 namespace quorix::server {
+
+struct ServerContext;
 
 struct SystemNode {
   std::string sysname;              // lower-case
@@ -70,26 +72,23 @@ class SystemList {
   std::vector<SystemNode> nodes_;
 };
 
-// The server's one list.
-SystemList& systemList();
-
-// The operations the rest of the server calls, on the server's list. Each
+// The operations the rest of the server calls, on the context's list. Each
 // logs its failures to error.log as the list's functions always have.
-void InsertToSystemList(const std::string& name, const std::vector<IpAddress>& addresses, std::uint16_t state,
-                        const std::string& domain = "", const std::string& comment = "");
-void ModifySystemState(IpAddress address, std::uint16_t state);
+void InsertToSystemList(ServerContext& context, const std::string& name, const std::vector<IpAddress>& addresses,
+                        std::uint16_t state, const std::string& domain = "", const std::string& comment = "");
+void ModifySystemState(ServerContext& context, IpAddress address, std::uint16_t state);
 // Looks the address's host name up again and renames the machine when it changed.
-void ModifySystemInfo(IpAddress address, std::uint16_t state);
-bool FindSystemByAddr(IpAddress address, std::string& name);
+void ModifySystemInfo(ServerContext& context, IpAddress address, std::uint16_t state);
+bool FindSystemByAddr(ServerContext& context, IpAddress address, std::string& name);
 // The first address of a listed machine; while the first discovery pass
 // runs, an unlisted name is resolved instead. None when neither gives one.
-IpAddress FindSystemByName(const std::string& name);
+IpAddress FindSystemByName(ServerContext& context, const std::string& name);
 // Replaces the listed machine's first address by the one its name resolves to now.
-void RefreshSystemAddress(const std::string& name);
-bool IsSystemInList(const std::string& name);
+void RefreshSystemAddress(ServerContext& context, const std::string& name);
+bool IsSystemInList(ServerContext& context, const std::string& name);
 // SYSTEM_INFO to every listed machine, 50 ms apart.
-void PollAllSystems();
+void PollAllSystems(ServerContext& context);
 // The text of the GET_SYS_LIST reply.
-bool GetSystemList(std::string& text);
+bool GetSystemList(ServerContext& context, std::string& text);
 
 }  // namespace quorix::server

@@ -10,7 +10,7 @@
 #include "Server/Windows/QuorixServer/core/fatal_exit.h"
 #include "Server/Windows/QuorixServer/machines/machine_database.h"
 #include "Server/Windows/QuorixServer/machines/machine_record_fields.h"
-#include "Server/Windows/QuorixServer/config/server_settings.h"
+#include "Server/Windows/QuorixServer/core/server_context.h"
 #include "Server/Windows/QuorixServer/machines/system_list.h"
 
 namespace quorix::server {
@@ -21,12 +21,12 @@ constexpr const char* kFunction = "UploadDBToSystemList";
 
 }  // namespace
 
-void UploadDBFileToSystemList(const std::string& fileName) {
+void UploadDBFileToSystemList(ServerContext& context, const std::string& fileName) {
   std::string path;
-  if (!machineRecordPath(currentSettings().databasePath, fileName, path)) return;
+  if (!machineRecordPath(context.settings.current().databasePath, fileName, path)) return;
   std::optional<std::string> computerName, ipText;
-  if (GetInfoFromBuffer(path, computerName, SYSINFO_COMPUTER_NAME) != 0 ||
-      GetInfoFromBuffer(path, ipText, SYSINFO_IP_ADDRESS) != 0) {
+  if (GetInfoFromBuffer(context, path, computerName, SYSINFO_COMPUTER_NAME) != 0 ||
+      GetInfoFromBuffer(context, path, ipText, SYSINFO_IP_ADDRESS) != 0) {
     return;
   }
   if (!computerName || computerName->empty() || !ipText) return;
@@ -34,18 +34,18 @@ void UploadDBFileToSystemList(const std::string& fileName) {
   // machine waits for discovery or its own announcement instead.
   IpAddress address;
   if (!IpAddress::fromDotted(*ipText, address) || address.isNone()) return;
-  if (IsSystemInList(*computerName)) return;
-  InsertToSystemList(*computerName, {address}, SYSTEM_PINGED);
+  if (IsSystemInList(context, *computerName)) return;
+  InsertToSystemList(context, *computerName, {address}, SYSTEM_PINGED);
 }
 
-void UploadDBToSystemList() {
+void UploadDBToSystemList(ServerContext& context) {
   std::vector<std::string> names;
-  const platform::FileStatus listed = platform::listFolderNames(currentSettings().databasePath, names);
+  const platform::FileStatus listed = platform::listFolderNames(context.settings.current().databasePath, names);
   if (!listed.ok() || names.empty()) {
-    ReportFailure(kFunction, "No files in database", "", kSeverityAbandon, listed.error);
+    ReportFailure(context, kFunction, "No files in database", "", kSeverityAbandon, listed.error);
     return;
   }
-  for (const std::string& name : names) UploadDBFileToSystemList(name);
+  for (const std::string& name : names) UploadDBFileToSystemList(context, name);
 }
 
 }  // namespace quorix::server

@@ -7,9 +7,11 @@
 
 namespace quorix::server {
 
+struct ServerContext;
+
 // Lists the database folder and loads every record file.
-void UploadDBToSystemList();
+void UploadDBToSystemList(ServerContext& context);
 // Loads one record file of the database folder.
-void UploadDBFileToSystemList(const std::string& fileName);
+void UploadDBFileToSystemList(ServerContext& context, const std::string& fileName);
 
 }  // namespace quorix::server

@@ -97,38 +97,40 @@ TEST(SystemList, ReadersNeverSeeAHalfRenamedList) {
 
 TEST(SystemList, ServerOperationsLookNamesUp) {
   RelayEnvironment env;
+  ServerContext& context = env.context();
   env.addRunningPc("pc2");
   const IpAddress pc2 = env.addressOf("pc2");
-  EXPECT_EQ(FindSystemByName("PC2"), pc2);
+  EXPECT_EQ(FindSystemByName(context, "PC2"), pc2);
   // Unlisted names resolve only during the first discovery pass.
   env.addStoppedPc("pc9");
-  systemList().clear();
-  EXPECT_TRUE(FindSystemByName("pc9").isNone());
-  serverState().reset();
-  EXPECT_EQ(FindSystemByName("pc9"), env.addressOf("pc9"));
+  context.systems.clear();
+  EXPECT_TRUE(FindSystemByName(context, "pc9").isNone());
+  context.state.reset();
+  EXPECT_EQ(FindSystemByName(context, "pc9"), env.addressOf("pc9"));
 
   // A client announcing itself from an address whose host name changed is renamed.
-  InsertToSystemList("stale", {pc2}, SYSTEM_PINGED);
-  ModifySystemInfo(pc2, CLIENT_ALIVE);
+  InsertToSystemList(context, "stale", {pc2}, SYSTEM_PINGED);
+  ModifySystemInfo(context, pc2, CLIENT_ALIVE);
   std::string text;
-  ASSERT_TRUE(GetSystemList(text));
+  ASSERT_TRUE(GetSystemList(context, text));
   EXPECT_EQ(text, "pc2;");
   // An address without a name changes nothing and is logged.
-  ModifySystemInfo(ip(0x0B000001), CLIENT_ALIVE);
+  ModifySystemInfo(context, ip(0x0B000001), CLIENT_ALIVE);
   EXPECT_NE(env.errorLog().find("\"ModifySystemInfo\":Unable to get host-entry for the system:11.0.0.1:"),
             std::string::npos);
-  ModifySystemState(ip(0x0B000001), SYSTEM_DOWN);
+  ModifySystemState(context, ip(0x0B000001), SYSTEM_DOWN);
   EXPECT_NE(env.errorLog().find("*** ModifySystemState failed for (11.0.0.1) ***"), std::string::npos);
 
   // RefreshSystemAddress takes the name's current address.
-  systemList().replaceFirstAddress("pc2", ip(0x0C000001));
-  RefreshSystemAddress("pc2");
-  EXPECT_EQ(systemList().firstAddressOf("pc2"), pc2);
+  context.systems.replaceFirstAddress("pc2", ip(0x0C000001));
+  RefreshSystemAddress(context, "pc2");
+  EXPECT_EQ(context.systems.firstAddressOf("pc2"), pc2);
 }
 
 TEST(SystemList, DatabaseFolderFillsTheListOnce) {
   RelayEnvironment env;
-  const std::string db = currentSettings().databasePath;
+  ServerContext& context = env.context();
+  const std::string db = context.settings.current().databasePath;
   const auto write = [&](const std::string& file, const std::string& computer, const std::string& address) {
     query::testing::MachineSpec machineSpec;
     machineSpec.computerName = computer;
@@ -142,11 +144,11 @@ TEST(SystemList, DatabaseFolderFillsTheListOnce) {
   write("noaddress", "pc7", "not an address");
   write("listed", "pc8", "198.18.0.18");
   std::ofstream(platform::joinPath(db, "damaged")) << "x";
-  InsertToSystemList("pc8", {ip(1)}, CLIENT_ALIVE);
+  InsertToSystemList(context, "pc8", {ip(1)}, CLIENT_ALIVE);
 
-  UploadDBToSystemList();
-  EXPECT_EQ(systemList().namesText(), "pc5;pc6;pc8;");
-  const std::vector<SystemNode> nodes = systemList().snapshot();
+  UploadDBToSystemList(context);
+  EXPECT_EQ(context.systems.namesText(), "pc5;pc6;pc8;");
+  const std::vector<SystemNode> nodes = context.systems.snapshot();
   EXPECT_EQ(nodes[0].state, SYSTEM_PINGED);
   IpAddress expected;
   ASSERT_TRUE(IpAddress::fromDotted("198.18.0.15", expected));

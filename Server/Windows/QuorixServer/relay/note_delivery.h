@@ -16,23 +16,25 @@
 
 namespace quorix::server {
 
+struct ServerContext;
+
 // The outgoing MESSAGE frame up to the header block, built once per note:
 // u16 MESSAGE, note id, E, H, B, the server's-form envelope, the header.
 // False when the envelope does not fit its u16 fields (logged).
-bool ConstructMessageBuffer(const MessageRecord& record, std::vector<std::uint8_t>& frame);
+bool ConstructMessageBuffer(ServerContext& context, const MessageRecord& record, std::vector<std::uint8_t>& frame);
 
 // Delivers the note to the named PC: the frame, then its body. 0 when all
 // went out, 1 otherwise (logged).
-int SendMessageToClientEx(const std::string& name, const std::vector<std::uint8_t>& frame,
+int SendMessageToClientEx(ServerContext& context, const std::string& name, const std::vector<std::uint8_t>& frame,
                           const MessageRecord& record);
 
 // Sends any buffer to the named PC's message socket. 0 sent, 1 otherwise;
 // an unknown name gives 1 without a log line.
-int SendMessageToClient(const std::string& name, const std::vector<std::uint8_t>& buffer);
+int SendMessageToClient(ServerContext& context, const std::string& name, const std::vector<std::uint8_t>& buffer);
 
 // Streams the body file on a connected socket in pieces of 65,535 bytes.
 // 0 when all bodyLength bytes went out, 1 otherwise (logged).
-int SendDataBuffer(const platform::Socket& socket, IpAddress address, const std::string& bodyPath,
-                   std::uint32_t bodyLength);
+int SendDataBuffer(ServerContext& context, const platform::Socket& socket, IpAddress address,
+                   const std::string& bodyPath, std::uint32_t bodyLength);
 
 }  // namespace quorix::server

@@ -8,7 +8,7 @@
 #include "Platform/file_io.h"
 #include "Server/Windows/QuorixServer/core/fatal_exit.h"
 #include "Server/Windows/QuorixServer/config/server_log.h"
-#include "Server/Windows/QuorixServer/core/server_runtime.h"
+#include "Server/Windows/QuorixServer/core/server_context.h"
 #include "Server/Windows/QuorixServer/relay/unsent_folder.h"
 
 namespace quorix::server {
@@ -37,17 +37,17 @@ bool receiveBlock(TcpRequest& request, std::uint32_t count, std::vector<std::uin
 
 }  // namespace
 
-int RecvDataBuffer(TcpRequest& request, std::uint32_t bodyLength, std::string& bodyName) {
+int RecvDataBuffer(ServerContext& context, TcpRequest& request, std::uint32_t bodyLength, std::string& bodyName) {
   constexpr const char* kFunction = "RecvDataBuffer";
   platform::File file;
   std::string name;
-  const platform::FileStatus created = createBodyFile(name, file);
+  const platform::FileStatus created = createBodyFile(context, name, file);
   if (!created.ok()) {
-    WriteErrorLog(quotedFunction(kFunction), "Unable to open file for writing data buffer", "", created.error);
+    WriteErrorLog(context, quotedFunction(kFunction), "Unable to open file for writing data buffer", "", created.error);
     return 1;
   }
   std::string path;
-  bodyFilePath(name, path);
+  bodyFilePath(context, name, path);
   std::vector<std::uint8_t> piece(std::min<std::size_t>(kBodyPieceSize, bodyLength));
   std::uint32_t left = bodyLength;
   const char* failure = nullptr;
@@ -75,16 +75,16 @@ int RecvDataBuffer(TcpRequest& request, std::uint32_t bodyLength, std::string& b
   }
   if (failure) {
     (void)platform::removeFile(path);
-    ReportFailure(kFunction, failure, request.peerText, kSeverityAbandon, error);
+    ReportFailure(context, kFunction, failure, request.peerText, kSeverityAbandon, error);
     return 1;
   }
   bodyName = std::move(name);
   return 0;
 }
 
-int ReadDataToMessageRecord(TcpRequest& request, MessageRecord& record) {
+int ReadDataToMessageRecord(ServerContext& context, TcpRequest& request, MessageRecord& record) {
   const auto fail = [&](const char* message, int error) {
-    ReportFailure(kReader, message, request.peerText, kSeverityAbandon, error);
+    ReportFailure(context, kReader, message, request.peerText, kSeverityAbandon, error);
     return 1;
   };
   // The prefix word by word, each missing word with its own report.
@@ -122,20 +122,22 @@ int ReadDataToMessageRecord(TcpRequest& request, MessageRecord& record) {
   if (!receiveBlock(request, prefix.headerLength, note.header)) {
     return fail("Unable to read control buffer", receiveError());
   }
-  const platform::FileStatus folder = makeUnsentFolder();
+  const platform::FileStatus folder = makeUnsentFolder(context);
   if (!folder.ok()) {
-    WriteErrorLog(quotedFunction("RecvDataBuffer"), "Unable to open file for writing data buffer", unsentFolder(),
-                  folder.error);
+    WriteErrorLog(context, quotedFunction("RecvDataBuffer"), "Unable to open file for writing data buffer",
+                  unsentFolder(context), folder.error);
     return fail("Unable to read data buffer", folder.error);
   }
-  if (RecvDataBuffer(request, prefix.bodyLength, note.bodyPath) != 0) return fail("Unable to read data buffer", EIO);
+  if (RecvDataBuffer(context, request, prefix.bodyLength, note.bodyPath) != 0) {
+    return fail("Unable to read data buffer", EIO);
+  }
   std::uint8_t closingWord[4];
   errno = 0;
   if (!receiveWord(request, closingWord)) {
-    deleteBodyFile(note.bodyPath);
+    deleteBodyFile(context, note.bodyPath);
     return fail("Unable to read data buffer length", receiveError());
   }
-  note.receiveTime = static_cast<std::uint32_t>(serverClock().now());
+  note.receiveTime = static_cast<std::uint32_t>(context.clock->now());
   note.noteId = prefix.noteId;
   note.version = envelope.version;
   note.sender = std::move(envelope.sender);

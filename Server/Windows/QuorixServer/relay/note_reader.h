@@ -17,16 +17,18 @@
 
 namespace quorix::server {
 
+struct ServerContext;
+
 // The piece size of bodies on the way to and from their file.
 inline constexpr std::size_t kBodyPieceSize = 65'535;
 
 // 0 and the record (its body in a new body file) when the whole note was
 // read; 1 when it was not: the failure is logged, any body file made for it
 // is deleted and the record is left as it was.
-int ReadDataToMessageRecord(TcpRequest& request, MessageRecord& record);
+int ReadDataToMessageRecord(ServerContext& context, TcpRequest& request, MessageRecord& record);
 
 // Receives bodyLength bytes into the new body file; 0 and the file's name
 // when the file holds the whole body, 1 otherwise (the file is deleted).
-int RecvDataBuffer(TcpRequest& request, std::uint32_t bodyLength, std::string& bodyName);
+int RecvDataBuffer(ServerContext& context, TcpRequest& request, std::uint32_t bodyLength, std::string& bodyName);
 
 }  // namespace quorix::server

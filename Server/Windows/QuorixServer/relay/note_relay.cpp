@@ -10,7 +10,7 @@
 #include "Server/Windows/QuorixServer/relay/recipient_lists.h"
 #include "Server/Windows/QuorixServer/relay/relay_settings.h"
 #include "Server/Windows/QuorixServer/config/server_log.h"
-#include "Server/Windows/QuorixServer/core/server_runtime.h"
+#include "Server/Windows/QuorixServer/core/server_context.h"
 #include "Server/Windows/QuorixServer/machines/system_list.h"
 #include "Server/Windows/QuorixServer/relay/unsent_folder.h"
 #include "Server/Windows/QuorixServer/relay/unsent_store.h"
@@ -24,24 +24,24 @@ constexpr const char* kDispatcher = "MessageDispatcher";
 // Walks one recipient list. lastFailed is kept across the note's lists: a
 // name that failed right before gets one attempt, every other name two,
 // the second after its address was looked up again.
-void deliverToList(const std::string& list, const std::vector<std::uint8_t>& frame, const MessageRecord& record,
-                   std::string& lastFailed, std::string& failedList) {
-  const RelaySettings settings = relaySettings();
+void deliverToList(ServerContext& context, const std::string& list, const std::vector<std::uint8_t>& frame,
+                   const MessageRecord& record, std::string& lastFailed, std::string& failedList) {
+  const RelaySettings& settings = context.relay;
   for (const std::string& name : splitRecipients(list)) {
     for (;;) {
-      if (!serverState().sleepUnlessStopping(settings.beforeAttempt)) {
+      if (!context.state.sleepUnlessStopping(settings.beforeAttempt)) {
         // The server is stopping: the PC is kept for a later delivery.
         failedList += name;
         failedList += ';';
         break;
       }
-      if (SendMessageToClientEx(name, frame, record) == 0) break;
-      WriteMsgLog(EventLog::Message, kDispatcher,
+      if (SendMessageToClientEx(context, name, frame, record) == 0) break;
+      WriteMsgLog(context, EventLog::Message, kDispatcher,
                   "Message send failed. Recipient = <" + name + ">; From = <" + record.sender + ">\n");
-      WriteErrorLog(quotedFunction(kDispatcher), "Unable to send message to the client", "", 0);
+      WriteErrorLog(context, quotedFunction(kDispatcher), "Unable to send message to the client", "", 0);
       if (name != lastFailed) {
         lastFailed = name;
-        RefreshSystemAddress(name);
+        RefreshSystemAddress(context, name);
         continue;
       }
       failedList += name;
@@ -49,11 +49,6 @@ void deliverToList(const std::string& list, const std::vector<std::uint8_t>& fra
       break;
     }
   }
-}
-
-MessageQueue& processQueue() {
-  static MessageQueue queue;
-  return queue;
 }
 
 }  // namespace
@@ -64,26 +59,26 @@ int MessageQueue::ReleaseQueueEntry() {
   return 0;
 }
 
-int ProcessMessage(TcpRequest& request) {
+int ProcessMessage(ServerContext& context, TcpRequest& request) {
   MessageRecord record;
-  if (ReadDataToMessageRecord(request, record) != 0) return 1;
-  MessageQueue& queue = processQueue();
+  if (ReadDataToMessageRecord(context, request, record) != 0) return 1;
+  MessageQueue& queue = context.notes;
   queue.AddToMessageQueue(std::move(record));
-  MessageDispatcher(queue);
+  MessageDispatcher(context, queue);
   return 0;
 }
 
-int MessageDispatcher(MessageQueue& queue) {
+int MessageDispatcher(ServerContext& context, MessageQueue& queue) {
   while (!queue.empty()) {
     MessageRecord& record = queue.head();
     std::vector<std::uint8_t> frame;
     std::string failedTo, failedCc, failedThird;
-    if (ConstructMessageBuffer(record, frame)) {
+    if (ConstructMessageBuffer(context, record, frame)) {
       std::string lastFailed;
-      deliverToList(record.to, frame, record, lastFailed, failedTo);
+      deliverToList(context, record.to, frame, record, lastFailed, failedTo);
       if (record.hasFullForm()) {
-        deliverToList(record.cc, frame, record, lastFailed, failedCc);
-        deliverToList(record.third, frame, record, lastFailed, failedThird);
+        deliverToList(context, record.cc, frame, record, lastFailed, failedCc);
+        deliverToList(context, record.third, frame, record, lastFailed, failedThird);
       }
     } else {
       // A note that cannot be framed reaches nobody; every recipient is reported.
@@ -97,28 +92,30 @@ int MessageDispatcher(MessageQueue& queue) {
     record.failedCc = failedCc;
     record.failedThird = failedThird;
     if (!record.anyFailed()) {
-      deleteBodyFile(record.bodyPath);
+      deleteBodyFile(context, record.bodyPath);
     } else {
-      AddFailedMessage(record);  // its failure is logged there; the report still names the PCs
+      AddFailedMessage(context, record);  // its failure is logged there; the report still names the PCs
     }
-    serverState().sleepUnlessStopping(relaySettings().beforeReport);
-    if (messageKind() == kMessageKindNote) SendACKToSender(record, failedTo, failedCc, failedThird);
+    context.state.sleepUnlessStopping(context.relay.beforeReport);
+    if (context.messageKind.load() == kMessageKindNote) {
+      SendACKToSender(context, record, failedTo, failedCc, failedThird);
+    }
     queue.ReleaseQueueEntry();
   }
   return 0;
 }
 
-int SendACKToSender(const MessageRecord& record, const std::string& failedTo, const std::string& failedCc,
-                    const std::string& failedThird) {
+int SendACKToSender(ServerContext& context, const MessageRecord& record, const std::string& failedTo,
+                    const std::string& failedCc, const std::string& failedThird) {
   DeliveryReport report{record.noteId, failedTo, failedCc, failedThird};
   ByteWriter out;
   out.writeU16(MESSAGE_ACK);
   if (!encodeDeliveryReport(report, record.hasFullForm(), out)) {
-    ReportFailure("SendACKToSender", "Unable to allocate for buffer", record.to, kSeverityAbandon, EMSGSIZE);
+    ReportFailure(context, "SendACKToSender", "Unable to allocate for buffer", record.to, kSeverityAbandon, EMSGSIZE);
     return 1;
   }
-  if (SendMessageToClient(record.sender, out.bytes()) != 0) {
-    WriteMsgLog(EventLog::Message, "SendACKToSender", "Message ACK failed to <" + record.sender + ">\n");
+  if (SendMessageToClient(context, record.sender, out.bytes()) != 0) {
+    WriteMsgLog(context, EventLog::Message, "SendACKToSender", "Message ACK failed to <" + record.sender + ">\n");
     return 1;
   }
   return 0;

@@ -5,7 +5,7 @@
 // the sender of a MESSAGE note its delivery report.
 //
 // Everything here runs on the request thread of the note's connection while
-// it holds the note mutex, so notes are relayed one at a time.
+// it holds the context's note lock, so notes are relayed one at a time.
 #pragma once
 
 #include <deque>
@@ -16,8 +16,10 @@
 
 namespace quorix::server {
 
+struct ServerContext;
+
 // The notes read and waiting for their dispatch; in practice the one note
-// being relayed. Used only under the note mutex.
+// being relayed. Used only under the note lock.
 class MessageQueue {
  public:
   void AddToMessageQueue(MessageRecord record) { entries_.push_back(std::move(record)); }
@@ -30,17 +32,18 @@ class MessageQueue {
   std::deque<MessageRecord> entries_;
 };
 
-// Reads the note and relays it. 0 when it was read and dispatched; 1 when it
-// could not be read (nothing is delivered and no report is sent).
-int ProcessMessage(TcpRequest& request);
+// Reads the note into the context's queue and relays it. 0 when it was read
+// and dispatched; 1 when it could not be read (nothing is delivered and no
+// report is sent).
+int ProcessMessage(ServerContext& context, TcpRequest& request);
 
-// Relays every queued note until the queue is empty. The message kind (set
-// by the caller) decides whether the sender gets a report. 0.
-int MessageDispatcher(MessageQueue& queue);
+// Relays every queued note until the queue is empty. The context's message
+// kind (set by the caller) decides whether the sender gets a report. 0.
+int MessageDispatcher(ServerContext& context, MessageQueue& queue);
 
 // MESSAGE_ACK with the three failed lists to the PC named as the note's
 // sender. 0 sent; 1 not (logged to msg.log).
-int SendACKToSender(const MessageRecord& record, const std::string& failedTo, const std::string& failedCc,
-                    const std::string& failedThird);
+int SendACKToSender(ServerContext& context, const MessageRecord& record, const std::string& failedTo,
+                    const std::string& failedCc, const std::string& failedThird);
 
 }  // namespace quorix::server

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "Server/Windows/QuorixServer/core/ip_address.h"
@@ -25,5 +26,9 @@ struct PostedNote {
 // Posts the note to the server at this address through SendQuorixNote.
 // 0 when sent; the library's negative code otherwise.
 int postNoteThroughLibrary(IpAddress server, const PostedNote& note);
+
+// How a server posts its notes: 0 when posted. The program posts through
+// the note-sending library; tests put a recorder in its place.
+using NotePoster = std::function<int(IpAddress server, const PostedNote& note)>;
 
 }  // namespace quorix::server

@@ -1,11 +1,10 @@
 #include "Server/Windows/QuorixServer/relay/receipt_notes.h"
 
 #include <cstdio>
-#include <mutex>
 
 #include "Platform/local_calendar.h"
 #include "Server/Windows/QuorixServer/config/server_log.h"
-#include "Server/Windows/QuorixServer/core/server_runtime.h"
+#include "Server/Windows/QuorixServer/core/server_context.h"
 
 namespace quorix::server {
 
@@ -14,14 +13,6 @@ namespace {
 constexpr const char* kDays[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
 constexpr const char* kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
                                    "July",    "August",   "September", "October", "November", "December"};
-
-std::mutex gPosterMutex;
-ReceiptPoster gPoster;
-
-ReceiptPoster currentPoster() {
-  std::lock_guard<std::mutex> lock(gPosterMutex);
-  return gPoster ? gPoster : ReceiptPoster(postNoteThroughLibrary);
-}
 
 std::string capitalised(std::string name) {
   if (!name.empty() && name[0] >= 'a' && name[0] <= 'z') name[0] = static_cast<char>(name[0] - 'a' + 'A');
@@ -36,11 +27,6 @@ std::tm localFields(std::uint32_t secondsSince1970) {
 }
 
 }  // namespace
-
-void setReceiptPoster(ReceiptPoster poster) {
-  std::lock_guard<std::mutex> lock(gPosterMutex);
-  gPoster = std::move(poster);
-}
 
 std::string receiptDateText(const std::tm& local) {
   const int hour = local.tm_hour;
@@ -110,12 +96,12 @@ ReceiptNote buildReceiptNote(const UnsentAckRecord& record) {
   return note;
 }
 
-std::uint32_t SendACKForUnSentNote(UnsentAckRecord& record) {
+std::uint32_t SendACKForUnSentNote(ServerContext& context, UnsentAckRecord& record) {
   record.noteSender = capitalised(record.noteSender);
   record.recipient = capitalised(record.recipient);
   const ReceiptNote note = buildReceiptNote(record);
-  if (currentPoster()(IpAddress::fromHostOrder(serverAddressForNotes()), note) != 0) {
-    WriteErrorLog("SendACKForUnSentNote", "Unable to Send Quorix Note", "", 0);
+  if (context.notePoster(IpAddress::fromHostOrder(context.serverAddressForNotes.load()), note) != 0) {
+    WriteErrorLog(context, "SendACKForUnSentNote", "Unable to Send Quorix Note", "", 0);
     return 0xFFFE;
   }
   return 0;

@@ -10,7 +10,6 @@
 
 #include <cstdint>
 #include <ctime>
-#include <functional>
 #include <string>
 
 #include "Server/Windows/QuorixServer/core/ip_address.h"
@@ -19,13 +18,10 @@
 
 namespace quorix::server {
 
-// What the server hands to the note-sending library for one receipt.
-using ReceiptNote = PostedNote;
+struct ServerContext;
 
-// Posts a receipt to the server at this address; 0 when it was sent. The
-// program posts through SendQuorixNote; tests put their own poster here.
-using ReceiptPoster = std::function<int(IpAddress server, const ReceiptNote& note)>;
-void setReceiptPoster(ReceiptPoster poster);  // an empty poster restores SendQuorixNote
+// What the server hands to the note poster for one receipt.
+using ReceiptNote = PostedNote;
 
 // "Tuesday, December 8, 2026   3:7:9 PM": day and month names, day, year,
 // the 12-hour clock without leading zeros, for the given local time fields.
@@ -42,8 +38,9 @@ std::string receiptText(const UnsentAckRecord& record);
 ReceiptNote buildReceiptNote(const UnsentAckRecord& record);
 
 // Upper-cases the first letter of both names in the record, builds the
-// receipt and posts it to the server's own address for notes. 0 posted;
-// 0xFFFE not posted (logged "Unable to Send Quorix Note").
-std::uint32_t SendACKForUnSentNote(UnsentAckRecord& record);
+// receipt and posts it through the context's note poster to the server's
+// own address for notes. 0 posted; 0xFFFE not posted (logged "Unable to
+// Send Quorix Note").
+std::uint32_t SendACKForUnSentNote(ServerContext& context, UnsentAckRecord& record);
 
 }  // namespace quorix::server

@@ -1,8 +1,10 @@
 #include "Server/Windows/QuorixServer/relay/receipt_store.h"
 
+#include <mutex>
 #include <vector>
 
 #include "Server/Windows/QuorixServer/config/server_log.h"
+#include "Server/Windows/QuorixServer/core/server_context.h"
 #include "Server/Windows/QuorixServer/relay/store_streams.h"
 #include "Server/Windows/QuorixServer/relay/unsent_folder.h"
 
@@ -13,36 +15,31 @@ namespace {
 constexpr const char* kFunction = "AddFailedACK";
 
 // The store's entries carry the function's name without quotes.
-void logStore(const char* message, const std::string& extra, int error) {
-  WriteErrorLog(kFunction, message, extra, error);
+void logStore(ServerContext& context, const char* message, const std::string& extra, int error) {
+  WriteErrorLog(context, kFunction, message, extra, error);
 }
 
 }  // namespace
 
-std::mutex& receiptStoreMark() {
-  static std::mutex mark;
-  return mark;
-}
-
-std::uint32_t AddFailedACK(const UnsentAckRecord& record) {
-  std::lock_guard<std::mutex> busy(receiptStoreMark());
-  const platform::FileStatus folder = makeUnsentFolder();
+std::uint32_t AddFailedACK(ServerContext& context, const UnsentAckRecord& record) {
+  std::lock_guard<std::mutex> busy(context.stores.receipts);
+  const platform::FileStatus folder = makeUnsentFolder(context);
   if (!folder.ok()) {
-    logStore("Create Document file failed", unsentFolder(), folder.error);
+    logStore(context, "Create Document file failed", unsentFolder(context), folder.error);
     return 0xFFFE;
   }
   std::vector<std::uint8_t> bytes;
   if (PackAckRecord(record, bytes) != 1) {
-    logStore("Error UnPackBuffer ", "", 0);
+    logStore(context, "Error UnPackBuffer ", "", 0);
     return 0xFFFE;
   }
   StoreStep step = StoreStep::Open;
-  const compound::Result added = addRecordToStore(receiptStorePath(), bytes, step);
+  const compound::Result added = addRecordToStore(context, receiptStorePath(context), bytes, step);
   if (added == compound::Result::ok) return 0;
   const char* message = step == StoreStep::Open     ? "Create Document file failed"
                         : step == StoreStep::Stream ? "Error opening stream "
                                                     : "Unable to read to stream ";
-  logStore(message, compound::describe(added), 0);
+  logStore(context, message, compound::describe(added), 0);
   return 0xFFFE;
 }
 

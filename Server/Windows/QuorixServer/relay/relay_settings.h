@@ -1,7 +1,8 @@
 // How the relay reaches the recipients' message sockets and how long it
 // waits: the protocol's port and pauses by default; tests and benchmarks
 // move the message sockets to loopback ports of their own and may shorten
-// the pauses. Set before the server serves notes; read by every relay.
+// the pauses. Set in the context before the server serves notes; read by
+// every relay.
 #pragma once
 
 #include <chrono>
@@ -23,10 +24,7 @@ struct RelaySettings {
   std::function<platform::Ipv4Endpoint(IpAddress)> messageEndpoint;
 };
 
-RelaySettings relaySettings();
-void setRelaySettings(const RelaySettings& settings);
-
 // The message socket of the machine at this address.
-platform::Ipv4Endpoint messageEndpointOf(IpAddress address);
+platform::Ipv4Endpoint messageEndpointOf(const RelaySettings& settings, IpAddress address);
 
 }  // namespace quorix::server

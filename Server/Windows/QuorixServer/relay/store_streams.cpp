@@ -8,10 +8,10 @@ namespace quorix::server {
 namespace {
 
 // A new, empty stream under a fresh number.
-compound::Result createUniqueStream(compound::Storage& storage, compound::Stream& out) {
+compound::Result createUniqueStream(ServerContext& context, compound::Storage& storage, compound::Stream& out) {
   compound::Result result = compound::Result::alreadyExists;
   for (int attempt = 0; attempt < kUniqueNameAttempts && result == compound::Result::alreadyExists; ++attempt) {
-    const std::u16string name = NarrowToWide(std::to_string(MakeUniqueNumber()));
+    const std::u16string name = NarrowToWide(std::to_string(MakeUniqueNumber(context)));
     result = storage.createStream(name, compound::CreateMode::failIfExists, out);
   }
   return result;
@@ -19,11 +19,11 @@ compound::Result createUniqueStream(compound::Storage& storage, compound::Stream
 
 }  // namespace
 
-compound::Result writeNewStream(compound::Storage& storage, const std::vector<std::uint8_t>& bytes,
-                                StreamStep& failedStep, StreamCommit commit) {
+compound::Result writeNewStream(ServerContext& context, compound::Storage& storage,
+                                const std::vector<std::uint8_t>& bytes, StreamStep& failedStep, StreamCommit commit) {
   compound::Stream stream;
   failedStep = StreamStep::Open;
-  compound::Result result = createUniqueStream(storage, stream);
+  compound::Result result = createUniqueStream(context, storage, stream);
   if (result != compound::Result::ok) return result;
   failedStep = StreamStep::Write;
   std::size_t done = 0;
@@ -34,14 +34,14 @@ compound::Result writeNewStream(compound::Storage& storage, const std::vector<st
   return result != compound::Result::ok ? result : released;
 }
 
-compound::Result copyStreamAsNew(compound::Storage& source, const std::u16string& name,
+compound::Result copyStreamAsNew(ServerContext& context, compound::Storage& source, const std::u16string& name,
                                  compound::Storage& destination, StreamStep& failedStep, StreamCommit commit) {
   failedStep = StreamStep::Open;
   compound::Stream from;
   compound::Result result = source.openStream(name, compound::Access::read, from);
   if (result != compound::Result::ok) return result;
   compound::Stream to;
-  result = createUniqueStream(destination, to);
+  result = createUniqueStream(context, destination, to);
   if (result != compound::Result::ok) return result;
   failedStep = StreamStep::Write;
   result = from.copyTo(to, UINT64_MAX);
@@ -71,14 +71,14 @@ compound::Result openOrCreateStore(const std::string& path, compound::Storage& o
   return compound::createFile(path, compound::CreateMode::failIfExists, out);
 }
 
-compound::Result addRecordToStore(const std::string& path, const std::vector<std::uint8_t>& bytes,
-                                  StoreStep& failedStep) {
+compound::Result addRecordToStore(ServerContext& context, const std::string& path,
+                                  const std::vector<std::uint8_t>& bytes, StoreStep& failedStep) {
   failedStep = StoreStep::Open;
   compound::Storage store;
   const compound::Result opened = openOrCreateStore(path, store);
   if (opened != compound::Result::ok) return opened;
   StreamStep step = StreamStep::Open;
-  compound::Result written = writeNewStream(store, bytes, step);
+  compound::Result written = writeNewStream(context, store, bytes, step);
   const compound::Result released = store.release();
   failedStep = step == StreamStep::Open ? StoreStep::Stream : StoreStep::Write;
   return written != compound::Result::ok ? written : released;

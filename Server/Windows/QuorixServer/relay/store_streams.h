@@ -12,6 +12,8 @@
 
 namespace quorix::server {
 
+struct ServerContext;
+
 // The largest record a store stream may hold: a note's eight lists at their
 // u16 limit, its fixed fields and a header block at the frame's cap.
 inline constexpr std::uint64_t kMaxStoreRecordBytes = 2u << 20;
@@ -23,13 +25,15 @@ enum class StreamStep { Open, Write };
 // once it is complete (the forwarding pass's new store) is synced once.
 enum class StreamCommit { Now, WithStore };
 
-// Writes bytes into a new stream of storage. On failure failedStep says
-// whether the stream could not be made or not be written.
-compound::Result writeNewStream(compound::Storage& storage, const std::vector<std::uint8_t>& bytes,
-                                StreamStep& failedStep, StreamCommit commit = StreamCommit::Now);
+// Writes bytes into a new stream of storage, named by a number drawn from
+// the context. On failure failedStep says whether the stream could not be
+// made or not be written.
+compound::Result writeNewStream(ServerContext& context, compound::Storage& storage,
+                                const std::vector<std::uint8_t>& bytes, StreamStep& failedStep,
+                                StreamCommit commit = StreamCommit::Now);
 
 // Copies a stream of source, unchanged, into a new stream of destination.
-compound::Result copyStreamAsNew(compound::Storage& source, const std::u16string& name,
+compound::Result copyStreamAsNew(ServerContext& context, compound::Storage& source, const std::u16string& name,
                                  compound::Storage& destination, StreamStep& failedStep,
                                  StreamCommit commit = StreamCommit::Now);
 
@@ -43,8 +47,8 @@ enum class StoreStep { Open, Stream, Write };
 // Opens (or creates) the store at path, writes bytes into a new committed
 // stream and closes the store. On failure failedStep names the step; the
 // store is left as it was.
-compound::Result addRecordToStore(const std::string& path, const std::vector<std::uint8_t>& bytes,
-                                  StoreStep& failedStep);
+compound::Result addRecordToStore(ServerContext& context, const std::string& path,
+                                  const std::vector<std::uint8_t>& bytes, StoreStep& failedStep);
 
 // Opens the store at path read-write, or creates it when there is no file.
 // A file that exists but cannot be opened (damaged, unreadable) is never

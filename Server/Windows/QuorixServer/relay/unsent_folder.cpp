@@ -4,30 +4,32 @@
 
 #include "Common/byte_codec.h"
 #include "Platform/paths.h"
-#include "Server/Windows/QuorixServer/config/server_settings.h"
+#include "Server/Windows/QuorixServer/core/server_context.h"
 #include "Server/Windows/QuorixServer/relay/unique_number.h"
 
 namespace quorix::server {
 
-std::string unsentFolder() { return serverFilePath(currentSettings(), "UnSentMsg"); }
-std::string unsentStorePath() { return platform::joinPath(unsentFolder(), "UnSentMsg"); }
-std::string unsentTempPath() { return platform::joinPath(unsentFolder(), "temp_UnSentMsg"); }
-std::string receiptStorePath() { return platform::joinPath(unsentFolder(), "UnSentAck"); }
+std::string unsentFolder(ServerContext& context) { return serverFilePath(context.settings.current(), "UnSentMsg"); }
+std::string unsentStorePath(ServerContext& context) { return platform::joinPath(unsentFolder(context), "UnSentMsg"); }
+std::string unsentTempPath(ServerContext& context) {
+  return platform::joinPath(unsentFolder(context), "temp_UnSentMsg");
+}
+std::string receiptStorePath(ServerContext& context) { return platform::joinPath(unsentFolder(context), "UnSentAck"); }
 
-platform::FileStatus makeUnsentFolder() { return platform::makeFolders(unsentFolder()); }
+platform::FileStatus makeUnsentFolder(ServerContext& context) { return platform::makeFolders(unsentFolder(context)); }
 
-bool bodyFilePath(const std::string& stored, std::string& path) {
+bool bodyFilePath(ServerContext& context, const std::string& stored, std::string& path) {
   const std::size_t cut = stored.find_last_of("/\\");
   const std::string name = cut == std::string::npos ? stored : stored.substr(cut + 1);
   if (!isSafePathElement(name)) return false;
-  path = platform::joinPath(unsentFolder(), name);
+  path = platform::joinPath(unsentFolder(context), name);
   return true;
 }
 
-platform::FileStatus createBodyFile(std::string& name, platform::File& file) {
-  const std::string folder = unsentFolder();
+platform::FileStatus createBodyFile(ServerContext& context, std::string& name, platform::File& file) {
+  const std::string folder = unsentFolder(context);
   for (int attempt = 0; attempt < kUniqueNameAttempts; ++attempt) {
-    const std::string candidate = std::to_string(MakeUniqueNumber());
+    const std::string candidate = std::to_string(MakeUniqueNumber(context));
     const std::string path = platform::joinPath(folder, candidate);
     const platform::FileStatus created = platform::openFile(path, platform::OpenMode::CreateNew, file);
     if (created.ok()) {
@@ -40,9 +42,9 @@ platform::FileStatus createBodyFile(std::string& name, platform::File& file) {
   return platform::FileStatus::fromErrno(EEXIST);
 }
 
-void deleteBodyFile(const std::string& stored) {
+void deleteBodyFile(ServerContext& context, const std::string& stored) {
   std::string path;
-  if (bodyFilePath(stored, path)) (void)platform::removeFile(path);
+  if (bodyFilePath(context, stored, path)) (void)platform::removeFile(path);
 }
 
 }  // namespace quorix::server

@@ -13,26 +13,28 @@
 
 namespace quorix::server {
 
-// The folder, from the current settings.
-std::string unsentFolder();
-std::string unsentStorePath();   // <folder>/UnSentMsg
-std::string unsentTempPath();    // <folder>/temp_UnSentMsg
-std::string receiptStorePath();  // <folder>/UnSentAck
+struct ServerContext;
+
+// The folder, from the context's settings.
+std::string unsentFolder(ServerContext& context);
+std::string unsentStorePath(ServerContext& context);   // <folder>/UnSentMsg
+std::string unsentTempPath(ServerContext& context);    // <folder>/temp_UnSentMsg
+std::string receiptStorePath(ServerContext& context);  // <folder>/UnSentAck
 
 // Makes the folder when it is missing.
-platform::FileStatus makeUnsentFolder();
+platform::FileStatus makeUnsentFolder(ServerContext& context);
 
 // The body file that a record names: the last element of the stored text
 // (either separator) in the folder. False when that element is not a safe
 // file name.
-bool bodyFilePath(const std::string& stored, std::string& path);
+bool bodyFilePath(ServerContext& context, const std::string& stored, std::string& path);
 
 // Creates a new, empty body file under a number not in use and opens it for
 // writing. Its name goes to name and the open file to file. On failure
 // nothing is left behind.
-platform::FileStatus createBodyFile(std::string& name, platform::File& file);
+platform::FileStatus createBodyFile(ServerContext& context, std::string& name, platform::File& file);
 
 // Deletes the body file that a record names; a file already gone is fine.
-void deleteBodyFile(const std::string& stored);
+void deleteBodyFile(ServerContext& context, const std::string& stored);
 
 }  // namespace quorix::server

@@ -1,5 +1,6 @@
 #include "Server/Windows/QuorixServer/relay/unsent_store.h"
 
+#include <mutex>
 #include <vector>
 
 #include "Platform/file_io.h"
@@ -9,7 +10,7 @@
 #include "Server/Windows/QuorixServer/relay/receipt_store.h"
 #include "Server/Windows/QuorixServer/relay/recipient_lists.h"
 #include "Server/Windows/QuorixServer/config/server_log.h"
-#include "Server/Windows/QuorixServer/core/server_runtime.h"
+#include "Server/Windows/QuorixServer/core/server_context.h"
 #include "Server/Windows/QuorixServer/relay/store_streams.h"
 #include "Server/Windows/QuorixServer/relay/unsent_folder.h"
 #include "Server/Windows/QuorixServer/relay/unsent_records.h"
@@ -19,8 +20,9 @@ namespace quorix::server {
 namespace {
 
 // The store's error.log entries carry the function's name without quotes.
-void logStore(const char* function, const char* message, const std::string& extra = "", int error = 0) {
-  WriteErrorLog(function, message, extra, error);
+void logStore(ServerContext& context, const char* function, const char* message, const std::string& extra = "",
+              int error = 0) {
+  WriteErrorLog(context, function, message, extra, error);
 }
 
 const char* streamFailure(StreamStep step) {
@@ -36,19 +38,20 @@ bool namesPc(const MessageRecord& record, const std::string& pcName) {
 // busy mark for the whole pass.
 class ForwardingPass {
  public:
-  ForwardingPass(compound::Storage& store, std::string pcName) : store_(store), pcName_(std::move(pcName)) {}
+  ForwardingPass(ServerContext& context, compound::Storage& store, std::string pcName)
+      : context_(context), store_(store), pcName_(std::move(pcName)) {}
 
   std::uint32_t run() {
-    const std::string tempPath = unsentTempPath();
+    const std::string tempPath = unsentTempPath(context_);
     // Always a fresh copy: a temp_UnSentMsg left by a crash is replaced.
     const compound::Result created = compound::createFile(tempPath, compound::CreateMode::replace, next_);
     if (created != compound::Result::ok) {
-      logStore("SendUnSentMessage", "SetCurrentDirectory failed", compound::describe(created));
+      logStore(context_, "SendUnSentMessage", "SetCurrentDirectory failed", compound::describe(created));
       return abandon(tempPath);
     }
     std::vector<compound::ElementInfo> elements;
     if (store_.enumerate(elements) != compound::Result::ok) {
-      logStore("SendUnSentMessage", "Error in EnumElements");
+      logStore(context_, "SendUnSentMessage", "Error in EnumElements");
       return abandon(tempPath);
     }
     for (const compound::ElementInfo& element : elements) {
@@ -58,18 +61,18 @@ class ForwardingPass {
     const compound::Result written = next_.release();
     const compound::Result closed = store_.release();
     if (written != compound::Result::ok || closed != compound::Result::ok) {
-      logStore("SendUnSentNote", "Unable to read to stream ",
+      logStore(context_, "SendUnSentNote", "Unable to read to stream ",
                compound::describe(written != compound::Result::ok ? written : closed));
       return abandon(tempPath);
     }
     // The one step that makes the pass's outcome the store.
-    if (const platform::FileStatus renamed = platform::renameFile(tempPath, unsentStorePath()); !renamed.ok()) {
-      logStore("SendUnSentMessage", "Unable to replace the store with temp_UnSentMsg", "", renamed.error);
+    if (const platform::FileStatus renamed = platform::renameFile(tempPath, unsentStorePath(context_)); !renamed.ok()) {
+      logStore(context_, "SendUnSentMessage", "Unable to replace the store with temp_UnSentMsg", "", renamed.error);
       return abandon(tempPath);
     }
-    (void)platform::syncParentFolder(unsentStorePath());
+    (void)platform::syncParentFolder(unsentStorePath(context_));
     // The notes that left are safely out of the store: now their bodies can go.
-    for (const std::string& body : leavingBodies_) deleteBodyFile(body);
+    for (const std::string& body : leavingBodies_) deleteBodyFile(context_, body);
     return 0;
   }
 
@@ -84,9 +87,10 @@ class ForwardingPass {
   // Carries an element over unchanged under a new name.
   bool carryOver(const compound::ElementInfo& element) {
     StreamStep step = StreamStep::Open;
-    const compound::Result copied = copyStreamAsNew(store_, element.name, next_, step, StreamCommit::WithStore);
+    const compound::Result copied =
+        copyStreamAsNew(context_, store_, element.name, next_, step, StreamCommit::WithStore);
     if (copied == compound::Result::ok) return true;
-    logStore("SendUnSentNote", streamFailure(step), compound::describe(copied));
+    logStore(context_, "SendUnSentNote", streamFailure(step), compound::describe(copied));
     return false;
   }
 
@@ -99,20 +103,20 @@ class ForwardingPass {
     }
     if (result == compound::Result::ok) result = from.copyTo(to);
     if (result == compound::Result::ok) return true;
-    logStore("SendUnSentNote", "Error opening stream ", compound::describe(result));
+    logStore(context_, "SendUnSentNote", "Error opening stream ", compound::describe(result));
     return false;
   }
 
   bool keep(const MessageRecord& record) {
     std::vector<std::uint8_t> bytes;
     if (PackNoteRecord(record, bytes) != 1) {
-      logStore("SendUnSentNote", "Error UnPackBuffer ");
+      logStore(context_, "SendUnSentNote", "Error UnPackBuffer ");
       return false;
     }
     StreamStep step = StreamStep::Open;
-    const compound::Result written = writeNewStream(next_, bytes, step, StreamCommit::WithStore);
+    const compound::Result written = writeNewStream(context_, next_, bytes, step, StreamCommit::WithStore);
     if (written == compound::Result::ok) return true;
-    logStore("SendUnSentNote", streamFailure(step), compound::describe(written));
+    logStore(context_, "SendUnSentNote", streamFailure(step), compound::describe(written));
     return false;
   }
 
@@ -123,7 +127,7 @@ class ForwardingPass {
     receipt.recipient = pcName_;
     receipt.noteTime = record.receiveTime;
     receipt.deliveryTime = deliveredAt;
-    if (SendACKForUnSentNote(receipt) != 0) AddFailedACK(receipt);
+    if (SendACKForUnSentNote(context_, receipt) != 0) AddFailedACK(context_, receipt);
   }
 
   // False abandons the pass.
@@ -137,21 +141,21 @@ class ForwardingPass {
         (read == compound::Result::ok && UnpackNoteRecord(record, bytes.data(),
                                                           static_cast<std::uint32_t>(bytes.size())) != 1)) {
       // Not a record this server can read: kept as it is, never dropped.
-      logStore("SendUnSentNote", "Error UnPackBuffer ", WideToNarrow(element.name));
+      logStore(context_, "SendUnSentNote", "Error UnPackBuffer ", WideToNarrow(element.name));
       return carryOver(element);
     }
     if (read != compound::Result::ok) {
-      logStore("SendUnSentNote", "Unable to read to stream ", compound::describe(read));
+      logStore(context_, "SendUnSentNote", "Unable to read to stream ", compound::describe(read));
       return false;
     }
-    const std::int64_t now = serverClock().now();
+    const std::int64_t now = context_.clock->now();
     if (now - static_cast<std::int64_t>(record.receiveTime) > kUnsentExpirySeconds) {
       leavingBodies_.push_back(record.bodyPath);
       return true;
     }
     if (!namesPc(record, pcName_)) return keep(record);
-    if (UnSentMessageDispatcher(record, pcName_) == 1) {
-      postReceipt(record, static_cast<std::uint32_t>(serverClock().now()));
+    if (UnSentMessageDispatcher(context_, record, pcName_) == 1) {
+      postReceipt(record, static_cast<std::uint32_t>(context_.clock->now()));
       // Every occurrence goes: the PC has the note, whichever lists named it.
       RemoveEveryRecipient(record.failedTo, pcName_);
       RemoveEveryRecipient(record.failedCc, pcName_);
@@ -164,6 +168,7 @@ class ForwardingPass {
     return keep(record);
   }
 
+  ServerContext& context_;
   compound::Storage& store_;
   compound::Storage next_;
   std::string pcName_;
@@ -172,56 +177,51 @@ class ForwardingPass {
 
 }  // namespace
 
-std::mutex& unsentStoreMark() {
-  static std::mutex mark;
-  return mark;
-}
-
-std::uint32_t AddFailedMessage(const MessageRecord& record) {
+std::uint32_t AddFailedMessage(ServerContext& context, const MessageRecord& record) {
   constexpr const char* kFunction = "AddFailedMessage";
-  std::lock_guard<std::mutex> busy(unsentStoreMark());
-  const platform::FileStatus folder = makeUnsentFolder();
+  std::lock_guard<std::mutex> busy(context.stores.unsent);
+  const platform::FileStatus folder = makeUnsentFolder(context);
   if (!folder.ok()) {
-    logStore(kFunction, "SetCurrentDirectory failed", unsentFolder(), folder.error);
+    logStore(context, kFunction, "SetCurrentDirectory failed", unsentFolder(context), folder.error);
     return 0xFFFE;
   }
   std::vector<std::uint8_t> bytes;
   if (PackNoteRecord(record, bytes) != 1) {
-    logStore(kFunction, "Error UnPackBuffer ");
+    logStore(context, kFunction, "Error UnPackBuffer ");
     return 0xFFFE;
   }
   StoreStep step = StoreStep::Open;
-  const compound::Result added = addRecordToStore(unsentStorePath(), bytes, step);
+  const compound::Result added = addRecordToStore(context, unsentStorePath(context), bytes, step);
   if (added == compound::Result::ok) return 0;
   const char* message = step == StoreStep::Open     ? "SetCurrentDirectory failed"
                         : step == StoreStep::Stream ? "Error opening stream "
                                                     : "Unable to read to stream ";
-  logStore(kFunction, message, compound::describe(added));
+  logStore(context, kFunction, message, compound::describe(added));
   return 0xFFFE;
 }
 
-std::uint32_t SendUnSentMessage(IpAddress address) {
-  std::lock_guard<std::mutex> busy(unsentStoreMark());
+std::uint32_t SendUnSentMessage(ServerContext& context, IpAddress address) {
+  std::lock_guard<std::mutex> busy(context.stores.unsent);
   compound::Storage store;
-  const compound::Result opened = compound::openFile(unsentStorePath(), compound::Access::readWrite, store);
+  const compound::Result opened = compound::openFile(unsentStorePath(context), compound::Access::readWrite, store);
   if (opened == compound::Result::fileNotFound) return 0;  // nothing stored yet: nothing is created
   if (opened != compound::Result::ok) {
-    logStore("SendUnSentMessage", "SetCurrentDirectory failed", compound::describe(opened));
+    logStore(context, "SendUnSentMessage", "SetCurrentDirectory failed", compound::describe(opened));
     return 0xFFFE;
   }
   std::string pcName;
   platform::LookupStatus status;
-  if (!lookUpSystemName(address, pcName, nullptr, &status)) {
-    logStore("SendUnSentMessage", "Error getting host entry for", address.dotted(), status.error);
+  if (!lookUpSystemName(context, address, pcName, nullptr, &status)) {
+    logStore(context, "SendUnSentMessage", "Error getting host entry for", address.dotted(), status.error);
     return 0xFFFE;
   }
-  return ForwardingPass(store, pcName).run();
+  return ForwardingPass(context, store, pcName).run();
 }
 
-int UnSentMessageDispatcher(const MessageRecord& record, const std::string& pcName) {
+int UnSentMessageDispatcher(ServerContext& context, const MessageRecord& record, const std::string& pcName) {
   std::vector<std::uint8_t> frame;
-  if (!ConstructMessageBuffer(record, frame) || SendMessageToClientEx(pcName, frame, record) != 0) {
-    logStore("UnSentMessageDispatcher", "Unable to send message to the client");
+  if (!ConstructMessageBuffer(context, record, frame) || SendMessageToClientEx(context, pcName, frame, record) != 0) {
+    logStore(context, "UnSentMessageDispatcher", "Unable to send message to the client");
     return 0;
   }
   return 1;

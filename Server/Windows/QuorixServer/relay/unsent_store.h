@@ -6,7 +6,7 @@
 // store with its body file, and one older than ten days is dropped.
 //
 // A pass never loses a note:
-//   1. it holds the store's busy mark from the moment it opens the store
+//   1. it holds the store's busy mark (in the context) from the moment it opens the store
 //      until the new store has replaced the old one;
 //   2. the new store temp_UnSentMsg is always created fresh (a copy left by
 //      an interrupted pass is replaced, never written on);
@@ -20,7 +20,6 @@
 #pragma once
 
 #include <cstdint>
-#include <mutex>
 #include <string>
 
 #include "Server/Windows/QuorixServer/core/ip_address.h"
@@ -28,23 +27,22 @@
 
 namespace quorix::server {
 
+struct ServerContext;
+
 // A note waits at most this long after its receive time; exactly this old it is kept.
 inline constexpr std::int64_t kUnsentExpirySeconds = 864'000;
 
 // Stores the note (with its failed lists) in a new stream. 0 stored; 0xFFFE
 // not stored (logged; a store that exists but cannot be opened is never
 // replaced).
-std::uint32_t AddFailedMessage(const MessageRecord& record);
+std::uint32_t AddFailedMessage(ServerContext& context, const MessageRecord& record);
 
 // The forwarding pass for the PC at this address. 0 when the pass is done
 // or there is no store; 0xFFFE when it was abandoned (store unchanged).
-std::uint32_t SendUnSentMessage(IpAddress address);
+std::uint32_t SendUnSentMessage(ServerContext& context, IpAddress address);
 
 // One delivery of a stored note to the PC, without a second attempt.
 // 1 delivered; 0 not (logged).
-int UnSentMessageDispatcher(const MessageRecord& record, const std::string& pcName);
-
-// The note store's busy mark.
-std::mutex& unsentStoreMark();
+int UnSentMessageDispatcher(ServerContext& context, const MessageRecord& record, const std::string& pcName);
 
 }  // namespace quorix::server

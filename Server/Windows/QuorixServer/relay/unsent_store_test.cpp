@@ -67,13 +67,15 @@ bool exists(const std::string& path) { return std::filesystem::exists(path); }
 
 TEST(UnsentStore, NoStoreMeansNothingOnDisk) {
   RelayEnvironment env;
+  ServerContext& context = env.context();
   env.addRunningPc("pc2");
-  EXPECT_EQ(SendUnSentMessage(env.addressOf("pc2")), 0u);
+  EXPECT_EQ(SendUnSentMessage(context, env.addressOf("pc2")), 0u);
   EXPECT_FALSE(exists(env.unsentFolderPath()));
 }
 
 TEST(UnsentStore, LateDeliveriesReachEachPcOnceAndEmptyTheStore) {
   RelayEnvironment env;
+  ServerContext& context = env.context();
   testing::MessageSocket& pc1 = env.addRunningPc("pc1");
   env.addStoppedPc("pc2");
   env.addStoppedPc("pc3");
@@ -92,7 +94,7 @@ TEST(UnsentStore, LateDeliveriesReachEachPcOnceAndEmptyTheStore) {
 
   env.clock().advance(3600);
   testing::MessageSocket& pc2 = env.startPc("pc2");
-  ASSERT_EQ(SendUnSentMessage(env.addressOf("pc2")), 0u);
+  ASSERT_EQ(SendUnSentMessage(context, env.addressOf("pc2")), 0u);
   ASSERT_TRUE(pc2.waitForConnections(1, 5s));
   DeliveredNote delivered;
   ASSERT_TRUE(testing::decodeDeliveredNote(pc2.received()[0], delivered));
@@ -116,7 +118,7 @@ TEST(UnsentStore, LateDeliveriesReachEachPcOnceAndEmptyTheStore) {
   EXPECT_NE(receipts[0].text.find("has been sent to \\b Pc2\\b0"), std::string::npos);
 
   testing::MessageSocket& pc3 = env.startPc("pc3");
-  ASSERT_EQ(SendUnSentMessage(env.addressOf("pc3")), 0u);
+  ASSERT_EQ(SendUnSentMessage(context, env.addressOf("pc3")), 0u);
   ASSERT_TRUE(pc3.waitForConnections(1, 5s));
   ASSERT_TRUE(testing::decodeDeliveredNote(pc3.received()[0], delivered));
   EXPECT_EQ(delivered.body, note.body);
@@ -127,6 +129,7 @@ TEST(UnsentStore, LateDeliveriesReachEachPcOnceAndEmptyTheStore) {
 
 TEST(UnsentStore, NotesOlderThanTenDaysAreDroppedByAnyPass) {
   RelayEnvironment env;
+  ServerContext& context = env.context();
   env.addRunningPc("pc1");
   env.addRunningPc("pc2");
   env.addStoppedPc("pc3");
@@ -136,7 +139,7 @@ TEST(UnsentStore, NotesOlderThanTenDaysAreDroppedByAnyPass) {
   ASSERT_EQ(bodyFiles(env).size(), 2u);
   // Note 1 is now 864,001 seconds old, note 2 exactly 864,000.
   env.clock().advance(kUnsentExpirySeconds);
-  ASSERT_EQ(SendUnSentMessage(env.addressOf("pc2")), 0u);
+  ASSERT_EQ(SendUnSentMessage(context, env.addressOf("pc2")), 0u);
   const std::vector<MessageRecord> notes = storedNotes(env);
   ASSERT_EQ(notes.size(), 1u);
   EXPECT_EQ(notes[0].noteId, 2u);
@@ -146,11 +149,12 @@ TEST(UnsentStore, NotesOlderThanTenDaysAreDroppedByAnyPass) {
 
 TEST(UnsentStore, AFailedLateDeliveryKeepsTheNoteAndPostsNoReceipt) {
   RelayEnvironment env;
+  ServerContext& context = env.context();
   env.addRunningPc("pc1");
   env.addStoppedPc("pc2");
   ASSERT_EQ(env.relay(testing::senderBytes(MESSAGE, testing::makeNote(4, "pc1", "pc2", testing::patternBytes(9, 4)))), 0);
   const std::vector<StoredStream> before = readStore(platform::joinPath(env.unsentFolderPath(), "UnSentMsg"));
-  ASSERT_EQ(SendUnSentMessage(env.addressOf("pc2")), 0u);
+  ASSERT_EQ(SendUnSentMessage(context, env.addressOf("pc2")), 0u);
   const std::vector<StoredStream> after = readStore(platform::joinPath(env.unsentFolderPath(), "UnSentMsg"));
   ASSERT_EQ(after.size(), 1u);
   EXPECT_EQ(after[0].bytes, before[0].bytes);
@@ -161,6 +165,7 @@ TEST(UnsentStore, AFailedLateDeliveryKeepsTheNoteAndPostsNoReceipt) {
 
 TEST(UnsentStore, AReceiptThatCannotBePostedGoesToTheReceiptStore) {
   RelayEnvironment env;
+  ServerContext& context = env.context();
   env.addRunningPc("pc1");
   env.addStoppedPc("pc2");
   ASSERT_EQ(env.relay(testing::senderBytes(MESSAGE, testing::makeNote(4, "pc1", "pc2", testing::patternBytes(9, 4)))), 0);
@@ -168,7 +173,7 @@ TEST(UnsentStore, AReceiptThatCannotBePostedGoesToTheReceiptStore) {
   env.clock().advance(60);
   env.startPc("pc2");
   env.failReceipts(true);
-  ASSERT_EQ(SendUnSentMessage(env.addressOf("pc2")), 0u);
+  ASSERT_EQ(SendUnSentMessage(context, env.addressOf("pc2")), 0u);
   EXPECT_NE(env.errorLog().find("SendACKForUnSentNote:Unable to Send Quorix Note"), std::string::npos);
   const std::vector<StoredStream> receipts = readStore(platform::joinPath(env.unsentFolderPath(), "UnSentAck"));
   ASSERT_EQ(receipts.size(), 1u);
@@ -185,6 +190,7 @@ TEST(UnsentStore, AReceiptThatCannotBePostedGoesToTheReceiptStore) {
 
 TEST(UnsentStore, AnAbandonedPassLeavesTheStoreAndTheBodiesAsTheyWere) {
   RelayEnvironment env;
+  ServerContext& context = env.context();
   env.addRunningPc("pc1");
   env.addStoppedPc("pc2");
   for (std::uint32_t id = 1; id <= 3; ++id) {
@@ -196,7 +202,7 @@ TEST(UnsentStore, AnAbandonedPassLeavesTheStoreAndTheBodiesAsTheyWere) {
   const std::string temp = platform::joinPath(env.unsentFolderPath(), "temp_UnSentMsg");
   std::filesystem::create_directories(temp + "/blocker");
   env.startPc("pc2");
-  EXPECT_EQ(SendUnSentMessage(env.addressOf("pc2")), 0xFFFEu);
+  EXPECT_EQ(SendUnSentMessage(context, env.addressOf("pc2")), 0xFFFEu);
   const std::vector<StoredStream> after = readStore(platform::joinPath(env.unsentFolderPath(), "UnSentMsg"));
   ASSERT_EQ(after.size(), before.size());
   for (std::size_t i = 0; i < after.size(); ++i) {
@@ -208,6 +214,7 @@ TEST(UnsentStore, AnAbandonedPassLeavesTheStoreAndTheBodiesAsTheyWere) {
 
 TEST(UnsentStore, ACopyLeftByACrashIsReplacedNotWrittenOn) {
   RelayEnvironment env;
+  ServerContext& context = env.context();
   env.addRunningPc("pc1");
   env.addStoppedPc("pc2");
   ASSERT_EQ(env.relay(testing::senderBytes(MESSAGE, testing::makeNote(1, "pc1", "pc2", testing::patternBytes(9, 1)))), 0);
@@ -217,9 +224,9 @@ TEST(UnsentStore, ACopyLeftByACrashIsReplacedNotWrittenOn) {
                                    compound::CreateMode::failIfExists, stale),
               compound::Result::ok);
     StreamStep step;
-    ASSERT_EQ(writeNewStream(stale, Bytes{1, 2, 3}, step), compound::Result::ok);
+    ASSERT_EQ(writeNewStream(context, stale, Bytes{1, 2, 3}, step), compound::Result::ok);
   }
-  ASSERT_EQ(SendUnSentMessage(env.addressOf("pc2")), 0u);
+  ASSERT_EQ(SendUnSentMessage(context, env.addressOf("pc2")), 0u);
   const std::vector<StoredStream> streams = readStore(platform::joinPath(env.unsentFolderPath(), "UnSentMsg"));
   ASSERT_EQ(streams.size(), 1u);
   EXPECT_NE(streams[0].bytes, (Bytes{1, 2, 3}));
@@ -227,17 +234,19 @@ TEST(UnsentStore, ACopyLeftByACrashIsReplacedNotWrittenOn) {
 
 TEST(UnsentStore, AnUnreadableRecordIsCarriedOverUnchanged) {
   RelayEnvironment env;
+  ServerContext& context = env.context();
   env.addRunningPc("pc2");
-  ASSERT_TRUE(makeUnsentFolder().ok());
+  ASSERT_TRUE(makeUnsentFolder(context).ok());
   const Bytes garbage = testing::patternBytes(40, 99);
   {
     compound::Storage store;
-    ASSERT_EQ(compound::createFile(unsentStorePath(), compound::CreateMode::failIfExists, store), compound::Result::ok);
+    ASSERT_EQ(compound::createFile(unsentStorePath(context), compound::CreateMode::failIfExists, store),
+              compound::Result::ok);
     StreamStep step;
-    ASSERT_EQ(writeNewStream(store, garbage, step), compound::Result::ok);
+    ASSERT_EQ(writeNewStream(context, store, garbage, step), compound::Result::ok);
   }
-  ASSERT_EQ(SendUnSentMessage(env.addressOf("pc2")), 0u);
-  const std::vector<StoredStream> streams = readStore(unsentStorePath());
+  ASSERT_EQ(SendUnSentMessage(context, env.addressOf("pc2")), 0u);
+  const std::vector<StoredStream> streams = readStore(unsentStorePath(context));
   ASSERT_EQ(streams.size(), 1u);
   EXPECT_EQ(streams[0].bytes, garbage);
   EXPECT_NE(env.errorLog().find("SendUnSentNote:Error UnPackBuffer "), std::string::npos);
@@ -245,16 +254,17 @@ TEST(UnsentStore, AnUnreadableRecordIsCarriedOverUnchanged) {
 
 TEST(UnsentStore, ADamagedStoreIsNeverReplaced) {
   RelayEnvironment env;
+  ServerContext& context = env.context();
   env.addRunningPc("pc2");
-  ASSERT_TRUE(makeUnsentFolder().ok());
-  std::ofstream(unsentStorePath()) << "not a compound file";
+  ASSERT_TRUE(makeUnsentFolder(context).ok());
+  std::ofstream(unsentStorePath(context)) << "not a compound file";
   MessageRecord record;
   record.sender = "pc1";
   record.to = "pc2";
   record.failedTo = "pc2;";
-  EXPECT_EQ(AddFailedMessage(record), 0xFFFEu);
-  EXPECT_EQ(SendUnSentMessage(env.addressOf("pc2")), 0xFFFEu);
-  std::ifstream in(unsentStorePath());
+  EXPECT_EQ(AddFailedMessage(context, record), 0xFFFEu);
+  EXPECT_EQ(SendUnSentMessage(context, env.addressOf("pc2")), 0xFFFEu);
+  std::ifstream in(unsentStorePath(context));
   std::string text;
   std::getline(in, text);
   EXPECT_EQ(text, "not a compound file");
@@ -262,6 +272,7 @@ TEST(UnsentStore, ADamagedStoreIsNeverReplaced) {
 
 TEST(UnsentStore, MovingTheServerFolderKeepsNotesDeliverable) {
   RelayEnvironment env;
+  ServerContext& context = env.context();
   env.addRunningPc("pc1");
   env.addStoppedPc("pc3");
   const NoteFrame note = testing::makeNote(8, "pc1", "pc3", testing::patternBytes(70'000, 8));
@@ -270,13 +281,13 @@ TEST(UnsentStore, MovingTheServerFolderKeepsNotesDeliverable) {
   MessageRecord legacy = storedNotes(env)[0];
   legacy.noteId = 9;
   legacy.bodyPath = "c:\\quorixdb\\UnSentMsg\\" + legacy.bodyPath;
-  ASSERT_EQ(AddFailedMessage(legacy), 0u);
+  ASSERT_EQ(AddFailedMessage(context, legacy), 0u);
 
   const std::string moved = platform::joinPath(env.folder(), "elsewhere");
   std::filesystem::rename(platform::joinPath(env.folder(), "quorixdb"), moved);
-  updateSettings([&](ServerSettings& s) { s.quorixdatabasePath = moved; });
+  context.settings.update([&](ServerSettings& s) { s.quorixdatabasePath = moved; });
   testing::MessageSocket& pc3 = env.startPc("pc3");
-  ASSERT_EQ(SendUnSentMessage(env.addressOf("pc3")), 0u);
+  ASSERT_EQ(SendUnSentMessage(context, env.addressOf("pc3")), 0u);
   ASSERT_TRUE(pc3.waitForConnections(2, 5s));
   for (const Bytes& bytes : pc3.received()) {
     DeliveredNote delivered;
@@ -288,15 +299,16 @@ TEST(UnsentStore, MovingTheServerFolderKeepsNotesDeliverable) {
 TEST(UnsentStore, TheStoreIsACompoundFileThatAnotherReaderReads) {
   if (!exists("/usr/bin/gsf")) GTEST_SKIP() << "gsf (libgsf-bin) is not installed";
   RelayEnvironment env;
+  ServerContext& context = env.context();
   env.addRunningPc("pc1");
   env.addStoppedPc("pc2");
   for (std::uint32_t id = 1; id <= 2; ++id) {
     ASSERT_EQ(env.relay(testing::senderBytes(MESSAGE, testing::makeNote(id, "pc1", "pc2", testing::patternBytes(9, id)))), 0);
   }
-  const std::vector<StoredStream> streams = readStore(unsentStorePath());
+  const std::vector<StoredStream> streams = readStore(unsentStorePath(context));
   ASSERT_EQ(streams.size(), 2u);
   for (const StoredStream& stream : streams) {
-    const std::string command = "/usr/bin/gsf cat '" + unsentStorePath() + "' " + stream.name + " 2>/dev/null";
+    const std::string command = "/usr/bin/gsf cat '" + unsentStorePath(context) + "' " + stream.name + " 2>/dev/null";
     FILE* pipe = ::popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     Bytes bytes;

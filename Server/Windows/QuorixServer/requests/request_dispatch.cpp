@@ -9,7 +9,7 @@
 #include "Server/Windows/QuorixServer/core/fatal_exit.h"
 #include "Server/Windows/QuorixServer/requests/request_handlers.h"
 #include "Server/Windows/QuorixServer/config/server_log.h"
-#include "Server/Windows/QuorixServer/core/server_runtime.h"
+#include "Server/Windows/QuorixServer/core/server_context.h"
 
 namespace quorix::server {
 
@@ -58,33 +58,35 @@ const RequestRoute* findRoute(std::uint16_t code) {
   return nullptr;
 }
 
-void PerformActionOnRequest(TcpRequest& request) {
+void PerformActionOnRequest(ServerContext& context, TcpRequest& request) {
   std::uint8_t raw[2];
   const int got = RecvAll(request, raw, sizeof raw);
   if (got == 0) return;  // the peer left before sending a whole code
   if (got < 0) {
-    ReportFailure("PerformActionOnRequest", "Unable to read request", request.peerText, kSeverityAbandon, errno);
+    ReportFailure(context, "PerformActionOnRequest", "Unable to read request", request.peerText, kSeverityAbandon,
+                  errno);
     return;
   }
   const std::uint16_t code = loadU16(raw);
   const RequestRoute* route = findRoute(code);
   if (!route) {
-    ReportFailure("PerformActionOnRequest", "Invalid request", request.peerText, kSeverityAbandon, 0);
+    ReportFailure(context, "PerformActionOnRequest", "Invalid request", request.peerText, kSeverityAbandon, 0);
     return;
   }
-  ServerState& state = serverState();
+  ServerState& state = context.state;
   if (route->readiness == Dropped && !state.ready()) return;
   if (route->readiness == Waits && !state.waitUntilReady()) return;  // the server is stopping
   if (route->needsAddress && request.peerAddress == 0) {
     if (route->invalidAddressLine) {
-      ReportFailure("PerformActionOnRequest", route->invalidAddressLine, request.peerText, kSeverityAbandon, 0);
+      ReportFailure(context, "PerformActionOnRequest", route->invalidAddressLine, request.peerText, kSeverityAbandon,
+                    0);
     }
     return;
   }
   if (route->requestLine) {
-    WriteMsgLog(EventLog::Client, route->requestLineFunction, withPeer(route->requestLine, request.peerText));
+    WriteMsgLog(context, EventLog::Client, route->requestLineFunction, withPeer(route->requestLine, request.peerText));
   }
-  route->serve(request);
+  route->serve(context, request);
 }
 
 }  // namespace quorix::server

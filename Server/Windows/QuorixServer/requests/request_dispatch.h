@@ -12,9 +12,11 @@
 
 namespace quorix::server {
 
+struct ServerContext;
+
 enum class Readiness { NotConsulted, Waits, Dropped };
 
-using RequestHandler = void (*)(TcpRequest& request);
+using RequestHandler = void (*)(ServerContext& context, TcpRequest& request);
 
 struct RequestRoute {
   std::uint16_t code;
@@ -31,6 +33,6 @@ const RequestRoute* findRoute(std::uint16_t code);
 
 // Serves one connection from its code to its reply. The connection is
 // closed when the request object is destroyed by the caller.
-void PerformActionOnRequest(TcpRequest& request);
+void PerformActionOnRequest(ServerContext& context, TcpRequest& request);
 
 }  // namespace quorix::server

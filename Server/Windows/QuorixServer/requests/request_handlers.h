@@ -1,27 +1,29 @@
 // The handlers of the TCP request codes. Each one reads the rest of its
-// request, does the work (itself or through a later part's function from
-// ServerFeatures) and sends the reply, logging every failure; none of them
-// closes the connection, which the dispatch does afterwards.
+// request, does the work (itself or through the part of the server that
+// owns it) and sends the reply, logging every failure; none of them closes
+// the connection, which the dispatch does afterwards.
 #pragma once
 
 #include "Server/Windows/QuorixServer/requests/tcp_request.h"
 
 namespace quorix::server {
 
-void ServeSystemInfo(TcpRequest& request);
-void ServeStatusPoll(TcpRequest& request);
-void ServeMessage(TcpRequest& request);
-void ServeApiMessage(TcpRequest& request);
-void ServeQueryRequest(TcpRequest& request);
-void ServeNothing(TcpRequest& request);
-void ServeGetVersion(TcpRequest& request);
-void ServeGetSoftwareInfo(TcpRequest& request);
-void ServeSetSoftwareInfo(TcpRequest& request);
-void ServeValidatePassword(TcpRequest& request);
-void ServeClientStatus(TcpRequest& request);
-void ServeGetSystemList(TcpRequest& request);
-void ServePendingNote(TcpRequest& request);
-void ServeMachineStatus(TcpRequest& request);
-void ServeMachineInfo(TcpRequest& request);
+struct ServerContext;
+
+void ServeSystemInfo(ServerContext& context, TcpRequest& request);
+void ServeStatusPoll(ServerContext& context, TcpRequest& request);
+void ServeMessage(ServerContext& context, TcpRequest& request);
+void ServeApiMessage(ServerContext& context, TcpRequest& request);
+void ServeQueryRequest(ServerContext& context, TcpRequest& request);
+void ServeNothing(ServerContext& context, TcpRequest& request);
+void ServeGetVersion(ServerContext& context, TcpRequest& request);
+void ServeGetSoftwareInfo(ServerContext& context, TcpRequest& request);
+void ServeSetSoftwareInfo(ServerContext& context, TcpRequest& request);
+void ServeValidatePassword(ServerContext& context, TcpRequest& request);
+void ServeClientStatus(ServerContext& context, TcpRequest& request);
+void ServeGetSystemList(ServerContext& context, TcpRequest& request);
+void ServePendingNote(ServerContext& context, TcpRequest& request);
+void ServeMachineStatus(ServerContext& context, TcpRequest& request);
+void ServeMachineInfo(ServerContext& context, TcpRequest& request);
 
 }  // namespace quorix::server

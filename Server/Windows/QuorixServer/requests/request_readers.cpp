@@ -30,11 +30,12 @@ int receiveError() { return errno; }
 
 }  // namespace
 
-bool ReadInventory(TcpRequest& request, std::vector<std::uint8_t>& inventory) {
+bool ReadInventory(ServerContext& context, TcpRequest& request, std::vector<std::uint8_t>& inventory) {
   constexpr const char* kFunction = "PerformActionOnRequest";
   std::uint16_t count = 0;
   if (!receiveU16(request, count)) {
-    ReportFailure(kFunction, "Unable to read count of buffers", request.peerText, kSeverityAbandon, receiveError());
+    ReportFailure(context, kFunction, "Unable to read count of buffers", request.peerText, kSeverityAbandon,
+                  receiveError());
     return false;
   }
   std::vector<std::uint8_t> buffer(2);
@@ -42,18 +43,20 @@ bool ReadInventory(TcpRequest& request, std::vector<std::uint8_t>& inventory) {
   for (std::uint16_t item = 0; item < count; ++item) {
     std::uint16_t length = 0;
     if (!receiveU16(request, length)) {
-      ReportFailure(kFunction, "Unable to read buffer length", request.peerText, kSeverityAbandon, receiveError());
+      ReportFailure(context, kFunction, "Unable to read buffer length", request.peerText, kSeverityAbandon,
+                    receiveError());
       return false;
     }
     if (buffer.size() + 2 + length > kMaxInventoryBufferBytes) {
-      ReportFailure(kFunction, "Inventory too large", request.peerText, kSeverityAbandon, EMSGSIZE);
+      ReportFailure(context, kFunction, "Inventory too large", request.peerText, kSeverityAbandon, EMSGSIZE);
       return false;
     }
     const std::size_t at = buffer.size();
     buffer.resize(at + 2 + length);
     storeU16(buffer.data() + at, length);
     if (length != 0 && RecvAll(request, buffer.data() + at + 2, length) != length) {
-      ReportFailure(kFunction, "Unable to read buffer length", request.peerText, kSeverityAbandon, receiveError());
+      ReportFailure(context, kFunction, "Unable to read buffer length", request.peerText, kSeverityAbandon,
+                    receiveError());
       return false;
     }
   }
@@ -61,42 +64,44 @@ bool ReadInventory(TcpRequest& request, std::vector<std::uint8_t>& inventory) {
   return true;
 }
 
-bool ReadQueryBuffer(TcpRequest& request, std::vector<std::uint8_t>& query) {
+bool ReadQueryBuffer(ServerContext& context, TcpRequest& request, std::vector<std::uint8_t>& query) {
   constexpr const char* kFunction = "QuorixQueryDatabase";
   std::uint32_t length = 0;
   if (!receiveU32(request, length)) {
-    ReportFailure(kFunction, "Unable to read query buffer length", request.peerText, kSeverityAbandon,
+    ReportFailure(context, kFunction, "Unable to read query buffer length", request.peerText, kSeverityAbandon,
                   receiveError());
     return false;
   }
   if (length > kMaxQueryRequestBytes) {
-    ReportFailure(kFunction, "Query buffer too large", request.peerText, kSeverityAbandon, EMSGSIZE);
+    ReportFailure(context, kFunction, "Query buffer too large", request.peerText, kSeverityAbandon, EMSGSIZE);
     return false;
   }
   std::vector<std::uint8_t> buffer(length);
   if (length != 0 && RecvAll(request, buffer.data(), length) != static_cast<int>(length)) {
-    ReportFailure(kFunction, "Unable to read query record", request.peerText, kSeverityAbandon, receiveError());
+    ReportFailure(context, kFunction, "Unable to read query record", request.peerText, kSeverityAbandon,
+                  receiveError());
     return false;
   }
   query = std::move(buffer);
   return true;
 }
 
-bool ReadMachineName(TcpRequest& request, std::string& name) {
+bool ReadMachineName(ServerContext& context, TcpRequest& request, std::string& name) {
   constexpr const char* kFunction = "PerformActionOnRequest";
   std::uint16_t length = 0;
   if (!receiveU16(request, length)) {
-    ReportFailure(kFunction, "Unable to read system name length", request.peerText, kSeverityAbandon,
+    ReportFailure(context, kFunction, "Unable to read system name length", request.peerText, kSeverityAbandon,
                   receiveError());
     return false;
   }
   if (length > kMaxMachineNameBytes) {
-    ReportFailure(kFunction, "Unable to read system name length", request.peerText, kSeverityAbandon, EMSGSIZE);
+    ReportFailure(context, kFunction, "Unable to read system name length", request.peerText, kSeverityAbandon,
+                  EMSGSIZE);
     return false;
   }
   std::string text(length, '\0');
   if (length != 0 && RecvAll(request, text.data(), length) != length) {
-    ReportFailure(kFunction, "Unable to read system name length", request.peerText, kSeverityAbandon,
+    ReportFailure(context, kFunction, "Unable to read system name length", request.peerText, kSeverityAbandon,
                   receiveError());
     return false;
   }

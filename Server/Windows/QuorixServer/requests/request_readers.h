@@ -13,21 +13,23 @@
 
 namespace quorix::server {
 
+struct ServerContext;
+
 // The inventory after SYSTEM_INFO: u16 item count, then per item a u16
 // length and that many bytes. Rebuilt as it came (count, then length and
 // bytes of every item, empty items included). Its length travels on as a
 // u16, so an inventory of more than kMaxInventoryBufferBytes is refused,
 // not cut.
-bool ReadInventory(TcpRequest& request, std::vector<std::uint8_t>& inventory);
+bool ReadInventory(ServerContext& context, TcpRequest& request, std::vector<std::uint8_t>& inventory);
 
 // The QueryBuffer after QUERY_REQUEST: u32 length Q (at most
 // kMaxQueryRequestBytes), then Q bytes.
-bool ReadQueryBuffer(TcpRequest& request, std::vector<std::uint8_t>& query);
+bool ReadQueryBuffer(ServerContext& context, TcpRequest& request, std::vector<std::uint8_t>& query);
 
 // The machine name after MACHINE_INFO: u16 length, then the name. A name
 // longer than a host name can be is refused; a name that cannot name a
 // record file is answered by ConstructInfoBuffer as an unknown machine.
 inline constexpr std::size_t kMaxMachineNameBytes = 255;
-bool ReadMachineName(TcpRequest& request, std::string& name);
+bool ReadMachineName(ServerContext& context, TcpRequest& request, std::string& name);
 
 }  // namespace quorix::server

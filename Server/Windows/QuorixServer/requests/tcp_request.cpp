@@ -28,12 +28,12 @@ bool SendReply(TcpRequest& request, const void* bytes, std::size_t count) {
   return status.ok();
 }
 
-void SendErrorCodeToClient(TcpRequest& request, std::uint16_t code, std::uint16_t result) {
+void SendErrorCodeToClient(ServerContext& context, TcpRequest& request, std::uint16_t code, std::uint16_t result) {
   std::uint8_t reply[4];
   storeU16(reply, code);
   storeU16(reply + 2, result);
   if (!SendReply(request, reply, sizeof reply)) {
-    ReportFailure("SendErrorCodeToClient", "Unable to send error code to the client", request.peerText,
+    ReportFailure(context, "SendErrorCodeToClient", "Unable to send error code to the client", request.peerText,
                   kSeverityAbandon, errno);
   }
 }

@@ -13,6 +13,8 @@
 
 namespace quorix::server {
 
+struct ServerContext;
+
 struct TcpRequest {
   TcpRequest(platform::Socket accepted, std::uint32_t peer, std::chrono::milliseconds timeout);
   ~TcpRequest();
@@ -35,7 +37,7 @@ bool SendReply(TcpRequest& request, const void* bytes, std::size_t count);
 
 // ResultCodeReply: the request code and a u16 result, 4 bytes in one send.
 // A failed send is logged (severity 19).
-void SendErrorCodeToClient(TcpRequest& request, std::uint16_t code, std::uint16_t result);
+void SendErrorCodeToClient(ServerContext& context, TcpRequest& request, std::uint16_t code, std::uint16_t result);
 
 // format with its first "%s" replaced by the peer's dotted address.
 std::string withPeer(std::string_view format, const std::string& peer);

@@ -8,7 +8,7 @@
 #include "Server/Windows/QuorixServer/core/fatal_exit.h"
 #include "Server/Windows/QuorixServer/requests/request_dispatch.h"
 #include "Server/Windows/QuorixServer/config/server_log.h"
-#include "Server/Windows/QuorixServer/core/server_runtime.h"
+#include "Server/Windows/QuorixServer/core/server_context.h"
 #include "Server/Windows/QuorixServer/requests/tcp_request.h"
 
 namespace quorix::server {
@@ -30,14 +30,14 @@ constexpr std::chrono::milliseconds kShortagePause{100};
 class ConnectionTask final : public PoolTask {
  public:
   ConnectionTask(TcpRequestServer& server, platform::Socket socket, std::uint32_t peer)
-      : server_(server), request_(std::move(socket), peer, serverEndpoints().receiveTimeout) {
+      : server_(server), request_(std::move(socket), peer, server.context().endpoints.receiveTimeout) {
     server_.beginConnection(request_.socket.fd());
   }
   ~ConnectionTask() override { server_.endConnection(request_); }
   ConnectionTask(const ConnectionTask&) = delete;
   ConnectionTask& operator=(const ConnectionTask&) = delete;
 
-  void run() override { PerformActionOnRequest(request_); }
+  void run() override { PerformActionOnRequest(server_.context(), request_); }
   const std::string& peerText() const { return request_.peerText; }
 
  private:
@@ -48,24 +48,24 @@ class ConnectionTask final : public PoolTask {
 }  // namespace
 
 void TcpRequestServer::open() {
-  const ServerEndpoints& endpoints = serverEndpoints();
+  const ServerEndpoints& endpoints = context_.endpoints;
   platform::ListenStep step = platform::ListenStep::Socket;
   platform::NetStatus status =
       platform::openListener({endpoints.bindAddress, endpoints.tcpPort}, kBacklog, listener_, &step);
   for (int attempt = 1; !status.ok() && step == platform::ListenStep::Listen; ++attempt) {
     if (attempt == kListenAttempts) {
-      ReportFailure(kFunction, "listen() error", "", kSeverityFatal, status.error);
+      ReportFailure(context_, kFunction, "listen() error", "", kSeverityFatal, status.error);
       return;
     }
-    serverState().sleepUnlessStopping(std::chrono::milliseconds(1000));
+    context_.state.sleepUnlessStopping(std::chrono::milliseconds(1000));
     status = platform::listenAgain(listener_, kBacklog);
   }
   if (!status.ok() && step == platform::ListenStep::Socket) {
-    ReportFailure(kFunction, "Can't open stream socket", "", kSeverityFatalSetup, status.error);
+    ReportFailure(context_, kFunction, "Can't open stream socket", "", kSeverityFatalSetup, status.error);
     return;
   }
   if (!status.ok()) {
-    ReportFailure(kFunction, "Can't bind local address", "", kSeverityFatal, status.error);
+    ReportFailure(context_, kFunction, "Can't bind local address", "", kSeverityFatal, status.error);
     return;
   }
   platform::Ipv4Endpoint local;
@@ -77,7 +77,7 @@ void TcpRequestServer::open() {
 
 void TcpRequestServer::start() {
   if (!pool_.attach(*this) && !pool_.stopping()) {
-    ReportFailure("StartServer", "CreateThread() failed for HandleRequest", "", kSeverityFatalSetup, EAGAIN);
+    ReportFailure(context_, "StartServer", "CreateThread() failed for HandleRequest", "", kSeverityFatalSetup, EAGAIN);
   }
 }
 
@@ -94,19 +94,19 @@ TaskSource::Next TcpRequestServer::next(std::unique_ptr<PoolTask>& task) {
         // Only a listener left non-blocking gets here.
         if (platform::waitReadable(listener_.fd(), &wake_, std::chrono::milliseconds(-1), &error) ==
             platform::WaitOutcome::Failed) {
-          ReportFailure(kFunction, "accept() error", "", kSeverityFatal, error);
+          ReportFailure(context_, kFunction, "accept() error", "", kSeverityFatal, error);
           return Next::Closed;
         }
         continue;
       case platform::AcceptCode::Transient:
         // One failed connection, or a passing shortage: the listener is fine.
-        WriteErrorLog(quotedFunction(kFunction), "accept() error", "", error);
+        WriteErrorLog(context_, quotedFunction(kFunction), "accept() error", "", error);
         if (platform::isResourceShortage(error)) {
           (void)platform::waitReadable(wake_.fd(), nullptr, kShortagePause);  // ends early on close()
         }
         continue;
       case platform::AcceptCode::Fatal:
-        ReportFailure(kFunction, "accept() error", "", kSeverityFatal, error);
+        ReportFailure(context_, kFunction, "accept() error", "", kSeverityFatal, error);
         return Next::Closed;
       case platform::AcceptCode::Accepted:
         task = std::make_unique<ConnectionTask>(*this, std::move(connection), peer.address);
@@ -125,7 +125,8 @@ void TcpRequestServer::close() {
 
 void TcpRequestServer::reject(std::unique_ptr<PoolTask> task) {
   const auto& connection = static_cast<const ConnectionTask&>(*task);
-  ReportFailure(kFunction, "PerformActionOnRequest creation failed", connection.peerText(), kSeverityAbandon, EAGAIN);
+  ReportFailure(context_, kFunction, "PerformActionOnRequest creation failed", connection.peerText(), kSeverityAbandon,
+                EAGAIN);
   // Destroying the task shuts the connection down and closes it.
 }
 

@@ -28,11 +28,13 @@
 
 namespace quorix::server {
 
+struct ServerContext;
 struct TcpRequest;
 
 class TcpRequestServer : private TaskSource {
  public:
-  explicit TcpRequestServer(WorkerPool& pool) : pool_(pool) {}
+  // Serves the context's endpoint; the context must outlive the server.
+  TcpRequestServer(ServerContext& context, WorkerPool& pool) : context_(context), pool_(pool) {}
   ~TcpRequestServer() override { stop(); }
   TcpRequestServer(const TcpRequestServer&) = delete;
   TcpRequestServer& operator=(const TcpRequestServer&) = delete;
@@ -48,6 +50,7 @@ class TcpRequestServer : private TaskSource {
   void stop();
 
   std::uint16_t port() const { return port_; }
+  ServerContext& context() const { return context_; }
 
   // The connections being served, so that stop() can end them. begin is
   // called as a connection is accepted; end shuts the connection down and
@@ -62,6 +65,7 @@ class TcpRequestServer : private TaskSource {
   void close() override;
   void reject(std::unique_ptr<PoolTask> task) override;
 
+  ServerContext& context_;
   WorkerPool& pool_;
   platform::Socket listener_;  // blocking once listening
   platform::WakeSignal wake_;  // raised with closing_, ends a pause after a shortage

@@ -12,7 +12,7 @@
 #include "Common/byte_codec.h"
 #include "Common/wire_codes.h"
 #include "Platform/tcp_stream.h"
-#include "Server/Windows/QuorixServer/core/server_runtime.h"
+#include "Server/Windows/QuorixServer/core/server_context.h"
 #include "Server/Windows/QuorixServer/testing/server_test_support.h"
 
 namespace quorix::server {
@@ -66,7 +66,7 @@ bool endedByServer(const Socket& socket) {
 
 // A listening, accepting server and its pool.
 struct RunningServer {
-  explicit RunningServer(WorkerPoolLimits limits = {}) : pool(limits) {
+  explicit RunningServer(ServerContext& context, WorkerPoolLimits limits = {}) : pool(limits), server(context, pool) {
     server.open();
     server.start();
   }
@@ -77,31 +77,27 @@ struct RunningServer {
   std::uint16_t port() const { return server.port(); }
 
   WorkerPool pool;
-  TcpRequestServer server{pool};
+  TcpRequestServer server;
 };
 
 class TcpRequestServerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     folder_.useLogFolder();
-    serverState().reset();
-    serverState().markReady();
-    ServerEndpoints endpoints;
+    context().state.markReady();
+    ServerEndpoints& endpoints = context().endpoints;
     endpoints.bindAddress = platform::kLoopbackAddress;
     endpoints.tcpPort = 0;
     endpoints.receiveTimeout = kReceiveTimeout;
-    setServerEndpoints(endpoints);
   }
-  void TearDown() override {
-    setServerEndpoints(ServerEndpoints{});
-    serverState().reset();
-  }
+
+  ServerContext& context() { return folder_.context(); }
 
   ServerTestFolder folder_;
 };
 
 TEST_F(TcpRequestServerTest, ManyConcurrentClientsAreAllServedEachOnAConnectionOfItsOwn) {
-  RunningServer running;
+  RunningServer running(context());
   constexpr int kClients = 64;
   constexpr int kRequestsEach = 10;
   std::atomic<int> served{0};
@@ -121,7 +117,7 @@ TEST_F(TcpRequestServerTest, ManyConcurrentClientsAreAllServedEachOnAConnectionO
 }
 
 TEST_F(TcpRequestServerTest, StalledClientsNeitherDelayTheNextRequestNorStopTheStop) {
-  RunningServer running({.maxThreads = 64, .reserveThreads = 1, .sourceWaiters = 1, .idleTime = 10'000ms});
+  RunningServer running(context(), {.maxThreads = 64, .reserveThreads = 1, .sourceWaiters = 1, .idleTime = 10'000ms});
   // Each holds a request thread until the receive time-out: half of them
   // send nothing, half stop in the middle of the code.
   std::vector<Socket> stalled;
@@ -140,7 +136,7 @@ TEST_F(TcpRequestServerTest, StalledClientsNeitherDelayTheNextRequestNorStopTheS
 TEST_F(TcpRequestServerTest, StopLeavesNoThreadNoDescriptorAndNoListener) {
   {
     // The first requests open the log files, which stay open for the next.
-    RunningServer warmUp;
+    RunningServer warmUp(context());
     ASSERT_TRUE(getVersion(warmUp.port()));
     warmUp.stop();
   }
@@ -148,7 +144,7 @@ TEST_F(TcpRequestServerTest, StopLeavesNoThreadNoDescriptorAndNoListener) {
   const std::size_t descriptorsBefore = entriesOf("/proc/self/fd");
   std::uint16_t port = 0;
   {
-    RunningServer running;
+    RunningServer running(context());
     port = running.port();
     std::vector<Socket> stalled;
     for (int i = 0; i < 3; ++i) stalled.push_back(stalledClient(port, 0));
@@ -170,7 +166,7 @@ TEST_F(TcpRequestServerTest, StopLeavesNoThreadNoDescriptorAndNoListener) {
 
 TEST_F(TcpRequestServerTest, AServerStoppedBeforeItStartedClosesItsListener) {
   WorkerPool pool;
-  TcpRequestServer server(pool);
+  TcpRequestServer server(context(), pool);
   server.open();
   const std::uint16_t port = server.port();
   ASSERT_NE(port, 0);

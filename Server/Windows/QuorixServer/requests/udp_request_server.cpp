@@ -9,10 +9,12 @@
 #include "Platform/host_names.h"
 #include "Server/Windows/QuorixServer/core/broadcast.h"
 #include "Server/Windows/QuorixServer/core/fatal_exit.h"
-#include "Server/Windows/QuorixServer/core/server_features.h"
 #include "Server/Windows/QuorixServer/config/server_log.h"
-#include "Server/Windows/QuorixServer/core/server_runtime.h"
+#include "Server/Windows/QuorixServer/core/ip_address.h"
+#include "Server/Windows/QuorixServer/core/server_context.h"
 #include "Server/Windows/QuorixServer/core/server_threads.h"
+#include "Server/Windows/QuorixServer/machines/system_list.h"
+#include "Server/Windows/QuorixServer/relay/unsent_store.h"
 #include "Server/Windows/QuorixServer/requests/tcp_request.h"
 
 namespace quorix::server {
@@ -23,10 +25,11 @@ constexpr const char* kFunction = "HandlePollRequest";
 
 class DatagramTask final : public PoolTask {
  public:
-  explicit DatagramTask(const UdpRequest& request) : request_(request) {}
-  void run() override { PerformUDPRequest(request_); }
+  DatagramTask(ServerContext& context, const UdpRequest& request) : context_(context), request_(request) {}
+  void run() override { PerformUDPRequest(context_, request_); }
 
  private:
+  ServerContext& context_;
   UdpRequest request_;
 };
 
@@ -39,92 +42,80 @@ bool reply(const UdpRequest& request, std::uint16_t code, platform::Ipv4Endpoint
   return status.ok();
 }
 
-void serveClientFindServer(const UdpRequest& request, const std::string& sender) {
+void serveClientFindServer(ServerContext& context, const UdpRequest& request, const std::string& sender) {
   if (!reply(request, SERVER_REPLY, request.source)) {
-    ReportFailure(kFunction, "Unable to send message", sender, kSeverityAbandon, errno);
+    ReportFailure(context, kFunction, "Unable to send message", sender, kSeverityAbandon, errno);
     return;
   }
-  WriteMsgLog(EventLog::Client, kFunction, withPeer("Client: %s: Polled for server with CLI_FINDSERVER. REPLIED.", sender));
+  WriteMsgLog(context, EventLog::Client, kFunction,
+              withPeer("Client: %s: Polled for server with CLI_FINDSERVER. REPLIED.", sender));
   platform::HostEntry host;
   const platform::LookupStatus status = platform::lookUpHostByAddress(request.source.address, host);
   if (!status.ok()) {
-    ReportFailure(kFunction, "Error getting host entry for", sender, kSeverityAbandon, status.error);
+    ReportFailure(context, kFunction, "Error getting host entry for", sender, kSeverityAbandon, status.error);
     return;
   }
   CutHostName(host.name);
-  const ServerFeatures& features = serverFeatures();
-  if (features.insertToSystemList) {
-    features.insertToSystemList(host.name, host.addresses, CLIENT_ALIVE);
-  } else {
-    ReportNotBuilt("InsertToSystemList", sender);
-  }
-  SendBroadcastMessage(SYSTEM_INFO, serverEndpoints().clientUdpPort, request.source.address);
-  if (features.sendUnsentMessages) {
-    features.sendUnsentMessages(request.source.address);
-  } else {
-    ReportNotBuilt("SendUnSentMessage", sender);
-  }
+  InsertToSystemList(context, host.name, toIpAddresses(host.addresses), CLIENT_ALIVE);
+  SendBroadcastMessage(context, SYSTEM_INFO, context.endpoints.clientUdpPort, request.source.address);
+  SendUnSentMessage(context, IpAddress::fromHostOrder(request.source.address));
 }
 
-void serveClientDown(const UdpRequest& request, const std::string& sender) {
-  const ServerFeatures& features = serverFeatures();
+void serveClientDown(ServerContext& context, const UdpRequest& request) {
+  const IpAddress source = IpAddress::fromHostOrder(request.source.address);
   std::string name;
-  if (features.findSystemByAddress) features.findSystemByAddress(request.source.address, name);
-  WriteMsgLog(EventLog::Client, kFunction, "Client going down. SystemName = " + name + "\n");
-  if (features.modifySystemState) {
-    features.modifySystemState(request.source.address, SYSTEM_DOWN);
-  } else {
-    ReportNotBuilt("ModifySystemState", sender);
-  }
+  FindSystemByAddr(context, source, name);
+  WriteMsgLog(context, EventLog::Client, kFunction, "Client going down. SystemName = " + name + "\n");
+  ModifySystemState(context, source, SYSTEM_DOWN);
 }
 
 }  // namespace
 
-void PerformUDPRequest(const UdpRequest& request) {
+void PerformUDPRequest(ServerContext& context, const UdpRequest& request) {
   const std::string sender = platform::formatDotted(request.source.address);
-  const bool ready = serverState().ready();
+  const bool ready = context.state.ready();
   switch (request.code) {
     case SRV_FINDSERVER:
       // Answered even during start-up, so a second server learns of this one.
-      reply(request, SERVER_REPLY, {request.source.address, serverEndpoints().udpPort});
-      WriteMsgLog(EventLog::Server, kFunction, withPeer("Server: %s: Polled for server. REPLIED.", sender));
+      reply(request, SERVER_REPLY, {request.source.address, context.endpoints.udpPort});
+      WriteMsgLog(context, EventLog::Server, kFunction, withPeer("Server: %s: Polled for server. REPLIED.", sender));
       return;
     case CLI_FINDSERVER:
-      if (ready) serveClientFindServer(request, sender);
+      if (ready) serveClientFindServer(context, request, sender);
       return;
     case API_FINDSERVER:
       if (!ready) return;
       if (!reply(request, API_SERVER_REPLY, request.source)) {
-        ReportFailure(kFunction, "Unable to send message", sender, kSeverityAbandon, errno);
+        ReportFailure(context, kFunction, "Unable to send message", sender, kSeverityAbandon, errno);
         return;
       }
-      WriteMsgLog(EventLog::Client, kFunction,
+      WriteMsgLog(context, EventLog::Client, kFunction,
                   withPeer("Client: %s: Polled for server with API_FINDSERVER. REPLIED.", sender));
       return;
     case CLIENT_DOWN:
-      if (ready) serveClientDown(request, sender);
+      if (ready) serveClientDown(context, request);
       return;
     default:
-      ReportFailure(kFunction, "Invalid REQUEST received", sender, kSeverityAbandon, 0);
+      ReportFailure(context, kFunction, "Invalid REQUEST received", sender, kSeverityAbandon, 0);
       return;
   }
 }
 
 void UdpRequestServer::start() {
-  const ServerEndpoints& endpoints = serverEndpoints();
+  const ServerEndpoints& endpoints = context_.endpoints;
   platform::NetStatus status = platform::openUdpSocket(socket_);
   if (!status.ok()) {
-    ReportFailure(kFunction, "Can't open datagram socket", "", kSeverityFatalSetup, status.error);
+    ReportFailure(context_, kFunction, "Can't open datagram socket", "", kSeverityFatalSetup, status.error);
     return;
   }
   status = platform::bindSocket(socket_, {endpoints.bindAddress, endpoints.udpPort});
   if (!status.ok()) {
-    ReportFailure(kFunction, "Can't bind local address", "", kSeverityFatalSetup, status.error);
+    ReportFailure(context_, kFunction, "Can't bind local address", "", kSeverityFatalSetup, status.error);
     return;
   }
   platform::Ipv4Endpoint local;
   if (platform::localEndpoint(socket_, local).ok()) port_ = local.port;
-  startServerThread(listenerThread_, "HandlePollRequest", [this] { HandlePollRequest(); });
+  startServerThread(context_, listenerThread_, "HandlePollRequest", [this] { HandlePollRequest(); });
 }
 
 void UdpRequestServer::HandlePollRequest() {
@@ -134,7 +125,7 @@ void UdpRequestServer::HandlePollRequest() {
         platform::waitReadable(socket_.fd(), &wake_, std::chrono::milliseconds(-1), &error);
     if (outcome == platform::WaitOutcome::Woken) return;
     if (outcome == platform::WaitOutcome::Failed) {
-      ReportFailure(kFunction, "Recvfrom failed", "", kSeverityAbandon, error);
+      ReportFailure(context_, kFunction, "Recvfrom failed", "", kSeverityAbandon, error);
       continue;
     }
     std::uint8_t code[2];
@@ -144,15 +135,15 @@ void UdpRequestServer::HandlePollRequest() {
     // neither are shorter ones, whose code would be half garbage.
     if (!status.ok() || datagram.size != sizeof code) {
       const int failure = status.ok() ? EMSGSIZE : status.error;
-      ReportFailure(kFunction, "Recvfrom failed", platform::formatDotted(datagram.source.address), kSeverityAbandon,
-                    failure);
+      ReportFailure(context_, kFunction, "Recvfrom failed", platform::formatDotted(datagram.source.address),
+                    kSeverityAbandon, failure);
       continue;
     }
     std::unique_ptr<PoolTask> task =
-        std::make_unique<DatagramTask>(UdpRequest{&socket_, loadU16(code), datagram.source});
+        std::make_unique<DatagramTask>(context_, UdpRequest{&socket_, loadU16(code), datagram.source});
     if (!pool_.submit(task)) {
-      ReportFailure(kFunction, "PerformUDPRequest creation failed", platform::formatDotted(datagram.source.address),
-                    kSeverityAbandon, EAGAIN);
+      ReportFailure(context_, kFunction, "PerformUDPRequest creation failed",
+                    platform::formatDotted(datagram.source.address), kSeverityAbandon, EAGAIN);
     }
   }
 }

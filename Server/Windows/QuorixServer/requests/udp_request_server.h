@@ -12,6 +12,8 @@
 
 namespace quorix::server {
 
+struct ServerContext;
+
 // One datagram's request, copied before the next datagram is received.
 struct UdpRequest {
   const platform::Socket* listener;  // replies go out through the listening socket
@@ -20,11 +22,12 @@ struct UdpRequest {
 };
 
 // Serves one datagram by its code.
-void PerformUDPRequest(const UdpRequest& request);
+void PerformUDPRequest(ServerContext& context, const UdpRequest& request);
 
 class UdpRequestServer {
  public:
-  explicit UdpRequestServer(WorkerPool& pool) : pool_(pool) {}
+  // Serves the context's endpoint; the context must outlive the server.
+  UdpRequestServer(ServerContext& context, WorkerPool& pool) : context_(context), pool_(pool) {}
   ~UdpRequestServer() {
     stop();
     close();
@@ -46,6 +49,7 @@ class UdpRequestServer {
  private:
   void HandlePollRequest();
 
+  ServerContext& context_;
   WorkerPool& pool_;
   platform::Socket socket_;
   platform::WakeSignal wake_;

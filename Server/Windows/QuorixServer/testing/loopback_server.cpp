@@ -1,7 +1,7 @@
 #include "Server/Windows/QuorixServer/testing/loopback_server.h"
 
 #include "Platform/datagram.h"
-#include "Server/Windows/QuorixServer/core/server_features.h"
+#include "Server/Windows/QuorixServer/machines/ping.h"
 
 namespace quorix::server::testing {
 
@@ -29,7 +29,16 @@ ServerEndpoints loopbackEndpoints(std::uint16_t clientUdpPort) {
   return endpoints;
 }
 
-LoopbackServer::LoopbackServer(const LoopbackServerOptions& options) : options_(options) {
+void useNetworkWithoutMachines(ServerContext& context) {
+  DiscoveryServices& discovery = context.discovery;
+  discovery.enumerateNetwork = [] { return std::vector<NetworkResource>{}; };
+  discovery.resolve = [](const std::string&, std::vector<IpAddress>&) { return false; };
+  discovery.ping = [](IpAddress, std::stop_token) { return kPingNoAnswer; };
+  discovery.sendToClient = [](std::uint16_t, IpAddress) {};
+}
+
+LoopbackServer::LoopbackServer(ServerContext& context, const LoopbackServerOptions& options)
+    : context_(context), options_(options) {
   (void)openLoopbackClientPort(clientPort_, clientPortNumber_);
 }
 
@@ -37,27 +46,19 @@ LoopbackServer::~LoopbackServer() { stop(); }
 
 StartOutcome LoopbackServer::start() {
   if (core_ || !clientPort_.valid()) return StartOutcome::Stopped;
-  if (options_.installFeatures) {
-    installServerFeatures();
-    serverFeatures().discoverNetwork = nullptr;
-    featuresInstalled_ = true;
-  }
+  context_.endpoints = loopbackEndpoints(clientPortNumber_);
+  context_.endpoints.receiveTimeout = options_.receiveTimeout;
+  useNetworkWithoutMachines(context_);
   ServerOptions options;
-  options.endpoints = loopbackEndpoints(clientPortNumber_);
-  options.endpoints.receiveTimeout = options_.receiveTimeout;
   options.probeForOtherServer = false;
   options.settleDelay = 0ms;
   options.startAlertThread = false;
-  core_ = std::make_unique<ServerCore>(options);
+  core_ = std::make_unique<ServerCore>(context_, options);
   return core_->StartServer();
 }
 
 void LoopbackServer::stop() {
   if (core_) core_->stop();
-  if (featuresInstalled_) {
-    serverFeatures() = ServerFeatures{};
-    featuresInstalled_ = false;
-  }
 }
 
 }  // namespace quorix::server::testing

@@ -1,8 +1,10 @@
 // QuorixServer's core inside a test or benchmark process, on loopback only:
 // it listens on 127.0.0.1 on ports the system picks, and every datagram it
 // sends to clients (broadcasts, polls) goes to a socket of its own on
-// 127.0.0.1 instead of the LAN. No probe for another server, no settling
-// pause, no alert thread. Its files go wherever the path roots point (a
+// 127.0.0.1 instead of the LAN; its discovery walks a network without
+// machines, so nothing ever reaches this machine's real network. No probe
+// for another server, no settling pause, no alert thread. It runs on a
+// context the caller owns; its files go wherever the path roots point (a
 // ServerTestFolder, or setPathRootsForTesting).
 #pragma once
 
@@ -11,6 +13,7 @@
 #include <memory>
 
 #include "Platform/socket.h"
+#include "Server/Windows/QuorixServer/core/server_context.h"
 #include "Server/Windows/QuorixServer/core/server_core.h"
 #include "Server/Windows/QuorixServer/core/server_runtime.h"
 
@@ -24,27 +27,29 @@ bool openLoopbackClientPort(platform::Socket& socket, std::uint16_t& port);
 // the system picks, every datagram to clients going to 127.0.0.1:clientUdpPort.
 ServerEndpoints loopbackEndpoints(std::uint16_t clientUdpPort);
 
+// Discovery over a network without machines: each walk finds nothing, so
+// nothing is resolved, pinged or polled; the database folder is still
+// loaded after the first walk, as the server always does.
+void useNetworkWithoutMachines(ServerContext& context);
+
 // What the callers choose.
 struct LoopbackServerOptions {
   // How long a request connection waits for each receive.
   std::chrono::milliseconds receiveTimeout = ServerEndpoints{}.receiveTimeout;
-  // Installs every part of the server (relay, machine database, licences,
-  // query library) except network discovery, which would walk and ping this
-  // machine's real network; stop() takes them out again. Without it only the
-  // core's own requests are served.
-  bool installFeatures = false;
 };
 
 class LoopbackServer {
  public:
-  // Opens the client port; start() starts the server.
-  explicit LoopbackServer(const LoopbackServerOptions& options = {});
+  // Opens the client port; start() starts the server on the context, which
+  // must outlive it.
+  explicit LoopbackServer(ServerContext& context, const LoopbackServerOptions& options = {});
   ~LoopbackServer();
   LoopbackServer(const LoopbackServer&) = delete;
   LoopbackServer& operator=(const LoopbackServer&) = delete;
 
-  // Runs the start-up once; its outcome (Stopped when the client port could
-  // not be opened).
+  // Moves the context's endpoints to loopback, gives it the network without
+  // machines and runs the start-up once; its outcome (Stopped when the
+  // client port could not be opened).
   StartOutcome start();
   // Ends every thread the server started; safe more than once.
   void stop();
@@ -58,11 +63,11 @@ class LoopbackServer {
   const platform::Socket& clientPort() const { return clientPort_; }
 
  private:
+  ServerContext& context_;
   LoopbackServerOptions options_;
   platform::Socket clientPort_;
   std::uint16_t clientPortNumber_ = 0;
   std::unique_ptr<ServerCore> core_;
-  bool featuresInstalled_ = false;
 };
 
 }  // namespace quorix::server::testing

@@ -17,7 +17,6 @@
 #include "Server/Windows/QuorixServer/machines/host_lookup.h"
 #include "Server/Windows/QuorixServer/relay/note_relay.h"
 #include "Server/Windows/QuorixServer/relay/relay_settings.h"
-#include "Server/Windows/QuorixServer/core/server_runtime.h"
 #include "Server/Windows/QuorixServer/config/server_settings.h"
 #include "Server/Windows/QuorixServer/machines/system_list.h"
 #include "Server/Windows/QuorixServer/requests/tcp_request.h"
@@ -79,7 +78,6 @@ void MessageSocket::startReader(platform::Socket connection) {
     }
     std::lock_guard<std::mutex> lock(mutex_);
     ++connections_;
-    bytes_ += bytes.size();
     received_.push_back(std::move(bytes));
     --activeReaders_;
     // Under the lock: once stop() sees no reader left, none touches this object again.
@@ -95,11 +93,6 @@ bool MessageSocket::waitForConnections(std::size_t count, std::chrono::milliseco
 std::size_t MessageSocket::connections() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return connections_;
-}
-
-std::uint64_t MessageSocket::bytesReceived() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return bytes_;
 }
 
 void MessageSocket::clear() {
@@ -188,8 +181,8 @@ std::vector<std::string> folderEntries(const std::string& folder) {
   return names;
 }
 
-TestPcs::TestPcs(const RelaySettings& relay) {
-  systemList().clear();
+TestPcs::TestPcs(ServerContext& context, const RelaySettings& relay)
+    : context_(context), previousHosts_(context.hosts), previousRelay_(context.relay) {
   if (platform::openTcpSocket(refusing_).ok() && platform::bindSocket(refusing_, {platform::kLoopbackAddress, 0}).ok()) {
     platform::Ipv4Endpoint local;
     if (platform::localEndpoint(refusing_, local).ok()) refusingPort_ = local.port;
@@ -202,7 +195,7 @@ TestPcs::TestPcs(const RelaySettings& relay) {
     }
     return {platform::kLoopbackAddress, refusingPort_};
   };
-  setRelaySettings(settings);
+  context_.relay = settings;
 
   HostLookup lookup;
   lookup.byAddress = [this](IpAddress address, std::string& name, std::vector<IpAddress>& addresses) {
@@ -223,16 +216,15 @@ TestPcs::TestPcs(const RelaySettings& relay) {
     address = found->second.address;
     return platform::LookupStatus{};
   };
-  setHostLookup(lookup);
+  context_.hosts = lookup;
 }
 
 TestPcs::~TestPcs() {
   for (auto& [name, pc] : pcs_) {
     if (pc.socket) pc.socket->stop();
   }
-  setHostLookup({});
-  setRelaySettings({});
-  systemList().clear();
+  context_.hosts = previousHosts_;
+  context_.relay = previousRelay_;
 }
 
 MessageSocket& TestPcs::addRunningPc(const std::string& name) {
@@ -247,7 +239,7 @@ void TestPcs::addStoppedPc(const std::string& name) {
     address = IpAddress::fromHostOrder(nextAddress_++);
     pcs_[LowerCaseName(name)].address = address;
   }
-  InsertToSystemList(name, {address}, CLIENT_ALIVE);
+  InsertToSystemList(context_, name, {address}, CLIENT_ALIVE);
 }
 
 MessageSocket& TestPcs::startPc(const std::string& name, platform::Socket listener) {
@@ -283,40 +275,32 @@ RelaySettings immediateRelay() {
 
 }  // namespace
 
-RelayEnvironment::RelayEnvironment(std::time_t now) : TestPcs(immediateRelay()), clock_(now, 0, TimeZoneInformation{}) {
-  updateSettings([this](ServerSettings& s) {
+RelayEnvironment::RelayEnvironment(std::time_t now)
+    : TestPcs(ownedContext, immediateRelay()), clock_(now, 0, TimeZoneInformation{}) {
+  ServerContext& context = ownedContext;
+  context.settings.update([this](ServerSettings& s) {
     s.quorixdatabasePath = platform::joinPath(folder_.path(), "quorixdb");
     s.databasePath = platform::joinPath(s.quorixdatabasePath, "db") + "/";
     s.logPath = platform::joinPath(s.quorixdatabasePath, "log") + "/";
   });
-  const ServerSettings settings = currentSettings();
+  const ServerSettings settings = context.settings.current();
   platform::makeFolders(settings.databasePath);
   platform::makeFolders(settings.logPath);
-  setServerClock(&clock_);
-  serverState().reset();
-  serverState().markReady();
-  serverState().markFirstDiscoveryPassEnded();
+  context.clock = &clock_;
+  context.state.markReady();
+  context.state.markFirstDiscoveryPassEnded();
 
-  ServerEndpoints endpoints;
   std::uint16_t sink = 0;
-  if (openLoopbackClientPort(datagramSink_, sink)) endpoints = loopbackEndpoints(sink);
-  setServerEndpoints(endpoints);
-  setReceiptPoster([this](IpAddress, const ReceiptNote& note) {
+  if (openLoopbackClientPort(datagramSink_, sink)) context.endpoints = loopbackEndpoints(sink);
+  context.notePoster = [this](IpAddress, const ReceiptNote& note) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (failReceipts_) return -4;
     receipts_.push_back(note);
     return 0;
-  });
+  };
 }
 
-RelayEnvironment::~RelayEnvironment() {
-  setReceiptPoster({});
-  setServerClock(nullptr);
-  setServerEndpoints(ServerEndpoints{});
-  systemList().clear();
-  serverState().reset();
-  InitializeData();
-}
+RelayEnvironment::~RelayEnvironment() = default;
 
 std::string RelayEnvironment::unsentFolderPath() const {
   return platform::joinPath(platform::joinPath(folder_.path(), "quorixdb"), "UnSentMsg");
@@ -359,8 +343,9 @@ int RelayEnvironment::relay(const Bytes& bytes, int messageKind) {
   int result = -1;
   {
     TcpRequest request(std::move(accepted), peer.address, 2000ms);
-    setMessageKind(messageKind);
-    result = ProcessMessage(request);
+    ServerContext& context = ownedContext;
+    context.messageKind.store(messageKind);
+    result = ProcessMessage(context, request);
   }
   sender.join();
   return result;

@@ -1,7 +1,7 @@
 // What the relay's tests share: test PCs' message sockets, decoders of what
 // the server sends them, the bytes a sender writes, and an environment that
-// runs the relay inside the test process on 127.0.0.1 with a fake clock,
-// fixed name look-ups and folders of its own.
+// runs the relay inside the test process on 127.0.0.1 with a context of its
+// own: a fake clock, fixed name look-ups and folders of its own.
 #pragma once
 
 #include <chrono>
@@ -20,6 +20,7 @@
 #include "Platform/testing/temp_folder.h"
 #include "Platform/wake_signal.h"
 #include "Server/Windows/QuorixServer/core/ip_address.h"
+#include "Server/Windows/QuorixServer/core/server_context.h"
 #include "Server/Windows/QuorixServer/relay/receipt_notes.h"
 #include "Server/Windows/QuorixServer/relay/relay_settings.h"
 
@@ -44,9 +45,8 @@ class MessageSocket {
   // Waits until at least count connections have ended; false when time ran out.
   bool waitForConnections(std::size_t count, std::chrono::milliseconds timeout) const;
   std::vector<Bytes> received() const;
-  // Connections ended so far (clear() does not reset it), and their bytes in total.
+  // Connections ended so far (clear() does not reset it).
   std::size_t connections() const;
-  std::uint64_t bytesReceived() const;
   // Forgets the bytes received so far (long runs keep only the counts).
   void clear();
   void stop();
@@ -63,7 +63,6 @@ class MessageSocket {
   mutable std::condition_variable changed_;
   std::vector<Bytes> received_;
   std::size_t connections_ = 0;
-  std::uint64_t bytes_ = 0;
   std::size_t activeReaders_ = 0;  // detached reader threads still running
   std::thread acceptor_;
 };
@@ -95,14 +94,15 @@ Bytes frameHead(std::uint16_t code, std::uint32_t envelopeLength, std::uint32_t 
 // The names in a folder, sorted; none when it cannot be read.
 std::vector<std::string> folderEntries(const std::string& folder);
 
-// Test PCs with made-up addresses (10.0.0.2 and up) that the server's
+// Test PCs with made-up addresses (10.0.0.2 and up) that a server's
 // look-ups name both ways and its system list holds. A running PC's message
 // socket is a listener on 127.0.0.1 and the relay delivers there; a stopped
-// PC's connections are refused. Installs the look-up and the relay settings
-// (with relay's pauses and time-outs) and restores both when destroyed.
+// PC's connections are refused. Installs the look-ups and the relay settings
+// (with relay's pauses and time-outs) in the context, which must outlive
+// the PCs, and puts back the ones it found there when destroyed.
 class TestPcs {
  public:
-  explicit TestPcs(const RelaySettings& relay);
+  TestPcs(ServerContext& context, const RelaySettings& relay);
   ~TestPcs();
   TestPcs(const TestPcs&) = delete;
   TestPcs& operator=(const TestPcs&) = delete;
@@ -122,6 +122,9 @@ class TestPcs {
     std::unique_ptr<MessageSocket> socket;
   };
 
+  ServerContext& context_;
+  HostLookup previousHosts_;
+  RelaySettings previousRelay_;
   platform::Socket refusing_;  // bound, never listening: connections to it are refused
   std::uint16_t refusingPort_ = 0;
   mutable std::mutex mutex_;
@@ -129,15 +132,21 @@ class TestPcs {
   std::uint32_t nextAddress_ = 0x0A000002;  // 10.0.0.2 and up: never reached, only mapped
 };
 
-// The relay in this process: test PCs, the server's folders in a temporary
-// folder, a fake clock, receipts captured instead of posted, no pauses.
-// Restores every global it changed when destroyed. The server's datagrams
-// (polls, broadcasts) all go to a socket of the environment on 127.0.0.1.
-class RelayEnvironment : public TestPcs {
+// The context a RelayEnvironment owns, made before its test PCs.
+struct OwnedContext {
+  ServerContext ownedContext;
+};
+
+// The relay in this process, on a context of its own: test PCs, the
+// server's folders in a temporary folder, a fake clock, receipts captured
+// instead of posted, no pauses. The server's datagrams (polls, broadcasts)
+// all go to a socket of the environment on 127.0.0.1.
+class RelayEnvironment : private OwnedContext, public TestPcs {
  public:
   explicit RelayEnvironment(std::time_t now = 1'796'000'000);
   ~RelayEnvironment();
 
+  ServerContext& context() { return ownedContext; }
   platform::FakeClock& clock() { return clock_; }
   const std::string& folder() const { return folder_.path(); }
   std::string unsentFolderPath() const;
@@ -149,7 +158,7 @@ class RelayEnvironment : public TestPcs {
 
   // Relays one note as a request thread would: the bytes after the 2-byte
   // code go over a loopback connection (closed after them) and
-  // ProcessMessage reads them. Its result.
+  // ProcessMessage reads them with this message kind. Its result.
   int relay(const Bytes& bytes, int messageKind = 1);
 
  private:

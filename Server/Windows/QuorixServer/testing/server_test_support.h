@@ -1,6 +1,7 @@
 // What the server's in-process tests share: a temporary folder that holds
 // the system directory, the data root and the run-time folder, made the
-// current folder for the test, with the settings reset to their defaults.
+// current folder for the test, and a server context of the test's own whose
+// settings are the defaults.
 #pragma once
 
 #include <chrono>
@@ -18,6 +19,7 @@
 #include "Platform/testing/eventually.h"
 #include "Platform/testing/temp_folder.h"
 #include "Server/Windows/QuorixServer/config/server_settings.h"
+#include "Server/Windows/QuorixServer/core/server_context.h"
 
 namespace quorix::server {
 
@@ -29,23 +31,25 @@ class ServerTestFolder {
     platform::setPathRootsForTesting({folder_ / "sys", folder_ / "data", folder_ / "run"});
     previous_ = std::filesystem::current_path();
     std::filesystem::current_path(folder_.path());
-    InitializeData();
+    InitializeData(context_.settings);
   }
   ~ServerTestFolder() {
     std::error_code ignored;
     std::filesystem::current_path(previous_, ignored);
     platform::clearPathRootsForTesting();
-    replaceSettings(ServerSettings{});
   }
 
   std::string operator/(const std::string& name) const { return folder_ / name; }
   const std::string& path() const { return folder_.path(); }
 
+  // The test's server context, its settings the defaults under this folder.
+  ServerContext& context() { return context_; }
+
   // The log folder, created, made the current LogPath with this size limit.
   std::string useLogFolder(unsigned maxLogMB = 2) {
     const std::string logs = folder_ / "logs/";
     std::filesystem::create_directories(logs);
-    updateSettings([&](ServerSettings& s) {
+    context_.settings.update([&](ServerSettings& s) {
       s.logPath = logs;
       s.maxLogMB = maxLogMB;
     });
@@ -55,6 +59,7 @@ class ServerTestFolder {
  private:
   quorix::testing::TempFolder folder_;
   std::filesystem::path previous_;
+  ServerContext context_;
 };
 
 inline std::string readText(const std::string& path) {

@@ -1,10 +1,7 @@
-// What the tests of the real Quorix client and the real QuorixServer on the
-// simulated LAN share: a LAN of named PCs, the server started in one PC and
-// clients in others, each program with its roots, settings and home under
-// the PC's folder and no display. The programs are ended and the LAN torn
-// down after each test, with the companion event a killed client leaves.
-//
-// QUORIX_PROGRAM names the client program; the test's build defines it.
+// What the tests of real clients on the simulated LAN share: a LAN of the
+// named PCs, the real server and real Quorix programs started in PCs with
+// their folders, settings and home under the LAN's work folder and no
+// display, and the clean-up of what a killed client leaves.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -22,13 +19,14 @@
 
 namespace quorix::client::testing {
 
-class ClientsOnLan : public ::testing::Test {
+class ClientLanFixture : public ::testing::Test {
  protected:
-  // Builds the LAN, or skips the test where no LAN can be built.
-  void buildLan(const std::vector<std::string>& pcs) {
+  explicit ClientLanFixture(std::vector<std::string> pcs) : pcs_(std::move(pcs)) {}
+
+  void SetUp() override {
     if (std::string why = lan::SimulatedLan::unavailableReason(); !why.empty()) GTEST_SKIP() << why;
     std::string why;
-    lan_ = lan::SimulatedLan::create(pcs, why);
+    lan_ = lan::SimulatedLan::create(pcs_, why);
     ASSERT_TRUE(lan_) << why;
   }
 
@@ -63,7 +61,8 @@ class ClientsOnLan : public ::testing::Test {
     programs_.push_back(std::move(process));
   }
 
-  void startClient(const std::string& pc) {
+  // Starts the Quorix program (its path) in the PC, working in the PC's folder.
+  void startClient(const std::string& program, const std::string& pc) {
     const std::string folder = folderOf(pc);
     clientFolders_.push_back(folder);
     std::filesystem::create_directories(folder);
@@ -71,11 +70,12 @@ class ClientsOnLan : public ::testing::Test {
                                             "QUORIX_DATA_ROOT=" + folder + "/data",
                                             "QUORIX_RUNTIME_DIR=" + folder + "/run"};
     for (const std::string& entry : desktopOf(pc)) environment.push_back(entry);
-    auto process = lan_->start(pc, {QUORIX_PROGRAM}, environment, folder);
+    auto process = lan_->start(pc, {program}, environment, folder);
     ASSERT_TRUE(process);
     programs_.push_back(std::move(process));
   }
 
+  std::vector<std::string> pcs_;
   std::unique_ptr<lan::SimulatedLan> lan_;
   std::vector<std::unique_ptr<lan::LanProcess>> programs_;
   std::vector<std::string> clientFolders_;

@@ -1,0 +1,122 @@
+// Everything one server shares between its threads, in one object: where it
+// listens, its ready and stopping marks, its clock, its settings and logs,
+// the system list, the locks of its shared files, the busy marks of its two
+// note stores, the note being relayed, and the services it reaches the
+// world through (name look-ups, the note poster, the mailers, the network
+// walk, the message boxes and the tray).
+//
+// The program builds one context before its start-up, which hands it to
+// every part: the request servers, the handlers, the relay, the machine
+// database, the licence table, the timers and the threads. None of the
+// server's own state lives outside it, so a test builds a context of its
+// own, puts fakes in place of the services it must not use for real, and
+// runs any part of the server against it.
+//
+// Invariants:
+//   - the endpoints, the clock, the relay settings and the services are set
+//     before the context is handed to a part that serves the network, and
+//     stay as they are while any thread uses them;
+//   - the settings, the marks, the system list and the stores are shared
+//     between threads, each behind its own lock (or atomic);
+//   - the context outlives every thread it is handed to.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+
+#include "Platform/clock.h"
+#include "Platform/message_box.h"
+#include "Server/Windows/QuorixServer/config/server_log.h"
+#include "Server/Windows/QuorixServer/config/server_settings.h"
+#include "Server/Windows/QuorixServer/core/server_runtime.h"
+#include "Server/Windows/QuorixServer/licences/alert_mail.h"
+#include "Server/Windows/QuorixServer/licences/local_mail.h"
+#include "Server/Windows/QuorixServer/machines/host_lookup.h"
+#include "Server/Windows/QuorixServer/machines/network_discovery.h"
+#include "Server/Windows/QuorixServer/machines/system_list.h"
+#include "Server/Windows/QuorixServer/relay/note_relay.h"
+#include "Server/Windows/QuorixServer/relay/posted_note.h"
+#include "Server/Windows/QuorixServer/relay/relay_settings.h"
+#include "Server/Windows/QuorixServer/relay/unique_number.h"
+
+namespace quorix::platform {
+class InstanceLock;
+}
+
+namespace quorix::server {
+
+class TrayIcon;
+
+// The locks of the shared files and lists, each waited for without a
+// time-out. A thread that holds one may take it again.
+struct ServerLocks {
+  std::recursive_mutex notes;            // note processing: one note at a time, deliveries included
+  std::recursive_mutex machineDatabase;  // the machine record files
+  std::recursive_mutex password;         // the password file
+  std::recursive_mutex alerts;           // the alert settings file
+  std::recursive_mutex softwareInfo;     // the licence table
+};
+
+// The busy marks of the two note stores, each held from the moment its
+// store is opened until it is released.
+struct StoreMarks {
+  std::mutex unsent;    // UnSentMsg, through a whole forwarding pass
+  std::mutex receipts;  // UnSentAck
+};
+
+struct ServerContext {
+  // The protocol's endpoints, the real clock and the real services; the
+  // settings stay empty until InitializeData.
+  ServerContext();
+  ServerContext(const ServerContext&) = delete;
+  ServerContext& operator=(const ServerContext&) = delete;
+
+  ServerEndpoints endpoints;
+  ServerState state;
+  // The clock the server reads (and broadcasts) its time from; never null.
+  const platform::Clock* clock = &realClock_;
+
+  SettingsStore settings;
+  ServerLogs logs;
+
+  SystemList systems;
+  ServerLocks locks;
+  StoreMarks stores;
+
+  // The notes read and waiting for their relay; used under locks.notes.
+  MessageQueue notes;
+  // kMessageKindNote or kMessageKindApi: set under locks.notes just before a
+  // note is read, and read while that lock is held.
+  std::atomic<int> messageKind{0};
+  // The numbers that name body files and store streams.
+  UniqueNumbers uniqueNumbers;
+  // The server machine's own IPv4 address (host byte order), which receipts
+  // and alerts are posted to; set by the alert thread before its first check.
+  std::atomic<std::uint32_t> serverAddressForNotes{0};
+
+  // How the relay reaches the recipients' message sockets.
+  RelaySettings relay;
+  // Name and address look-ups of the system list and the note stores.
+  HostLookup hosts;
+  // Posts receipts and licence alerts to a server's request port.
+  NotePoster notePoster;
+  // The two ways an alert mail goes out, and the local mail program.
+  AlertMailSenders mail;
+  LocalMailer localMailer;
+  // The discovery thread's network walk, pings and polls.
+  DiscoveryServices discovery;
+
+  // Where message boxes go; the headless presenter unless replaced.
+  platform::MessageBoxPresenter* boxes = &headlessBoxes_;
+  // The tray the start-up and the Exit sequence change; null: none.
+  TrayIcon* tray = nullptr;
+  // The single-instance lock a fatal end and the Exit sequence drop; null: none.
+  platform::InstanceLock* instanceLock = nullptr;
+
+ private:
+  platform::RealClock realClock_;
+  platform::HeadlessMessageBoxes headlessBoxes_;
+};
+
+}  // namespace quorix::server
