@@ -90,6 +90,8 @@ bool CQuorixApp::InitInstance() {
   setCurrentServerLink(serverLink_.get());
   frame_->setServerLink(serverLink_.get());
   frame_->hide();
+  // The network window's document, in its hidden child frame.
+  frame_->OpenNetworkDocument();
 
   // The desktop session ending saves every note, as Quit does.
   CMainFrame* frame = frame_.get();
