@@ -133,6 +133,7 @@ TEST_F(TrayDialogs, AlertsShowTheFileFollowTheClicksAndSave) {
                dialog.smtpServer()->isEnabled() || dialog.portField()->isEnabled());
   dialog.noteBox()->click();
   EXPECT_FALSE(dialog.noteRecipients()->isEnabled());
+  EXPECT_FALSE(dialog.smtpServer()->isEnabled());  // the note box leaves the mail controls as they were
   dialog.smtpServer()->setText("mail.example.org");
   dialog.portField()->setText("587");
   ASSERT_TRUE(testing::saveScreenshot(dialog, "server_alert_dialog_clicked"));
