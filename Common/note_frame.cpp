@@ -128,11 +128,10 @@ DecodeError decodeDeliveryReport(const std::vector<std::uint8_t>& bytes, Deliver
   DecodeError e = reader.readU32(report.noteId);
   if (e == DecodeError::None) e = reader.readString16(report.failedTo);
   if (e != DecodeError::None) return e;
-  // A short-form note's report ends after the To list.
-  if (!reader.atEnd()) {
-    if ((e = reader.readString16(report.failedCc)) != DecodeError::None) return e;
-    if ((e = reader.readString16(report.failedThird)) != DecodeError::None) return e;
-  }
+  // A short-form note's report ends after the To list; the Cc and third
+  // lists are each optional, a missing one reads as empty.
+  if (!reader.atEnd() && (e = reader.readString16(report.failedCc)) != DecodeError::None) return e;
+  if (!reader.atEnd() && (e = reader.readString16(report.failedThird)) != DecodeError::None) return e;
   out = std::move(report);
   return DecodeError::None;
 }

@@ -106,6 +106,8 @@ struct DeliveryReport {
 // lists are present only for a full-form note.
 [[nodiscard]] bool encodeDeliveryReport(const DeliveryReport& report, bool fullForm, ByteWriter& out);
 // Reads a report of exactly the given bytes (the L bytes after the length).
+// The note id and failed To are required; failed Cc and the failed third
+// list may each be missing (empty).
 DecodeError decodeDeliveryReport(const std::vector<std::uint8_t>& bytes, DeliveryReport& out);
 
 }  // namespace quorix

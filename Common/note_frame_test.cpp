@@ -206,6 +206,12 @@ TEST(DeliveryReport, RoundTripOfBothForms) {
   }
   DeliveryReport back;
   EXPECT_EQ(decodeDeliveryReport(Bytes{1, 0, 0, 0, 5, 0, 'a'}, back), DecodeError::ShortInput);
+  // A report that ends after its Cc list has an empty third list.
+  ASSERT_EQ(decodeDeliveryReport(Bytes{2, 0, 0, 0, 0, 0, 2, 0, 'p', '7'}, back), DecodeError::None);
+  EXPECT_EQ(back.noteId, 2u);
+  EXPECT_EQ(back.failedCc, "p7");
+  EXPECT_EQ(back.failedThird, "");
+  EXPECT_EQ(decodeDeliveryReport(Bytes{2, 0, 0, 0, 0, 0, 2, 0, 'p'}, back), DecodeError::ShortInput);
 }
 
 }  // namespace

@@ -21,10 +21,13 @@
 #include "Client/Quorix/app/frame_timers.h"
 #include "Client/Quorix/settings/message_boxes.h"
 #include "Client/Quorix/app/tray_menu.h"
+#include "Client/Quorix/widgets/about_box_dlg.h"
 #include "Client/Quorix/widgets/bitmaps.h"
+#include "Client/Quorix/widgets/busy_dlg.h"
 #include "Client/Quorix/widgets/colorref.h"
 #include "Common/wire_codes.h"
 #include "Platform/file_io.h"
+#include "Platform/host_names.h"
 
 namespace quorix::client {
 namespace {
@@ -36,7 +39,28 @@ std::int64_t nowSeconds() { return QDateTime::currentSecsSinceEpoch(); }
 
 }  // namespace
 
-CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent), reminderStore_(WorkingDirectory()) {
+PostOfficeServices CMainFrame::postOfficeServices() {
+  PostOfficeServices services;
+  services.store = &notesStore_;
+  services.windows = &noteWindows_;
+  services.browser = &notesBrowser_;
+  // A received note reaches the frame's thread as UM_SHOW_NOTE: the note id
+  // in wParam, kind 1 in lParam, the folder's name as the payload.
+  services.postShowNote = [this](const std::string& folder, std::uint32_t noteId) {
+    QCoreApplication::postEvent(this, new PrivateMessageEvent(PrivateMessage::UM_SHOW_NOTE, noteId, 1,
+                                                              std::vector<std::uint8_t>(folder.begin(), folder.end())));
+  };
+  services.serverAddress = [this] { return link_ != nullptr ? link_->serverAddress() : 0u; };
+  services.computerName = [this] {
+    if (computerName_) return computerName_();
+    std::string name;
+    return platform::localHostName(name).ok() ? name : std::string();
+  };
+  return services;
+}
+
+CMainFrame::CMainFrame(QWidget* parent)
+    : QMainWindow(parent), reminderStore_(WorkingDirectory()), noteManager_(postOfficeServices()) {
   setWindowTitle("Quorix");
   // Centred on the desktop, 302 x 244, never shown until My Network.
   const QRect desktop = QApplication::primaryScreen() ? QApplication::primaryScreen()->availableGeometry()
@@ -44,6 +68,13 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent), reminderStore_(Wo
   setGeometry(desktop.width() / 2 - 151, desktop.height() / 2 - 122, 302, 244);
   buildMenusAndBars();
   registerCommands();
+  // The please-wait window of long work centres on the main window.
+  widgets::CBusyDlg::SetMainWindow(this);
+  // The notes store in the working directory: the fixed folders, and the
+  // notes of an older single notes file moved in after its backup.
+  notesStore_.SetBasePath(WorkingDirectory().empty() ? std::string(".") : WorkingDirectory());
+  notesStore_.CreateDefaultFolders();
+  notesStore_.MigratePostData();
   RestoreWorkingDirectory();
   reminderStore_.Open(kRemindersFileName);
   startFrameTimer(IDT_REMINDER_CHECK, kReminderCheckMs);
@@ -103,7 +134,10 @@ void CMainFrame::registerCommands() {
       {ID_HIDE_WINDOW, [this] { hide(); }},
       {ID_ABOUT,
        [this] {
-         runUnderFlag(aboutOpen_, [] { showMessage("Quorix\nAn office utility for one local network."); });
+         runUnderFlag(aboutOpen_, [this] {
+           widgets::CAboutBoxDlg about(this);
+           about.exec();
+         });
        }},
       {ID_NEW_NOTE, [this] { noteManager_.NewNote(); }},
       {ID_RELOAD_NOTES,
@@ -136,7 +170,12 @@ void CMainFrame::registerCommands() {
          QCoreApplication::postEvent(this, new PrivateMessageEvent(PrivateMessage::UM_REFRESH_VIEW));
        }},
       {ID_REMINDERS, [this] { remindersWindows_.ShowRemindersWindow(); }},
-      {ID_SHOW_NOTES, [this] { notesBrowser_.ShowBrowser(); }},
+      {ID_SHOW_NOTES,
+       [this] {
+         notesBrowser_.ShowBrowser([this] {
+           QCoreApplication::postEvent(this, new PrivateMessageEvent(PrivateMessage::UM_BROWSER_CLOSED));
+         });
+       }},
   };
 }
 
@@ -405,7 +444,14 @@ void CMainFrame::onPrivateMessage(const PrivateMessageEvent& message) {
   switch (message.name()) {
     case PrivateMessage::UM_TRAYNOTIFY: onTrayNotify(static_cast<int>(message.lParam())); break;
     case PrivateMessage::UM_REFRESH_VIEW: ++refreshRequests_; break;
+    case PrivateMessage::UM_SHOW_NOTE: {
+      const std::vector<std::uint8_t>& folder = message.payload();
+      noteManager_.ShowNote(std::string(folder.begin(), folder.end()), static_cast<std::uint32_t>(message.wParam()),
+                            static_cast<int>(message.lParam()));
+      break;
+    }
     case PrivateMessage::UM_DELIVERY_REPORT: noteManager_.OnSendReport(message.payload()); break;
+    case PrivateMessage::UM_BROWSER_CLOSED: notesBrowser_.OnBrowserClosed(); break;
     case PrivateMessage::UM_REMOTE_INSTALL: remoteInstaller_.OnRequest(message.payload()); break;
     case PrivateMessage::UM_PC_LIST_DONE: onPcListDone(message.wParam() == 1); break;
     case PrivateMessage::UM_QUIT_REQUEST:

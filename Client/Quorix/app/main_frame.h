@@ -19,6 +19,10 @@
 #include "Client/Quorix/app/neighbour_standins.h"
 #include "Client/Quorix/app/private_messages.h"
 #include "Client/Quorix/link/server_link.h"
+#include "Client/Quorix/notes/browser_manager.h"
+#include "Client/Quorix/notes/notes_store.h"
+#include "Client/Quorix/notes/post_office.h"
+#include "Client/Quorix/notewindows/note_wnd.h"
 #include "Client/Quorix/reminders/reminder_store.h"
 
 class QProgressBar;
@@ -69,6 +73,11 @@ class CMainFrame : public QMainWindow, public LinkUi, public MessageSink {
   void setSplash(QWidget* splash) { splash_ = splash; }
 
   reminders::CReminderStore& reminderStore() { return reminderStore_; }
+  CNotesStore& notesStore() { return notesStore_; }
+  CNoteManager& noteManager() { return noteManager_; }
+  CNotesBrowserManager& notesBrowser() { return notesBrowser_; }
+  // The PC name notes are sent under (the host name unless replaced).
+  void setComputerName(std::function<std::string()> name) { computerName_ = std::move(name); }
   bool anyModalToolOpen() const { return aboutOpen_ || systemInfoOpen_ || queryOpen_ || preferencesOpen_; }
 
  signals:
@@ -123,9 +132,14 @@ class CMainFrame : public QMainWindow, public LinkUi, public MessageSink {
   std::int64_t startTime_ = 0;
   std::int64_t lastReminderCheck_ = 0;
 
+  PostOfficeServices postOfficeServices();
+
+  std::function<std::string()> computerName_;
+  notewindows::CNoteWindowFactory noteWindows_;
   CRemindersWindowManager remindersWindows_;
   reminders::CReminderStore reminderStore_;
   CNotesBrowserManager notesBrowser_;
+  CNotesStore notesStore_;
   CNoteManager noteManager_;
   CNetworkPcList pcList_;
   CRemoteInstaller remoteInstaller_;

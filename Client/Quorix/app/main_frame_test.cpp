@@ -5,6 +5,7 @@
 #include "Platform/testing/temp_folder.h"
 
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
 #include <thread>
 
@@ -153,6 +154,22 @@ TEST_F(MainFrameTest, QuitIsRefusedWhileAModalToolIsOpen) {
   setMessageBoxPresenter(nullptr);
   ASSERT_EQ(texts.size(), 1u);
   EXPECT_EQ(texts[0], "Do you want to quit Quorix?\n(Changes are automatically saved.)");
+}
+
+TEST_F(MainFrameTest, AboutShowsTheAboutBoxModally) {
+  QString shown;
+  bool aboutOpenMeanwhile = false;
+  QTimer::singleShot(0, [&] {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+      shown = modal->windowTitle();
+      aboutOpenMeanwhile = frame_->anyModalToolOpen();
+      modal->close();
+    }
+  });
+  frame_->runCommand(ID_ABOUT);
+  EXPECT_EQ(shown, QStringLiteral("About Quorix - Version 3.5"));
+  EXPECT_TRUE(aboutOpenMeanwhile);
+  EXPECT_FALSE(frame_->anyModalToolOpen());
 }
 
 TEST_F(MainFrameTest, DeliveryReportCrossesToTheFrameWithItsPayload) {

@@ -1,7 +1,6 @@
-// The frame's neighbours among the note windows, the reminders window and
-// the administrator views, as far as the frame calls them. Each does the
-// least that keeps the frame correct: no note windows are open, and a PC
-// list request fails at once.
+// The frame's neighbours among the reminders window and the administrator
+// views, as far as the frame calls them. Each does the least that keeps the
+// frame correct: a PC list request fails at once.
 #pragma once
 
 #include <cstdint>
@@ -12,21 +11,6 @@ namespace quorix::client {
 class CRemindersWindowManager {
  public:
   void ShowRemindersWindow() {}
-};
-
-class CNoteManager {
- public:
-  void SaveAllNotes() {}
-  void NewNote() {}
-  void BringNotesToFront() {}
-  void HideAllNotes() {}
-  void RestoreShownNotes(int) {}
-  void OnSendReport(const std::vector<std::uint8_t>&) {}
-};
-
-class CNotesBrowserManager {
- public:
-  void ShowBrowser() {}
 };
 
 class CNetworkPcList {

@@ -1,5 +1,6 @@
 #include "Client/Quorix/app/quorix_app.h"
 
+#include <QSessionManager>
 #include <QTimer>
 #include <cstdlib>
 #include <sstream>
@@ -90,6 +91,11 @@ bool CQuorixApp::InitInstance() {
   frame_->setServerLink(serverLink_.get());
   frame_->hide();
 
+  // The desktop session ending saves every note, as Quit does.
+  CMainFrame* frame = frame_.get();
+  QObject::connect(&application_, &QGuiApplication::commitDataRequest, frame,
+                   [frame](QSessionManager&) { frame->noteManager().SaveAllNotes(); });
+
   frame_->setTimer(IDT_STARTUP, kStartupMs);
   CSplashDlg splash;
   frame_->setSplash(&splash);
@@ -102,7 +108,7 @@ bool CQuorixApp::InitInstance() {
                                                  &zoneSetter_);
   frame_->setUdpSender([this](std::uint16_t code) { discovery_->SendUdpCode(code); });
   discovery_->start();
-  listener_ = std::make_unique<MessageSocketListener>(link_.messages, *frame_, notes_);
+  listener_ = std::make_unique<MessageSocketListener>(link_.messages, *frame_, frame_->noteManager());
   listener_->start();
   startCompanionEventThread();
   return true;

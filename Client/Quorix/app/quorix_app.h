@@ -2,8 +2,8 @@
 //
 // Start-up, in order: the settings (the splash value is read and "Show"
 // written), the working directory, the single-instance lock, the emptied
-// client log, the hidden main frame (which opens the reminder store and
-// starts the reminder timers), the start-up timer, the modal splash until
+// client log, the hidden main frame (which opens the notes store and the
+// reminder store and starts the reminder timers), the start-up timer, the modal splash until
 // that timer closes it, the tray icon, then the discovery thread, the
 // message-socket listener and the companion-event thread. Shut-down: the
 // tray icon goes, CLIENT_DOWN is broadcast, the reminder store is closed.
@@ -22,7 +22,6 @@
 #include "Client/Quorix/app/companion_event.h"
 #include "Client/Quorix/app/main_frame.h"
 #include "Client/Quorix/link/message_socket.h"
-#include "Client/Quorix/link/note_frame.h"
 #include "Client/Quorix/app/qt_message_boxes.h"
 #include "Client/Quorix/link/server_link.h"
 #include "Platform/clock.h"
@@ -69,7 +68,6 @@ class CQuorixApp {
   platform::RealClock clock_;
   LocalInventorySource inventory_;
   SystemTimeZoneSetter zoneSetter_;
-  DroppingNoteReceiver notes_;
   LinkSettings link_;
   std::unique_ptr<CMainFrame> frame_;
   std::unique_ptr<ServerLink> serverLink_;

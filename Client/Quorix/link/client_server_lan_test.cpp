@@ -9,7 +9,7 @@
 #include <string_view>
 #include <thread>
 
-#include "Client/Quorix/app/companion_event.h"
+#include "Client/Quorix/link/client_lan_fixture.h"
 #include "Common/byte_codec.h"
 #include "Common/inventory_reader.h"
 #include "Common/wire_codes.h"
@@ -27,58 +27,11 @@ namespace {
 using namespace std::chrono_literals;
 using Bytes = std::vector<std::uint8_t>;
 
-class ClientAndServerOnLan : public ::testing::Test {
+class ClientAndServerOnLan : public testing::ClientLanFixture {
  protected:
-  void SetUp() override {
-    if (std::string why = lan::SimulatedLan::unavailableReason(); !why.empty()) GTEST_SKIP() << why;
-    std::string why;
-    lan_ = lan::SimulatedLan::create({"office-srv", "desk1", "admin"}, why);
-    ASSERT_TRUE(lan_) << why;
-  }
+  ClientAndServerOnLan() : ClientLanFixture({"office-srv", "desk1", "admin"}) {}
 
-  void TearDown() override {
-    programs_.clear();
-    // A killed client leaves its companion event's name behind.
-    for (const std::string& folder : clientFolders_) {
-      platform::setPathRootsForTesting({folder + "/sys", folder + "/data", folder + "/run"});
-      EXPECT_TRUE(platform::removeNamedEvent(kCompanionEventName).ok());
-      platform::clearPathRootsForTesting();
-    }
-    lan_.reset();
-  }
-
-  // The folder of the PC's program (the server's default folder too).
-  std::string folderOf(const std::string& pc) const { return server::testing::lanServerFolder(*lan_, pc); }
-
-  // What a program of the PC keeps besides its roots: its settings and home
-  // under the PC's folder, and no display.
-  std::vector<std::string> desktopOf(const std::string& pc) const {
-    const std::string folder = folderOf(pc);
-    return {"XDG_CONFIG_HOME=" + folder + "/config", "HOME=" + folder, "QT_QPA_PLATFORM=offscreen"};
-  }
-
-  // Starts the server in the PC and waits until it serves.
-  void startServer(const std::string& pc) {
-    server::testing::LanServerOptions options;
-    options.environment = desktopOf(pc);
-    std::string why;
-    auto process = server::testing::startLanServer(*lan_, pc, why, options);
-    ASSERT_TRUE(process) << why;
-    programs_.push_back(std::move(process));
-  }
-
-  void startClient(const std::string& pc) {
-    const std::string folder = folderOf(pc);
-    clientFolders_.push_back(folder);
-    std::filesystem::create_directories(folder);
-    std::vector<std::string> environment = {"QUORIX_SYSTEM_DIR=" + folder + "/sys",
-                                            "QUORIX_DATA_ROOT=" + folder + "/data",
-                                            "QUORIX_RUNTIME_DIR=" + folder + "/run"};
-    for (const std::string& entry : desktopOf(pc)) environment.push_back(entry);
-    auto process = lan_->start(pc, {QUORIX_PROGRAM}, environment, folder);
-    ASSERT_TRUE(process);
-    programs_.push_back(std::move(process));
-  }
+  void startClient(const std::string& pc) { ClientLanFixture::startClient(QUORIX_PROGRAM, pc); }
 
   // One request from the admin PC; every byte of the reply.
   Bytes request(const Bytes& bytes) {
@@ -100,10 +53,6 @@ class ClientAndServerOnLan : public ::testing::Test {
     EXPECT_TRUE(w.writeString16(name));
     return request(w.bytes());
   }
-
-  std::unique_ptr<lan::SimulatedLan> lan_;
-  std::vector<std::unique_ptr<lan::LanProcess>> programs_;
-  std::vector<std::string> clientFolders_;
 };
 
 TEST_F(ClientAndServerOnLan, ClientInventoryReachesTheServerDatabase) {

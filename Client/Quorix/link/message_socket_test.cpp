@@ -5,6 +5,7 @@
 #include "Platform/testing/temp_folder.h"
 #include <sys/socket.h>
 
+#include <atomic>
 #include <map>
 
 #include <condition_variable>
@@ -32,6 +33,25 @@ Bytes lengthPrefixed(std::uint16_t code, std::uint32_t length, const Bytes& payl
   w.writeBytes(payload.data(), payload.size());
   return w.take();
 }
+
+// Reads each note frame whole and counts it, as a post office would before
+// filing it.
+class CountingNoteReceiver : public NoteReceiver {
+ public:
+  bool ReceiveNote(const platform::Socket& socket, std::chrono::milliseconds timeout) override {
+    ReceivedNoteFrame frame;
+    if (receiveNoteFrame(socket, timeout, frame) != NoteFrameResult::Ok) return false;
+    lastNoteId_ = frame.noteId;
+    ++read_;
+    return true;
+  }
+  std::uint64_t notesRead() const { return read_.load(); }
+  std::uint32_t lastNoteId() const { return lastNoteId_.load(); }
+
+ private:
+  std::atomic<std::uint64_t> read_{0};
+  std::atomic<std::uint32_t> lastNoteId_{0};
+};
 
 class RecordingSink : public MessageSink {
  public:
@@ -107,7 +127,7 @@ class MessageSocketTest : public ::testing::Test {
   quorix::testing::TempFolder temp_;
   std::string dir_;
   RecordingSink sink_;
-  DroppingNoteReceiver notes_;
+  CountingNoteReceiver notes_;
   std::unique_ptr<MessageSocketListener> listener_;
   std::uint16_t port_ = 0;
 };
@@ -164,13 +184,14 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"SilentFromTheStart", {}, true, "Socket Error! Unable to Receive, Message Socket!"},
         HostileCase{"OneByteCode", {0x11}, false, "Socket Error! Unable to Receive, Message Socket!"},
         HostileCase{"UnknownCode", {0x99, 0x99, 1, 2, 3}, false, nullptr},
+        // What the post office logs for these is its own tests' concern.
         HostileCase{"NoteOverCap", {0x05, 0x10, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}, false,
-                    "Note too large"},
+                    nullptr},
         HostileCase{"NoteCutShort", {0x05, 0x10, 1, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 'a'}, false,
-                    "Unable to Receive Note"}),
+                    nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(MessageSocketTest, WholeNoteIsReadAndDroppedWithoutAPostOffice) {
+TEST_F(MessageSocketTest, WholeNoteIsHandedToTheNoteReceiver) {
   ByteWriter w;
   w.writeU16(MESSAGE);
   w.writeU32(42);
@@ -180,8 +201,8 @@ TEST_F(MessageSocketTest, WholeNoteIsReadAndDroppedWithoutAPostOffice) {
   w.writeBytes("envhdbody", 9);
   EXPECT_TRUE(exchange(w.take()).empty());
   expectStillServing(0);
-  EXPECT_EQ(notes_.notesDropped(), 1u);
-  EXPECT_NE(log().find("dropped!, Code = 42"), std::string::npos);
+  EXPECT_EQ(notes_.notesRead(), 1u);
+  EXPECT_EQ(notes_.lastNoteId(), 42u);
 }
 
 TEST_F(MessageSocketTest, ManyConnectionsAtOnceAreAllServed) {

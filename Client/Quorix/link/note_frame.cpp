@@ -1,8 +1,5 @@
 #include "Client/Quorix/link/note_frame.h"
 
-#include <cerrno>
-
-#include "Client/Quorix/settings/client_log.h"
 #include "Common/note_frame.h"
 #include "Platform/tcp_stream.h"
 
@@ -26,19 +23,6 @@ NoteFrameResult receiveNoteFrame(const platform::Socket& socket, std::chrono::mi
     }
   }
   return NoteFrameResult::Ok;
-}
-
-bool DroppingNoteReceiver::ReceiveNote(const platform::Socket& socket, std::chrono::milliseconds timeout) {
-  ReceivedNoteFrame frame;
-  switch (receiveNoteFrame(socket, timeout, frame)) {
-    case NoteFrameResult::Ok:
-      ++dropped_;
-      LogError("Note received; no post office to file it, dropped!", static_cast<int>(frame.noteId));
-      return true;
-    case NoteFrameResult::OverCap: LogError("Socket Error! Note too large, Message Socket!", EMSGSIZE); break;
-    case NoteFrameResult::ReceiveFailed: LogError("Socket Error! Unable to Receive Note, Message Socket!", EIO); break;
-  }
-  return false;
 }
 
 }  // namespace quorix::client

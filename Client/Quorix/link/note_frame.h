@@ -4,7 +4,6 @@
 // before anything is allocated; every read has a deadline.
 #pragma once
 
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <vector>
@@ -25,16 +24,5 @@ enum class NoteFrameResult { Ok, ReceiveFailed, OverCap };
 
 NoteFrameResult receiveNoteFrame(const platform::Socket& socket, std::chrono::milliseconds timeout,
                                  ReceivedNoteFrame& out);
-
-// The client's note receiver: there is no post office to file a note, so a
-// received note is read whole, logged and dropped.
-class DroppingNoteReceiver : public NoteReceiver {
- public:
-  bool ReceiveNote(const platform::Socket& socket, std::chrono::milliseconds timeout) override;
-  std::uint64_t notesDropped() const { return dropped_.load(); }
-
- private:
-  std::atomic<std::uint64_t> dropped_{0};
-};
 
 }  // namespace quorix::client

@@ -57,8 +57,16 @@ int CNotesStore::resolveFolder(const std::string& folder, bool byName, int badNa
   return badNameCode;
 }
 
-int CNotesStore::openFolderFile(const std::string& path, int failureCode, compound::Storage& storage) {
-  const Result opened = compound::openFile(path, compound::Access::readWrite, storage);
+void CNotesStore::setFolderFileOpenerForTesting(FolderFileOpener opener) {
+  std::lock_guard guard(lock_);
+  opener_ = std::move(opener);
+}
+
+int CNotesStore::openFolderFile(const std::string& path, int failureCode, compound::Storage& storage) const {
+  compound::FileOptions transacted;
+  transacted.transacted = true;
+  const Result opened =
+      opener_ ? opener_(path, storage) : compound::openFile(path, compound::Access::readWrite, storage, transacted);
   if (opened == Result::ok) return code::kDone;
   return opened == Result::fileNotFound ? code::kNoSuchFolder : failureCode;
 }

@@ -16,21 +16,6 @@ namespace code = notes_code;
 
 namespace {
 
-// Reads a header stream whole and parses it. False when the stream cannot be
-// opened or read, is empty or larger than any header, or does not parse.
-bool readHeaderStream(compound::Storage& storage, std::u16string_view name, compound::Access access,
-                      NoteRecord& record) {
-  compound::Stream stream;
-  if (storage.openStream(name, access, stream) != Result::ok) return false;
-  compound::ElementInfo info;
-  if (stream.stat(info) != Result::ok || info.size == 0 || info.size > kMaxNoteHeaderBytes) return false;
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(info.size));
-  std::size_t got = 0;
-  if (stream.read(bytes.data(), bytes.size(), got) != Result::ok || got != bytes.size()) return false;
-  int position = 0;
-  return ReadNoteHeader(bytes.data(), &record, bytes.size(), &position) == NoteHeaderResult::Ok;
-}
-
 // The last element of a path ("" for one that ends in "/").
 std::string fileNameOf(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
@@ -60,7 +45,7 @@ int CNotesStore::ReadAllHeaders(compound::Storage& storage, const std::string& f
       if (name[0] != 'C' || element.size == 0) continue;
       NoteRecord record;
       record.folder = folderName;
-      if (readHeaderStream(storage, element.name, compound::Access::read, record)) read.push_back(std::move(record));
+      if (ReadNoteHeaderStream(storage, element.name, compound::Access::read, record)) read.push_back(std::move(record));
     }
     headers = std::move(read);
     return code::kAllHeadersRead;
@@ -111,7 +96,7 @@ int CNotesStore::OpenNote(const std::string& folder, std::uint32_t noteId, NoteR
     }
     NoteRecord read = record;
     read.folder = fileNameOf(path);
-    if (!readHeaderStream(opened, headerName, compound::Access::read, read)) return code::kOpenFailed;
+    if (!ReadNoteHeaderStream(opened, headerName, compound::Access::read, read)) return code::kOpenFailed;
     compound::Stream bodyStream;
     if (opened.openStream(bodyName, compound::Access::read, bodyStream) != Result::ok) return code::kOpenFailed;
     record = std::move(read);
@@ -132,7 +117,7 @@ int CNotesStore::CopyNote(compound::Storage& source, std::uint32_t& noteId, comp
       return code::kInnerCopyFailed;
     }
     NoteRecord record;
-    if (!readHeaderStream(source, sourceHeader, compound::Access::read, record)) return code::kInnerCopyFailed;
+    if (!ReadNoteHeaderStream(source, sourceHeader, compound::Access::read, record)) return code::kInnerCopyFailed;
 
     // The header keeps ids in 16 bits: a folder whose next id does not fit
     // takes no more notes rather than store a wrapped id.
@@ -145,8 +130,9 @@ int CNotesStore::CopyNote(compound::Storage& source, std::uint32_t& noteId, comp
     }
     record.noteId = static_cast<std::uint16_t>(newId);
 
-    // Writes both streams; on a failure the new note's elements are removed
-    // again, so a half copy never shows as a note without its body.
+    // Writes both streams and commits the destination once: the folder is
+    // transacted, so until that commit neither stream is on disk, and a
+    // failure reverts both.
     auto writeCopy = [&]() {
       compound::Stream header;
       if (destination.createStream(newHeader, compound::CreateMode::replace, header) != Result::ok) return false;
@@ -163,19 +149,19 @@ int CNotesStore::CopyNote(compound::Storage& source, std::uint32_t& noteId, comp
       return to.release() == Result::ok && destination.commit() == Result::ok;
     };
     if (!writeCopy()) {
-      destination.destroyElement(newHeader);
-      destination.destroyElement(newBody);
-      destination.commit();
+      destination.revert();
       return code::kInnerCopyFailed;
     }
 
     // The copy is committed in its destination before the source goes, so a
     // failure or a crash from here on can leave a note twice but never lose it.
     if (!keep) {
-      if (source.destroyElement(sourceHeader) != Result::ok) return code::kInnerCopyFailed;
-      const Result bodyGone = source.destroyElement(sourceBody);
-      if (bodyGone != Result::ok && bodyGone != Result::notFound) return code::kInnerCopyFailed;
-      if (source.commit() != Result::ok) return code::kInnerCopyFailed;
+      const Result headerGone = source.destroyElement(sourceHeader);
+      const Result bodyGone = headerGone == Result::ok ? source.destroyElement(sourceBody) : headerGone;
+      if ((bodyGone != Result::ok && bodyGone != Result::notFound) || source.commit() != Result::ok) {
+        source.revert();
+        return code::kInnerCopyFailed;
+      }
     }
     noteId = newId;
     return code::kNoteCopied;
@@ -185,14 +171,33 @@ int CNotesStore::CopyNote(compound::Storage& source, std::uint32_t& noteId, comp
 }
 
 int CNotesStore::CopyNoteList(compound::Storage& source, std::vector<std::uint32_t>& noteIds,
-                              compound::Storage& destination, bool keep) {
+                              compound::Storage& destination, bool keep, std::size_t* done) {
+  if (done != nullptr) *done = 0;
   for (std::uint32_t& noteId : noteIds) {
     std::uint32_t id = noteId;
     const int result = CopyNote(source, id, destination, keep);
     if (result != code::kNoteCopied) return result;
     noteId = id;
+    if (done != nullptr) ++*done;
   }
   return code::kNoteCopied;
+}
+
+void CNotesStore::setChangeListener(std::function<void(const NotesChange&)> listener) {
+  std::lock_guard guard(lock_);
+  listener_ = std::move(listener);
+}
+
+void CNotesStore::reportChange(const std::string& sourcePath, const std::vector<std::uint32_t>& oldIds,
+                               const std::string& destinationPath, const std::vector<std::uint32_t>& newIds,
+                               std::size_t done) {
+  if (!listener_ || done == 0) return;
+  NotesChange change;
+  change.source = fileNameOf(sourcePath);
+  change.destination = destinationPath.empty() ? std::string() : fileNameOf(destinationPath);
+  change.oldIds.assign(oldIds.begin(), oldIds.begin() + static_cast<std::ptrdiff_t>(done));
+  if (!destinationPath.empty()) change.newIds.assign(newIds.begin(), newIds.begin() + static_cast<std::ptrdiff_t>(done));
+  listener_(change);
 }
 
 int CNotesStore::CopyNotes(const std::string& source, std::vector<std::uint32_t>& noteIds,
@@ -210,7 +215,13 @@ int CNotesStore::CopyNotes(const std::string& source, std::vector<std::uint32_t>
   compound::Storage to;
   result = openFolderFile(destinationPath, code::kCopyNotesFailed, to);
   if (result != code::kDone) return result;
-  switch (CopyNoteList(from, noteIds, to, keep)) {
+  const std::vector<std::uint32_t> oldIds = noteIds;
+  std::size_t done = 0;
+  const int copied = CopyNoteList(from, noteIds, to, keep, &done);
+  from.release();
+  to.release();
+  if (!keep) reportChange(sourcePath, oldIds, destinationPath, noteIds, done);
+  switch (copied) {
     case code::kNoteCopied:
       return code::kNotesCopied;
     case code::kInnerOutOfMemory:
@@ -226,9 +237,13 @@ int CNotesStore::DestroyNote(compound::Storage& storage, std::uint32_t noteId) {
   if (MakeElementName(noteId, header) != 1 || MakeBodyElementName(noteId, body) != 1) {
     return code::kInnerCopyFailed;
   }
+  // Header and body go with one commit; a failure keeps both.
   if (storage.destroyElement(header) != Result::ok) return code::kInnerCopyFailed;
-  if (storage.destroyElement(body) != Result::ok) return code::kInnerDestroyFailed;
-  return storage.commit() == Result::ok ? code::kNoteDestroyed : code::kInnerDestroyFailed;
+  if (storage.destroyElement(body) != Result::ok || storage.commit() != Result::ok) {
+    storage.revert();
+    return code::kInnerDestroyFailed;
+  }
+  return code::kNoteDestroyed;
 }
 
 int CNotesStore::DeleteNotes(const std::string& folder, std::vector<std::uint32_t>& noteIds, bool byName) {
@@ -242,11 +257,19 @@ int CNotesStore::DeleteNotes(const std::string& folder, std::vector<std::uint32_
   if (result != code::kDone) return result;
 
   if (LowerFolderName(fileNameOf(path)) == "trash") {
+    std::vector<std::uint32_t> destroyed;
+    int outcome = code::kNotesDeleted;
     for (const std::uint32_t noteId : noteIds) {
       if (noteId == 0) continue;
-      if (DestroyNote(storage, noteId) != code::kNoteDestroyed) return code::kDeleteNotesFailed;
+      if (DestroyNote(storage, noteId) != code::kNoteDestroyed) {
+        outcome = code::kDeleteNotesFailed;
+        break;
+      }
+      destroyed.push_back(noteId);
     }
-    return code::kNotesDeleted;
+    storage.release();
+    reportChange(path, destroyed, "", {}, destroyed.size());
+    return outcome;
   }
 
   std::string trashPath;
@@ -255,7 +278,13 @@ int CNotesStore::DeleteNotes(const std::string& folder, std::vector<std::uint32_
   compound::Storage trash;
   result = openFolderFile(trashPath, code::kDeleteNotesFailed, trash);
   if (result != code::kDone) return result;
-  switch (CopyNoteList(storage, noteIds, trash, false)) {
+  const std::vector<std::uint32_t> oldIds = noteIds;
+  std::size_t done = 0;
+  const int moved = CopyNoteList(storage, noteIds, trash, false, &done);
+  storage.release();
+  trash.release();
+  reportChange(path, oldIds, trashPath, noteIds, done);
+  switch (moved) {
     case code::kNoteCopied:
       return code::kNotesDeleted;
     case code::kInnerOutOfMemory:

@@ -16,6 +16,10 @@
 //    renamed.
 //  - A moved note is written and committed in its destination before it is
 //    removed from its source.
+//  - Folder files are opened transacted: the streams of one change (a note's
+//    header and body) reach the disk together, with one commit of the folder,
+//    or not at all. A change that fails part-way is reverted, so a crash or a
+//    full disk never leaves a note that lists but cannot be opened.
 //
 // Results: every operation returns its own positive code for success and a
 // negative code per failure (the constants below); the store shows no
@@ -23,6 +27,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -76,6 +81,16 @@ inline constexpr const char* kSentFolder = "Sent";
 inline constexpr const char* kDraftFolder = "Draft";
 inline constexpr const char* kTrashFolder = "Trash";
 
+// Notes that left a folder: moved into another (destination and new ids
+// set) or destroyed for good (destination empty). Folder names are the
+// stored names of the folder files.
+struct NotesChange {
+  std::string source;
+  std::vector<std::uint32_t> oldIds;
+  std::string destination;
+  std::vector<std::uint32_t> newIds;
+};
+
 class CNotesStore {
  public:
   // The base directory is the process's current directory.
@@ -107,8 +122,20 @@ class CNotesStore {
   int DeleteFolder(const std::string& name);
   // The stored names of the folder files that open as compound files.
   int ListFolders(std::vector<std::string>& names);
-  // 7 with the folder's storage open read-write (the caller releases it).
+  // 7 with the folder's storage open read-write and transacted: what the
+  // caller writes reaches the file only when it commits the storage (the
+  // caller commits and releases it).
   int OpenFolder(const std::string& name, compound::Storage& storage);
+
+  // Told, on the thread of the operation and under the store's lock, of
+  // every note that a move or a delete took out of its folder (also when
+  // the operation stopped part-way), so that open windows follow their
+  // notes. Copies that keep the source are not reported.
+  void setChangeListener(std::function<void(const NotesChange&)> listener);
+
+  // Tests: opens folder files (by path) through this instead of the disk.
+  using FolderFileOpener = std::function<compound::Result(const std::string& path, compound::Storage& out)>;
+  void setFolderFileOpenerForTesting(FolderFileOpener opener);
 
   // 11 with the header in `record` (its folder set to the folder's stored
   // name), the folder open in `storage` and the body open for reading in
@@ -140,16 +167,22 @@ class CNotesStore {
   int resolveFolder(const std::string& folder, bool byName, int badNameCode, std::string* path) const;
   // Opens a resolved folder file read-write: kNoSuchFolder when the file is
   // missing, failureCode for any other failure (damaged, in use, I/O).
-  static int openFolderFile(const std::string& path, int failureCode, compound::Storage& storage);
+  int openFolderFile(const std::string& path, int failureCode, compound::Storage& storage) const;
 
   int ReadAllHeaders(compound::Storage& storage, const std::string& folderName, std::vector<NoteRecord>& headers);
+  // *done counts the notes copied before a failure stopped the list.
   int CopyNoteList(compound::Storage& source, std::vector<std::uint32_t>& noteIds, compound::Storage& destination,
-                   bool keep);
+                   bool keep, std::size_t* done = nullptr);
+  void reportChange(const std::string& sourcePath, const std::vector<std::uint32_t>& oldIds,
+                    const std::string& destinationPath, const std::vector<std::uint32_t>& newIds,
+                    std::size_t done);
   int CopyNote(compound::Storage& source, std::uint32_t& noteId, compound::Storage& destination, bool keep);
   int DestroyNote(compound::Storage& storage, std::uint32_t noteId);
 
   mutable std::recursive_mutex lock_;
   std::string base_;
+  FolderFileOpener opener_;
+  std::function<void(const NotesChange&)> listener_;
 };
 
 }  // namespace quorix::client

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <thread>
 
 #include "Client/Quorix/notes/notes_test_support.h"
+#include "Platform/compound/fault_block_file.h"
 
 namespace quorix::client {
 namespace {
@@ -210,6 +212,75 @@ TEST_F(NotesStoreTest, FailedCopyLeavesNoHalfNoteAndKeepsTheSource) {
   EXPECT_TRUE(headers.empty());
   ASSERT_EQ(store_.ReadFolderHeaders("Draft", headers, true), code::kHeadersRead);
   EXPECT_EQ(headers.size(), 1u);
+}
+
+// Forwards to a fault file that the test keeps after the store let go of it.
+class SharedFaultFile final : public compound::BlockFile {
+ public:
+  explicit SharedFaultFile(std::shared_ptr<compound::FaultBlockFile> file) : file_(std::move(file)) {}
+  compound::IoStatus readAt(std::uint64_t o, void* b, std::size_t n) override { return file_->readAt(o, b, n); }
+  compound::IoStatus writeAt(std::uint64_t o, const void* d, std::size_t n) override { return file_->writeAt(o, d, n); }
+  compound::IoStatus sync() override { return file_->sync(); }
+  compound::IoStatus size(std::uint64_t& out) override { return file_->size(out); }
+  compound::IoStatus truncate(std::uint64_t n) override { return file_->truncate(n); }
+
+ private:
+  std::shared_ptr<compound::FaultBlockFile> file_;
+};
+
+// Whatever moment power is lost while a note is moved into Sent, Sent then
+// holds either no copy or a whole one (header and body), and the note is
+// still whole in Draft or in Sent.
+TEST_F(NotesStoreTest, MoveInterruptedAtAnySyncLeavesNoHalfNote) {
+  const auto body = testing::bodyBytes(3000);
+  bool finished = false;
+  for (std::uint64_t crashAt = 1; crashAt <= 20 && !finished; ++crashAt) {
+    SCOPED_TRACE("power lost at sync " + std::to_string(crashAt));
+    quorix::testing::TempFolder dir{"qx_notes_crash"};
+    CNotesStore store;
+    store.SetBasePath(dir.path());
+    ASSERT_EQ(store.CreateDefaultFolders(), code::kDone);
+    const std::uint32_t id = testing::saveNote(store, "Draft", testing::noteWith("moving"), body);
+    ASSERT_NE(id, 0u);
+    const std::string sentPath = dir.path() + "/Notes/Sent";
+    compound::FaultPlan plan;
+    plan.crashAtSync = crashAt;
+    plan.crashMode = compound::CrashMode::torn;
+    auto fault = std::make_shared<compound::FaultBlockFile>(testing::fileBytes(sentPath), plan);
+    store.setFolderFileOpenerForTesting([&](const std::string& path, compound::Storage& out) {
+      compound::FileOptions transacted;
+      transacted.transacted = true;
+      if (path == sentPath) {
+        return compound::openOn(std::make_unique<SharedFaultFile>(fault), compound::Access::readWrite, out,
+                                transacted);
+      }
+      return compound::openFile(path, compound::Access::readWrite, out, transacted);
+    });
+    std::vector<std::uint32_t> ids{id};
+    const int moved = store.CopyNotes("Draft", ids, "Sent", true, false);
+    finished = !fault->crashed();
+    if (finished) {
+      EXPECT_EQ(moved, code::kNotesCopied);
+      continue;
+    }
+    EXPECT_EQ(moved, code::kCopyNotesFailed);
+    // What the disk holds of Sent after the power cut.
+    testing::writeFile(sentPath, fault->durableImage());
+    store.setFolderFileOpenerForTesting(nullptr);
+    std::vector<NoteRecord> sent;
+    ASSERT_EQ(store.ReadFolderHeaders("Sent", sent, true), code::kHeadersRead);
+    std::vector<NoteRecord> draft;
+    ASSERT_EQ(store.ReadFolderHeaders("Draft", draft, true), code::kHeadersRead);
+    for (const NoteRecord& header : sent) {
+      NoteRecord record;
+      std::vector<std::uint8_t> stored;
+      ASSERT_EQ(testing::readNote(store, "Sent", header.noteId, record, stored), code::kNoteOpened);
+      EXPECT_EQ(stored, body);
+    }
+    EXPECT_LE(sent.size(), 1u);
+    EXPECT_EQ(draft.size(), 1u);  // the source goes only after the copy is committed
+  }
+  EXPECT_TRUE(finished) << "the move never got past its syncs";
 }
 
 TEST_F(NotesStoreTest, TwoThreadsShareTheStore) {

@@ -23,6 +23,19 @@ int WriteNoteRecord(const NoteRecord* record, compound::Stream* stream) {
   return stream->commit() == Result::ok ? 1 : 0;
 }
 
+bool ReadNoteHeaderStream(compound::Storage& storage, std::u16string_view name, compound::Access access,
+                          NoteRecord& record) {
+  compound::Stream stream;
+  if (storage.openStream(name, access, stream) != Result::ok) return false;
+  compound::ElementInfo info;
+  if (stream.stat(info) != Result::ok || info.size == 0 || info.size > kMaxNoteHeaderBytes) return false;
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(info.size));
+  std::size_t got = 0;
+  if (stream.read(bytes.data(), bytes.size(), got) != Result::ok || got != bytes.size()) return false;
+  int position = 0;
+  return ReadNoteHeader(bytes.data(), &record, bytes.size(), &position) == NoteHeaderResult::Ok;
+}
+
 int FixStreamIdFromName(compound::Stream* stream) {
   if (stream == nullptr || !*stream) return 0;
   if (stream->seek(0, compound::SeekOrigin::begin) != Result::ok) return 0;

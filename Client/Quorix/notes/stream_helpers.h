@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "Client/Quorix/notes/note_record.h"
 #include "Platform/compound/compound.h"
@@ -18,6 +19,13 @@ namespace quorix::client {
 // and commits the stream. 0 for a null record or stream, a header of 65,536
 // bytes or more (nothing written), or a failed or short write.
 int WriteNoteRecord(const NoteRecord* record, compound::Stream* stream);
+
+// Reads the named header stream whole and parses it into record (its folder
+// and caption font left alone). False, with record untouched, when the
+// stream cannot be opened or read, is empty or larger than any header, or
+// does not parse.
+bool ReadNoteHeaderStream(compound::Storage& storage, std::u16string_view name, compound::Access access,
+                          NoteRecord& record);
 
 // For the header stream of a 'C' element: 1 when its leading u16 equals the
 // number in its name, after rewriting the u16 (and committing) when it did

@@ -6,6 +6,8 @@
 #include <QMutex>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRadialGradient>
+#include <QRegion>
 
 #include "Client/Quorix/widgets/colorref.h"
 
@@ -24,7 +26,9 @@ constexpr PictureSpec kPictures[] = {
     {IDB_REMINDERS, 16, 15}, {IDB_CHRONIVO, 16, 16}, {IDB_PENDRAKE, 12, 16}, {IDB_MY_NETWORK, 15, 14},
     {IDB_NEW_NOTE, 16, 16},  {IDB_SHOW_NOTES, 16, 16}, {IDB_HIDE_ALL, 15, 16}, {IDB_PREFERENCES, 15, 14},
     {IDB_MY_SYSTEM, 16, 16}, {IDB_QUERY, 16, 16},     {IDB_ABOUT, 16, 16},    {IDB_SPLASH, 302, 200},
-    {IDB_BUTTON_OK, 16, 16}, {IDB_BUTTON_CANCEL, 16, 16},
+    {IDB_BUTTON_OK, 16, 16}, {IDB_BUTTON_CANCEL, 16, 16}, {IDB_ABOUT_BANNER, 330, 60},
+    {IDB_CAPTION_CLOSE, 20, 20}, {IDB_CAPTION_MAXIMIZE, 20, 20}, {IDB_CAPTION_MINIMIZE, 20, 20},
+    {IDB_DROP_ARROW, 7, 4},
 };
 
 void drawNote(QPainter& p, QRectF r, const QColor& paper) {
@@ -53,9 +57,73 @@ void drawMonitor(QPainter& p, QRectF screen) {
   p.drawRect(QRectF(cx - screen.width() / 3, screen.bottom() + 3, screen.width() * 2 / 3, 1));
 }
 
+// A round caption button: a blue disc with a white sign on pure red, the key
+// colour. The disc's edge is not blended with the key, so that the shape
+// built from the key colour is exactly the disc.
+void drawCaptionButtonPicture(QPainter& p, int id) {
+  p.fillRect(0, 0, 20, 20, QColor(0xFF, 0x00, 0x00));
+  QRegion disc;
+  for (int y = 0; y < 20; ++y) {
+    for (int x = 0; x < 20; ++x) {
+      const double dx = x - 9.5, dy = y - 9.5;
+      if (dx * dx + dy * dy <= 9.7 * 9.7) disc += QRect(x, y, 1, 1);
+    }
+  }
+  p.save();
+  p.setClipRegion(disc);
+  QRadialGradient shade(QPointF(7, 6), 14);
+  shade.setColorAt(0, QColor(0xA8, 0xC8, 0xF4));
+  shade.setColorAt(1, QColor(0x21, 0x5D, 0xC6));
+  p.fillRect(0, 0, 20, 20, shade);
+  p.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  p.setBrush(Qt::NoBrush);
+  switch (id) {
+    case IDB_CAPTION_CLOSE:
+      p.drawLine(QPointF(6.5, 6.5), QPointF(13.5, 13.5));
+      p.drawLine(QPointF(13.5, 6.5), QPointF(6.5, 13.5));
+      break;
+    case IDB_CAPTION_MAXIMIZE:
+      p.drawRect(QRectF(6, 6.5, 8, 7));
+      p.drawLine(QPointF(6, 7.5), QPointF(14, 7.5));
+      break;
+    default: p.drawLine(QPointF(6.5, 13), QPointF(13.5, 13)); break;
+  }
+  p.restore();
+}
+
+void drawBanner(QPainter& p, int w, int h) {
+  QLinearGradient g(0, 0, w, 0);
+  g.setColorAt(0, colorRef(0xE39976));
+  g.setColorAt(1, colorRef(0xF7DFD6));
+  p.fillRect(0, 0, w, h, g);
+  drawNote(p, QRectF(12.5, 8.5, 38, 44), QColor(0xFF, 0xF0, 0x80));
+  QFont title(QStringLiteral("Verdana"));
+  title.setPixelSize(28);
+  title.setBold(true);
+  p.setFont(title);
+  p.setPen(Qt::white);
+  p.drawText(QRect(64, 4, w - 70, 36), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Quorix"));
+  QFont small(QStringLiteral("Verdana"));
+  small.setPixelSize(11);
+  p.setFont(small);
+  p.setPen(colorRef(0xC65D21));
+  p.drawText(QRect(66, 38, w - 70, 18), Qt::AlignLeft | Qt::AlignVCenter,
+             QStringLiteral("Notes, reminders and the PCs of your office"));
+}
+
 void drawPicture(QPainter& p, int id, int w, int h) {
   p.setRenderHint(QPainter::Antialiasing, true);
   switch (id) {
+    case IDB_CAPTION_CLOSE:
+    case IDB_CAPTION_MAXIMIZE:
+    case IDB_CAPTION_MINIMIZE: drawCaptionButtonPicture(p, id); break;
+    case IDB_DROP_ARROW: {  // a downward triangle on a pale blue-violet ground
+      p.setRenderHint(QPainter::Antialiasing, false);
+      p.fillRect(0, 0, w, h, QColor(0xD5, 0xD5, 0xFF));
+      for (int row = 0; row < 4; ++row) p.fillRect(row, row, 7 - 2 * row, 1, QColor(0x60, 0x50, 0xC0));
+      break;
+    }
+    case IDB_ABOUT_BANNER: drawBanner(p, w, h); break;
     case IDB_REMINDERS: {  // a bell
       QPainterPath bell;
       bell.moveTo(3, 11);

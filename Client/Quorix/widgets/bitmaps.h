@@ -25,6 +25,11 @@ enum BitmapId : int {
   IDB_QUERY = 222,
   IDB_MY_NETWORK = 235,
   IDB_PENDRAKE = 294,
+  IDB_ABOUT_BANNER = 295,    // the about box's banner
+  IDB_CAPTION_CLOSE = 328,   // caption buttons: 20 x 20, pure red outside the circle
+  IDB_CAPTION_MAXIMIZE = 339,
+  IDB_CAPTION_MINIMIZE = 340,
+  IDB_DROP_ARROW = 341,      // the flat controls' drop arrow, 7 x 4
   IDB_REMINDERS = 382,
   IDB_BUTTON_OK = 900,
   IDB_BUTTON_CANCEL = 901,

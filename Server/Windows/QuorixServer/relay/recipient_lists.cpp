@@ -4,31 +4,11 @@ namespace quorix::server {
 
 namespace {
 
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 bool isSeparator(char c) { return c == ';' || c == ','; }
 
 }  // namespace
 
-bool sameNameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
-  }
-  return true;
-}
-
-std::vector<std::string> splitRecipients(std::string_view list) {
-  std::vector<std::string> names;
-  std::size_t start = 0;
-  while (start <= list.size()) {
-    std::size_t end = list.find(';', start);
-    if (end == std::string_view::npos) end = list.size();
-    if (end > start) names.emplace_back(list.substr(start, end - start));
-    start = end + 1;
-  }
-  return names;
-}
+std::vector<std::string> splitRecipients(std::string_view list) { return splitNameList(list); }
 
 int FindString(std::string_view list, std::string_view name) {
   if (name.empty()) return -1;  // no PC is called "": an empty item names nobody

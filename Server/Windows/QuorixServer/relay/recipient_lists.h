@@ -7,7 +7,11 @@
 #include <string_view>
 #include <vector>
 
+#include "Common/name_lists.h"
+
 namespace quorix::server {
+
+using quorix::sameNameIgnoringCase;
 
 // The names of a recipient list in order, split at ";", empty items left out.
 std::vector<std::string> splitRecipients(std::string_view list);
@@ -22,8 +26,5 @@ void RemoveRecipient(std::string& list, std::string_view name);
 
 // Removes every item equal to name: a delivered PC leaves no trace in the list.
 void RemoveEveryRecipient(std::string& list, std::string_view name);
-
-// True when a and b are equal ignoring ASCII case.
-bool sameNameIgnoringCase(std::string_view a, std::string_view b);
 
 }  // namespace quorix::server

@@ -1,0 +1,653 @@
+#include "Client/Quorix/notes/body/rtf_reader.h"
+
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocumentFragment>
+#include <QTextList>
+#include <QUrl>
+#include <map>
+#include <vector>
+
+#include "Client/Quorix/notes/body/body_layout.h"
+#include "Client/Quorix/notes/body/body_objects.h"
+#include "Client/Quorix/notes/body/code_pages.h"
+#include "Client/Quorix/notes/body/rtf_scan.h"
+
+namespace quorix::client::body {
+
+namespace {
+
+// Groups nested deeper than this are read as part of their parent.
+constexpr int kMaxDepth = 512;
+// Twips per pixel on the 96-dot screens the notes were made for.
+constexpr double kTwipsPerPixel = 15.0;
+
+struct CharState {
+  int font = -1;
+  int halfPoints = 24;
+  bool bold = false, italic = false, underline = false, strike = false, hidden = false;
+  int colour = 0;
+  int background = 0;
+  int skipAfterUnicode = 1;
+  QString linkTarget;
+};
+
+struct ParaState {
+  Qt::Alignment alignment = Qt::AlignLeft;
+  int startIndent = 0;  // \li, twips
+  int firstIndent = 0;  // \fi, twips
+  bool bullet = false;
+};
+
+struct Group {
+  CharState chars;
+  ParaState para;
+  bool fieldGroup = false;  // a \field group: its \fldinst names the link
+};
+
+struct Font {
+  QString family;
+  int codePage = 0;
+};
+
+bool is(QByteArrayView word, const char* name) { return word == QByteArrayView(name); }
+
+// Header groups that are never shown; kept for writing back.
+bool isHeaderGroup(QByteArrayView word) {
+  for (const char* name : {"stylesheet", "info", "listtable", "listoverridetable", "revtbl", "rsidtbl",
+                           "generator", "themedata", "colorschememapping", "latentstyles", "datastore",
+                           "xmlnstbl", "pgdsctbl", "mmathPr", "defchp", "defpap", "filetbl"}) {
+    if (word == QByteArrayView(name)) return true;
+  }
+  return false;
+}
+
+class Reader {
+ public:
+  Reader(const QByteArray& input, QTextDocument& document)
+      : input_(input), document_(document), cursor_(&document) {}
+
+  RtfReadReport run();
+
+ private:
+  void control(const RtfToken& t);
+  void symbol(char s);
+  void openGroup(qsizetype open);
+  void appendText(const QString& text);
+  void appendBytes(QByteArrayView bytes);
+  void flushBytes();
+  void flushText();
+  void endParagraph();
+  void finishParagraphFormat();
+  QTextCharFormat charFormat() const;
+  QColor colour(int index) const;
+  void readFontTable(QByteArrayView group);
+  void readColourTable(QByteArrayView group);
+  void readPicture(QByteArrayView group, QByteArrayView raw);
+  void readObject(QByteArrayView group);
+  void keepGroup(QByteArrayView group);
+  void insertObject(int type, const QByteArray& raw, const QString& name = {}, const QByteArray& data = {});
+  int currentCodePage() const;
+  CharState& chars() { return stack_.back().chars; }
+  ParaState& para() { return stack_.back().para; }
+  void resetChars();
+
+  const QByteArray& input_;
+  QTextDocument& document_;
+  QTextCursor cursor_;
+  std::vector<Group> stack_;
+  int unpushed_ = 0;  // groups opened beyond kMaxDepth
+  std::map<int, Font> fonts_;
+  std::vector<QColor> colours_;
+  int defaultFont_ = 0;
+  int documentCodePage_ = kDefaultCodePage;
+  int unicodeSkip_ = 0;  // fallback characters still to skip after \u
+  QByteArray pendingBytes_;
+  QString pendingText_;
+  bool bodyStarted_ = false;
+  QByteArrayList preamble_;
+  QTextList* lastList_ = nullptr;
+  int lastListBlock_ = -1;
+  int pictureCount_ = 0;
+  RtfReadReport report_;
+};
+
+RtfReadReport Reader::run() {
+  document_.clear();
+  registerBodyObjects(document_);
+  setDefaultBodyFormat(document_);
+  cursor_ = QTextCursor(&document_);
+  if (!input_.startsWith("{\\rtf")) {
+    cursor_.insertText(decodeCodePage(input_, kDefaultCodePage));
+    return report_;
+  }
+  report_.richText = true;
+  stack_.push_back(Group{});
+  RtfScanner scanner(input_);
+  bool first = true;
+  for (;;) {
+    const RtfToken t = scanner.next();
+    if (t.kind == RtfToken::End) break;
+    switch (t.kind) {
+      case RtfToken::GroupOpen: {
+        if (first) {
+          first = false;
+          break;
+        }
+        // Groups that are read as a whole (tables, pictures, objects, kept
+        // groups) are taken here, and the scanner goes on after them.
+        const qsizetype end = RtfScanner::groupEnd(input_, t.start);
+        const QByteArrayView group = QByteArrayView(input_).sliced(t.start, end - t.start);
+        bool starred = false;
+        const QByteArrayView word = firstWordOfGroup(group, &starred);
+        if (is(word, "fonttbl")) {
+          readFontTable(group);
+        } else if (is(word, "colortbl")) {
+          readColourTable(group);
+        } else if (is(word, "pntext") || is(word, "listtext") || is(word, "pn")) {
+          // The bullet as another program drew it; the paragraph's own
+          // bullet mark draws it here.
+          if (is(word, "pn") || is(word, "pntext")) para().bullet = true;
+        } else if (is(word, "pict")) {
+          readPicture(group, group);
+        } else if (is(word, "shppict")) {
+          const QByteArrayView inner = group.sliced(1);
+          const qsizetype at = inner.indexOf(QByteArrayView("{\\pict"));
+          if (at >= 0) {
+            const qsizetype pictEnd = RtfScanner::groupEnd(inner, at);
+            readPicture(inner.sliced(at, pictEnd - at), group);
+          } else {
+            keepGroup(group);
+          }
+        } else if (is(word, "object")) {
+          readObject(group);
+        } else if (is(word, "fldinst") && stack_.back().fieldGroup) {
+          QString instruction;
+          RtfScanner inner(group);
+          for (RtfToken i = inner.next(); i.kind != RtfToken::End; i = inner.next()) {
+            if (i.kind == RtfToken::Text) instruction += QString::fromLatin1(i.word.data(), i.word.size());
+          }
+          instruction = instruction.trimmed();
+          if (instruction.startsWith("HYPERLINK", Qt::CaseInsensitive)) {
+            QString target = instruction.mid(9).trimmed();
+            if (target.startsWith('"')) target = target.mid(1, target.indexOf('"', 1) - 1);
+            chars().linkTarget = target;
+          }
+        } else if ((starred && !is(word, "fldinst")) || isHeaderGroup(word) || is(word, "nonshppict")) {
+          keepGroup(group);
+        } else {
+          // An ordinary group: its formatting ends with it.
+          flushText();
+          if (static_cast<int>(stack_.size()) < kMaxDepth) {
+            stack_.push_back(stack_.back());
+            stack_.back().fieldGroup = is(word, "field");
+            if (is(word, "fldinst")) {
+              // A field instruction of a group that is not a field: skipped.
+              scanner.setPosition(end);
+              stack_.pop_back();
+            }
+          } else {
+            ++unpushed_;
+          }
+          break;
+        }
+        scanner.setPosition(end);
+        break;
+      }
+      case RtfToken::GroupClose:
+        flushText();
+        unicodeSkip_ = 0;
+        if (unpushed_ > 0) {
+          --unpushed_;
+        } else if (stack_.size() > 1) {
+          stack_.pop_back();
+        }
+        break;
+      case RtfToken::ControlWord: control(t); break;
+      case RtfToken::ControlSymbol: symbol(t.symbol); break;
+      case RtfToken::HexByte:
+        if (unicodeSkip_ > 0) {
+          --unicodeSkip_;
+        } else {
+          const char b = static_cast<char>(t.byte);
+          appendBytes(QByteArrayView(&b, 1));
+        }
+        break;
+      case RtfToken::Text: {
+        QByteArrayView text = t.word;
+        while (unicodeSkip_ > 0 && !text.isEmpty()) {
+          text = text.sliced(1);
+          --unicodeSkip_;
+        }
+        appendBytes(text);
+        break;
+      }
+      case RtfToken::Binary:
+      case RtfToken::End: break;
+    }
+  }
+  flushText();
+  finishParagraphFormat();
+  // A last paragraph mark ends the last paragraph; it makes no empty one.
+  if (document_.blockCount() > 1 && document_.lastBlock().length() <= 1) {
+    QTextCursor last(document_.lastBlock());
+    last.movePosition(QTextCursor::PreviousCharacter, QTextCursor::KeepAnchor);
+    if (last.selectedText() == QString(QChar::ParagraphSeparator)) last.removeSelectedText();
+  }
+  if (!preamble_.isEmpty()) {
+    QTextFrameFormat root = document_.rootFrame()->frameFormat();
+    root.setProperty(kPreamble, QVariant::fromValue(preamble_));
+    document_.rootFrame()->setFrameFormat(root);
+  }
+  return report_;
+}
+
+void Reader::resetChars() {
+  const int skip = chars().skipAfterUnicode;
+  const QString link = chars().linkTarget;
+  chars() = CharState{};
+  chars().font = defaultFont_;
+  chars().skipAfterUnicode = skip;
+  chars().linkTarget = link;
+}
+
+void Reader::control(const RtfToken& t) {
+  const QByteArrayView w = t.word;
+  const int p = t.parameter;
+  const bool on = !t.hasParameter || p != 0;
+  if (unicodeSkip_ > 0 && !is(w, "u")) {
+    --unicodeSkip_;
+    return;
+  }
+  if (is(w, "par") || is(w, "sect") || is(w, "page")) {
+    flushText();
+    endParagraph();
+  } else if (is(w, "line")) {
+    appendText(QString(QChar::LineSeparator));
+  } else if (is(w, "tab")) {
+    appendText(QStringLiteral("\t"));
+  } else if (is(w, "u") && t.hasParameter) {
+    const char16_t c = static_cast<char16_t>(p < 0 ? p + 65536 : p);
+    appendText(QString(QChar(c)));
+    unicodeSkip_ = chars().skipAfterUnicode;
+  } else if (is(w, "uc")) {
+    chars().skipAfterUnicode = std::max(0, std::min(p, 8));
+  } else if (is(w, "ansicpg") && t.hasParameter) {
+    documentCodePage_ = p;
+  } else if (is(w, "deff")) {
+    defaultFont_ = p;
+    chars().font = p;
+  } else if (is(w, "plain")) {
+    flushText();
+    resetChars();
+  } else if (is(w, "pard")) {
+    flushText();
+    para() = ParaState{};
+  } else if (is(w, "f")) {
+    flushText();
+    chars().font = p;
+  } else if (is(w, "fs") && t.hasParameter) {
+    flushText();
+    chars().halfPoints = std::max(2, std::min(p, 3276));
+  } else if (is(w, "b")) {
+    flushText();
+    chars().bold = on;
+  } else if (is(w, "i")) {
+    flushText();
+    chars().italic = on;
+  } else if (is(w, "ul") || is(w, "uld") || is(w, "uldb") || is(w, "ulw") || is(w, "uldash")) {
+    flushText();
+    chars().underline = on;
+  } else if (is(w, "ulnone")) {
+    flushText();
+    chars().underline = false;
+  } else if (is(w, "strike")) {
+    flushText();
+    chars().strike = on;
+  } else if (is(w, "v")) {
+    flushText();
+    chars().hidden = on;
+  } else if (is(w, "cf")) {
+    flushText();
+    chars().colour = p;
+  } else if (is(w, "highlight") || is(w, "cb")) {
+    flushText();
+    chars().background = p;
+  } else if (is(w, "ql")) {
+    para().alignment = Qt::AlignLeft;
+  } else if (is(w, "qc")) {
+    para().alignment = Qt::AlignHCenter;
+  } else if (is(w, "qr")) {
+    para().alignment = Qt::AlignRight;
+  } else if (is(w, "qj")) {
+    para().alignment = Qt::AlignJustify;
+  } else if (is(w, "li")) {
+    para().startIndent = std::max(0, std::min(p, 31680));
+  } else if (is(w, "fi")) {
+    para().firstIndent = std::max(-31680, std::min(p, 31680));
+  } else if (is(w, "ls")) {
+    para().bullet = p > 0;
+  } else if (is(w, "emdash")) {
+    appendText(QString(QChar(0x2014)));
+  } else if (is(w, "endash")) {
+    appendText(QString(QChar(0x2013)));
+  } else if (is(w, "bullet")) {
+    appendText(QString(QChar(0x2022)));
+  } else if (is(w, "lquote")) {
+    appendText(QString(QChar(0x2018)));
+  } else if (is(w, "rquote")) {
+    appendText(QString(QChar(0x2019)));
+  } else if (is(w, "ldblquote")) {
+    appendText(QString(QChar(0x201C)));
+  } else if (is(w, "rdblquote")) {
+    appendText(QString(QChar(0x201D)));
+  }
+}
+
+void Reader::symbol(char s) {
+  if (unicodeSkip_ > 0) {
+    --unicodeSkip_;
+    return;
+  }
+  switch (s) {
+    case '\\':
+    case '{':
+    case '}': appendBytes(QByteArrayView(&s, 1)); break;
+    case '~': appendText(QString(QChar(0x00A0))); break;
+    case '_': appendText(QString(QChar(0x2011))); break;
+    case '-': break;  // an optional hyphen
+    case '\t': appendText(QStringLiteral("\t")); break;
+    default: break;
+  }
+}
+
+int Reader::currentCodePage() const {
+  auto it = fonts_.find(stack_.back().chars.font);
+  if (it != fonts_.end() && it->second.codePage != 0) return it->second.codePage;
+  return documentCodePage_;
+}
+
+void Reader::appendBytes(QByteArrayView bytes) {
+  if (bytes.isEmpty()) return;
+  pendingBytes_.append(bytes.data(), bytes.size());
+}
+
+void Reader::flushBytes() {
+  if (pendingBytes_.isEmpty()) return;
+  const QByteArray bytes = std::exchange(pendingBytes_, QByteArray());
+  pendingText_ += decodeCodePage(bytes, currentCodePage());
+}
+
+void Reader::appendText(const QString& text) {
+  flushBytes();
+  pendingText_ += text;
+}
+
+void Reader::flushText() {
+  flushBytes();
+  if (pendingText_.isEmpty()) return;
+  const QString text = std::exchange(pendingText_, QString());
+  if (stack_.back().chars.hidden) return;
+  bodyStarted_ = true;
+  cursor_.insertText(text, charFormat());
+}
+
+QColor Reader::colour(int index) const {
+  if (index <= 0 || index >= static_cast<int>(colours_.size())) return {};
+  return colours_[static_cast<std::size_t>(index)];
+}
+
+QTextCharFormat Reader::charFormat() const {
+  const CharState& c = stack_.back().chars;
+  QTextCharFormat format;
+  auto font = fonts_.find(c.font);
+  format.setFontFamilies({font != fonts_.end() && !font->second.family.isEmpty() ? font->second.family
+                                                                                 : QStringLiteral("Times New Roman")});
+  format.setFontPointSize(c.halfPoints / 2.0);
+  format.setFontWeight(c.bold ? QFont::Bold : QFont::Normal);
+  format.setFontItalic(c.italic);
+  format.setFontUnderline(c.underline);
+  format.setFontStrikeOut(c.strike);
+  const QColor fore = colour(c.colour);
+  format.setForeground(fore.isValid() ? fore : QColor(Qt::black));
+  const QColor back = colour(c.background);
+  if (back.isValid()) format.setBackground(back);
+  if (!c.linkTarget.isEmpty()) {
+    format.setAnchor(true);
+    format.setAnchorHref(c.linkTarget);
+  }
+  return format;
+}
+
+void Reader::finishParagraphFormat() {
+  const ParaState& p = stack_.back().para;
+  QTextBlockFormat block;
+  block.setAlignment(p.alignment);
+  // The first line starts at \li + \fi; the others are offset by -\fi.
+  block.setProperty(kStartIndent, p.startIndent + p.firstIndent);
+  block.setProperty(kFirstOffset, -p.firstIndent);
+  block.setLeftMargin(p.startIndent / kTwipsPerPixel);
+  block.setTextIndent(p.bullet ? 0 : p.firstIndent / kTwipsPerPixel);
+  cursor_.setBlockFormat(block);
+  if (p.bullet) {
+    const int blockNumber = cursor_.block().blockNumber();
+    if (lastList_ != nullptr && lastListBlock_ == blockNumber - 1) {
+      lastList_->add(cursor_.block());
+    } else {
+      QTextListFormat list;
+      list.setStyle(QTextListFormat::ListDisc);
+      list.setIndent(0);
+      lastList_ = cursor_.createList(list);
+    }
+    lastListBlock_ = blockNumber;
+  }
+}
+
+void Reader::endParagraph() {
+  bodyStarted_ = true;
+  finishParagraphFormat();
+  cursor_.insertBlock(QTextBlockFormat(), charFormat());
+}
+
+void Reader::readFontTable(QByteArrayView group) {
+  // Entries are "{\fN ... name;}" groups, or "\fN ... name;" runs at the
+  // table's own level.
+  RtfScanner scanner(group);
+  int current = -1;
+  int charset = 0;
+  QByteArray name;
+  int depth = 0;
+  bool skipping = false;
+  int skipDepth = 0;
+  for (RtfToken t = scanner.next(); t.kind != RtfToken::End; t = scanner.next()) {
+    if (t.kind == RtfToken::GroupOpen) {
+      ++depth;
+      if (depth > 2 && !skipping) {
+        skipping = true;
+        skipDepth = depth;
+      }
+      continue;
+    }
+    if (t.kind == RtfToken::GroupClose) {
+      if (skipping && depth == skipDepth) skipping = false;
+      if (--depth <= 0) break;
+      continue;
+    }
+    if (skipping) continue;
+    if (t.kind == RtfToken::ControlSymbol && t.symbol == '*') {
+      skipping = true;
+      skipDepth = depth;
+      continue;
+    }
+    if (t.kind == RtfToken::ControlWord) {
+      if (is(t.word, "f")) {
+        current = t.parameter;
+        charset = 0;
+        name.clear();
+      } else if (is(t.word, "fcharset")) {
+        charset = t.parameter;
+      }
+    } else if (t.kind == RtfToken::Text || t.kind == RtfToken::HexByte) {
+      const QByteArray bytes = t.kind == RtfToken::Text ? QByteArray(t.word.data(), t.word.size())
+                                                         : QByteArray(1, static_cast<char>(t.byte));
+      for (const char c : bytes) {
+        if (c == ';') {
+          if (current >= 0) {
+            const int codePage = codePageOfCharset(charset);
+            fonts_[current] = Font{decodeCodePage(name, codePage != 0 ? codePage : documentCodePage_).trimmed(),
+                                   charset == 2 ? 0 : codePage};
+          }
+          name.clear();
+        } else {
+          name.append(c);
+        }
+      }
+    }
+  }
+}
+
+void Reader::readColourTable(QByteArrayView group) {
+  colours_.clear();
+  int red = 0, green = 0, blue = 0;
+  bool any = false;
+  RtfScanner scanner(group);
+  int depth = 0;
+  for (RtfToken t = scanner.next(); t.kind != RtfToken::End; t = scanner.next()) {
+    if (t.kind == RtfToken::GroupOpen) ++depth;
+    if (t.kind == RtfToken::GroupClose && --depth <= 0) break;
+    if (depth != 1) continue;
+    if (t.kind == RtfToken::ControlWord) {
+      const int v = std::max(0, std::min(t.parameter, 255));
+      if (is(t.word, "red")) red = v, any = true;
+      if (is(t.word, "green")) green = v, any = true;
+      if (is(t.word, "blue")) blue = v, any = true;
+    } else if (t.kind == RtfToken::Text) {
+      for (const char c : t.word) {
+        if (c != ';') continue;
+        colours_.push_back(any ? QColor(red, green, blue) : QColor());
+        red = green = blue = 0;
+        any = false;
+      }
+    }
+  }
+}
+
+void Reader::readPicture(QByteArrayView group, QByteArrayView raw) {
+  PictureData picture;
+  int goalWidth = 0, goalHeight = 0, scaleX = 100, scaleY = 100;
+  picture.bytes = groupData(group, [&](const RtfToken& t) {
+    const int p = t.parameter;
+    if (is(t.word, "pngblip")) picture.kind = PictureKind::png;
+    if (is(t.word, "jpegblip")) picture.kind = PictureKind::jpeg;
+    if (is(t.word, "dibitmap")) picture.kind = PictureKind::dib;
+    if (is(t.word, "wbitmap")) picture.kind = PictureKind::deviceBitmap;
+    if (is(t.word, "wmetafile")) picture.kind = PictureKind::windowsMetafile;
+    if (is(t.word, "emfblip")) picture.kind = PictureKind::enhancedMetafile;
+    if (is(t.word, "picw")) picture.width = p;
+    if (is(t.word, "pich")) picture.height = p;
+    if (is(t.word, "wbmwidthbytes")) picture.widthBytes = p;
+    if (is(t.word, "wbmbitspixel")) picture.bitsPerPixel = p;
+    if (is(t.word, "picwgoal")) goalWidth = p;
+    if (is(t.word, "pichgoal")) goalHeight = p;
+    if (is(t.word, "picscalex")) scaleX = p;
+    if (is(t.word, "picscaley")) scaleY = p;
+  });
+  const QImage image = decodePicture(picture);
+  const QByteArray rawBytes(raw.data(), raw.size());
+  if (image.isNull()) {
+    keepGroup(raw);
+    return;
+  }
+  flushText();
+  bodyStarted_ = true;
+  const QString name = QStringLiteral("qx-picture:%1").arg(++pictureCount_);
+  document_.addResource(QTextDocument::ImageResource, QUrl(name), image);
+  QTextImageFormat format;
+  format.setName(name);
+  // The size the picture is shown at: its goal size scaled, else its own.
+  const auto shown = [](int goal, int scale, int pixels) {
+    if (goal <= 0 || goal > 31680) return double(pixels);
+    return goal * std::max(1, std::min(scale, 1000)) / 100.0 / kTwipsPerPixel;
+  };
+  format.setWidth(shown(goalWidth, scaleX, image.width()));
+  format.setHeight(shown(goalHeight, scaleY, image.height()));
+  format.setProperty(kRawGroup, rawBytes);
+  cursor_.insertImage(format);
+  ++report_.pictures;
+}
+
+void Reader::readObject(QByteArrayView group) {
+  QByteArray className;
+  QByteArray objectData;
+  // The object's own class and data sit in two starred groups.
+  RtfScanner scanner(group);
+  int depth = 0;
+  for (RtfToken t = scanner.next(); t.kind != RtfToken::End; t = scanner.next()) {
+    if (t.kind == RtfToken::GroupOpen) {
+      ++depth;
+      if (depth == 2) {
+        const qsizetype end = RtfScanner::groupEnd(group, t.start);
+        const QByteArrayView inner = group.sliced(t.start, end - t.start);
+        const QByteArrayView word = firstWordOfGroup(inner);
+        if (is(word, "objclass")) {
+          RtfScanner names(inner);
+          for (RtfToken n = names.next(); n.kind != RtfToken::End; n = names.next()) {
+            if (n.kind == RtfToken::Text) className.append(n.word.data(), n.word.size());
+          }
+        } else if (is(word, "objdata")) {
+          objectData = groupData(inner, [](const RtfToken&) {});
+        }
+        scanner.setPosition(end);
+        --depth;
+      }
+      continue;
+    }
+    if (t.kind == RtfToken::GroupClose && --depth <= 0) break;
+  }
+  const QByteArray raw(group.data(), group.size());
+  if (className.trimmed() == "Package") {
+    if (const std::optional<PackagedFile> file = decodePackage(objectData)) {
+      insertObject(kAttachmentObject, raw, file->name, file->data);
+      ++report_.attachments;
+      return;
+    }
+  }
+  keepGroup(group);
+}
+
+void Reader::keepGroup(QByteArrayView group) {
+  flushText();
+  ++report_.keptGroups;
+  const QByteArray raw(group.data(), group.size());
+  if (!bodyStarted_) {
+    preamble_.append(raw);
+    return;
+  }
+  insertObject(kKeptGroupObject, raw);
+}
+
+void Reader::insertObject(int type, const QByteArray& raw, const QString& name, const QByteArray& data) {
+  flushText();
+  bodyStarted_ = true;
+  QTextCharFormat format = charFormat();
+  format.setObjectType(type);
+  format.setProperty(kRawGroup, raw);
+  if (!name.isEmpty()) format.setProperty(kFileName, name);
+  if (type == kAttachmentObject) format.setProperty(kFileData, data);
+  cursor_.insertText(QString(QChar::ObjectReplacementCharacter), format);
+}
+
+}  // namespace
+
+void setDefaultBodyFormat(QTextDocument& document) {
+  QFont font(QStringLiteral("Times New Roman"));
+  font.setPointSizeF(10);
+  document.setDefaultFont(font);
+}
+
+RtfReadReport readRtf(const QByteArray& rtf, QTextDocument& document) {
+  Reader reader(rtf, document);
+  return reader.run();
+}
+
+}  // namespace quorix::client::body

@@ -1,0 +1,264 @@
+// The post office on the network: sending a note (MESSAGE to the server),
+// filing a note that the server pushes to the message socket, and applying
+// a delivery report (MESSAGE_ACK).
+#include <cerrno>
+#include <cctype>
+
+#include "Client/Quorix/link/note_frame.h"
+#include "Client/Quorix/notes/post_office.h"
+#include "Client/Quorix/notes/stream_helpers.h"
+#include "Client/Quorix/records/element_names.h"
+#include "Client/Quorix/settings/client_log.h"
+#include "Client/Quorix/settings/client_settings.h"
+#include "Client/Quorix/settings/message_boxes.h"
+#include "Common/byte_codec.h"
+#include "Common/note_frame.h"
+#include "Common/wire_codes.h"
+#include "Platform/tcp_stream.h"
+
+namespace quorix::client {
+
+using compound::Result;
+namespace code = notes_code;
+
+namespace {
+
+constexpr const char* kReceiveFailed = "Socket Error! Unable to Receive, Message Socket!";
+
+int errorOf(const platform::NetStatus& status) {
+  switch (status.code) {
+    case platform::NetCode::TimedOut: return ETIMEDOUT;
+    case platform::NetCode::PeerClosed: return ECONNRESET;
+    default: return status.error != 0 ? status.error : EIO;
+  }
+}
+
+std::string lowerCase(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// Reads a whole stream of the folder.
+bool readWholeStream(compound::Storage& folder, const std::u16string& name, std::vector<std::uint8_t>& out) {
+  compound::Stream stream;
+  if (folder.openStream(name, compound::Access::read, stream) != Result::ok) return false;
+  compound::ElementInfo info;
+  if (stream.stat(info) != Result::ok || info.size > kMaxBodyLength) return false;
+  out.assign(static_cast<std::size_t>(info.size), 0);
+  std::size_t got = 0;
+  return out.empty() || (stream.read(out.data(), out.size(), got) == Result::ok && got == out.size());
+}
+
+}  // namespace
+
+bool CNoteManager::BuildEnvelope(NoteWindow* window, std::vector<std::uint8_t>& envelope, bool withSender) {
+  NoteEnvelope e;
+  e.version = kClientNoteVersion;
+  if (withSender && services_.computerName) e.sender = lowerCase(services_.computerName());
+  e.to = window->address.to;
+  e.cc = window->address.cc;
+  e.third = window->address.thirdList;
+  e.firstWord = static_cast<std::uint32_t>(window->address.firstWord);
+  e.secondWord = static_cast<std::uint32_t>(window->address.secondWord);
+  ByteWriter out;
+  if (!encodeNoteEnvelope(e, EnvelopeByteOrder::SenderForm, out)) return false;
+  envelope = out.take();
+  return true;
+}
+
+int CNoteManager::SetNoteFlags(const std::string& folder, std::uint32_t noteId, std::uint32_t flags) {
+  auto lock = services_.store->Lock();
+  compound::Storage storage;
+  if (services_.store->OpenFolder(folder, storage) != code::kFoldersListed) return 0;
+  NoteRecord record;
+  if (!ReadNoteHeaderStream(storage, noteId, record)) return 0;
+  record.flags = flags;
+  record.noteId = static_cast<std::uint16_t>(noteId);
+  if (!WriteNoteHeaderStream(storage, record) || storage.commit() != Result::ok) {
+    storage.revert();
+    return 0;
+  }
+  return 1;
+}
+
+int CNoteManager::SendNote(NoteWindow* window) {
+  if (!mainWindow() || !isListed(window)) return 0;
+  if (SaveNote(window) != 1) {
+    showMessage(kUnableToSave, MessageBoxButtons::Ok, MessageBoxIcon::Information);
+    return 0;
+  }
+  std::vector<std::uint8_t> envelope;
+  std::vector<std::uint8_t> header;
+  std::vector<std::uint8_t> body;
+  const std::string folderName = window->record.folder;
+  const std::uint32_t noteId = window->record.noteId;
+  {
+    // The note as saved, read in one go under the store's lock, so the
+    // connection never holds the lock while it waits on the network.
+    auto lock = services_.store->Lock();
+    compound::Storage folder;
+    std::u16string headerName;
+    std::u16string bodyName;
+    if (!BuildEnvelope(window, envelope, true) ||
+        services_.store->OpenFolder(folderName, folder) != code::kFoldersListed ||
+        MakeElementName(noteId, headerName) != 1 || MakeBodyElementName(noteId, bodyName) != 1 ||
+        !readWholeStream(folder, headerName, header) || !readWholeStream(folder, bodyName, body)) {
+      return 0;
+    }
+  }
+  window->StartSendAnimation();
+
+  ByteWriter out;
+  out.writeU16(MESSAGE);
+  NoteFramePrefix prefix{noteId, static_cast<std::uint32_t>(envelope.size()), static_cast<std::uint32_t>(header.size()),
+                         static_cast<std::uint32_t>(body.size())};
+  encodeNoteFramePrefix(prefix, out);
+  out.writeBytes(envelope.data(), envelope.size());
+  out.writeBytes(header.data(), header.size());
+  out.writeBytes(body.data(), body.size());
+  out.writeU32(kNoteClosingWord);
+
+  const std::uint32_t server = services_.serverAddress ? services_.serverAddress() : 0;
+  platform::Socket socket;
+  platform::NetStatus status;
+  if (server == 0) {
+    status = platform::NetStatus::fromErrno(ENETUNREACH);
+  } else {
+    status = platform::connectTcp({server, services_.serverPort}, services_.networkTimeout, socket);
+  }
+  if (!status.ok()) {
+    LogError("Socket Error! Unable to Connect Message!", errorOf(status));
+    window->SendFailed();
+    return 0;
+  }
+  status = platform::sendAll(socket, out.bytes().data(), out.size(), services_.networkTimeout);
+  if (!status.ok()) {
+    LogError("Socket Error! Unable to Send Message!", errorOf(status));
+    socket.close();
+    window->SendFailed();
+    return 0;
+  }
+  SetNoteFlags(folderName, noteId, window->record.flags | kNoteFlagsSentNote);
+  window->MarkSent();
+  socket.shutdownAndClose();
+  return 1;
+}
+
+bool CNoteManager::ReceiveNote(const platform::Socket& socket, std::chrono::milliseconds timeout) {
+  if (!mainWindow() || !socket.valid()) return false;
+  // The whole note first, within the frame's caps; nothing is filed until
+  // every byte has arrived and the note makes sense.
+  ReceivedNoteFrame frame;
+  switch (receiveNoteFrame(socket, timeout, frame)) {
+    case NoteFrameResult::Ok: break;
+    case NoteFrameResult::OverCap: LogError(kReceiveFailed, EMSGSIZE); return false;
+    case NoteFrameResult::ReceiveFailed: LogError(kReceiveFailed, EIO); return false;
+  }
+  NoteEnvelope envelope;
+  if (decodeNoteEnvelope(frame.envelope, EnvelopeByteOrder::ServerForm, envelope) != DecodeError::None) {
+    LogError(kReceiveFailed, EPROTO);
+    return false;
+  }
+  NoteRecord record;
+  int position = 0;
+  if (frame.header.empty() ||
+      ReadNoteHeader(frame.header.data(), &record, frame.header.size(), &position) != NoteHeaderResult::Ok) {
+    LogError(kReceiveFailed, EPROTO);
+    return false;
+  }
+  record.sender = envelope.sender;
+  record.to = envelope.to;
+  record.cc = envelope.hasFullForm() ? envelope.cc : std::string();
+  record.flags = kNoteFlagsReceivedNote;
+  record.formatWord = kNoteFormatWord;
+  record.sentTo.clear();
+  record.sentCc.clear();
+  record.sentThirdList.clear();
+  record.failedTo.clear();
+  record.failedCc.clear();
+  record.failedThirdList.clear();
+  bool noClutter = false;
+  NoClutterRect rect;
+  GetNoClutterSettings(&noClutter, nullptr, nullptr, &rect);
+  if (noClutter) {
+    record.left = rect.left;
+    record.top = rect.top;
+    record.right = rect.right;
+    record.bottom = rect.bottom;
+  }
+  record.stayOnTop = static_cast<std::uint32_t>(GetShowReceivedOnTop());
+  record.folder = kInboxFolder;
+
+  std::uint32_t newId = 0;
+  {
+    // The id, both streams and one commit, all under the store's lock: two
+    // notes arriving together get different ids, and a failure files nothing.
+    auto lock = services_.store->Lock();
+    compound::Storage inbox;
+    if (services_.store->OpenFolder(kInboxFolder, inbox) != code::kFoldersListed) return false;
+    if (NextElementId(&inbox, &newId) != 1 || newId > 0xFFFF) return false;
+    record.noteId = static_cast<std::uint16_t>(newId);
+    std::u16string bodyName;
+    compound::Stream bodyStream;
+    std::size_t written = 0;
+    const bool filed =
+        WriteNoteHeaderStream(inbox, record) && MakeBodyElementName(newId, bodyName) == 1 &&
+        inbox.createStream(bodyName, compound::CreateMode::replace, bodyStream) == Result::ok &&
+        (frame.body.empty() || (bodyStream.write(frame.body.data(), frame.body.size(), written) == Result::ok &&
+                                written == frame.body.size())) &&
+        bodyStream.release() == Result::ok && inbox.commit() == Result::ok;
+    if (!filed) {
+      inbox.revert();
+      LogError("Unable to file a received note in the Inbox", EIO);
+      return false;
+    }
+  }
+  if (services_.postShowNote) services_.postShowNote(kInboxFolder, newId);
+  return true;
+}
+
+int CNoteManager::GetShowReceivedOnTop() {
+  return readSettingInt(kSectionDefault, "ShowReceivedOnTop") != 0 ? 1 : 0;
+}
+
+int CNoteManager::StoreFailedLists(std::uint32_t noteId, const std::string& failedTo, const std::string& failedCc,
+                                   const std::string& failedThird) {
+  auto lock = services_.store->Lock();
+  compound::Storage draft;
+  if (services_.store->OpenFolder(kDraftFolder, draft) != code::kFoldersListed) return 0;
+  NoteRecord record;
+  if (!ReadNoteHeaderStream(draft, noteId, record)) return 0;
+  record.noteId = static_cast<std::uint16_t>(noteId);
+  record.failedTo = failedTo;
+  record.failedCc = failedCc;
+  record.failedThirdList = failedThird;
+  if (!WriteNoteHeaderStream(draft, record) || draft.commit() != Result::ok) {
+    draft.revert();
+    return 0;
+  }
+  return 1;
+}
+
+void CNoteManager::OnSendReport(const std::vector<std::uint8_t>& bytes) {
+  if (!mainWindow()) return;
+  DeliveryReport report;
+  if (decodeDeliveryReport(bytes, report) != DecodeError::None || report.noteId > 0xFFFF) return;
+  StoreFailedLists(report.noteId, report.failedTo, report.failedCc, report.failedThird);
+  NoteWindow* window = nullptr;
+  for (NoteWindow* listed : windows_) {
+    if (listed->record.noteId == report.noteId && listed->record.folder == kDraftFolder) {
+      window = listed;
+      break;
+    }
+  }
+  if (window == nullptr) return;
+  // The note's place is taken before the window shows the outcome, which may
+  // hide it; the move to Sent does not depend on the window. A window still
+  // open follows its note into Sent (the store tells the post office).
+  const std::uint32_t noteId = window->record.noteId;
+  window->ShowSendResult(report.failedTo, report.failedCc, report.failedThird);
+  std::vector<std::uint32_t> ids{noteId};
+  services_.store->CopyNotes(kDraftFolder, ids, kSentFolder, true, false);
+}
+
+}  // namespace quorix::client

@@ -1,0 +1,257 @@
+// The post office on the network: a send to a fake server on 127.0.0.1,
+// notes arriving on a loopback connection, and delivery reports.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <thread>
+
+#include "Client/Quorix/link/fake_server.h"
+#include "Client/Quorix/notes/post_office.h"
+#include "Client/Quorix/notes/post_office_test_support.h"
+#include "Common/note_frame.h"
+#include "Common/wire_codes.h"
+#include "Platform/tcp_listener.h"
+#include "Platform/tcp_stream.h"
+#include "Platform/testing/eventually.h"
+
+namespace quorix::client {
+namespace {
+
+namespace code = notes_code;
+using namespace std::chrono_literals;
+using Bytes = std::vector<std::uint8_t>;
+using testing::FakeNoteWindow;
+
+class NoteTransferTest : public testing::PostOfficeTest {
+ protected:
+  PostOfficeServices services() override {
+    PostOfficeServices s = PostOfficeTest::services();
+    s.serverPort = server_.tcpPort();
+    return s;
+  }
+  // Hands the bytes to ReceiveNote as the message socket's handler would
+  // after reading the code.
+  bool receive(const Bytes& frame, std::chrono::milliseconds timeout = 2000ms) {
+    platform::Socket listener;
+    EXPECT_TRUE(platform::openListener({platform::kLoopbackAddress, 0}, 1, listener).ok());
+    platform::Ipv4Endpoint local;
+    platform::localEndpoint(listener, local);
+    platform::Socket client;
+    EXPECT_TRUE(platform::connectTcp({platform::kLoopbackAddress, local.port}, 2000ms, client).ok());
+    platform::Socket accepted;
+    platform::Ipv4Endpoint peer;
+    int error = 0;
+    quorix::testing::eventually(
+        [&] { return platform::acceptConnection(listener, accepted, peer, error) == platform::AcceptCode::Accepted; },
+        2s, 5ms);
+    EXPECT_TRUE(platform::sendAll(client, frame.data(), frame.size()).ok());
+    client.close();
+    return manager_->ReceiveNote(accepted, timeout);
+  }
+  static Bytes serverFrame(std::uint16_t version, const std::string& sender, const std::string& to,
+                           const std::string& cc, const NoteRecord& header, const Bytes& body) {
+    NoteFrame frame;
+    frame.noteId = 9;
+    frame.envelope.version = version;
+    frame.envelope.sender = sender;
+    frame.envelope.to = to;
+    frame.envelope.cc = cc;
+    std::vector<std::uint8_t> packed;
+    EXPECT_EQ(PackNoteHeader(header, packed), 1);
+    frame.header = packed;
+    frame.body = body;
+    ByteWriter w;
+    EXPECT_TRUE(encodeNoteFrame(frame, EnvelopeByteOrder::ServerForm, false, w));
+    return w.take();
+  }
+
+  client::testing::FakeServer server_;
+};
+
+TEST_F(NoteTransferTest, SentNoteCarriesEnvelopeHeaderBodyAndClosingWord) {
+  serverAddress_ = platform::kLoopbackAddress;
+  FakeNoteWindow* window = newNote("the body");
+  window->address.to = "pc2";
+  ASSERT_EQ(manager_->SendNote(window), 1);
+  Bytes sent;
+  ASSERT_TRUE(server_.nextConnection(sent));
+  ByteReader r(sent);
+  std::uint16_t codeWord = 0;
+  std::uint32_t id = 0, e = 0, h = 0, b = 0;
+  ASSERT_EQ(r.readU16(codeWord), DecodeError::None);
+  EXPECT_EQ(codeWord, MESSAGE);
+  r.readU32(id), r.readU32(e), r.readU32(h), r.readU32(b);
+  EXPECT_EQ(id, window->record.noteId);
+  EXPECT_EQ(e, 2u + 2 + 5 + 14 + 3);  // "desk1", To "pc2"
+  EXPECT_EQ(sent[18], 0x03);           // version high byte first
+  EXPECT_EQ(sent[19], 0x50);
+  EXPECT_EQ(std::string(sent.begin() + 22, sent.begin() + 27), "desk1");
+  EXPECT_EQ(b, 8u);
+  ASSERT_EQ(sent.size(), 18u + e + h + b + 4);
+  EXPECT_EQ(std::string(sent.end() - 12, sent.end() - 4), "the body");
+  EXPECT_EQ(Bytes(sent.end() - 4, sent.end()), (Bytes{0, 0, 0, 0}));
+  // The stored copy and the window are marked sent; the window waits for the report.
+  EXPECT_EQ(headersOf("Draft")[0].flags, kNoteFlagsSentNote);
+  EXPECT_EQ(window->record.flags & kNoteFlagsSentNote, kNoteFlagsSentNote);
+  EXPECT_TRUE(window->bodyReadOnly);
+  EXPECT_TRUE(window->animating);
+}
+
+TEST_F(NoteTransferTest, FailedConnectionLogsShowsFailureAndLeavesTheNoteUnsent) {
+  serverAddress_ = platform::kLoopbackAddress;
+  serverPort_ = 1;  // nothing listens there
+  manager_ = std::make_unique<CNoteManager>(PostOfficeTest::services());
+  FakeNoteWindow* window = newNote("x");
+  window->address.to = "pc2";
+  EXPECT_EQ(manager_->SendNote(window), 0);
+  EXPECT_NE(logText().find("Socket Error! Unable to Connect Message!"), std::string::npos);
+  EXPECT_EQ(window->sendState, kSendFailed);
+  EXPECT_EQ(window->record.failedTo, "All");
+  EXPECT_EQ(headersOf("Draft")[0].flags & kNoteFlagSent, 0u);
+}
+
+TEST_F(NoteTransferTest, ReceivedNoteIsFiledInTheInboxAndShown) {
+  NoteRecord header = testing::noteWith("Lunch");
+  header.sentTo = "x";
+  header.failedTo = "y";
+  header.thirdList = "hidden";
+  const Bytes body{'{', '\\', 'r', 't', 'f', '1', ' ', 'h', 'i', '}', 0, 0xFF};
+  ASSERT_TRUE(receive(serverFrame(0x0350, "pc7", "me;", "pc9;", header, body)));
+  ASSERT_EQ(shown_.size(), 1u);
+  EXPECT_EQ(shown_[0].first, "Inbox");
+  NoteRecord filed;
+  std::vector<std::uint8_t> stored;
+  ASSERT_EQ(testing::readNote(store_, "Inbox", shown_[0].second, filed, stored), code::kNoteOpened);
+  EXPECT_EQ(stored, body);  // byte for byte
+  EXPECT_EQ(filed.noteId, shown_[0].second);
+  EXPECT_EQ(filed.sender, "pc7");
+  EXPECT_EQ(filed.to, "me;");
+  EXPECT_EQ(filed.cc, "pc9;");
+  EXPECT_EQ(filed.flags, kNoteFlagsReceivedNote);
+  EXPECT_EQ(filed.thirdList, "hidden");
+  EXPECT_EQ(filed.sentTo, "");
+  EXPECT_EQ(filed.failedTo, "");
+  EXPECT_EQ(filed.created, header.created);
+  EXPECT_EQ(filed.stayOnTop, 1u);
+}
+
+TEST_F(NoteTransferTest, OldEnvelopeGivesAnEmptyCc) {
+  ASSERT_TRUE(receive(serverFrame(0x0200, "pc7", "me;", "", testing::noteWith("old"), {'b'})));
+  EXPECT_EQ(headersOf("Inbox")[0].cc, "");
+}
+
+struct BrokenFrameCase {
+  const char* name;
+  int cutAt;           // bytes of the frame sent; -1 all
+  bool breakHeader;    // the header block is not a header
+};
+
+class BrokenFrames : public NoteTransferTest, public ::testing::WithParamInterface<BrokenFrameCase> {};
+
+TEST_P(BrokenFrames, FileNothing) {
+  const BrokenFrameCase& c = GetParam();
+  Bytes frame = serverFrame(0x0350, "pc7", "me;", "", testing::noteWith("cut"), testing::bodyBytes(3000));
+  if (c.breakHeader) frame[16 + 24 + 2] = 0xFF;  // the sender's count of the header runs past its end
+  if (c.cutAt >= 0) frame.resize(static_cast<std::size_t>(c.cutAt));
+  EXPECT_FALSE(receive(frame, 300ms));
+  EXPECT_TRUE(headersOf("Inbox").empty());
+  compound::Storage inbox;
+  ASSERT_EQ(store_.OpenFolder("Inbox", inbox), code::kFoldersListed);
+  std::vector<compound::ElementInfo> elements;
+  ASSERT_EQ(inbox.enumerate(elements), compound::Result::ok);
+  EXPECT_TRUE(elements.empty());  // not even a header alone
+  EXPECT_TRUE(shown_.empty());
+  EXPECT_NE(logText().find("Socket Error! Unable to Receive, Message Socket!"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, BrokenFrames,
+                         ::testing::Values(BrokenFrameCase{"CutInTheBody", 2000, false},
+                                           BrokenFrameCase{"CutInThePrefix", 10, false},
+                                           BrokenFrameCase{"HeaderNotAHeader", -1, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(NoteTransferTest, BodyOverTheCapIsRefusedBeforeAnythingIsRead) {
+  ByteWriter w;
+  w.writeU32(1), w.writeU32(6), w.writeU32(10), w.writeU32(kMaxBodyLength + 1);
+  EXPECT_FALSE(receive(w.take(), 300ms));
+  EXPECT_NE(logText().find("Socket Error! Unable to Receive, Message Socket!, Code = 90"), std::string::npos);
+}
+
+TEST_F(NoteTransferTest, NotesArrivingTogetherGetDifferentIds) {
+  std::vector<std::thread> senders;
+  for (int i = 0; i < 6; ++i) {
+    senders.emplace_back([this, i] {
+      receive(serverFrame(0x0350, "pc" + std::to_string(i), "me;", "", testing::noteWith("n"), testing::bodyBytes(900)));
+    });
+  }
+  for (auto& t : senders) t.join();
+  std::set<std::uint32_t> ids;
+  for (const auto& s : shown_) ids.insert(s.second);
+  EXPECT_EQ(ids.size(), 6u);
+  EXPECT_EQ(headersOf("Inbox").size(), 6u);
+}
+
+Bytes report(std::uint32_t id, const std::vector<std::string>& lists) {
+  ByteWriter w;
+  w.writeU32(id);
+  for (const std::string& list : lists) EXPECT_TRUE(w.writeString16(list));
+  return w.take();
+}
+
+TEST_F(NoteTransferTest, ReportWithoutFailuresShowsDeliveredAndMovesTheNoteToSent) {
+  FakeNoteWindow* window = newNote("x");
+  ASSERT_EQ(manager_->SaveNote(window), 1);
+  const std::uint16_t id = window->record.noteId;
+  manager_->OnSendReport(report(id, {"", "", ""}));
+  EXPECT_EQ(window->sendState, kDelivered);
+  EXPECT_TRUE(headersOf("Draft").empty());
+  ASSERT_EQ(headersOf("Sent").size(), 1u);
+  EXPECT_EQ(window->record.folder, "Sent");
+  EXPECT_EQ(window->record.noteId, headersOf("Sent")[0].noteId);
+}
+
+TEST_F(NoteTransferTest, ReportClosesANoteToBeHiddenAndStillMovesIt) {
+  FakeNoteWindow* window = newNote("x");
+  ASSERT_EQ(manager_->SaveNote(window), 1);
+  window->hideAfterSuccess = true;
+  manager_->OnSendReport(report(window->record.noteId, {"", "", ""}));
+  EXPECT_TRUE(window->destroyed);
+  EXPECT_TRUE(manager_->windows().empty());
+  ASSERT_EQ(headersOf("Sent").size(), 1u);
+  EXPECT_EQ(headersOf("Sent")[0].displayState, kNoteHidden);
+}
+
+TEST_F(NoteTransferTest, FailedRecipientsAreStoredAndShown) {
+  FakeNoteWindow* window = newNote("x");
+  window->hideAfterSuccess = true;
+  ASSERT_EQ(manager_->SaveNote(window), 1);
+  manager_->OnSendReport(report(window->record.noteId, {"pc7;", "pc9;"}));  // no third list
+  EXPECT_EQ(window->sendState, kSendFailed);
+  EXPECT_FALSE(window->destroyed);
+  ASSERT_EQ(headersOf("Sent").size(), 1u);
+  EXPECT_EQ(headersOf("Sent")[0].failedTo, "pc7;");
+  EXPECT_EQ(headersOf("Sent")[0].failedCc, "pc9;");
+  EXPECT_EQ(headersOf("Sent")[0].failedThirdList, "");
+}
+
+TEST_F(NoteTransferTest, ReportForANoteWhoseWindowIsGoneStaysInDraft) {
+  FakeNoteWindow* window = newNote("x");
+  ASSERT_EQ(manager_->HideNote(window), 1);
+  const std::uint16_t id = headersOf("Draft")[0].noteId;
+  manager_->OnSendReport(report(id, {"pc7;"}));
+  ASSERT_EQ(headersOf("Draft").size(), 1u);
+  EXPECT_EQ(headersOf("Draft")[0].failedTo, "pc7;");
+  EXPECT_TRUE(headersOf("Sent").empty());
+}
+
+TEST_F(NoteTransferTest, MalformedReportsChangeNothing) {
+  FakeNoteWindow* window = newNote("x");
+  ASSERT_EQ(manager_->SaveNote(window), 1);
+  manager_->OnSendReport({1, 0});
+  manager_->OnSendReport({1, 0, 0, 0, 9, 0, 'p'});
+  EXPECT_EQ(window->sendState, kSendIdle);
+  EXPECT_EQ(headersOf("Draft").size(), 1u);
+}
+
+}  // namespace
+}  // namespace quorix::client

@@ -1,0 +1,410 @@
+// The post office's windows and filing: new, shown, restored, replied and
+// forwarded notes, saving, hiding, deleting and raising.
+#include "Client/Quorix/notes/post_office.h"
+
+#include <strings.h>
+
+#include <algorithm>
+
+#include "Client/Quorix/notes/browser_manager.h"
+#include "Client/Quorix/notes/stream_helpers.h"
+#include "Client/Quorix/records/element_names.h"
+#include "Client/Quorix/settings/client_log.h"
+#include "Client/Quorix/settings/client_settings.h"
+#include "Client/Quorix/settings/message_boxes.h"
+
+namespace quorix::client {
+
+using compound::Result;
+namespace code = notes_code;
+
+namespace {
+
+void showUnableToSave() { showMessage(kUnableToSave, MessageBoxButtons::Ok, MessageBoxIcon::Information); }
+
+bool sameFolder(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
+}
+
+// Opens the body stream of a note for reading; a missing body opens as an
+// empty stream in memory, so a note whose body was lost still shows.
+bool openBodyForReading(compound::Storage& folder, std::uint32_t noteId, compound::Stream& body,
+                        compound::Storage& emptyHolder) {
+  std::u16string name;
+  if (MakeBodyElementName(noteId, name) != 1) return false;
+  const Result opened = folder.openStream(name, compound::Access::read, body);
+  if (opened == Result::ok) return true;
+  if (opened != Result::notFound) return false;
+  return compound::createInMemory(emptyHolder) == Result::ok &&
+         emptyHolder.createStream(u"empty", compound::CreateMode::replace, body) == Result::ok;
+}
+
+}  // namespace
+
+bool ReadNoteHeaderStream(compound::Storage& storage, std::uint32_t noteId, NoteRecord& record) {
+  std::u16string name;
+  return MakeElementName(noteId, name) == 1 && ReadNoteHeaderStream(storage, name, compound::Access::read, record);
+}
+
+bool WriteNoteHeaderStream(compound::Storage& storage, const NoteRecord& record) {
+  std::u16string name;
+  if (MakeElementName(record.noteId, name) != 1) return false;
+  compound::Stream stream;
+  if (storage.createStream(name, compound::CreateMode::replace, stream) != Result::ok) return false;
+  const bool written = WriteNoteRecord(&record, &stream) == 1;
+  return stream.release() == Result::ok && written;
+}
+
+CNoteManager::CNoteManager(PostOfficeServices services) : services_(std::move(services)) {
+  if (services_.store != nullptr) {
+    services_.store->setChangeListener([this](const NotesChange& change) { onNotesChanged(change); });
+  }
+}
+
+CNoteManager::~CNoteManager() {
+  if (!windows_.empty()) SaveAllNotes();
+  for (NoteWindow* window : windows_) window->DestroyWindow();
+  windows_.clear();
+  if (services_.store != nullptr) services_.store->setChangeListener(nullptr);
+}
+
+bool CNoteManager::mainWindow() const {
+  return services_.store != nullptr && services_.windows != nullptr &&
+         (!services_.hasMainWindow || services_.hasMainWindow());
+}
+
+bool CNoteManager::isListed(const NoteWindow* window) const {
+  return std::find(windows_.begin(), windows_.end(), window) != windows_.end();
+}
+
+void CNoteManager::forget(NoteWindow* window) {
+  windows_.erase(std::remove(windows_.begin(), windows_.end(), window), windows_.end());
+}
+
+NoteWindow* CNoteManager::createWindow(int x, int y, int width, int height) {
+  NoteWindow* window = services_.windows->CreateNoteWindow(*this);
+  if (window == nullptr) return nullptr;
+  if (!window->Create(x, y, width, height)) {
+    window->DestroyWindow();
+    return nullptr;
+  }
+  return window;
+}
+
+int CNoteManager::NewNote() {
+  if (!mainWindow()) return 0;
+  bool noClutter = false;
+  bool newNote = false;
+  NoClutterRect rect;
+  GetNoClutterSettings(&noClutter, nullptr, &newNote, &rect);
+  NoteWindow* window = noClutter && newNote
+                           ? createWindow(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top)
+                           : createWindow(kDefaultPosition, kDefaultPosition, 200, 200);
+  if (window == nullptr) return 0;
+  NoteRecord record = window->record;
+  record.frameColour = static_cast<std::uint32_t>(readSettingInt(kSectionDefault, "FrameColor"));
+  record.bodyColour = static_cast<std::uint32_t>(readSettingInt(kSectionDefault, "ClientColor"));
+  record.titleTextColour = static_cast<std::uint32_t>(readSettingInt(kSectionDefault, "TitleTextColor"));
+  record.stayOnTop = readSettingInt(kSectionDefault, "StayOnTop") != 0 ? 1 : 0;
+  record.showDate = readSettingInt(kSectionDefault, "ShowDate") != 0 ? 1 : 0;
+  record.subject = readSettingString(kSectionDefault, "Title");
+  record.folder = kDraftFolder;
+  record.noteId = 0;
+  const NoteRect placed = window->windowRect();
+  record.left = placed.left;
+  record.top = placed.top;
+  record.right = placed.right;
+  record.bottom = placed.bottom;
+  window->SetRecord(record);
+  window->modified = true;
+  window->stored = false;
+  windows_.push_back(window);
+  return 1;
+}
+
+int CNoteManager::FindOpenNote(std::uint32_t noteId, const std::string& folder) {
+  for (NoteWindow* window : windows_) {
+    if (window->record.noteId == noteId && window->record.folder == folder) {
+      window->RaiseNote();
+      return 1;
+    }
+  }
+  return 0;
+}
+
+bool CNoteManager::writeBackHeader(NoteWindow* window, std::uint16_t displayState) {
+  auto lock = services_.store->Lock();
+  compound::Storage folder;
+  if (services_.store->OpenFolder(window->record.folder, folder) != code::kFoldersListed) return false;
+  window->record.displayState = displayState;
+  if (!WriteNoteHeaderStream(folder, window->record)) return false;
+  return folder.commit() == Result::ok;
+}
+
+int CNoteManager::ShowNote(const std::string& folder, std::uint32_t noteId, int kind) {
+  if (!mainWindow()) return 0;
+  if (FindOpenNote(noteId, folder) == 1) return 1;
+  auto lock = services_.store->Lock();
+  NoteRecord record;
+  compound::Storage storage;
+  compound::Stream body;
+  if (services_.store->OpenNote(folder, noteId, record, storage, body) != code::kNoteOpened) return 0;
+  record.displayState = kNoteShown;
+  NoteWindow* window = nullptr;
+  if (kind == 1) {
+    bool noClutter = false;
+    bool received = false;
+    NoClutterRect rect;
+    GetNoClutterSettings(&noClutter, &received, nullptr, &rect);
+    const int width = record.right - record.left;
+    const int height = record.bottom - record.top;
+    window = noClutter && received ? createWindow(rect.left, rect.top, width, height)
+                                   : createWindow(kDefaultPosition, kDefaultPosition, width, height);
+    if (window != nullptr) {
+      const NoteRect placed = window->windowRect();
+      record.left = placed.left;
+      record.top = placed.top;
+      record.right = placed.right;
+      record.bottom = placed.bottom;
+    }
+  } else {
+    window = createWindow(record.left, record.top, record.right - record.left, record.bottom - record.top);
+  }
+  if (window == nullptr) return 0;
+  window->SetRecord(record);
+  window->LoadBody(body);
+  body.release();
+  window->stored = true;
+  window->modified = false;
+  window->setBodyModified(false);
+  windows_.push_back(window);
+  if (WriteNoteHeaderStream(storage, window->record)) storage.commit();
+  return 1;
+}
+
+int CNoteManager::RestoreShownNotes(int displayState) {
+  if (!mainWindow()) return 0;
+  auto lock = services_.store->Lock();
+  std::vector<std::string> folders;
+  if (services_.store->ListFolders(folders) != code::kFoldersListed) return 0;
+  for (const std::string& name : folders) {
+    compound::Storage folder;
+    if (services_.store->OpenFolder(name, folder) != code::kFoldersListed) return 0;
+    std::vector<compound::ElementInfo> elements;
+    if (folder.enumerate(elements) != Result::ok) return 0;
+    bool changed = false;
+    for (const compound::ElementInfo& element : elements) {
+      std::string elementName;
+      WideToAnsi(element.name, elementName);
+      std::uint32_t noteId = 0;
+      if (ParseElementId(elementName, &noteId) != 1) return 0;
+      if (elementName[0] != 'C' || element.size == 0) continue;
+      bool open = false;
+      for (const NoteWindow* window : windows_) {
+        open = open || (window->record.noteId == noteId && window->record.folder == name);
+      }
+      if (open) continue;
+      NoteRecord record;
+      record.folder = name;
+      if (!ReadNoteHeaderStream(folder, noteId, record)) return 0;
+      if (record.displayState != displayState) continue;
+      NoteWindow* window =
+          createWindow(kDefaultPosition, kDefaultPosition, record.right - record.left, record.bottom - record.top);
+      if (window == nullptr) return 0;
+      record.displayState = kNoteShown;
+      windows_.push_back(window);
+      window->SetRecord(record);
+      compound::Stream body;
+      compound::Storage empty;
+      if (openBodyForReading(folder, noteId, body, empty)) window->LoadBody(body);
+      window->stored = true;
+      window->modified = false;
+      window->setBodyModified(false);
+      changed = WriteNoteHeaderStream(folder, window->record) || changed;
+    }
+    if (changed && folder.commit() != Result::ok) return 0;
+  }
+  return 1;
+}
+
+int CNoteManager::ReplyOrForward(const std::string& folder, std::uint32_t noteId, bool reply, bool toAll) {
+  if (!mainWindow()) return 0;
+  auto lock = services_.store->Lock();
+  NoteRecord record;
+  compound::Storage storage;
+  compound::Stream body;
+  if (services_.store->OpenNote(folder, noteId, record, storage, body) != code::kNoteOpened) return 0;
+  NoteWindow* window =
+      createWindow(kDefaultPosition, kDefaultPosition, record.right - record.left, record.bottom - record.top);
+  if (window == nullptr) return 0;
+  record.displayState = kNoteShown;
+  const NoteRect placed = window->windowRect();
+  record.left = placed.left;
+  record.top = placed.top;
+  record.right = placed.right;
+  record.bottom = placed.bottom;
+  record.flags = 0;
+  record.noteId = 0;
+  record.folder = kDraftFolder;
+  window->SetRecord(record);
+  window->LoadBody(body);
+  windows_.push_back(window);
+  window->modified = true;
+  window->stored = false;
+  if (!reply || record.sender.empty()) {
+    window->Forward();
+  } else {
+    window->Reply(toAll);
+  }
+  return 1;
+}
+
+bool CNoteManager::saveNoteUnlocked(NoteWindow* window) {
+  compound::Storage folder;
+  if (services_.store->OpenFolder(window->record.folder, folder) != code::kFoldersListed) return false;
+  window->CollectModified();
+  if (!window->modified && window->stored) return true;
+  NoteRecord record = window->record;
+  if (window->stored) {
+    // A stored note whose header is gone (destroyed while its window was
+    // open) is filed anew rather than under an id it no longer owns.
+    NoteRecord present;
+    if (!ReadNoteHeaderStream(folder, record.noteId, present)) window->stored = false;
+  }
+  if (!window->stored) {
+    std::uint32_t id = 0;
+    if (NextElementId(&folder, &id) != 1 || id > 0xFFFF) return false;
+    record.noteId = static_cast<std::uint16_t>(id);
+  }
+  std::u16string bodyName;
+  if (MakeBodyElementName(record.noteId, bodyName) != 1) return false;
+  if (!WriteNoteHeaderStream(folder, record)) {
+    folder.revert();
+    return false;
+  }
+  const bool bodyChanged = window->modified || window->bodyModified() || !window->stored;
+  compound::Stream body;
+  Result opened = folder.openStream(bodyName, compound::Access::readWrite, body);
+  if (opened == Result::notFound) opened = folder.createStream(bodyName, compound::CreateMode::replace, body);
+  bool written = opened == Result::ok;
+  if (written && bodyChanged) {
+    // The body is written afresh: a shorter body leaves nothing of the old one.
+    written = body.setSize(0) == Result::ok && window->WriteBody(body);
+  }
+  if (body) written = body.release() == Result::ok && written;
+  // Header and body reach the folder file together, with this one commit.
+  if (!written || folder.commit() != Result::ok) {
+    folder.revert();
+    return false;
+  }
+  window->record.noteId = record.noteId;
+  window->stored = true;
+  window->modified = false;
+  window->setBodyModified(false);
+  return true;
+}
+
+int CNoteManager::SaveNote(NoteWindow* window) {
+  if (!mainWindow() || !isListed(window) || !window->windowCreated() || window->record.folder.empty()) return 0;
+  {
+    auto lock = services_.store->Lock();
+    if (!saveNoteUnlocked(window)) return 0;
+  }
+  if (services_.browser != nullptr) services_.browser->NoteSaved(&window->record);
+  return 1;
+}
+
+int CNoteManager::HideNote(NoteWindow* window) {
+  if (SaveNote(window) != 1) {
+    showUnableToSave();
+    return 0;
+  }
+  writeBackHeader(window, kNoteHidden);
+  forget(window);
+  return 1;
+}
+
+int CNoteManager::HideAllNotes() {
+  if (!mainWindow()) return 0;
+  while (!windows_.empty()) {
+    NoteWindow* window = windows_.back();
+    if (window->record.folder.empty()) return 0;
+    if (SaveNote(window) != 1) {
+      showUnableToSave();
+      return 0;
+    }
+    writeBackHeader(window, kNoteHidden);
+    forget(window);
+    window->DestroyWindow();
+  }
+  return 1;
+}
+
+int CNoteManager::SaveAllNotes() {
+  if (windows_.empty()) return 0;
+  int result = 1;
+  const std::vector<NoteWindow*> listed = windows_;
+  for (auto it = listed.rbegin(); it != listed.rend(); ++it) {
+    if (!isListed(*it)) continue;
+    if (SaveNote(*it) != 1) {
+      // Every note gets its chance; each one that fails is shown with the box.
+      LogError("Unable to save note", static_cast<int>((*it)->record.noteId));
+      (*it)->RaiseNote();
+      showUnableToSave();
+      result = 0;
+    }
+  }
+  return result;
+}
+
+int CNoteManager::DeleteNote(NoteWindow* window) {
+  if (!mainWindow() || !isListed(window)) return 0;
+  if (window->stored) {
+    auto lock = services_.store->Lock();
+    compound::Storage folder;
+    if (services_.store->OpenFolder(window->record.folder, folder) != code::kFoldersListed) return 0;
+    std::u16string header;
+    std::u16string body;
+    MakeElementName(window->record.noteId, header);
+    MakeBodyElementName(window->record.noteId, body);
+    const Result bodyGone = folder.destroyElement(body);
+    const Result headerGone = folder.destroyElement(header);
+    const bool gone = (bodyGone == Result::ok || bodyGone == Result::notFound) &&
+                      (headerGone == Result::ok || headerGone == Result::notFound);
+    if (!gone || folder.commit() != Result::ok) {
+      folder.revert();
+      return 0;
+    }
+  }
+  if (services_.browser != nullptr) services_.browser->NoteDeleted(&window->record);
+  forget(window);
+  return 1;
+}
+
+void CNoteManager::BringNotesToFront() {
+  for (NoteWindow* window : windows_) {
+    if (window->windowCreated() && window->visible() && window->record.stayOnTop == 0) window->RaiseNote();
+  }
+}
+
+void CNoteManager::onNotesChanged(const NotesChange& change) {
+  for (std::size_t i = 0; i < change.oldIds.size(); ++i) {
+    for (NoteWindow* window : windows_) {
+      if (!window->stored || window->record.noteId != change.oldIds[i] ||
+          !sameFolder(window->record.folder, change.source)) {
+        continue;
+      }
+      if (change.destination.empty()) {
+        // Destroyed for good: a later save files the window's note anew.
+        window->stored = false;
+        window->modified = true;
+      } else {
+        window->record.folder = change.destination;
+        window->record.noteId = static_cast<std::uint16_t>(change.newIds[i]);
+      }
+      break;
+    }
+  }
+}
+
+}  // namespace quorix::client

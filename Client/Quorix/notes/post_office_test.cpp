@@ -1,0 +1,237 @@
+// The post office's windows and filing, with note windows that need no
+// display.
+#include "Client/Quorix/notes/post_office.h"
+
+#include <gtest/gtest.h>
+
+#include "Client/Quorix/notes/post_office_test_support.h"
+
+namespace quorix::client {
+namespace {
+
+namespace code = notes_code;
+using testing::FakeNoteWindow;
+using testing::PostOfficeTest;
+
+TEST_F(PostOfficeTest, NewNoteTakesTheDefaultsAndIsNotFiledUntilSaved) {
+  profile_->WriteProfileString(kSectionDefault, "Title", "Lunch");
+  profile_->WriteProfileInt(kSectionDefault, "FrameColor", 0x123456);
+  profile_->WriteProfileInt(kSectionDefault, "StayOnTop", 5);
+  FakeNoteWindow* window = newNote("hello");
+  EXPECT_EQ(window->createdX, kDefaultPosition);
+  EXPECT_EQ(window->createdWidth, 200);
+  EXPECT_EQ(window->record.subject, "Lunch");
+  EXPECT_EQ(window->record.frameColour, 0x123456u);
+  EXPECT_EQ(window->record.stayOnTop, 1u);
+  EXPECT_EQ(window->record.folder, "Draft");
+  EXPECT_TRUE(window->modified);
+  EXPECT_FALSE(window->stored);
+  EXPECT_TRUE(headersOf("Draft").empty());
+}
+
+TEST_F(PostOfficeTest, NewNoteOpensOnTheNoClutterRectangleWhenAsked) {
+  SetNoClutterSettings(true, false, true, 100, 120, 400, 300);
+  FakeNoteWindow* window = newNote("");
+  EXPECT_EQ(window->createdX, 100);
+  EXPECT_EQ(window->createdY, 120);
+  EXPECT_EQ(window->createdWidth, 300);
+  EXPECT_EQ(window->createdHeight, 180);
+}
+
+TEST_F(PostOfficeTest, SavingTwiceKeepsOneIdAndAShorterBodyLeavesNothingBehind) {
+  FakeNoteWindow* window = newNote("a rather long first body");
+  ASSERT_EQ(manager_->SaveNote(window), 1);
+  const std::uint16_t id = window->record.noteId;
+  EXPECT_EQ(id, 1);
+  EXPECT_TRUE(window->stored);
+  window->body = "short";
+  window->bodyChanged = true;
+  ASSERT_EQ(manager_->SaveNote(window), 1);
+  EXPECT_EQ(window->record.noteId, id);
+  NoteRecord record;
+  std::vector<std::uint8_t> body;
+  ASSERT_EQ(testing::readNote(store_, "Draft", id, record, body), code::kNoteOpened);
+  EXPECT_EQ(std::string(body.begin(), body.end()), "short");
+  EXPECT_EQ(headersOf("Draft").size(), 1u);
+}
+
+TEST_F(PostOfficeTest, ShowingAnOpenNoteRaisesItInsteadOfOpeningASecond) {
+  const std::uint32_t id = testing::saveNote(store_, "Inbox", testing::noteWith("r"), testing::bodyBytes(40));
+  ASSERT_EQ(manager_->ShowNote("Inbox", id, 0), 1);
+  ASSERT_EQ(manager_->ShowNote("Inbox", id, 0), 1);
+  EXPECT_EQ(manager_->windows().size(), 1u);
+  EXPECT_EQ(factory_.last()->raised, 1);
+  EXPECT_EQ(factory_.last()->body.size(), 40u);
+  EXPECT_TRUE(factory_.last()->stored);
+  EXPECT_FALSE(factory_.last()->modified);
+}
+
+TEST_F(PostOfficeTest, ReceivedNoteOpensAtTheDefaultPlaceWithItsStoredSize) {
+  SetNoClutterSettings(true, false, false, 10, 10, 310, 160);
+  NoteRecord note = testing::noteWith("r", kNoteFlagsReceivedNote);
+  note.left = 10, note.top = 10, note.right = 310, note.bottom = 160;
+  const std::uint32_t id = testing::saveNote(store_, "Inbox", note, testing::bodyBytes(5));
+  ASSERT_EQ(manager_->ShowNote("Inbox", id, 1), 1);
+  EXPECT_EQ(factory_.last()->createdX, kDefaultPosition);
+  EXPECT_EQ(factory_.last()->createdWidth, 300);
+  EXPECT_EQ(factory_.last()->record.left, 30);  // the window's actual place
+}
+
+TEST_F(PostOfficeTest, RestoreReopensShownNotesFirstAndHiddenOnesOnRequest) {
+  NoteRecord shown = testing::noteWith("shown");
+  shown.displayState = kNoteShown;
+  NoteRecord hidden = testing::noteWith("hidden");
+  hidden.displayState = kNoteHidden;
+  testing::saveNote(store_, "Draft", shown, testing::bodyBytes(3));
+  testing::saveNote(store_, "Inbox", hidden, testing::bodyBytes(3));
+  ASSERT_EQ(manager_->RestoreShownNotes(kNoteShown), 1);
+  ASSERT_EQ(manager_->windows().size(), 1u);
+  EXPECT_EQ(manager_->windows()[0]->record.subject, "shown");
+  ASSERT_EQ(manager_->RestoreShownNotes(kNoteHidden), 1);
+  ASSERT_EQ(manager_->windows().size(), 2u);
+  EXPECT_EQ(manager_->windows()[1]->record.subject, "hidden");
+  // The reopened note is written back as shown.
+  EXPECT_EQ(headersOf("Inbox")[0].displayState, kNoteShown);
+}
+
+TEST_F(PostOfficeTest, HidingWritesTheHiddenStateAndClosesTheWindow) {
+  FakeNoteWindow* window = newNote("x");
+  ASSERT_EQ(manager_->HideNote(window), 1);
+  EXPECT_TRUE(manager_->windows().empty());
+  ASSERT_EQ(headersOf("Draft").size(), 1u);
+  EXPECT_EQ(headersOf("Draft")[0].displayState, kNoteHidden);
+}
+
+TEST_F(PostOfficeTest, HideAllStopsAtANoteThatCannotBeSaved) {
+  FakeNoteWindow* first = newNote("1");
+  FakeNoteWindow* broken = newNote("2");
+  FakeNoteWindow* last = newNote("3");
+  broken->failWrite = true;
+  EXPECT_EQ(manager_->HideAllNotes(), 0);
+  EXPECT_TRUE(last->destroyed);
+  EXPECT_FALSE(broken->destroyed);
+  EXPECT_FALSE(first->destroyed);
+  EXPECT_EQ(manager_->windows().size(), 2u);
+  EXPECT_EQ(boxes_.texts, (std::vector<std::string>{"Unable to save."}));
+}
+
+TEST_F(PostOfficeTest, SaveAllTriesEveryNoteAndReportsEachFailure) {
+  FakeNoteWindow* first = newNote("1");
+  FakeNoteWindow* broken = newNote("2");
+  FakeNoteWindow* alsoBroken = newNote("3");
+  FakeNoteWindow* last = newNote("4");
+  broken->failWrite = true;
+  alsoBroken->failWrite = true;
+  EXPECT_EQ(manager_->SaveAllNotes(), 0);
+  EXPECT_TRUE(first->stored);
+  EXPECT_TRUE(last->stored);
+  EXPECT_EQ(broken->raised, 1);
+  EXPECT_EQ(alsoBroken->raised, 1);
+  EXPECT_EQ(boxes_.texts.size(), 2u);
+  EXPECT_EQ(headersOf("Draft").size(), 2u);  // the failed ones left nothing behind
+}
+
+TEST_F(PostOfficeTest, DeletingAnInboxNoteDestroysItWithoutACopyInTrash) {
+  const std::uint32_t id = testing::saveNote(store_, "Inbox", testing::noteWith("r"), testing::bodyBytes(5));
+  ASSERT_EQ(manager_->ShowNote("Inbox", id, 0), 1);
+  ASSERT_EQ(manager_->DeleteNote(factory_.last()), 1);
+  EXPECT_TRUE(headersOf("Inbox").empty());
+  EXPECT_TRUE(headersOf("Trash").empty());
+  EXPECT_TRUE(manager_->windows().empty());
+}
+
+// A window's note that is moved away keeps following it: a later save never
+// lands on the id that another note has taken meanwhile.
+TEST_F(PostOfficeTest, NoteMovedWhileOpenIsSavedWhereItWent) {
+  FakeNoteWindow* window = newNote("mine");
+  ASSERT_EQ(manager_->SaveNote(window), 1);
+  std::vector<std::uint32_t> ids{window->record.noteId};
+  ASSERT_EQ(store_.DeleteNotes("Draft", ids, true), code::kNotesDeleted);  // into Trash
+  EXPECT_EQ(window->record.folder, "Trash");
+  EXPECT_EQ(window->record.noteId, ids[0]);
+  // Another note takes id 1 in Draft.
+  const std::uint32_t other = testing::saveNote(store_, "Draft", testing::noteWith("other"), testing::bodyBytes(4));
+  EXPECT_EQ(other, 1u);
+  window->body = "mine, edited";
+  window->bodyChanged = true;
+  ASSERT_EQ(manager_->SaveNote(window), 1);
+  NoteRecord record;
+  std::vector<std::uint8_t> body;
+  ASSERT_EQ(testing::readNote(store_, "Draft", other, record, body), code::kNoteOpened);
+  EXPECT_EQ(record.subject, "other");
+  ASSERT_EQ(testing::readNote(store_, "Trash", ids[0], record, body), code::kNoteOpened);
+  EXPECT_EQ(std::string(body.begin(), body.end()), "mine, edited");
+}
+
+TEST_F(PostOfficeTest, NoteDestroyedWhileOpenIsFiledAnewUnderAFreeId) {
+  const std::uint32_t id = testing::saveNote(store_, "Trash", testing::noteWith("bin"), testing::bodyBytes(3));
+  ASSERT_EQ(manager_->ShowNote("Trash", id, 0), 1);
+  FakeNoteWindow* window = factory_.last();
+  std::vector<std::uint32_t> ids{id};
+  ASSERT_EQ(store_.DeleteNotes("Trash", ids, true), code::kNotesDeleted);
+  EXPECT_FALSE(window->stored);
+  const std::uint32_t other = testing::saveNote(store_, "Trash", testing::noteWith("other"), testing::bodyBytes(4));
+  ASSERT_EQ(manager_->SaveNote(window), 1);
+  EXPECT_NE(window->record.noteId, other);
+  EXPECT_EQ(headersOf("Trash").size(), 2u);
+}
+
+TEST_F(PostOfficeTest, ReplyToAllAddressesEveryoneButTheSender) {
+  NoteRecord received = testing::noteWith("Lunch", kNoteFlagsReceivedNote);
+  received.sender = "pc1";
+  received.to = "me;pc10";
+  received.cc = "pc1;pc9";
+  const std::uint32_t id = testing::saveNote(store_, "Inbox", received, {'b', 'o', 'd', 'y'});
+  ASSERT_EQ(manager_->ReplyOrForward("Inbox", id, true, true), 1);
+  FakeNoteWindow* reply = factory_.last();
+  EXPECT_EQ(reply->address.to, "pc1");
+  EXPECT_EQ(reply->address.cc, "me;pc10;pc9;");
+  EXPECT_EQ(reply->record.subject, "Re: Lunch");
+  EXPECT_EQ(reply->record.sender, "");
+  EXPECT_EQ(reply->record.folder, "Draft");
+  EXPECT_EQ(reply->record.flags, 0u);
+  EXPECT_EQ(reply->composeMode, kComposeReply);
+  EXPECT_EQ(reply->body, "\n---- Pc1 wrote ----\nbody");
+  EXPECT_FALSE(reply->stored);
+}
+
+TEST_F(PostOfficeTest, ReplyToANoteWithoutSenderIsAForward) {
+  const std::uint32_t id = testing::saveNote(store_, "Draft", testing::noteWith("Plan"), {'x'});
+  ASSERT_EQ(manager_->ReplyOrForward("Draft", id, true, false), 1);
+  FakeNoteWindow* forward = factory_.last();
+  EXPECT_EQ(forward->record.subject, "[Fwd: Plan]");
+  EXPECT_EQ(forward->composeMode, kComposeForward);
+  EXPECT_EQ(forward->body, "\n---- Original Message ----\nx");
+  EXPECT_TRUE(forward->address.to.empty());
+}
+
+TEST_F(PostOfficeTest, BringToFrontRaisesVisibleNotesThatAreNotOnTop) {
+  FakeNoteWindow* onTop = newNote("");
+  onTop->record.stayOnTop = 1;
+  FakeNoteWindow* plain = newNote("");
+  plain->record.stayOnTop = 0;
+  manager_->BringNotesToFront();
+  EXPECT_EQ(onTop->raised, 0);
+  EXPECT_EQ(plain->raised, 1);
+}
+
+TEST(SendAnimation, FramesAlternateAndOtherStatesRestart) {
+  EXPECT_EQ(nextSendFrame(kSendIdle), kSending1);
+  EXPECT_EQ(nextSendFrame(kSending1), kSending2);
+  EXPECT_EQ(nextSendFrame(kSending2), kSending1);
+  EXPECT_EQ(nextSendFrame(kDelivered), kSendIdle);
+  EXPECT_EQ(nextSendFrame(kSendFailed), kSendIdle);
+}
+
+TEST_F(PostOfficeTest, ASendWithoutReportEndsFailedAfterTwoMinutesOfSteps) {
+  FakeNoteWindow* window = newNote("");
+  window->StartSendAnimation();
+  for (int i = 1; i < kSendAnimationSteps; ++i) window->animationStep();
+  EXPECT_NE(window->sendState, kSendFailed);
+  window->animationStep();
+  EXPECT_EQ(window->sendState, kSendFailed);
+  EXPECT_FALSE(window->animating);
+}
+
+}  // namespace
+}  // namespace quorix::client

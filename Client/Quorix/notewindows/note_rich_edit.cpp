@@ -1,0 +1,378 @@
+#include "Client/Quorix/notewindows/note_rich_edit.h"
+
+#include <QContextMenuEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextDocumentFragment>
+#include <QTextImageFormat>
+#include <QUrl>
+
+#include "Client/Quorix/notes/body/body_formatting.h"
+#include "Client/Quorix/notes/body/body_layout.h"
+#include "Client/Quorix/notes/body/body_objects.h"
+#include "Client/Quorix/notes/body/rtf_reader.h"
+#include "Client/Quorix/notes/body/rtf_writer.h"
+#include "Client/Quorix/notes/note_record.h"
+#include "Client/Quorix/notewindows/note_pictures.h"
+#include "Client/Quorix/settings/message_boxes.h"
+#include "Client/Quorix/widgets/bitmaps.h"
+#include "Client/Quorix/widgets/colorref.h"
+#include "Client/Quorix/widgets/owner_menu.h"
+#include "Common/note_frame.h"
+
+namespace quorix::client::notewindows {
+
+using widgets::COwnerMenu;
+using widgets::OwnerMenuSeparator;
+using widgets::OwnerMenuSideBar;
+using widgets::OwnerMenuTextItem;
+
+namespace {
+
+const QRegularExpression kUrlPattern(
+    QStringLiteral(R"((?:[a-zA-Z][a-zA-Z0-9+.-]*://|www\.|mailto:)[^\s<>"]+)"));
+
+int pictureCounter = 0;
+
+}  // namespace
+
+CNoteRichEdit::CNoteRichEdit(QWidget* parent) : QTextEdit(parent) {
+  setAcceptRichText(false);
+  setAcceptDrops(false);
+  setMouseTracking(true);
+  viewport()->setMouseTracking(true);
+  body::registerBodyObjects(*document());
+  setFrameStyle(QFrame::NoFrame);
+  SetDefaultFont();
+}
+
+CNoteRichEdit::~CNoteRichEdit() = default;
+
+void CNoteRichEdit::applyCharFormat(const QTextCharFormat& change) {
+  QTextCursor cursor = textCursor();
+  if (!cursor.hasSelection()) {
+    // The word around the caret takes the format too.
+    QTextCursor word = cursor;
+    word.select(QTextCursor::WordUnderCursor);
+    if (word.hasSelection() && word.selectionStart() < cursor.position() && cursor.position() < word.selectionEnd()) {
+      word.mergeCharFormat(change);
+    }
+  }
+  mergeCurrentCharFormat(change);
+}
+
+void CNoteRichEdit::SetBold(bool on) {
+  QTextCharFormat f;
+  f.setFontWeight(on ? QFont::Bold : QFont::Normal);
+  applyCharFormat(f);
+}
+
+void CNoteRichEdit::SetItalic(bool on) {
+  QTextCharFormat f;
+  f.setFontItalic(on);
+  applyCharFormat(f);
+}
+
+void CNoteRichEdit::SetUnderline(bool on) {
+  QTextCharFormat f;
+  f.setFontUnderline(on);
+  applyCharFormat(f);
+}
+
+void CNoteRichEdit::SetTextColor(std::uint32_t colour) {
+  QTextCharFormat f;
+  f.setForeground(widgets::colorRef(colour));
+  applyCharFormat(f);
+}
+
+void CNoteRichEdit::SetFontFace(const QString& face) {
+  QTextCharFormat f;
+  f.setFontFamilies({face.left(31)});
+  applyCharFormat(f);
+}
+
+void CNoteRichEdit::SetFontSize(int points) {
+  if (points <= 0) return;
+  QTextCharFormat f;
+  f.setFontPointSize(points);
+  applyCharFormat(f);
+}
+
+bool CNoteRichEdit::SetAlignment(int alignment) {
+  QTextCursor cursor = textCursor();
+  return body::setAlignment(cursor, alignment);
+}
+
+void CNoteRichEdit::SetBullet(bool on) {
+  QTextCursor cursor = textCursor();
+  body::setBullet(cursor, on, indentLevel);
+}
+
+void CNoteRichEdit::Indent(bool bullet) {
+  ++indentLevel;
+  SetBullet(bullet);
+}
+
+void CNoteRichEdit::Outdent(bool bullet) {
+  if (indentLevel > 0) --indentLevel;
+  SetBullet(bullet);
+}
+
+void CNoteRichEdit::SetLink(bool on) {
+  QTextCursor cursor = textCursor();
+  if (!cursor.hasSelection()) return;
+  QTextCharFormat f;
+  f.setAnchor(on);
+  f.setAnchorHref(on ? cursor.selectedText().trimmed() : QString());
+  f.setFontUnderline(on);
+  if (on) f.setForeground(QColor(Qt::blue));
+  cursor.mergeCharFormat(f);
+}
+
+void CNoteRichEdit::GetLink(int& on) const {
+  const QTextCursor cursor = textCursor();
+  QTextCursor at(cursor);
+  if (cursor.hasSelection()) at.setPosition(cursor.selectionStart() + 1);
+  on = at.charFormat().isAnchor() ? 1 : 0;
+}
+
+void CNoteRichEdit::GetSelectionFormat(bool& bold, bool& italic, bool& underline, QString& face, int& points) const {
+  const QTextCharFormat f = currentCharFormat();
+  bold = f.fontWeight() >= QFont::DemiBold;
+  italic = f.fontItalic();
+  underline = f.fontUnderline();
+  const QStringList families = f.fontFamilies().toStringList();
+  face = families.isEmpty() ? document()->defaultFont().family() : families.first();
+  const double size = f.fontPointSize() > 0 ? f.fontPointSize() : document()->defaultFont().pointSizeF();
+  points = static_cast<int>(size);
+}
+
+void CNoteRichEdit::GetParagraphFormat(int& alignment, bool& bullet) const {
+  const QTextCursor cursor = textCursor();
+  alignment = body::alignmentAt(cursor);
+  bullet = body::bulletAt(cursor);
+}
+
+void CNoteRichEdit::SetDefaultFont() {
+  body::setDefaultBodyFormat(*document());
+  QTextCharFormat f;
+  f.setFontFamilies({QStringLiteral("Times New Roman")});
+  f.setFontPointSize(10);
+  f.setForeground(QColor(Qt::black));
+  setCurrentCharFormat(f);
+}
+
+void CNoteRichEdit::SetBackgroundColour(std::uint32_t colour) {
+  backgroundColour = colour;
+  QPalette p = palette();
+  p.setColor(QPalette::Base, widgets::colorRef(colour));
+  p.setColor(QPalette::Window, widgets::colorRef(colour));
+  setPalette(p);
+  viewport()->setAutoFillBackground(true);
+}
+
+QByteArray CNoteRichEdit::bodyRtf() const { return body::writeRtf(*document()); }
+
+void CNoteRichEdit::setBodyRtf(const QByteArray& rtf) {
+  const bool readOnly = isReadOnly();
+  body::readRtf(rtf, *document());
+  document()->setModified(false);
+  setReadOnly(readOnly);
+}
+
+long CNoteRichEdit::StreamOutBody(compound::Stream* stream) {
+  if (stream == nullptr || !*stream) return -1;
+  const QByteArray rtf = bodyRtf();
+  std::size_t written = 0;
+  if (stream->write(rtf.constData(), static_cast<std::size_t>(rtf.size()), written) != compound::Result::ok) return 0;
+  stream->commit();
+  return static_cast<long>(written);
+}
+
+long CNoteRichEdit::StreamInBody(compound::Stream* stream) {
+  if (stream == nullptr || !*stream) return -1;
+  compound::ElementInfo info;
+  if (stream->stat(info) != compound::Result::ok || info.size > kMaxBodyLength) return -1;
+  QByteArray rtf(static_cast<qsizetype>(info.size), '\0');
+  std::size_t got = 0;
+  if (!rtf.isEmpty() && stream->read(rtf.data(), static_cast<std::size_t>(rtf.size()), got) != compound::Result::ok) {
+    return -1;
+  }
+  rtf.truncate(static_cast<qsizetype>(got));
+  setBodyRtf(rtf);
+  return static_cast<long>(got);
+}
+
+void CNoteRichEdit::InsertPicture(const QImage& image) {
+  if (image.isNull()) {
+    showMessage("Unable to insert image.", MessageBoxButtons::Ok, MessageBoxIcon::Information);
+    return;
+  }
+  const QString name = QStringLiteral("qx-inserted:%1").arg(++pictureCounter);
+  document()->addResource(QTextDocument::ImageResource, QUrl(name), image);
+  QTextImageFormat format;
+  format.setName(name);
+  format.setWidth(image.width());
+  format.setHeight(image.height());
+  textCursor().insertImage(format);
+}
+
+bool CNoteRichEdit::InsertFileObject(const QString& path) {
+  QFile file(path);
+  const QFileInfo info(path);
+  if (!info.isFile() || info.size() > body::kMaxObjectBytes || !file.open(QIODevice::ReadOnly)) {
+    showMessage("Unable to insert image.", MessageBoxButtons::Ok, MessageBoxIcon::Information);
+    return false;
+  }
+  QTextCharFormat format = textCursor().charFormat();
+  format.setObjectType(body::kAttachmentObject);
+  format.setProperty(body::kFileName, info.fileName());
+  format.setProperty(body::kFileData, file.readAll());
+  textCursor().insertText(QString(QChar::ObjectReplacementCharacter), format);
+  return true;
+}
+
+std::unique_ptr<COwnerMenu> CNoteRichEdit::BuildContextMenu() {
+  auto menu = std::make_unique<COwnerMenu>(this);
+  const std::uint32_t menuColour = widgets::toColorRef(palette().color(QPalette::Window));
+  menu->backgroundColour = menuColour;
+  menu->bitmapColumnBackground = menuColour;
+  menu->separatorColour = 0x808080;
+  menu->disabledTextColour = 0xA8A8A8;
+  menu->bitmapColumnWidth = 14;
+  const QColor background = widgets::colorRef(menuColour);
+  const auto item = [&](unsigned id, const char* text, int picture, int w, int h, int contentHeight) {
+    // The settings picture is the kit's preferences picture.
+    QPixmap pixmap = picture == widgets::IDB_PREFERENCES ? widgets::mappedBitmap(picture, 0xC0C0C0, menuColour)
+                     : picture != 0                      ? notePicture(picture, background)
+                                                         : QPixmap();
+    return picture != 0 ? new OwnerMenuTextItem(id, QString::fromLatin1(text), pixmap, w, h, contentHeight)
+                        : new OwnerMenuTextItem(id, QString::fromLatin1(text), contentHeight);
+  };
+  const QTextCursor cursor = textCursor();
+  const bool readOnly = (noteFlags & kNoteFlagReadOnly) != 0;
+  const bool selection = cursor.hasSelection();
+  // One object alone is selected: a picture or a file.
+  bool singleObject = false;
+  if (selection && cursor.selectionEnd() - cursor.selectionStart() == 1) {
+    const QString text = cursor.selectedText();
+    singleObject = text == QString(QChar::ObjectReplacementCharacter);
+  }
+  if (!singleObject) {
+    menu->AppendSideBar(0, new OwnerMenuSideBar(15, "Options", backgroundColour, 0x000000, 0xFFFFFF));
+    if (composeMode == 1) {
+      menu->AppendItem(0, item(ID_SEND, "&Send", IDB_SEND, 12, 12, 16));
+    } else if (((noteFlags & kNoteFlagReceived) != 0 && composeMode != 2) || (noteFlags & kNoteFlagSent) != 0) {
+      auto* sub = new COwnerMenu(menu.get());
+      sub->backgroundColour = menuColour;
+      sub->bitmapColumnBackground = menuColour;
+      sub->separatorColour = 0x808080;
+      sub->disabledTextColour = 0xA8A8A8;
+      sub->bitmapColumnWidth = 14;
+      sub->AppendSideBar(0, new OwnerMenuSideBar(15, "Send", backgroundColour, 0x000000, 0xFFFFFF));
+      if ((noteFlags & kNoteFlagReceived) != 0 && composeMode != 2) {
+        sub->AppendItem(0, item(ID_REPLY, "&Reply", IDB_REPLY, 14, 14, 16));
+        sub->AppendItem(0, item(ID_REPLY_ALL, "Reply &All", IDB_REPLY_ALL, 15, 18, 16));
+      }
+      sub->AppendItem(0, item(ID_FORWARD, "&Forward", IDB_FORWARD, 14, 14, 16));
+      QAction* popup = menu->AppendItem(0, item(0, "&Send", IDB_SEND, 12, 12, 16));
+      popup->setMenu(sub);
+    } else {
+      menu->AppendItem(0, item(ID_SEND_TO, "Send &To...", IDB_SEND, 12, 12, 16));
+    }
+    if (!readOnly) menu->AppendItem(0, item(ID_SETTINGS, "S&ettings...", widgets::IDB_PREFERENCES, 14, 16, 14));
+    menu->AppendItem(stayOnTop ? unsigned{widgets::MF_CHECKED} : 0u, item(ID_STAY_ON_TOP, "Stay on To&p", IDB_STAY_ON_TOP, 18, 14, 14));
+    if (!readOnly) {
+      menu->AppendItem(toolsShown ? unsigned{widgets::MF_CHECKED} : 0u, item(ID_SHOW_TOOLS, "Show Tools", IDB_SHOW_TOOLS, 15, 14, 14));
+    }
+  } else {
+    menu->AppendSideBar(0, new OwnerMenuSideBar(15, "File", backgroundColour, 0x000000, 0xFFFFFF));
+  }
+  menu->AppendSeparator(0, new OwnerMenuSeparator(2));
+  if (!readOnly) menu->AppendItem(selection ? 0u : unsigned{widgets::MF_GRAYED}, item(ID_CUT, "&Cut", IDB_CUT, 9, 14, 14));
+  menu->AppendItem(selection ? 0u : unsigned{widgets::MF_GRAYED}, item(ID_COPY, "C&opy", IDB_COPY, 15, 13, 14));
+  if (!readOnly) menu->AppendItem(canPaste() ? 0u : unsigned{widgets::MF_GRAYED}, item(ID_PASTE, "&Paste", IDB_PASTE, 15, 14, 14));
+  if (!singleObject) {
+    if (!readOnly) {
+      menu->AppendItem(document()->isUndoAvailable() ? 0u : unsigned{widgets::MF_GRAYED}, item(ID_UNDO, "&Undo", IDB_UNDO, 12, 7, 14));
+    }
+    menu->AppendItem(0, item(ID_SELECT_ALL, "Select &All", 0, 0, 0, 18));
+    menu->AppendSeparator(0, new OwnerMenuSeparator(2));
+    if (!readOnly) menu->AppendItem(0, item(ID_SAVE, "&Save", IDB_SAVE, 15, 16, 14));
+    menu->AppendItem(0, item(ID_HIDE, "&Hide", IDB_HIDE, 13, 13, 14));
+    menu->AppendItem(0, item(ID_DESTROY, "&Destroy", IDB_DESTROY, 15, 16, 14));
+  }
+  return menu;
+}
+
+void CNoteRichEdit::ShowContextMenu(const QPoint& globalPos) {
+  if (noContextMenu) return;
+  setFocus();
+  std::unique_ptr<COwnerMenu> menu = BuildContextMenu();
+  const unsigned chosen = menu->TrackPopupMenu(globalPos);
+  menu.reset();
+  if (chosen >= ID_CUT && chosen <= ID_SELECT_ALL) {
+    runBodyCommand(static_cast<int>(chosen));
+  } else {
+    emit commandChosen(static_cast<int>(chosen));
+  }
+}
+
+void CNoteRichEdit::runBodyCommand(int id) {
+  switch (id) {
+    case ID_CUT: cut(); break;
+    case ID_COPY: copy(); break;
+    case ID_PASTE: paste(); break;
+    case ID_UNDO: undo(); break;
+    case ID_SELECT_ALL: selectAll(); break;
+    default: break;
+  }
+}
+
+QString CNoteRichEdit::linkAt(const QPoint& viewportPos) const {
+  const QString anchor = anchorAt(viewportPos);
+  QTextCursor cursor = cursorForPosition(viewportPos);
+  if (!anchor.isEmpty()) return anchor;
+  // Addresses in the text count as links, as they are detected in notes.
+  const QTextBlock block = cursor.block();
+  const QString text = block.text();
+  const int offset = cursor.position() - block.position();
+  QRegularExpressionMatchIterator it = kUrlPattern.globalMatch(text);
+  while (it.hasNext()) {
+    const QRegularExpressionMatch m = it.next();
+    if (offset >= m.capturedStart() && offset < m.capturedEnd()) return m.captured();
+  }
+  return {};
+}
+
+void CNoteRichEdit::contextMenuEvent(QContextMenuEvent* event) {
+  ShowContextMenu(event->reason() == QContextMenuEvent::Mouse ? event->globalPos() : mapToGlobal(QPoint(0, 0)));
+}
+
+void CNoteRichEdit::mouseDoubleClickEvent(QMouseEvent* event) {
+  const QString link = linkAt(event->position().toPoint());
+  if (!link.isEmpty()) {
+    emit linkActivated(link);
+    return;
+  }
+  QTextEdit::mouseDoubleClickEvent(event);
+}
+
+void CNoteRichEdit::mouseMoveEvent(QMouseEvent* event) {
+  viewport()->setCursor(linkAt(event->position().toPoint()).isEmpty() ? Qt::IBeamCursor : Qt::PointingHandCursor);
+  QTextEdit::mouseMoveEvent(event);
+}
+
+// Only text may come in through the clipboard; files dropped or pasted do
+// nothing in the body.
+bool CNoteRichEdit::canInsertFromMimeData(const QMimeData* source) const { return source->hasText() && !source->hasUrls(); }
+
+void CNoteRichEdit::insertFromMimeData(const QMimeData* source) {
+  if (source->hasUrls() || !source->hasText()) return;
+  textCursor().insertText(source->text());
+}
+
+}  // namespace quorix::client::notewindows

@@ -1,0 +1,118 @@
+// CNoteRichEdit: the rich-text body of a note window (and, read-only, of the
+// notes browser's preview). On a text edit it offers the toolbar's character
+// and paragraph formats, the body's rich text to and from the note's body
+// stream, pictures and attached files, its own context menu, and links that
+// open on a double click.
+//
+// Choices of the context menu that are the body's own (cut, copy, paste,
+// undo, select all) are carried out here; every other one goes to the note
+// window as commandChosen.
+#pragma once
+
+#include <QTextEdit>
+#include <cstdint>
+#include <memory>
+
+#include "Platform/compound/compound.h"
+
+namespace quorix::widgets {
+class COwnerMenu;
+}
+
+namespace quorix::client::notewindows {
+
+enum BodyCommand : int {
+  ID_DESTROY = 32793,
+  ID_STAY_ON_TOP = 32795,
+  ID_SETTINGS = 32796,
+  ID_SEND_TO = 32798,
+  ID_PRIORITY_LOW = 32800,
+  ID_PRIORITY_NORMAL = 32801,
+  ID_PRIORITY_HIGH = 32802,
+  ID_CUT = 32803,
+  ID_COPY = 32804,
+  ID_PASTE = 32805,
+  ID_UNDO = 32806,
+  ID_SELECT_ALL = 32807,
+  ID_SAVE = 32808,
+  ID_HIDE = 32809,
+  ID_REPLY = 32810,
+  ID_REPLY_ALL = 32811,
+  ID_FORWARD = 32812,
+  ID_SEND = 32813,
+  ID_SHOW_TOOLS = 32788,
+};
+
+class CNoteRichEdit : public QTextEdit {
+  Q_OBJECT
+ public:
+  explicit CNoteRichEdit(QWidget* parent = nullptr);
+  ~CNoteRichEdit() override;
+
+  // Mirrors the note window keeps up to date.
+  bool stayOnTop = false;
+  std::uint32_t backgroundColour = 0x00FF00;
+  bool toolsShown = false;
+  std::uint32_t noteFlags = 0;
+  int composeMode = 0;
+  bool noContextMenu = false;
+  int indentLevel = 0;
+
+  // Character formats: to the selection, or with none to the word around
+  // the caret and to what is typed next.
+  void SetBold(bool on);
+  void SetItalic(bool on);
+  void SetUnderline(bool on);
+  void SetTextColor(std::uint32_t colour);
+  void SetFontFace(const QString& face);
+  void SetFontSize(int points);
+  bool SetAlignment(int alignment);
+  void SetBullet(bool on);
+  void Indent(bool bullet);
+  void Outdent(bool bullet);
+  // The selection becomes a link to its own text, or stops being one.
+  void SetLink(bool on);
+  void GetLink(int& on) const;
+  void GetSelectionFormat(bool& bold, bool& italic, bool& underline, QString& face, int& points) const;
+  void GetParagraphFormat(int& alignment, bool& bullet) const;
+  void SetDefaultFont();
+  void SetBackgroundColour(std::uint32_t colour);
+
+  // The body as rich text in the note's body stream. StreamOutBody: -1 for
+  // a closed stream, else the bytes written (fewer on a write failure);
+  // StreamInBody: the bytes read, -1 when the stream could not be read.
+  long StreamOutBody(compound::Stream* stream);
+  long StreamInBody(compound::Stream* stream);
+  QByteArray bodyRtf() const;
+  void setBodyRtf(const QByteArray& rtf);
+
+  // A picture at the caret (a smiley).
+  void InsertPicture(const QImage& image);
+  // The file embedded at the caret; false (and "Unable to insert image.")
+  // when it cannot be read.
+  bool InsertFileObject(const QString& path);
+
+  // The context menu as it would show now (tests), and showing it.
+  std::unique_ptr<widgets::COwnerMenu> BuildContextMenu();
+  void ShowContextMenu(const QPoint& globalPos);
+  void runBodyCommand(int id);
+
+  // The link text at a point of the viewport, empty when there is none.
+  QString linkAt(const QPoint& viewportPos) const;
+
+ signals:
+  void commandChosen(int id);
+  void linkActivated(const QString& text);
+
+ protected:
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  bool canInsertFromMimeData(const QMimeData* source) const override;
+  void insertFromMimeData(const QMimeData* source) override;
+
+ private:
+  void applyCharFormat(const QTextCharFormat& change);
+};
+
+}  // namespace quorix::client::notewindows

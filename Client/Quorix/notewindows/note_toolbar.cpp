@@ -1,0 +1,148 @@
+#include "Client/Quorix/notewindows/note_toolbar.h"
+
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QToolButton>
+
+#include "Client/Quorix/notewindows/note_pictures.h"
+#include "Client/Quorix/notewindows/note_rich_edit.h"
+#include "Client/Quorix/widgets/colorref.h"
+
+namespace quorix::client::notewindows {
+
+namespace {
+
+struct ToolSpec {
+  int id;
+  int x;
+  int picture;
+  const char* tip;
+  bool toggle;
+};
+
+constexpr ToolSpec kTools[] = {
+    {ID_TOOL_BOLD, 0, IDB_BOLD, "Bold", true},
+    {ID_TOOL_ITALIC, 23, IDB_ITALIC, "Italic", true},
+    {ID_TOOL_UNDERLINE, 46, IDB_UNDERLINE, "Underline", true},
+    {ID_TOOL_TEXT_COLOUR, 69, IDB_TEXT_COLOUR, "Text Color", false},
+    {ID_TOOL_SMILEY, 92, IDB_SMILEY_BUTTON, "Smily", false},
+    {ID_TOOL_ALIGN_LEFT, 309, IDB_ALIGN_LEFT, "Align Left", true},
+    {ID_TOOL_ALIGN_CENTRE, 332, IDB_ALIGN_CENTRE, "Align Center", true},
+    {ID_TOOL_ALIGN_RIGHT, 355, IDB_ALIGN_RIGHT, "Align Right", true},
+    {ID_TOOL_BULLETS, 378, IDB_BULLETS, "Bullets", true},
+    {ID_TOOL_INDENT_LEFT, 401, IDB_INDENT_LEFT, "Indent Left", false},
+    {ID_TOOL_INDENT_RIGHT, 424, IDB_INDENT_RIGHT, "Indent Right", false},
+    {ID_TOOL_LINK, 447, IDB_LINK, "Make selection as link", true},
+    {ID_TOOL_ATTACH, 470, IDB_ATTACH, "Attach a file", false},
+};
+
+}  // namespace
+
+CNoteToolbar::CNoteToolbar(CNoteRichEdit* body, std::uint32_t frameColour, QWidget* parent)
+    : QWidget(parent), body_(body) {
+  setFixedHeight(22);
+  setAutoFillBackground(true);
+  QPalette p = palette();
+  p.setColor(QPalette::Window, widgets::colorRef(frameColour));
+  setPalette(p);
+  for (const ToolSpec& spec : kTools) {
+    auto* b = new QToolButton(this);
+    b->setGeometry(spec.x, 0, 23, 22);
+    b->setIcon(QIcon(notePicture(spec.picture, widgets::colorRef(frameColour))));
+    b->setAutoRaise(true);
+    b->setCheckable(spec.toggle);
+    b->setToolTip(QString::fromLatin1(spec.tip));
+    b->setFocusPolicy(Qt::NoFocus);
+    connect(b, &QToolButton::clicked, this, [this, id = spec.id] { runTool(id); });
+    buttons_[spec.id] = b;
+  }
+  font_ = new QComboBox(this);
+  font_->setGeometry(120, 0, 138, 22);
+  font_->setToolTip(QStringLiteral("Font"));
+  font_->setFocusPolicy(Qt::NoFocus);
+  QStringList families = QFontDatabase::families();
+  if (!families.contains(QStringLiteral("Times New Roman"))) families << QStringLiteral("Times New Roman");
+  families.sort(Qt::CaseInsensitive);
+  font_->addItems(families);
+  font_->setCurrentText(QStringLiteral("Times New Roman"));
+  size_ = new QComboBox(this);
+  size_->setGeometry(263, 0, 41, 22);
+  size_->setToolTip(QStringLiteral("Font Size"));
+  size_->setFocusPolicy(Qt::NoFocus);
+  for (int i = 1; i <= 100; ++i) size_->addItem(QString::number(i));
+  size_->setCurrentIndex(9);
+  connect(font_, &QComboBox::activated, this, [this](int index) {
+    body_->SetFontFace(font_->itemText(index));
+    body_->setFocus();
+  });
+  connect(size_, &QComboBox::activated, this, [this](int index) {
+    body_->SetFontSize(index + 1);
+    body_->setFocus();
+  });
+  showStates();
+}
+
+QToolButton* CNoteToolbar::button(int id) const {
+  auto it = buttons_.find(id);
+  return it != buttons_.end() ? it->second : nullptr;
+}
+
+void CNoteToolbar::runTool(int id) {
+  switch (id) {
+    case ID_TOOL_BOLD: body_->SetBold(bold = !bold); break;
+    case ID_TOOL_ITALIC: body_->SetItalic(italic = !italic); break;
+    case ID_TOOL_UNDERLINE: body_->SetUnderline(underline = !underline); break;
+    case ID_TOOL_TEXT_COLOUR: emit colourWanted(); break;
+    case ID_TOOL_SMILEY: emit smileyWanted(); break;
+    case ID_TOOL_ATTACH: emit attachWanted(); break;
+    case ID_TOOL_ALIGN_LEFT: body_->SetAlignment(alignment = 1); break;
+    case ID_TOOL_ALIGN_CENTRE: body_->SetAlignment(alignment = alignment == 2 ? 1 : 2); break;
+    case ID_TOOL_ALIGN_RIGHT: body_->SetAlignment(alignment = alignment == 3 ? 1 : 3); break;
+    case ID_TOOL_BULLETS: body_->SetBullet(bullet = !bullet); break;
+    case ID_TOOL_INDENT_LEFT: body_->Outdent(bullet); break;
+    case ID_TOOL_INDENT_RIGHT: body_->Indent(bullet); break;
+    case ID_TOOL_LINK:
+      if (body_->textCursor().hasSelection()) {
+        int current = 0;
+        body_->GetLink(current);
+        link = current == 0;
+        body_->SetLink(link);
+      }
+      break;
+    default: break;
+  }
+  showStates();
+  body_->setFocus();
+}
+
+void CNoteToolbar::followCaret() {
+  QString face;
+  int points = 0;
+  body_->GetSelectionFormat(bold, italic, underline, face, points);
+  body_->GetParagraphFormat(alignment, bullet);
+  if (font_->currentText().compare(face, Qt::CaseInsensitive) != 0 && face.size() < 34) {
+    const int index = font_->findText(face, Qt::MatchFixedString);
+    if (index >= 0) font_->setCurrentIndex(index);
+  }
+  if (points > 0 && points <= 100 && size_->currentIndex() != points - 1) size_->setCurrentIndex(points - 1);
+  int current = 0;
+  body_->GetLink(current);
+  link = current != 0;
+  showStates();
+}
+
+void CNoteToolbar::showStates() {
+  const auto check = [this](int id, bool on) {
+    if (QToolButton* b = button(id)) b->setChecked(on);
+  };
+  check(ID_TOOL_BOLD, bold);
+  check(ID_TOOL_ITALIC, italic);
+  check(ID_TOOL_UNDERLINE, underline);
+  check(ID_TOOL_ALIGN_LEFT, alignment == 1);
+  check(ID_TOOL_ALIGN_CENTRE, alignment == 2);
+  check(ID_TOOL_ALIGN_RIGHT, alignment == 3);
+  check(ID_TOOL_BULLETS, bullet);
+  check(ID_TOOL_LINK, link);
+}
+
+}  // namespace quorix::client::notewindows

@@ -1,0 +1,580 @@
+#include "Client/Quorix/notewindows/note_wnd.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QHelpEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QTextBlock>
+#include <QToolTip>
+#include <ctime>
+
+#include "Client/Quorix/notes/note_texts.h"
+#include "Client/Quorix/notes/post_office.h"
+#include "Client/Quorix/notewindows/note_pictures.h"
+#include "Client/Quorix/notewindows/note_settings_dlg.h"
+#include "Client/Quorix/notewindows/note_toolbar.h"
+#include "Client/Quorix/opener/desktop_opener.h"
+#include "Client/Quorix/pickers/send_to_dlg.h"
+#include "Client/Quorix/settings/client_settings.h"
+#include "Client/Quorix/settings/message_boxes.h"
+#include "Client/Quorix/widgets/colorref.h"
+#include "Client/Quorix/widgets/owner_menu.h"
+
+namespace quorix::client::notewindows {
+
+using widgets::colorRef;
+
+namespace {
+
+enum Edge { kLeft = 1, kRight = 2, kTop = 4, kBottom = 8, kMove = 16 };
+
+// Where notes without a place of their own open, one below the other.
+QPoint defaultPlace() {
+  static int next = 0;
+  const QRect screen = QApplication::primaryScreen() ? QApplication::primaryScreen()->availableGeometry()
+                                                     : QRect(0, 0, 1024, 768);
+  const int step = (next++ % 10) * 24;
+  return {screen.left() + 80 + step, screen.top() + 80 + step};
+}
+
+QFont captionFont(const NoteRecord& record) {
+  QFont font(QString::fromStdString(record.captionFont.faceName));
+  font.setPixelSize(std::max(8, std::abs(record.captionFont.height)));
+  font.setBold(record.captionFont.weight >= 600);
+  return font;
+}
+
+QString html(const std::string& text) { return QString::fromLatin1(text.c_str()).toHtmlEscaped(); }
+
+}  // namespace
+
+CNoteWnd::CNoteWnd(CNoteManager* manager)
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint), NoteWindow(manager) {
+  setAttribute(Qt::WA_DeleteOnClose, false);
+  setWindowTitle(QStringLiteral("Note"));
+  setMouseTracking(true);
+  setMinimumSize(kMinimumNoteSize, kMinimumNoteSize);
+  subject_ = new QLineEdit(this);
+  subject_->hide();
+  subject_->installEventFilter(this);
+  connect(subject_, &QLineEdit::returnPressed, this, [this] { finishSubjectEdit(); });
+  body_ = new CNoteRichEdit(this);
+  body_->installEventFilter(this);
+  connect(body_, &CNoteRichEdit::commandChosen, this, [this](int id) { runCommand(id); });
+  connect(body_, &CNoteRichEdit::linkActivated, this, [](const QString& text) { OpenLink(text.toStdString()); });
+  connect(body_, &QTextEdit::cursorPositionChanged, this, [this] { followCaret(); });
+  connect(body_, &QTextEdit::selectionChanged, this, [this] { followCaret(); });
+  animation_.setInterval(kSendAnimationStepMs);
+  connect(&animation_, &QTimer::timeout, this, [this] { animationStep(); });
+}
+
+CNoteWnd::~CNoteWnd() { animation_.stop(); }
+
+bool CNoteWnd::Create(int x, int y, int width, int height) {
+  const QPoint place = (x == kDefaultPosition || y == kDefaultPosition) ? defaultPlace() : QPoint(x, y);
+  setGeometry(place.x(), place.y(), std::max(width, kMinimumNoteSize), std::max(height, kMinimumNoteSize));
+  record.created = static_cast<std::uint32_t>(std::time(nullptr));
+  created_ = true;
+  applying_ = true;
+  updateStayOnTop();
+  show();
+  applying_ = false;
+  layoutChildren();
+  body_->setFocus();
+  return true;
+}
+
+NoteRect CNoteWnd::windowRect() const {
+  const QRect g = geometry();
+  return {g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
+}
+
+void CNoteWnd::RaiseNote() {
+  raise();
+  if (record.stayOnTop == 0) activateWindow();
+}
+
+void CNoteWnd::DestroyWindow() {
+  animation_.stop();
+  hide();
+  deleteLater();
+}
+
+bool CNoteWnd::LoadBody(compound::Stream& stream) { return body_->StreamInBody(&stream) >= 0; }
+
+bool CNoteWnd::WriteBody(compound::Stream& stream) {
+  const QByteArray rtf = body_->bodyRtf();
+  std::size_t written = 0;
+  return stream.write(rtf.constData(), static_cast<std::size_t>(rtf.size()), written) == compound::Result::ok &&
+         written == static_cast<std::size_t>(rtf.size());
+}
+
+bool CNoteWnd::bodyModified() const { return body_->document()->isModified(); }
+
+void CNoteWnd::setBodyModified(bool changed) { body_->document()->setModified(changed); }
+
+void CNoteWnd::insertAtBodyStart(const std::string& text) {
+  body_->setReadOnly(false);
+  QTextCursor cursor(body_->document());
+  cursor.setPosition(0);
+  cursor.insertText(QString::fromLatin1(text.c_str()).replace('\n', QChar::ParagraphSeparator));
+  QTextCursor start(body_->document());
+  body_->setTextCursor(start);
+}
+
+void CNoteWnd::setBodyReadOnly(bool readOnly) { body_->setReadOnly(readOnly); }
+
+void CNoteWnd::updateStayOnTop() {
+  const bool onTop = record.stayOnTop != 0;
+  if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) != onTop) {
+    const bool wasVisible = isVisible();
+    setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+    if (wasVisible) show();
+  }
+}
+
+void CNoteWnd::applyRecord() {
+  applying_ = true;
+  body_->SetBackgroundColour(record.bodyColour);
+  body_->stayOnTop = record.stayOnTop != 0;
+  body_->noteFlags = record.flags;
+  body_->composeMode = composeMode;
+  body_->setReadOnly((record.flags & kNoteFlagReadOnly) != 0);
+  subject_->setText(QString::fromLatin1(record.subject.c_str()));
+  if (created_ && record.right > record.left && record.bottom > record.top) {
+    setGeometry(record.left, record.top, std::max(record.right - record.left, kMinimumNoteSize),
+                std::max(record.bottom - record.top, kMinimumNoteSize));
+  }
+  updateStayOnTop();
+  if (toolsShown_) {
+    toggleTools();
+    toggleTools();
+  }
+  applying_ = false;
+  computeCaptionCut();
+  layoutChildren();
+  modified = true;
+  update();
+}
+
+void CNoteWnd::sendStateChanged() { update(stateIconRect()); }
+
+void CNoteWnd::startAnimation() { animation_.start(); }
+
+void CNoteWnd::stopAnimation() { animation_.stop(); }
+
+QRect CNoteWnd::stateIconRect() const { return {kFrameWidth, kFrameWidth, kIconWidth, kSmallCaption}; }
+
+QRect CNoteWnd::priorityIconRect() const {
+  return {width() - kFrameWidth - 2 * kIconWidth, kFrameWidth - 1, kIconWidth, kIconWidth};
+}
+
+QRect CNoteWnd::closeIconRect() const { return {width() - kFrameWidth - kIconWidth, kFrameWidth - 1, kIconWidth, kIconWidth}; }
+
+QString CNoteWnd::shownCaption() const {
+  const QString text = QString::fromLatin1(noteCaptionText(record).c_str());
+  return captionCut_ >= 0 ? text.left(captionCut_) + QStringLiteral("...") : text;
+}
+
+void CNoteWnd::computeCaptionCut() {
+  const QString text = QString::fromLatin1(noteCaptionText(record).c_str());
+  const QFontMetrics metrics(captionFont(record));
+  const int room = width() - (2 * kFrameWidth + 3 * kIconWidth + 12);
+  if (metrics.horizontalAdvance(text) < room) {
+    captionCut_ = -1;
+    return;
+  }
+  int cut = static_cast<int>(text.size());
+  while (cut > 0 && metrics.horizontalAdvance(text.left(cut) + QStringLiteral("...")) >= room) --cut;
+  captionCut_ = cut;
+}
+
+void CNoteWnd::layoutChildren() {
+  const int left = kFrameWidth;
+  const int innerWidth = width() - 2 * kFrameWidth;
+  int top = kCaptionBand;
+  int bottom = height() - kFrameWidth;
+  if (subjectShown_) {
+    subject_->setGeometry(left, top, innerWidth, kSubjectEditHeight);
+    top += kSubjectEditHeight;
+  }
+  if (toolsShown_) {
+    bottom = height() - kToolbarBand;
+    if (toolbar_ != nullptr) toolbar_->setGeometry(left, height() - kFrameWidth - 22, innerWidth, 22);
+  }
+  body_->setGeometry(left, top, innerWidth, std::max(0, bottom - top));
+}
+
+void CNoteWnd::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  const QColor frame = colorRef(record.frameColour);
+  // The borders, the caption band and the toolbar's band in the frame colour.
+  p.fillRect(QRect(0, 0, width(), kCaptionBand), frame);
+  p.fillRect(QRect(0, 0, kFrameWidth, height()), frame);
+  p.fillRect(QRect(width() - kFrameWidth, 0, kFrameWidth, height()), frame);
+  p.fillRect(QRect(0, height() - kFrameWidth, width(), kFrameWidth), frame);
+  if (toolsShown_) p.fillRect(QRect(0, height() - kToolbarBand, width(), kToolbarBand), frame);
+  int state = IDB_SEND_IDLE;
+  switch (sendState) {
+    case kSending1: state = IDB_SENDING_1; break;
+    case kSending2: state = IDB_SENDING_2; break;
+    case kDelivered: state = IDB_DELIVERED; break;
+    case kSendFailed: state = IDB_SEND_FAILED; break;
+    default: break;
+  }
+  p.drawPixmap(stateIconRect().topLeft(), notePicture(state, frame));
+  if (!sample_) {
+    const int picture = record.priority == kNotePriorityHigh     ? IDB_PRIORITY_HIGH
+                        : record.priority == kNotePriorityNormal ? IDB_PRIORITY_NORMAL
+                                                                 : IDB_PRIORITY_LOW;
+    p.drawPixmap(priorityIconRect().topLeft(), notePicture(picture, frame));
+  }
+  p.drawPixmap(closeIconRect().topLeft(), notePicture(IDB_CLOSE, frame));
+  p.setFont(captionFont(record));
+  p.setPen(colorRef(record.titleTextColour));
+  const QRect text(kFrameWidth + kIconWidth + 2, 0, width() - 2 * kFrameWidth - 3 * kIconWidth - 4, kCaptionBand);
+  p.drawText(text, Qt::AlignHCenter | Qt::AlignVCenter, shownCaption());
+}
+
+void CNoteWnd::resizeEvent(QResizeEvent*) {
+  computeCaptionCut();
+  layoutChildren();
+  storeRectangle();
+  update();
+}
+
+void CNoteWnd::moveEvent(QMoveEvent*) { storeRectangle(); }
+
+void CNoteWnd::storeRectangle() {
+  if (!created_ || applying_) return;
+  const NoteRect r = windowRect();
+  if (r.left == record.left && r.top == record.top && r.right == record.right && r.bottom == record.bottom) return;
+  record.left = r.left;
+  record.top = r.top;
+  record.right = r.right;
+  record.bottom = r.bottom;
+  modified = true;
+}
+
+int CNoteWnd::borderAt(const QPoint& pos) const {
+  int edges = 0;
+  if (pos.x() < kFrameWidth) edges |= kLeft;
+  if (pos.x() >= width() - kFrameWidth) edges |= kRight;
+  if (pos.y() < 2) edges |= kTop;
+  if (pos.y() >= height() - kFrameWidth) edges |= kBottom;
+  if (edges == 0 && pos.y() < kCaptionBand) edges = kMove;
+  return edges;
+}
+
+void CNoteWnd::mousePressEvent(QMouseEvent* event) {
+  const QPoint pos = event->position().toPoint();
+  if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+  if (closeIconRect().contains(pos)) {
+    if (sample_) {
+      if (sampleReport_) sampleReport_(windowRect());
+      runCommand(ID_HIDE);
+    } else {
+      runCommand(GetCloseDeletesNote() ? ID_DESTROY : ID_HIDE);
+    }
+    return;
+  }
+  if (priorityIconRect().contains(pos) && !sample_ && (record.flags & kNoteFlagReadOnly) == 0) {
+    showPriorityMenu(event->globalPosition().toPoint());
+    return;
+  }
+  dragEdges_ = borderAt(pos);
+  if (dragEdges_ != 0) {
+    dragging_ = true;
+    dragStart_ = event->globalPosition().toPoint();
+    dragGeometry_ = geometry();
+  }
+}
+
+void CNoteWnd::mouseMoveEvent(QMouseEvent* event) {
+  if (!dragging_) {
+    const int edges = borderAt(event->position().toPoint());
+    if (edges == (kLeft | kTop) || edges == (kRight | kBottom)) setCursor(Qt::SizeFDiagCursor);
+    else if (edges == (kRight | kTop) || edges == (kLeft | kBottom)) setCursor(Qt::SizeBDiagCursor);
+    else if (edges & (kLeft | kRight)) setCursor(Qt::SizeHorCursor);
+    else if (edges & (kTop | kBottom)) setCursor(Qt::SizeVerCursor);
+    else unsetCursor();
+    return;
+  }
+  const QPoint delta = event->globalPosition().toPoint() - dragStart_;
+  QRect g = dragGeometry_;
+  if (dragEdges_ == kMove) {
+    g.moveTopLeft(dragGeometry_.topLeft() + delta);
+  } else {
+    if (dragEdges_ & kLeft) g.setLeft(std::min(g.left() + delta.x(), g.right() - kMinimumNoteSize));
+    if (dragEdges_ & kRight) g.setRight(std::max(g.right() + delta.x(), g.left() + kMinimumNoteSize));
+    if (dragEdges_ & kTop) g.setTop(std::min(g.top() + delta.y(), g.bottom() - kMinimumNoteSize));
+    if (dragEdges_ & kBottom) g.setBottom(std::max(g.bottom() + delta.y(), g.top() + kMinimumNoteSize));
+  }
+  setGeometry(g);
+}
+
+void CNoteWnd::mouseReleaseEvent(QMouseEvent*) { dragging_ = false; }
+
+void CNoteWnd::mouseDoubleClickEvent(QMouseEvent* event) {
+  const QPoint pos = event->position().toPoint();
+  if (pos.y() < kCaptionBand && pos.x() > stateIconRect().right() && !sample_ &&
+      (record.flags & kNoteFlagReadOnly) == 0) {
+    beginSubjectEdit();
+  }
+}
+
+void CNoteWnd::beginSubjectEdit() {
+  subject_->setText(QString::fromLatin1(record.subject.c_str()));
+  subjectShown_ = true;
+  subject_->show();
+  layoutChildren();
+  subject_->setFocus();
+  subject_->selectAll();
+}
+
+void CNoteWnd::finishSubjectEdit() {
+  if (!subjectShown_) return;
+  subjectShown_ = false;
+  subject_->hide();
+  record.subject = subject_->text().remove('\n').toLatin1().toStdString();
+  computeCaptionCut();
+  layoutChildren();
+  modified = true;
+  update();
+  body_->setFocus();
+}
+
+bool CNoteWnd::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == subject_) {
+    if (e->type() == QEvent::FocusOut) finishSubjectEdit();
+    if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Tab) {
+      finishSubjectEdit();
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, e);
+}
+
+QString CNoteWnd::headerPopupHtml() const {
+  QString text = QStringLiteral("<pre style=\"font-family:'Courier New'; font-size:9pt\">");
+  bool first = true;
+  for (const auto& [label, value] : headerPopupLines(record)) {
+    if (!first) text += '\n';
+    first = false;
+    text += "<b>" + html(label) + "</b>" + html(value);
+  }
+  return text + QStringLiteral("</pre>");
+}
+
+bool CNoteWnd::event(QEvent* e) {
+  if (e->type() == QEvent::ToolTip) {
+    auto* help = static_cast<QHelpEvent*>(e);
+    const QPoint pos = help->pos();
+    QString tip;
+    if (closeIconRect().contains(pos)) {
+      tip = GetCloseDeletesNote() ? QStringLiteral("Delete Note") : QStringLiteral("Hide Note");
+    } else if (priorityIconRect().contains(pos) && !sample_) {
+      const char* level[] = {" : Low", " : Normal", " : High"};
+      tip = QStringLiteral("Priority") + QString::fromLatin1(level[std::min<std::uint32_t>(record.priority, 2)]);
+    } else if (pos.y() < kCaptionBand && pos.x() < priorityIconRect().left()) {
+      tip = headerPopupHtml();
+    }
+    if (tip.isEmpty()) {
+      QToolTip::hideText();
+    } else {
+      QToolTip::showText(help->globalPos(), tip, this);
+    }
+    return true;
+  }
+  if (e->type() == QEvent::WindowDeactivate && subjectShown_) finishSubjectEdit();
+  return QWidget::event(e);
+}
+
+void CNoteWnd::showPriorityMenu(const QPoint& globalPos) {
+  widgets::COwnerMenu menu(this);
+  menu.backgroundColour = 0xC0C0C0;
+  menu.bitmapColumnBackground = 0xC0C0C0;
+  menu.separatorColour = 0x808080;
+  menu.bitmapColumnWidth = 16;
+  menu.AppendSideBar(0, new widgets::OwnerMenuSideBar(15, "Priority", record.bodyColour, 0x000000, 0xFFFFFF));
+  const QColor grey(0xC0, 0xC0, 0xC0);
+  menu.AppendItem(0, new widgets::OwnerMenuTextItem(ID_PRIORITY_LOW, QStringLiteral("&Lowest"),
+                                                    notePicture(IDB_PRIORITY_LOW, grey), 16, 16, 16));
+  menu.AppendItem(0, new widgets::OwnerMenuTextItem(ID_PRIORITY_NORMAL, QStringLiteral("&Normal"),
+                                                    notePicture(IDB_PRIORITY_NORMAL, grey), 16, 16, 16));
+  menu.AppendItem(0, new widgets::OwnerMenuTextItem(ID_PRIORITY_HIGH, QStringLiteral("&Highest"),
+                                                    notePicture(IDB_PRIORITY_HIGH, grey), 16, 16, 16));
+  const unsigned chosen = menu.TrackPopupMenu(globalPos);
+  if (chosen != 0) runCommand(static_cast<int>(chosen));
+}
+
+void CNoteWnd::showSmileyMenu() {
+  widgets::COwnerMenu menu(this);
+  const std::uint32_t face = widgets::toColorRef(palette().color(QPalette::Button));
+  menu.backgroundColour = widgets::toColorRef(palette().color(QPalette::Window));
+  menu.bitmapColumnBackground = menu.backgroundColour;
+  menu.bitmapColumnWidth = 16;
+  for (int i = 0; i < 16; ++i) {
+    menu.AppendItem(0, new widgets::OwnerMenuTextItem(2600 + static_cast<unsigned>(i), QString(),
+                                                      notePicture(IDB_SMILEY_FIRST + i, colorRef(face)), 16, 16, 18));
+  }
+  const unsigned chosen = menu.TrackPopupMenu(QCursor::pos());
+  if (chosen >= 2600 && chosen <= 2615) {
+    // The chosen face on the note's own body colour.
+    body_->InsertPicture(notePicture(IDB_SMILEY_FIRST + static_cast<int>(chosen - 2600), colorRef(record.bodyColour))
+                             .toImage());
+  }
+  body_->setFocus();
+}
+
+void CNoteWnd::toggleTools() {
+  toolsShown_ = !toolsShown_;
+  body_->toolsShown = toolsShown_;
+  if (toolsShown_) {
+    toolbar_ = new CNoteToolbar(body_, record.frameColour, this);
+    connect(toolbar_, &CNoteToolbar::colourWanted, this, [this] { onTextColour(); });
+    connect(toolbar_, &CNoteToolbar::smileyWanted, this, [this] { showSmileyMenu(); });
+    connect(toolbar_, &CNoteToolbar::attachWanted, this, [this] { onAttach(); });
+    toolbar_->show();
+    toolbar_->followCaret();
+  } else if (toolbar_ != nullptr) {
+    toolbar_->hide();
+    toolbar_->deleteLater();
+    toolbar_ = nullptr;
+  }
+  layoutChildren();
+  body_->setFocus();
+  update();
+}
+
+void CNoteWnd::followCaret() {
+  if (toolbar_ != nullptr) toolbar_->followCaret();
+}
+
+void CNoteWnd::onTextColour() {
+  const QColor chosen = QColorDialog::getColor(colorRef(toolbar_ != nullptr ? toolbar_->textColour : 0), this);
+  if (chosen.isValid()) {
+    if (toolbar_ != nullptr) toolbar_->textColour = widgets::toColorRef(chosen);
+    body_->SetTextColor(widgets::toColorRef(chosen));
+  }
+  body_->setFocus();
+}
+
+void CNoteWnd::onAttach() {
+  const QString path = QFileDialog::getOpenFileName(
+      this, QString(), QString(), QStringLiteral("All Files (*.*);;Bitmap Files (*.bmp);;Text Document (*.txt)"));
+  body_->setFocus();
+  if (!path.isEmpty()) body_->InsertFileObject(path);
+}
+
+void CNoteWnd::onSendTo() {
+  pickers::CSendToDlg dialog(this);
+  if (dialog.exec() != QDialog::Accepted) return;
+  address.to = dialog.finalTo();
+  address.cc = dialog.finalCc();
+  address.thirdList = dialog.finalThird();
+  sendToAddress(dialog.hideOnSuccess());
+}
+
+void CNoteWnd::sendToAddress(bool hideAfter) {
+  hideAfterSuccess = hideAfter;
+  record.sentTo = address.to;
+  record.sentCc = address.cc;
+  record.sentThirdList = address.thirdList;
+  record.failedTo.clear();
+  record.failedCc.clear();
+  record.failedThirdList.clear();
+  manager()->SendNote(this);
+}
+
+void CNoteWnd::onSettings() {
+  CNoteSettingsDlg dialog(this);
+  dialog.subject = QString::fromLatin1(record.subject.c_str());
+  dialog.stayOnTop = record.stayOnTop != 0;
+  dialog.showDate = record.showDate != 0;
+  dialog.frameColour = record.frameColour;
+  dialog.bodyColour = record.bodyColour;
+  dialog.titleColour = record.titleTextColour;
+  if (dialog.exec() != QDialog::Accepted) return;
+  record.subject = dialog.subject.toLatin1().toStdString();
+  record.stayOnTop = dialog.stayOnTop ? 1 : 0;
+  record.showDate = dialog.showDate ? 1 : 0;
+  record.frameColour = dialog.frameColour;
+  record.bodyColour = dialog.bodyColour;
+  record.titleTextColour = dialog.titleColour;
+  applyRecord();
+}
+
+void CNoteWnd::onHide() {
+  CollectModified();
+  stopAnimation();
+  if (manager()->HideNote(this) == 1) DestroyWindow();
+}
+
+void CNoteWnd::onDestroy() {
+  if (GetConfirmNoteDelete()) {
+    BoxRequest question;
+    question.text = "This will completely wipe out this post.\nAre you sure you want to delete?";
+    question.style.buttons = MessageBoxButtons::YesNo;
+    question.style.icon = MessageBoxIcon::Question;
+    question.style.secondButtonIsDefault = true;
+    if (showMessage(question) != MessageBoxAnswer::Yes) return;
+  }
+  stopAnimation();
+  if (manager()->DeleteNote(this) == 1) DestroyWindow();
+}
+
+void CNoteWnd::runCommand(int id) {
+  switch (id) {
+    case ID_SEND_TO: onSendTo(); break;
+    case ID_SEND: sendToAddress(true); break;
+    case ID_REPLY: manager()->ReplyOrForward(record.folder, record.noteId, true, false); break;
+    case ID_REPLY_ALL: manager()->ReplyOrForward(record.folder, record.noteId, true, true); break;
+    case ID_FORWARD: manager()->ReplyOrForward(record.folder, record.noteId, false, false); break;
+    case ID_SETTINGS: onSettings(); break;
+    case ID_STAY_ON_TOP:
+      record.stayOnTop = record.stayOnTop != 0 ? 0 : 1;
+      body_->stayOnTop = record.stayOnTop != 0;
+      updateStayOnTop();
+      modified = true;
+      break;
+    case ID_SHOW_TOOLS_COMMAND: toggleTools(); break;
+    case ID_SAVE:
+      if (manager()->SaveNote(this) != 1) {
+        showMessage(kUnableToSave, MessageBoxButtons::Ok, MessageBoxIcon::Information);
+      } else {
+        setBodyModified(false);
+      }
+      break;
+    case ID_HIDE: onHide(); break;
+    case ID_DESTROY: onDestroy(); break;
+    case ID_PRIORITY_LOW:
+    case ID_PRIORITY_NORMAL:
+    case ID_PRIORITY_HIGH:
+      record.priority = static_cast<std::uint32_t>(id - ID_PRIORITY_LOW);
+      modified = true;
+      update();
+      break;
+    case ID_TOOL_ATTACH: onAttach(); break;
+    default:
+      if (id >= ID_TOOL_BOLD && id < ID_TOOL_ATTACH && toolbar_ != nullptr) toolbar_->runTool(id);
+      break;
+  }
+}
+
+void CNoteWnd::SetNoClutterSample(std::function<void(const NoteRect&)> report) {
+  sample_ = true;
+  sampleReport_ = std::move(report);
+  body_->noContextMenu = true;
+  body_->setPlainText(
+      QStringLiteral("Resize and position this window to make a default placing for no clutter and then close."));
+  body_->noteFlags = kNoteFlagReadOnly;
+  body_->setReadOnly(true);
+  update();
+}
+
+}  // namespace quorix::client::notewindows

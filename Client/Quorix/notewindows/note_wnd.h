@@ -1,0 +1,134 @@
+// CNoteWnd: one note on the desktop, like a sticky note. It paints its own
+// caption band in the note's colours (send-state icon, the caption text,
+// priority and close icons) and borders, holds the rich-text body, an
+// optional formatting toolbar at the bottom and a subject field over the
+// top, shows the note's header when the pointer rests on the caption, and
+// carries out the note's commands. The post office creates and lists it;
+// everything it stores goes through the post office.
+#pragma once
+
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+
+#include "Client/Quorix/notes/note_window.h"
+#include "Client/Quorix/notewindows/note_rich_edit.h"
+
+class QLineEdit;
+
+namespace quorix::client::notewindows {
+
+class CNoteToolbar;
+
+// Frame metrics of a note window (the small-caption tool window's).
+inline constexpr int kFrameWidth = 4;       // borders at the sides, top and bottom
+inline constexpr int kSmallCaption = 17;    // caption height inside the top border
+inline constexpr int kCaptionBand = kSmallCaption + kFrameWidth;
+inline constexpr int kIconWidth = 16;
+inline constexpr int kSubjectEditHeight = 18;
+inline constexpr int kToolbarBand = 22 + kFrameWidth;
+inline constexpr int kMinimumNoteSize = 60;
+inline constexpr int ID_SHOW_TOOLS_COMMAND = 32788;
+
+class CNoteWnd : public QWidget, public NoteWindow {
+  Q_OBJECT
+ public:
+  explicit CNoteWnd(CNoteManager* manager);
+  ~CNoteWnd() override;
+
+  // NoteWindow.
+  bool Create(int x, int y, int width, int height) override;
+  bool windowCreated() const override { return created_; }
+  NoteRect windowRect() const override;
+  bool visible() const override { return isVisible(); }
+  void RaiseNote() override;
+  void DestroyWindow() override;
+  bool LoadBody(compound::Stream& body) override;
+  bool WriteBody(compound::Stream& body) override;
+  bool hasBody() const override { return body_ != nullptr; }
+  bool bodyModified() const override;
+  void setBodyModified(bool modified) override;
+  void insertAtBodyStart(const std::string& text) override;
+  void setBodyReadOnly(bool readOnly) override;
+  void applyRecord() override;
+  void sendStateChanged() override;
+  void startAnimation() override;
+  void stopAnimation() override;
+
+  // Runs a command as the body's menu, the caption or the toolbar would.
+  void runCommand(int id);
+  // Turns the window into the no-clutter sample of the preferences; its
+  // close icon reports the window's rectangle first.
+  void SetNoClutterSample(std::function<void(const NoteRect&)> report);
+
+  CNoteRichEdit* body() const { return body_; }
+  CNoteToolbar* toolbar() const { return toolbar_; }
+  QLineEdit* subjectEdit() const { return subject_; }
+  bool toolsShown() const { return toolsShown_; }
+  // Where the caption text is cut ("..." follows); -1 when it fits.
+  int captionCut() const { return captionCut_; }
+  QString shownCaption() const;
+  // The header popup's text as it shows now (HTML).
+  QString headerPopupHtml() const;
+  QRect closeIconRect() const;
+  QRect priorityIconRect() const;
+  QRect stateIconRect() const;
+  // Ends editing the subject (the field's focus left, Enter or Tab).
+  void finishSubjectEdit();
+  void beginSubjectEdit();
+  void layoutChildren();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void computeCaptionCut();
+  void showPriorityMenu(const QPoint& globalPos);
+  void showSmileyMenu();
+  void storeRectangle();
+  void updateStayOnTop();
+  void onSendTo();
+  // Sends to the address record, its lists written into the note first.
+  void sendToAddress(bool hideAfter);
+  void onSettings();
+  void onDestroy();
+  void onHide();
+  void onAttach();
+  void onTextColour();
+  void toggleTools();
+  void followCaret();
+  int borderAt(const QPoint& pos) const;
+
+  CNoteRichEdit* body_ = nullptr;
+  QLineEdit* subject_ = nullptr;
+  CNoteToolbar* toolbar_ = nullptr;
+  QTimer animation_;
+  bool created_ = false;
+  bool toolsShown_ = false;
+  bool subjectShown_ = false;
+  int captionCut_ = -1;
+  bool sample_ = false;
+  std::function<void(const NoteRect&)> sampleReport_;
+  // Moving and sizing by the caption and the borders.
+  int dragEdges_ = 0;
+  QPoint dragStart_;
+  QRect dragGeometry_;
+  bool dragging_ = false;
+  bool applying_ = false;
+};
+
+class CNoteWindowFactory : public NoteWindowFactory {
+ public:
+  NoteWindow* CreateNoteWindow(CNoteManager& manager) override { return new CNoteWnd(&manager); }
+};
+
+}  // namespace quorix::client::notewindows

@@ -1,0 +1,114 @@
+#include "Client/Quorix/opener/desktop_opener.h"
+
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "Client/Quorix/settings/client_log.h"
+#include "Platform/process.h"
+
+namespace quorix::client {
+
+namespace {
+
+constexpr const char* kOpener = "xdg-open";
+// How long the opener may take to say it failed; after that it counts as
+// started and is left to end on its own.
+constexpr std::chrono::milliseconds kOpenerVerdict{3000};
+
+std::mutex runnerMutex;
+OpenerRunner testRunner;
+
+std::string findInPath(const std::string& program) {
+  const std::string path = platform::environmentValue("PATH");
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find(':', start);
+    if (end == std::string::npos) end = path.size();
+    const std::string folder = path.substr(start, end - start);
+    if (!folder.empty() && platform::isExecutable(folder + "/" + program)) return folder + "/" + program;
+    start = end + 1;
+  }
+  return {};
+}
+
+int runOpener(const std::vector<std::string>& argv) {
+  auto child = std::make_shared<platform::ChildProcess>();
+  platform::StartOptions options;
+  options.discardOutput = true;
+  const platform::ProcessStatus started = child->start(argv, options);
+  if (!started.ok()) return started.error != 0 ? started.error : ENOEXEC;
+  int exitStatus = 0;
+  const platform::ProcessStatus ended = child->wait(kOpenerVerdict, &exitStatus);
+  if (ended.code == platform::ProcessCode::TimedOut) {
+    // Still busy: it is waited for in the background, never killed.
+    std::thread([child] { child->wait(std::chrono::milliseconds(-1)); }).detach();
+    return 0;
+  }
+  if (!ended.ok()) return ended.error;
+  return exitStatus == 0 ? 0 : ECHILD;
+}
+
+// 0 when the address went to the opener; otherwise the message shown.
+void open(const std::string& address, const char* notFound, const char* failed) {
+  OpenerRunner runner;
+  {
+    std::lock_guard lock(runnerMutex);
+    runner = testRunner;
+  }
+  int error = 0;
+  if (runner) {
+    error = runner({kOpener, address});
+  } else {
+    const std::string opener = findInPath(kOpener);
+    error = opener.empty() ? ENOENT : runOpener({opener, address});
+  }
+  if (error == ENOENT) {
+    ShowError(notFound, error);
+  } else if (error != 0) {
+    ShowError(failed, error);
+  }
+}
+
+std::string trimmedLower(const std::string& text) {
+  std::size_t begin = 0;
+  std::size_t end = text.size();
+  while (begin < end && text[begin] == ' ') ++begin;
+  while (end > begin && text[end - 1] == ' ') --end;
+  std::string lower = text.substr(begin, end - begin);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower;
+}
+
+}  // namespace
+
+void setOpenerRunnerForTesting(OpenerRunner runner) {
+  std::lock_guard lock(runnerMutex);
+  testRunner = std::move(runner);
+}
+
+void OpenInMailClient(const std::string& address) {
+  open(address, "Could not find default mail client path!", "Failed to load your default mail client!");
+}
+
+void OpenInWebBrowser(const std::string& address) {
+  open(address, "Could not find default Internet Browser path!", "Failed to load your default web-browser!");
+}
+
+std::string linkWithScheme(const std::string& text) {
+  static const char* const kSchemes[] = {"http://",  "file://",     "mailto://", "ftp://",    "https://", "gopher://",
+                                         "nntp://",  "prospero://", "telnet://", "news://",   "wais://"};
+  const std::string working = trimmedLower(text);
+  for (const char* scheme : kSchemes) {
+    if (working.rfind(scheme, 0) == 0) return text;
+  }
+  if (working.size() <= 1 || working.rfind("\\\\", 0) == 0) return text;
+  return "http://" + text;
+}
+
+void OpenLink(const std::string& text) { OpenInWebBrowser(linkWithScheme(text)); }
+
+}  // namespace quorix::client

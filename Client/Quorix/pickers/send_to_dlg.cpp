@@ -1,0 +1,112 @@
+#include "Client/Quorix/pickers/send_to_dlg.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <mutex>
+
+#include "Client/Quorix/link/server_link.h"
+#include "Client/Quorix/pickers/active_pcs_dlg.h"
+#include "Client/Quorix/pickers/active_pcs_request.h"
+#include "Client/Quorix/pickers/send_to_lists.h"
+#include "Client/Quorix/settings/client_profile.h"
+#include "Client/Quorix/settings/client_settings.h"
+#include "Client/Quorix/settings/message_boxes.h"
+#include "Client/Quorix/widgets/bitmaps.h"
+#include "Client/Quorix/widgets/hover_bitmap_button.h"
+
+namespace quorix::client::pickers {
+
+namespace {
+
+std::mutex serverMutex;
+std::function<ServerEndpoint()> testServer;
+
+ServerEndpoint currentServer() {
+  {
+    std::lock_guard lock(serverMutex);
+    if (testServer) return testServer();
+  }
+  const std::uint32_t network = ServerAddress();
+  ServerEndpoint endpoint;
+  endpoint.address = ((network & 0xFF) << 24) | ((network & 0xFF00) << 8) | ((network >> 8) & 0xFF00) | (network >> 24);
+  return endpoint;
+}
+
+}  // namespace
+
+void setSendToServerForTesting(std::function<ServerEndpoint()> server) {
+  std::lock_guard lock(serverMutex);
+  testServer = std::move(server);
+}
+
+CSendToDlg::CSendToDlg(QWidget* parent) : QDialog(parent) {
+  setWindowTitle(QStringLiteral("Send To..."));
+  setFixedSize(360, 180);
+  auto* hint = new QLabel(QStringLiteral("PC Names Separated by (; ) or (,) or (blank)"), this);
+  hint->setGeometry(12, 10, 336, 18);
+  auto* toLabel = new QLabel(QStringLiteral("To :"), this);
+  toLabel->setGeometry(12, 38, 30, 22);
+  to_edit_ = new QLineEdit(this);
+  to_edit_->setGeometry(46, 38, 270, 22);
+  auto* toPlus = new QPushButton(QStringLiteral("+"), this);
+  toPlus->setGeometry(322, 38, 26, 22);
+  auto* ccLabel = new QLabel(QStringLiteral("Cc :"), this);
+  ccLabel->setGeometry(12, 68, 30, 22);
+  cc_edit_ = new QLineEdit(this);
+  cc_edit_->setGeometry(46, 68, 270, 22);
+  auto* ccPlus = new QPushButton(QStringLiteral("+"), this);
+  ccPlus->setGeometry(322, 68, 26, 22);
+  hide_ = new QCheckBox(QStringLiteral("Hide this note on successful send"), this);
+  hide_->setGeometry(46, 100, 300, 22);
+  hide_->setChecked(GetDeleteOnSuccessfulSend());
+  auto* ok = new widgets::CHoverBitmapButton(QStringLiteral("OK"), this);
+  ok->LoadBitmaps(widgets::IDB_BUTTON_OK);
+  ok->SetBitmapPosition(1);
+  ok->setGeometry(176, 140, 80, 26);
+  ok->setDefault(true);
+  auto* cancel = new widgets::CHoverBitmapButton(QStringLiteral("Cancel"), this);
+  cancel->LoadBitmaps(widgets::IDB_BUTTON_CANCEL);
+  cancel->SetBitmapPosition(1);
+  cancel->setGeometry(268, 140, 80, 26);
+  connect(toPlus, &QPushButton::clicked, this, [this] { RequestActivePcs(1167); });
+  connect(ccPlus, &QPushButton::clicked, this, [this] { RequestActivePcs(1168); });
+  connect(ok, &QPushButton::clicked, this, &CSendToDlg::accept);
+  connect(cancel, &QPushButton::clicked, this, &CSendToDlg::reject);
+  runPicker = [this](const std::string& list) {
+    CActivePcsDlg picker(this, list);
+    return picker.exec() == QDialog::Accepted ? picker.pickedNames() : std::string();
+  };
+}
+
+bool CSendToDlg::hideOnSuccess() const { return hide_->isChecked(); }
+
+int CSendToDlg::RequestActivePcs(int button) {
+  const ServerEndpoint server = currentServer();
+  std::string list;
+  if (client::RequestActivePcs(server.address, server.port, std::chrono::seconds(30), list) != 1) return 0;
+  const std::string picked = runPicker(list);
+  QLineEdit* field = button == 1167 ? to_edit_ : cc_edit_;
+  if (!picked.empty()) field->setText(QString::fromLatin1(picked.c_str()) + field->text());
+  return 1;
+}
+
+void CSendToDlg::accept() {
+  const SendToLists lists =
+      prepareSendToLists(to_edit_->text().toLatin1().toStdString(), cc_edit_->text().toLatin1().toStdString());
+  if (!lists.message.empty()) {
+    showMessage(lists.message, MessageBoxButtons::Ok, MessageBoxIcon::Information);
+    to_edit_->setFocus();
+    return;
+  }
+  to_ = lists.to;
+  cc_ = lists.cc;
+  third_ = lists.third;
+  if (Profile* profile = applicationProfile()) {
+    profile->WriteProfileInt(kSectionDefault, "DeleteOnSuccessfulSend", hide_->isChecked() ? 1 : 0);
+  }
+  QDialog::accept();
+}
+
+}  // namespace quorix::client::pickers
