@@ -95,10 +95,11 @@ void ServerTrayWindow::SetupTimer(const TimerPeriods& periods) {
                                                                    {kSystemTimeTimer, periods.systemTime}};
         for (const auto& [id, period] : table) {
           QTimer*& timer = timers_[id];
-          if (timer == nullptr) timer = new QTimer(this);
+          if (timer == nullptr) {
+            timer = new QTimer(this);
+            connect(timer, &QTimer::timeout, this, [this, id = id] { TimerHandle(context_, id); });
+          }
           timer->setInterval(period);
-          connect(timer, &QTimer::timeout, this, [this, id = id] { TimerHandle(context_, id); },
-                  Qt::UniqueConnection);
           timer->start();
         }
       },

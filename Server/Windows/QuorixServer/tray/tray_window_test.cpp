@@ -115,6 +115,25 @@ TEST_F(TrayWindow, TheTimersRunOnTheWindowWithTheirPeriods) {
   EXPECT_EQ(window.timerInterval(kMgrTimer), 30'000);
   EXPECT_EQ(window.timerInterval(kExecTimer), 3'600'000);
   EXPECT_EQ(window.timerInterval(kSystemTimeTimer), 120'000);
+
+  // An expiry does the timer's work: SERVERUP from ServTimer.
+  platform::Socket clientPort;
+  std::uint16_t port = 0;
+  ASSERT_TRUE(server::testing::openLoopbackClientPort(clientPort, port));
+  context().endpoints = server::testing::loopbackEndpoints(port);
+  window.SetupTimer({20ms, 1h, 1h, 1h});  // set again: the same four timers, faster
+  EXPECT_EQ(window.timerInterval(kServTimer), 20);
+  bool serverUp = false;
+  EXPECT_TRUE(testing::processEventsUntil([&] {
+    if (platform::waitReadable(clientPort.fd(), nullptr, 0ms) == platform::WaitOutcome::Readable) {
+      std::vector<std::uint8_t> buffer(64);
+      platform::ReceivedDatagram datagram;
+      if (platform::receiveDatagram(clientPort, buffer, datagram).ok() && datagram.size == 2) {
+        serverUp = loadU16(buffer.data()) == SERVERUP;
+      }
+    }
+    return serverUp;
+  }));
 }
 
 TEST_F(TrayWindow, UpdateTellsItAndExitAsksFirst) {
