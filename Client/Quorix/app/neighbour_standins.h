@@ -1,17 +1,12 @@
-// The frame's neighbours among the reminders window and the administrator
-// views, as far as the frame calls them. Each does the least that keeps the
-// frame correct: a PC list request fails at once.
+// The frame's neighbours among the administrator views, as far as the frame
+// calls them. Each does the least that keeps the frame correct: a PC list
+// request fails at once.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
 namespace quorix::client {
-
-class CRemindersWindowManager {
- public:
-  void ShowRemindersWindow() {}
-};
 
 class CNetworkPcList {
  public:
