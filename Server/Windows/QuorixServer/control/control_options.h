@@ -3,7 +3,8 @@
 //   qxserverctl status
 //   qxserverctl preferences [--time-sync on|off] [--max-log-mb N]
 //   qxserverctl password            (current, new and confirmed password:
-//                                    three lines on standard input)
+//                                    three lines on standard input, asked
+//                                    for without echo on a terminal)
 //   qxserverctl alerts [--notes on|off] [--note-recipients PCS]
 //                      [--mail on|off] [--mail-recipients ADDRESSES]
 //                      [--method mapi|smtp] [--smtp-server HOST]
@@ -26,7 +27,7 @@ namespace quorix::server::control {
 inline constexpr const char* kUsage =
     "usage: qxserverctl status\n"
     "       qxserverctl preferences [--time-sync on|off] [--max-log-mb N]\n"
-    "       qxserverctl password   (current, new and confirmed password on three lines of standard input)\n"
+    "       qxserverctl password   (asks for the current, the new and the confirmed password)\n"
     "       qxserverctl alerts [--notes on|off] [--note-recipients PCS] [--mail on|off]\n"
     "                          [--mail-recipients ADDRESSES] [--method mapi|smtp] [--smtp-server HOST]\n"
     "                          [--sender ADDRESS] [--port N]\n"

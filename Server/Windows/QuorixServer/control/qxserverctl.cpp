@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/terminal.h"
 #include "Server/Windows/QuorixServer/control/control_exchange.h"
 #include "Server/Windows/QuorixServer/control/control_options.h"
 
@@ -15,8 +16,21 @@ int main(int argc, char** argv) {
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   std::vector<std::string> passwordLines;
   if (control::needsPasswordLines(arguments)) {
+    // On a terminal each password is asked for and not shown as it is typed.
+    const bool terminal = quorix::platform::isTerminal(0);
+    const char* prompts[] = {"Current Password: ", "New Password: ", "Confirm New Password: "};
     std::string line;
-    while (passwordLines.size() < 3 && std::getline(std::cin, line)) {
+    for (const char* prompt : prompts) {
+      if (terminal) {
+        std::fputs(prompt, stderr);
+        (void)quorix::platform::setTerminalEcho(0, false);
+      }
+      const bool read = static_cast<bool>(std::getline(std::cin, line));
+      if (terminal) {
+        (void)quorix::platform::setTerminalEcho(0, true);
+        std::fputs("\n", stderr);
+      }
+      if (!read) break;
       if (!line.empty() && line.back() == '\r') line.pop_back();
       passwordLines.push_back(line);
     }

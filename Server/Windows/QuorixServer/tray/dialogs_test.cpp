@@ -155,6 +155,7 @@ TEST_F(TrayDialogs, AlertsRefuseAnEmptySenderAndTellAnUnreadableFile) {
     AlertDialog dialog(context());
     dialog.show();
     dialog.senderAddress()->clear();
+    ASSERT_TRUE(testing::saveScreenshot(dialog, "server_alert_dialog_empty_sender"));
     dialog.confirm();
     EXPECT_FALSE(dialog.isVisible());
   }
@@ -201,6 +202,7 @@ TEST_F(TrayDialogs, AMoveIntoTheOldFolderIsRefusedAndTheDialogStays) {
   dialog.show();
   dialog.setFolderPicker([&] { return QString::fromStdString(quorixdb_); });
   dialog.browse();
+  ASSERT_TRUE(testing::saveScreenshot(dialog, "server_database_path_dialog_browsed"));
   dialog.changePath();
   EXPECT_TRUE(dialog.isVisible());
   EXPECT_TRUE(fs::exists(quorixdb_));

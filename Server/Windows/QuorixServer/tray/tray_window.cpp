@@ -7,6 +7,7 @@
 #include <QMetaObject>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <QToolTip>
 
 #include "Server/Windows/QuorixServer/admin/admin_notice.h"
 #include "Server/Windows/QuorixServer/admin/tray_commands.h"
@@ -130,6 +131,9 @@ void ServerTrayWindow::leftClick() {
       return;
     }
   }
+  // Trays that never tell of the pointer resting on the icon show no tip
+  // by themselves: a click shows it.
+  QToolTip::showText(QCursor::pos(), QString::fromStdString(tip()));
 }
 
 std::unique_ptr<QMenu> ServerTrayWindow::buildMenu() const {

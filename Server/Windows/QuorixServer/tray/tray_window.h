@@ -65,7 +65,7 @@ class ServerTrayWindow final : public QWidget, public TrayIcon, public TimerHost
   int timerInterval(int id) const;
 
   // A left click: the first open of the password dialog, the about box and
-  // the alert dialog comes to the front.
+  // the alert dialog comes to the front; with none of them open, the tip shows.
   void leftClick();
   // A right click: false when busy (no menu); otherwise the menu at the
   // cursor, its bottom right corner there, and the chosen command.

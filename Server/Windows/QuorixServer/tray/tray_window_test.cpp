@@ -81,6 +81,7 @@ TEST_F(TrayWindow, OneDialogAtATimeAndNoMenuWhileItIsUp) {
   QDialog* about = window.openDialog(kCommandAbout);
   ASSERT_NE(about, nullptr);
   EXPECT_TRUE(window.busy());
+  ASSERT_TRUE(testing::saveScreenshot(*about, "server_tray_about_from_menu"));
   window.runCommand(kCommandAbout);  // the open box comes to the front instead
   EXPECT_EQ(window.openDialog(kCommandAbout), about);
   EXPECT_FALSE(window.rightClick());  // busy: no menu
@@ -91,6 +92,7 @@ TEST_F(TrayWindow, OneDialogAtATimeAndNoMenuWhileItIsUp) {
   QDialog* preferences = window.openDialog(kCommandPreferences);
   ASSERT_NE(preferences, nullptr);
   EXPECT_EQ(preferences->windowModality(), Qt::ApplicationModal);
+  ASSERT_TRUE(testing::saveScreenshot(*preferences, "server_tray_preferences_from_menu"));
   preferences->reject();
   EXPECT_TRUE(testing::processEventsUntil([&] { return window.openDialog(kCommandPreferences) == nullptr; }));
 }
