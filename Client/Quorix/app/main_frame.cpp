@@ -25,6 +25,7 @@
 #include "Client/Quorix/widgets/bitmaps.h"
 #include "Client/Quorix/widgets/busy_dlg.h"
 #include "Client/Quorix/widgets/colorref.h"
+#include "Client/Quorix/widgets/window_message.h"
 #include "Common/wire_codes.h"
 #include "Platform/file_io.h"
 #include "Platform/host_names.h"
@@ -69,12 +70,7 @@ PostOfficeServices CMainFrame::postOfficeServices() {
 CMainFrame::CMainFrame(QWidget* parent)
     : QMainWindow(parent),
       reminderStore_(WorkingDirectory()),
-      remindersWindows_(&reminderStore_, [this](int message, std::intptr_t wParam, std::intptr_t lParam) {
-        const PrivateMessage name = message == reminders::windows::UM_ALARM_DISMISSED
-                                        ? PrivateMessage::UM_ALARM_DISMISSED
-                                        : PrivateMessage::UM_REMINDERS_WINDOW_CLOSED;
-        QCoreApplication::postEvent(this, new PrivateMessageEvent(name, wParam, lParam));
-      }),
+      remindersWindows_(&reminderStore_, this),
       noteManager_(postOfficeServices()) {
   setWindowTitle("Quorix");
   // Centred on the desktop, 302 x 244, never shown until My Network.
@@ -462,11 +458,6 @@ void CMainFrame::onPrivateMessage(const PrivateMessageEvent& message) {
     case PrivateMessage::UM_BROWSER_CLOSED: notesBrowser_.OnBrowserClosed(); break;
     case PrivateMessage::UM_REMOTE_INSTALL: remoteInstaller_.OnRequest(message.payload()); break;
     case PrivateMessage::UM_PC_LIST_DONE: onPcListDone(message.wParam() == 1); break;
-    case PrivateMessage::UM_REMINDERS_WINDOW_CLOSED: remindersWindows_.OnRemindersWindowClosed(); break;
-    case PrivateMessage::UM_ALARM_DISMISSED:
-      remindersWindows_.OnAlarmDismissed(reinterpret_cast<reminders::windows::CReminderAlarmWnd*>(message.wParam()),
-                                         message.lParam());
-      break;
     case PrivateMessage::UM_QUIT_REQUEST:
       noteManager_.SaveAllNotes();
       QCoreApplication::quit();
@@ -480,6 +471,19 @@ bool CMainFrame::event(QEvent* e) {
   if (auto* due = dynamic_cast<ReminderDueEvent*>(e)) {
     OnReminderDue(due->take());
     return true;
+  }
+  // The reminders window's close notice and an alarm's dismissal come as the
+  // kit's window messages.
+  if (auto* message = dynamic_cast<widgets::WindowMessageEvent*>(e)) {
+    if (message->message() == messageNumber(PrivateMessage::UM_REMINDERS_WINDOW_CLOSED)) {
+      remindersWindows_.OnRemindersWindowClosed();
+      return true;
+    }
+    if (message->message() == messageNumber(PrivateMessage::UM_ALARM_DISMISSED)) {
+      remindersWindows_.OnAlarmDismissed(reinterpret_cast<reminders::windows::CReminderAlarmWnd*>(message->wParam()),
+                                         message->lParam());
+      return true;
+    }
   }
   if (auto* message = dynamic_cast<PrivateMessageEvent*>(e)) {
     onPrivateMessage(*message);

@@ -205,7 +205,7 @@ TEST_F(NoteWindowTest, AttachedFileTravelsInTheBodyAndIsSavedBackWhole) {
   QApplication::processEvents();
   ASSERT_EQ(manager_->ShowNote("Draft", id, 0), 1);
   auto* reopened = dynamic_cast<CNoteWnd*>(manager_->windows().back());
-  saveScreenshot(*reopened, "note_window_attachment");
+  expectScreenshot(*reopened, "note_window_attachment");
   // The file's icon sits after the text: find it by its place on the screen.
   QTextCursor at(reopened->body()->document());
   at.setPosition(16);

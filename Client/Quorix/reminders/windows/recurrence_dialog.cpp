@@ -3,7 +3,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFrame>
 #include <QIntValidator>
 #include <QLineEdit>
@@ -15,6 +14,9 @@
 #include "Client/Quorix/reminders/windows/windows_support.h"
 #include "Client/Quorix/widgets/bitmaps.h"
 #include "Client/Quorix/widgets/colorref.h"
+#include "Client/Quorix/widgets/dialog_units.h"
+#include "Client/Quorix/widgets/flat_combo_box.h"
+#include "Client/Quorix/widgets/flat_date_time_ctrl.h"
 #include "Client/Quorix/widgets/hover_bitmap_button.h"
 
 namespace quorix::reminders::windows {
@@ -38,9 +40,10 @@ QLineEdit* numberEdit(QWidget* parent, const QRect& geometry) {
 }
 
 QComboBox* dropList(QWidget* parent, const QRect& geometry, const QStringList& entries) {
-  auto* list = new QComboBox(parent);
+  auto* list = new widgets::CFlatComboBox(parent);
   list->addItems(entries);
   list->setGeometry(geometry);
+  list->SetColors(kFieldBorder, kFieldBackground, kDropButton);
   return list;
 }
 
@@ -87,77 +90,80 @@ QPushButton* makeDialogButton(QWidget* parent, const QString& caption, int bitma
   return button;
 }
 
-CRecurrenceDlg::CRecurrenceDlg(QWidget* parent) : QDialog(parent) {
+CRecurrenceDlg::CRecurrenceDlg(QWidget* parent) : widgets::CPaintedDialog(parent) {
   setWindowTitle("Set Recurrence");
-  applyDialogColours(this);
-  setFixedSize(dialogUnits(0, 0, 222, 213).size());
+  setFont(widgets::dialogFont());
+  setClientSize(dialogUnits(0, 0, 222, 213).size());
+  QWidget* const area = clientWidget();
 
-  auto* title = placed(new QLabel("Recurrence", this), dialogUnits(5, 6, 80, 10));
+  auto* title = placed(new QLabel("Recurrence", area), dialogUnits(5, 6, 80, 10));
   title->setFont(boldLabelFont());
-  set_ = placed(new QRadioButton("&Set", this), dialogUnits(59, 17, 50, 10));
-  reset_ = placed(new QRadioButton("&Reset", this), dialogUnits(126, 17, 50, 10));
-  patternTitle_ = placed(new QLabel("Recurrence Pattern", this), dialogUnits(5, 35, 100, 10));
+  set_ = placed(new QRadioButton("&Set", area), dialogUnits(59, 17, 50, 10));
+  reset_ = placed(new QRadioButton("&Reset", area), dialogUnits(126, 17, 50, 10));
+  patternTitle_ = placed(new QLabel("Recurrence Pattern", area), dialogUnits(5, 35, 100, 10));
   patternTitle_->setFont(boldLabelFont());
   const char* const patternTexts[4] = {"&Daily", "&Weekly", "&Monthly", "&Yearly"};
   const int patternX[4] = {17, 67, 118, 169};
   auto* patternGroup = new QButtonGroup(this);
   for (int i = 0; i < 4; ++i) {
-    patterns_[static_cast<std::size_t>(i)] = placed(new QRadioButton(patternTexts[i], this), dialogUnits(patternX[i], 49, 48, 10));
+    patterns_[static_cast<std::size_t>(i)] = placed(new QRadioButton(patternTexts[i], area), dialogUnits(patternX[i], 49, 48, 10));
     patternGroup->addButton(patterns_[static_cast<std::size_t>(i)], i);
     connect(patterns_[static_cast<std::size_t>(i)], &QRadioButton::clicked, this, &CRecurrenceDlg::ShowPatternControls);
   }
-  auto* line = new QFrame(this);
+  auto* line = new QFrame(area);
   line->setFrameShape(QFrame::HLine);
   line->setFrameShadow(QFrame::Sunken);
   line->setGeometry(dialogUnits(11, 62, 198, 2));
   line_ = line;
-  every_ = placed(new QLabel("Every", this), dialogUnits(70, 71, 22, 8));
-  interval_ = numberEdit(this, dialogUnits(93, 69, 18, 11));
-  unit_ = placed(new QLabel("Days", this), dialogUnits(114, 71, 50, 8));
+  every_ = placed(new QLabel("Every", area), dialogUnits(70, 71, 22, 8));
+  interval_ = numberEdit(area, dialogUnits(93, 69, 18, 11));
+  unit_ = placed(new QLabel("Days", area), dialogUnits(114, 71, 50, 8));
 
   const char* const dayTexts[7] = {"S&unday", "Mond&ay", "&Tuesday", "W&ednesday", "T&hursday", "&Friday", "Satu&rday"};
   const int dayX[7] = {16, 61, 108, 155, 16, 61, 108};
   const int dayWidth[7] = {45, 47, 47, 64, 45, 47, 64};
   for (int i = 0; i < 7; ++i) {
     weekdays_[static_cast<std::size_t>(i)] =
-        placed(new QCheckBox(dayTexts[i], this), dialogUnits(dayX[i], i < 4 ? 87 : 105, dayWidth[i], 10));
+        placed(new QCheckBox(dayTexts[i], area), dialogUnits(dayX[i], i < 4 ? 87 : 105, dayWidth[i], 10));
   }
 
   monthModes_ = new QButtonGroup(this);
-  onDay_ = placed(new QRadioButton("&On", this), dialogUnits(10, 87, 28, 10));
-  onOrdinal_ = placed(new QRadioButton("O&n", this), dialogUnits(10, 105, 28, 10));
+  onDay_ = placed(new QRadioButton("&On", area), dialogUnits(10, 87, 28, 10));
+  onOrdinal_ = placed(new QRadioButton("O&n", area), dialogUnits(10, 105, 28, 10));
   monthModes_->addButton(onDay_, 0);
   monthModes_->addButton(onOrdinal_, 1);
-  day_ = numberEdit(this, dialogUnits(39, 85, 16, 11));
-  dayText_ = placed(new ClickableLabel("(st) th", this), dialogUnits(57, 87, 20, 8));
-  dayOf_ = placed(new ClickableLabel("of", this), dialogUnits(78, 87, 10, 8));
-  dayMonth_ = dropList(this, dialogUnits(91, 86, 62, 12), monthNames());
-  ordinal_ = dropList(this, dialogUnits(38, 104, 48, 12), {"First", "Second", "Third", "Fourth", "Last"});
-  ordinalDay_ = dropList(this, dialogUnits(89, 104, 53, 12),
+  day_ = numberEdit(area, dialogUnits(39, 85, 16, 11));
+  dayText_ = placed(new ClickableLabel("(st) th", area), dialogUnits(57, 87, 20, 8));
+  dayOf_ = placed(new ClickableLabel("of", area), dialogUnits(78, 87, 10, 8));
+  dayMonth_ = dropList(area, dialogUnits(91, 86, 62, 12), monthNames());
+  ordinal_ = dropList(area, dialogUnits(38, 104, 48, 12), {"First", "Second", "Third", "Fourth", "Last"});
+  ordinalDay_ = dropList(area, dialogUnits(89, 104, 53, 12),
                          {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Day"});
-  ordinalOf_ = placed(new ClickableLabel("of", this), dialogUnits(144, 106, 8, 8));
-  ordinalMonth_ = dropList(this, dialogUnits(152, 104, 62, 12), monthNames());
+  ordinalOf_ = placed(new ClickableLabel("of", area), dialogUnits(144, 106, 8, 8));
+  ordinalMonth_ = dropList(area, dialogUnits(152, 104, 62, 12), monthNames());
 
-  endTitle_ = placed(new QLabel("Pattern End", this), dialogUnits(5, 122, 80, 10));
+  endTitle_ = placed(new QLabel("Pattern End", area), dialogUnits(5, 122, 80, 10));
   endTitle_->setFont(boldLabelFont());
   endChoices_ = new QButtonGroup(this);
   const char* const endTexts[3] = {"Does not end", "Ends after", "Ends on"};
   const int endY[3] = {135, 150, 166};
   for (int i = 0; i < 3; ++i) {
-    ends_[static_cast<std::size_t>(i)] = placed(new QRadioButton(endTexts[i], this), dialogUnits(23, endY[i], 62, 10));
+    ends_[static_cast<std::size_t>(i)] = placed(new QRadioButton(endTexts[i], area), dialogUnits(23, endY[i], 62, 10));
     endChoices_->addButton(ends_[static_cast<std::size_t>(i)], i);
   }
-  count_ = numberEdit(this, dialogUnits(72, 149, 18, 11));
+  count_ = numberEdit(area, dialogUnits(72, 149, 18, 11));
   count_->raise();
-  occurrences_ = placed(new ClickableLabel("occurrences", this), dialogUnits(93, 150, 50, 8));
-  endDate_ = placed(new QDateEdit(this), dialogUnits(66, 165, 132, 12));
+  occurrences_ = placed(new ClickableLabel("occurrences", area), dialogUnits(93, 150, 50, 8));
+  auto* picker = placed(new widgets::CFlatDateTimeCtrl(area), dialogUnits(66, 165, 132, 12));
+  picker->SetColors(kFieldBorder, kFieldBackground, kDropButton);
+  endDate_ = picker;
   endDate_->raise();
   endDate_->setLocale(englishLocale());
   endDate_->setDisplayFormat("dddd, MMMM dd, yyyy");
   endDate_->setCalendarPopup(true);
 
-  QPushButton* ok = makeDialogButton(this, "OK", widgets::IDB_BUTTON_OK, dialogUnits(55, 189, 41, 15));
-  QPushButton* cancel = makeDialogButton(this, "Cancel", widgets::IDB_BUTTON_CANCEL, dialogUnits(126, 188, 41, 15));
+  QPushButton* ok = makeDialogButton(area, "OK", widgets::IDB_BUTTON_OK, dialogUnits(55, 189, 41, 15));
+  QPushButton* cancel = makeDialogButton(area, "Cancel", widgets::IDB_BUTTON_CANCEL, dialogUnits(126, 188, 41, 15));
   ok->setDefault(true);
   connect(ok, &QPushButton::clicked, this, &CRecurrenceDlg::OnOK);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -187,13 +193,11 @@ bool CRecurrenceDlg::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void CRecurrenceDlg::paintEvent(QPaintEvent* event) {
-  QDialog::paintEvent(event);
-  // A one-pixel border round each edit: the field colour while it shows,
-  // the background (erasing it) while it is hidden.
+  widgets::CPaintedDialog::paintEvent(event);
+  // The border of an edit shows only while the edit does.
   QPainter painter(this);
   for (QLineEdit* edit : {interval_, day_, count_}) {
-    painter.setPen(widgets::colorRef(edit->isVisible() ? kFieldBorder : kDialogBackground));
-    painter.drawRect(edit->geometry().adjusted(-1, -1, 0, 0));
+    if (edit->isVisible()) widgets::DrawControlBorder(this, edit, painter, kFieldBorder);
   }
 }
 
@@ -228,7 +232,7 @@ void CRecurrenceDlg::RuleToControls() {
 
 void CRecurrenceDlg::ShowRecurrenceControls() {
   const bool recurs = set_->isChecked();
-  for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+  for (QWidget* child : clientWidget()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
     if (child == set_ || child == reset_ || qobject_cast<QPushButton*>(child) != nullptr) continue;
     if (qobject_cast<QLabel*>(child) != nullptr && static_cast<QLabel*>(child)->text() == "Recurrence") continue;
     child->setVisible(recurs);
@@ -301,16 +305,17 @@ void CRecurrenceDlg::OnOK() {
   accept();
 }
 
-CReminderActionDlg::CReminderActionDlg(QWidget* parent) : QDialog(parent) {
+CReminderActionDlg::CReminderActionDlg(QWidget* parent) : widgets::CPaintedDialog(parent) {
   setWindowTitle("Set Action");
-  applyDialogColours(this);
-  setFixedSize(dialogUnits(0, 0, 122, 79).size());
-  auto* title = placed(new QLabel("Action", this), dialogUnits(6, 6, 60, 10));
+  setFont(widgets::dialogFont());
+  setClientSize(dialogUnits(0, 0, 122, 79).size());
+  QWidget* const area = clientWidget();
+  auto* title = placed(new QLabel("Action", area), dialogUnits(6, 6, 60, 10));
   title->setFont(boldLabelFont());
-  show_ = placed(new QCheckBox("&Show Reminder", this), dialogUnits(23, 20, 80, 10));
-  beep_ = placed(new QCheckBox("&Beep", this), dialogUnits(23, 35, 80, 10));
-  QPushButton* ok = makeDialogButton(this, "OK", widgets::IDB_BUTTON_OK, dialogUnits(13, 55, 41, 15));
-  QPushButton* cancel = makeDialogButton(this, "Cancel", widgets::IDB_BUTTON_CANCEL, dialogUnits(67, 55, 41, 15));
+  show_ = placed(new QCheckBox("&Show Reminder", area), dialogUnits(23, 20, 80, 10));
+  beep_ = placed(new QCheckBox("&Beep", area), dialogUnits(23, 35, 80, 10));
+  QPushButton* ok = makeDialogButton(area, "OK", widgets::IDB_BUTTON_OK, dialogUnits(13, 55, 41, 15));
+  QPushButton* cancel = makeDialogButton(area, "Cancel", widgets::IDB_BUTTON_CANCEL, dialogUnits(67, 55, 41, 15));
   ok->setDefault(true);
   connect(ok, &QPushButton::clicked, this, &CReminderActionDlg::OnOK);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);

@@ -3,16 +3,16 @@
 // caller sets the record, runs the dialog and reads the record back after OK.
 #pragma once
 
-#include <QDialog>
 #include <QLabel>
 #include <array>
 
 #include "Client/Quorix/reminders/reminder_records.h"
+#include "Client/Quorix/widgets/painted_dialog.h"
 
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
+class QDateTimeEdit;
 class QLineEdit;
 class QRadioButton;
 class QPushButton;
@@ -32,7 +32,7 @@ class ClickableLabel : public QLabel {
   void mousePressEvent(QMouseEvent* event) override;
 };
 
-class CRecurrenceDlg : public QDialog {
+class CRecurrenceDlg : public widgets::CPaintedDialog {
   Q_OBJECT
  public:
   explicit CRecurrenceDlg(QWidget* parent = nullptr);
@@ -59,7 +59,7 @@ class CRecurrenceDlg : public QDialog {
   QComboBox* ordinalList() const { return ordinal_; }
   QComboBox* ordinalDayList() const { return ordinalDay_; }
   QComboBox* ordinalMonthList() const { return ordinalMonth_; }
-  QDateEdit* endDatePicker() const { return endDate_; }
+  QDateTimeEdit* endDatePicker() const { return endDate_; }
   QLabel* unitLabel() const { return unit_; }
   int monthMode() const;
   int endChoice() const;
@@ -94,7 +94,7 @@ class CRecurrenceDlg : public QDialog {
   std::array<QRadioButton*, 3> ends_{};
   QLineEdit* count_ = nullptr;
   ClickableLabel* occurrences_ = nullptr;
-  QDateEdit* endDate_ = nullptr;
+  QDateTimeEdit* endDate_ = nullptr;
   QWidget* patternTitle_ = nullptr;
   QWidget* line_ = nullptr;
   QWidget* endTitle_ = nullptr;
@@ -102,7 +102,7 @@ class CRecurrenceDlg : public QDialog {
   QButtonGroup* endChoices_ = nullptr;
 };
 
-class CReminderActionDlg : public QDialog {
+class CReminderActionDlg : public widgets::CPaintedDialog {
   Q_OBJECT
  public:
   explicit CReminderActionDlg(QWidget* parent = nullptr);

@@ -2,14 +2,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
+#include <QDateTimeEdit>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QTextEdit>
-#include <QTimeEdit>
 
 #include "Client/Quorix/reminders/reminder_editing.h"
 #include "Client/Quorix/reminders/reminder_texts.h"
@@ -17,6 +15,9 @@
 #include "Client/Quorix/reminders/windows/windows_support.h"
 #include "Client/Quorix/widgets/bitmaps.h"
 #include "Client/Quorix/widgets/colorref.h"
+#include "Client/Quorix/widgets/dialog_units.h"
+#include "Client/Quorix/widgets/flat_combo_box.h"
+#include "Client/Quorix/widgets/flat_date_time_ctrl.h"
 
 namespace quorix::reminders::windows {
 
@@ -42,9 +43,18 @@ QLineEdit* amountEdit(QWidget* parent, const QRect& geometry) {
 }
 
 QComboBox* unitList(QWidget* parent, const QRect& geometry) {
-  auto* list = placed(new QComboBox(parent), geometry);
+  auto* list = placed(new widgets::CFlatComboBox(parent), geometry);
   list->addItems({"Minutes", "Hours", "Days", "Weeks", "Months"});
+  list->SetColors(kFieldBorder, kFieldBackground, kDropButton);
   return list;
+}
+
+QDateTimeEdit* picker(QWidget* parent, const QRect& geometry, const char* format) {
+  auto* control = placed(new widgets::CFlatDateTimeCtrl(parent), geometry);
+  control->SetColors(kFieldBorder, kFieldBackground, kDropButton);
+  control->setLocale(englishLocale());
+  control->setDisplayFormat(format);
+  return control;
 }
 
 QLabel* label(QWidget* parent, const char* text, const QRect& geometry, bool bold = false) {
@@ -53,47 +63,37 @@ QLabel* label(QWidget* parent, const char* text, const QRect& geometry, bool bol
   return l;
 }
 
-void drawBorders(QWidget* dialog, std::initializer_list<QWidget*> fields) {
-  QPainter painter(dialog);
-  painter.setPen(widgets::colorRef(kFieldBorder));
-  for (QWidget* field : fields) painter.drawRect(field->geometry().adjusted(-1, -1, 0, 0));
-}
-
 }  // namespace
 
 CReminderDlg::CReminderDlg(CReminderStore* store, std::string typeName, QWidget* parent)
-    : QDialog(parent), store_(store), typeName_(std::move(typeName)) {
+    : widgets::CPaintedDialog(parent), store_(store), typeName_(std::move(typeName)) {
   setWindowTitle("New Reminder");
-  applyDialogColours(this);
-  setFixedSize(dialogUnits(0, 0, 228, 247).size());
-  label(this, "Reminder", dialogUnits(6, 5, 57, 11), true);
-  label(this, "Name : ", dialogUnits(17, 19, 26, 9));
-  name_ = placed(new QLineEdit(this), dialogUnits(44, 18, 172, 12));
+  setFont(widgets::dialogFont());
+  setClientSize(dialogUnits(0, 0, 228, 247).size());
+  QWidget* const area = clientWidget();
+  label(area, "Reminder", dialogUnits(6, 5, 57, 11), true);
+  label(area, "Name : ", dialogUnits(17, 19, 26, 9));
+  name_ = placed(new QLineEdit(area), dialogUnits(44, 18, 172, 12));
   name_->setFrame(false);
-  label(this, "Note : ", dialogUnits(21, 34, 22, 9));
-  note_ = placed(new QTextEdit(this), dialogUnits(43, 35, 172, 36));
+  label(area, "Note : ", dialogUnits(21, 34, 22, 9));
+  note_ = placed(new QTextEdit(area), dialogUnits(43, 35, 172, 36));
   note_->setAcceptRichText(false);
   note_->setFrameShape(QFrame::NoFrame);
   note_->setTextColor(widgets::colorRef(kFieldText));
-  label(this, "Start at : ", dialogUnits(10, 76, 32, 8));
-  date_ = placed(new QDateEdit(this), dialogUnits(43, 75, 123, 12));
-  date_->setLocale(englishLocale());
-  date_->setDisplayFormat("dddd, MMMM dd, yyyy");
-  date_->setCalendarPopup(true);
-  time_ = placed(new QTimeEdit(this), dialogUnits(170, 75, 46, 13));
-  time_->setLocale(englishLocale());
-  time_->setDisplayFormat("hh:mm AP");
+  label(area, "Start at : ", dialogUnits(10, 76, 32, 8));
+  date_ = picker(area, dialogUnits(43, 75, 123, 12), "dddd, MMMM dd, yyyy");
+  time_ = picker(area, dialogUnits(170, 75, 46, 13), "hh:mm AP");
   time_->setAlignment(Qt::AlignRight);
-  label(this, "Remind", dialogUnits(12, 92, 28, 8));
-  advance_ = amountEdit(this, dialogUnits(43, 91, 17, 12));
-  advanceUnit_ = unitList(this, dialogUnits(63, 91, 51, 12));
-  label(this, "in advance", dialogUnits(118, 93, 40, 8));
-  label(this, "Duration : ", dialogUnits(6, 109, 36, 8));
-  duration_ = amountEdit(this, dialogUnits(43, 108, 17, 12));
-  durationUnit_ = unitList(this, dialogUnits(63, 108, 51, 12));
-  skip_ = placed(new QCheckBox("&Don't remind me when duration time is passed", this), dialogUnits(43, 124, 175, 9));
-  label(this, "Recurrence", dialogUnits(6, 137, 61, 10), true);
-  recurrenceText_ = label(this, "", dialogUnits(41, 149, 141, 25));
+  label(area, "Remind", dialogUnits(12, 92, 28, 8));
+  advance_ = amountEdit(area, dialogUnits(43, 91, 17, 12));
+  advanceUnit_ = unitList(area, dialogUnits(63, 91, 51, 12));
+  label(area, "in advance", dialogUnits(118, 93, 40, 8));
+  label(area, "Duration : ", dialogUnits(6, 109, 36, 8));
+  duration_ = amountEdit(area, dialogUnits(43, 108, 17, 12));
+  durationUnit_ = unitList(area, dialogUnits(63, 108, 51, 12));
+  skip_ = placed(new QCheckBox("&Don't remind me when duration time is passed", area), dialogUnits(43, 124, 175, 9));
+  label(area, "Recurrence", dialogUnits(6, 137, 61, 10), true);
+  recurrenceText_ = label(area, "", dialogUnits(41, 149, 141, 25));
   recurrenceText_->setWordWrap(true);
   recurrenceText_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   recurrenceText_->setAutoFillBackground(true);
@@ -101,17 +101,20 @@ CReminderDlg::CReminderDlg(CReminderStore* store, std::string typeName, QWidget*
   fieldPalette.setColor(QPalette::Window, widgets::colorRef(kFieldBackground));
   fieldPalette.setColor(QPalette::WindowText, widgets::colorRef(kFieldText));
   recurrenceText_->setPalette(fieldPalette);
-  QPushButton* setRecurrence = makeDialogButton(this, "Set", 0, dialogUnits(184, 148, 32, 27));
-  label(this, "Action", dialogUnits(6, 178, 31, 8), true);
-  actionText_ = label(this, "", dialogUnits(41, 188, 141, 25));
+  QPushButton* setRecurrence = makeDialogButton(area, "Set", 0, dialogUnits(184, 148, 32, 27));
+  label(area, "Action", dialogUnits(6, 178, 31, 8), true);
+  actionText_ = label(area, "", dialogUnits(41, 188, 141, 25));
   actionText_->setWordWrap(true);
   actionText_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   actionText_->setAutoFillBackground(true);
   actionText_->setPalette(fieldPalette);
-  QPushButton* setAction = makeDialogButton(this, "Set", 0, dialogUnits(184, 187, 32, 27));
-  QPushButton* ok = makeDialogButton(this, "OK", widgets::IDB_BUTTON_OK, dialogUnits(58, 224, 41, 15));
-  QPushButton* cancel = makeDialogButton(this, "Cancel", widgets::IDB_BUTTON_CANCEL, dialogUnits(127, 224, 41, 15));
+  QPushButton* setAction = makeDialogButton(area, "Set", 0, dialogUnits(184, 187, 32, 27));
+  QPushButton* ok = makeDialogButton(area, "OK", widgets::IDB_BUTTON_OK, dialogUnits(58, 224, 41, 15));
+  QPushButton* cancel = makeDialogButton(area, "Cancel", widgets::IDB_BUTTON_CANCEL, dialogUnits(127, 224, 41, 15));
   ok->setDefault(true);
+  for (QWidget* field : std::initializer_list<QWidget*>{name_, note_, advance_, duration_, recurrenceText_, actionText_}) {
+    addBorderedControl(field);
+  }
   connect(setRecurrence, &QPushButton::clicked, this, &CReminderDlg::OnSetRecurrence);
   connect(setAction, &QPushButton::clicked, this, &CReminderDlg::OnSetAction);
   connect(ok, &QPushButton::clicked, this, &CReminderDlg::OnOK);
@@ -226,20 +229,18 @@ void CReminderDlg::OnSetAction() {
   actionText_->setText(QString::fromStdString(DescribeAction(record_.action)));
 }
 
-void CReminderDlg::paintEvent(QPaintEvent* event) {
-  QDialog::paintEvent(event);
-  drawBorders(this, {name_, note_, advance_, duration_, recurrenceText_, actionText_});
-}
-
-CReminderTypeDlg::CReminderTypeDlg(CReminderStore* store, QWidget* parent) : QDialog(parent), store_(store) {
+CReminderTypeDlg::CReminderTypeDlg(CReminderStore* store, QWidget* parent)
+    : widgets::CPaintedDialog(parent), store_(store) {
   setWindowTitle("New Reminder Type");
-  applyDialogColours(this);
-  setFixedSize(dialogUnits(0, 0, 149, 55).size());
-  label(this, "Reminder Type : ", dialogUnits(9, 10, 56, 9));
-  name_ = placed(new QLineEdit(this), dialogUnits(66, 9, 69, 12));
+  setFont(widgets::dialogFont());
+  setClientSize(dialogUnits(0, 0, 149, 55).size());
+  QWidget* const area = clientWidget();
+  label(area, "Reminder Type : ", dialogUnits(9, 10, 56, 9));
+  name_ = placed(new QLineEdit(area), dialogUnits(66, 9, 69, 12));
   name_->setFrame(false);
-  QPushButton* ok = makeDialogButton(this, "OK", widgets::IDB_BUTTON_OK, dialogUnits(29, 32, 41, 13));
-  QPushButton* cancel = makeDialogButton(this, "Cancel", widgets::IDB_BUTTON_CANCEL, dialogUnits(83, 32, 41, 13));
+  addBorderedControl(name_);
+  QPushButton* ok = makeDialogButton(area, "OK", widgets::IDB_BUTTON_OK, dialogUnits(29, 32, 41, 13));
+  QPushButton* cancel = makeDialogButton(area, "Cancel", widgets::IDB_BUTTON_CANCEL, dialogUnits(83, 32, 41, 13));
   ok->setDefault(true);
   connect(ok, &QPushButton::clicked, this, &CReminderTypeDlg::OnOK);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -271,11 +272,6 @@ void CReminderTypeDlg::OnOK() {
     return;
   }
   accept();
-}
-
-void CReminderTypeDlg::paintEvent(QPaintEvent* event) {
-  QDialog::paintEvent(event);
-  drawBorders(this, {name_});
 }
 
 }  // namespace quorix::reminders::windows

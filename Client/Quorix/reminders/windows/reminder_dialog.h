@@ -5,23 +5,22 @@
 // close with OK only after the store accepted.
 #pragma once
 
-#include <QDialog>
 #include <string>
 
 #include "Client/Quorix/reminders/reminder_records.h"
 #include "Client/Quorix/reminders/reminder_store.h"
+#include "Client/Quorix/widgets/painted_dialog.h"
 
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
+class QDateTimeEdit;
 class QLabel;
 class QLineEdit;
 class QTextEdit;
-class QTimeEdit;
 
 namespace quorix::reminders::windows {
 
-class CReminderDlg : public QDialog {
+class CReminderDlg : public widgets::CPaintedDialog {
   Q_OBJECT
  public:
   // store: the main frame's (null: OK does nothing); typeName: the type the
@@ -39,17 +38,14 @@ class CReminderDlg : public QDialog {
 
   QLineEdit* nameEdit() const { return name_; }
   QTextEdit* noteEdit() const { return note_; }
-  QDateEdit* datePicker() const { return date_; }
-  QTimeEdit* timePicker() const { return time_; }
+  QDateTimeEdit* datePicker() const { return date_; }
+  QDateTimeEdit* timePicker() const { return time_; }
   QLineEdit* advanceEdit() const { return advance_; }
   QLineEdit* durationEdit() const { return duration_; }
   QComboBox* advanceUnitList() const { return advanceUnit_; }
   QComboBox* durationUnitList() const { return durationUnit_; }
   QLabel* recurrenceText() const { return recurrenceText_; }
   QLabel* actionText() const { return actionText_; }
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
 
  private:
   void RecordToControls();
@@ -64,8 +60,8 @@ class CReminderDlg : public QDialog {
   ReminderRecord original_;
   QLineEdit* name_ = nullptr;
   QTextEdit* note_ = nullptr;
-  QDateEdit* date_ = nullptr;
-  QTimeEdit* time_ = nullptr;
+  QDateTimeEdit* date_ = nullptr;
+  QDateTimeEdit* time_ = nullptr;
   QLineEdit* advance_ = nullptr;
   QComboBox* advanceUnit_ = nullptr;
   QLineEdit* duration_ = nullptr;
@@ -75,7 +71,7 @@ class CReminderDlg : public QDialog {
   QLabel* actionText_ = nullptr;
 };
 
-class CReminderTypeDlg : public QDialog {
+class CReminderTypeDlg : public widgets::CPaintedDialog {
   Q_OBJECT
  public:
   explicit CReminderTypeDlg(CReminderStore* store, QWidget* parent = nullptr);
@@ -85,9 +81,6 @@ class CReminderTypeDlg : public QDialog {
   const ReminderTypeRecord& record() const { return record_; }
   void OnOK();
   QLineEdit* nameEdit() const { return name_; }
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
 
  private:
   CReminderStore* store_;

@@ -3,7 +3,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QPushButton>
 #include <QTableWidget>
 #include <cmath>
 
@@ -13,6 +12,10 @@
 #include "Client/Quorix/reminders/windows/reminders_frame.h"
 #include "Client/Quorix/reminders/windows/windows_support.h"
 #include "Client/Quorix/widgets/colorref.h"
+#include "Client/Quorix/widgets/dialog_units.h"
+#include "Client/Quorix/widgets/frame_drawing.h"
+#include "Client/Quorix/widgets/shaped_button.h"
+#include "Client/Quorix/widgets/window_message.h"
 
 namespace quorix::reminders::windows {
 
@@ -63,9 +66,9 @@ CReminderRightView::CReminderRightView(CReminderFrameWnd* frame, CReminderStore*
   delete_ = makeToolButton(this, "x", "Delete reminder");
   grid_ = new QTableWidget(this);
   grid_->installEventFilter(this);
-  connect(new_, &QPushButton::clicked, this, &CReminderRightView::OnNewReminder);
-  connect(modify_, &QPushButton::clicked, this, &CReminderRightView::OnModifyReminder);
-  connect(delete_, &QPushButton::clicked, this, &CReminderRightView::OnDeleteReminder);
+  connect(new_, &widgets::CShapedButton::clicked, this, &CReminderRightView::OnNewReminder);
+  connect(modify_, &widgets::CShapedButton::clicked, this, &CReminderRightView::OnModifyReminder);
+  connect(delete_, &widgets::CShapedButton::clicked, this, &CReminderRightView::OnDeleteReminder);
   connect(grid_, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { OnOpenRow(row + 1); });
   SetupGrid();
   LayoutControls();
@@ -79,7 +82,7 @@ void CReminderRightView::SetupGrid() {
   grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   grid_->verticalHeader()->hide();
   grid_->setShowGrid(false);
-  grid_->setFont(dialogFont());
+  grid_->setFont(widgets::dialogFont());
   grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   grid_->setIconSize(QSize(16, 16));
   QPalette palette = grid_->palette();
@@ -131,13 +134,21 @@ void CReminderRightView::SizeColumns() {
 void CReminderRightView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(QRect(-2, 0, width() + 2, 38), colorRef(kBandBlue));
-  const QRect r(-2, 38, width() + 2, height() - 38);
-  painter.fillRect(r, colorRef(kGridBackground));
-  painter.fillRect(QRect(r.left(), r.top(), r.width(), 2), colorRef(kBandBlue));
-  painter.fillRect(QRect(r.right() - 1, r.top(), 2, r.height()), colorRef(kBandBlue));
-  painter.fillRect(QRect(r.left(), r.bottom() - 1, r.width(), 2), colorRef(kBandBlue));
-  painter.setPen(colorRef(kHeaderBackground));
-  painter.drawRoundedRect(r.adjusted(2, 2, -3, -3), 4, 4);
+  const int l = -2;
+  const int t = 38;
+  const int r = width();
+  const int b = height();
+  // The header row's height in pixels plus 6.
+  const int h = static_cast<int>(kRowHeightTwips / twipsPerPixel(grid_) + 6);
+  painter.fillRect(QRect(l + 1, t + 1, r - l - 6, h), colorRef(kHeaderBackground));
+  painter.fillRect(QRect(r - 7, t + 1, r, h), colorRef(kHeaderBackground));
+  painter.fillRect(QRect(l + 1, t + 1, r - l, 6), colorRef(kHeaderBackground));
+  painter.fillRect(QRect(l, b - 6, r - l, 6), colorRef(kGridBackground));
+  painter.fillRect(QRect(l, t + h, 6, b - t), colorRef(kGridBackground));
+  painter.fillRect(QRect(r - 6, t + h, r, b - t), colorRef(kGridBackground));
+  widgets::DrawBorderFrame(painter, l, t, r, b, kBandBlue, kHeaderBackground, 2);
+  widgets::DrawRoundCorners(painter, l + 2, t + 2, r - 2, b - 2, kBandBlue, kBandBlue, kBandBlue, kBandBlue,
+                            kHeaderBackground);
 }
 
 int CReminderRightView::Rows() const { return grid_->rowCount() + 1; }
@@ -331,7 +342,7 @@ bool CReminderRightView::event(QEvent* e) {
     return true;
   }
   if (e->type() == eventTypeOf(UM_OPEN_REMINDER_ROW)) {
-    OnOpenRow(static_cast<int>(static_cast<ReminderWindowEvent*>(e)->wParam()));
+    OnOpenRow(static_cast<int>(static_cast<widgets::WindowMessageEvent*>(e)->wParam()));
     return true;
   }
   return QWidget::event(e);

@@ -14,8 +14,11 @@
 
 #include "Client/Quorix/reminders/reminder_store.h"
 
-class QPushButton;
 class QTableWidget;
+
+namespace quorix::widgets {
+class CShapedButton;
+}
 
 namespace quorix::reminders::windows {
 
@@ -62,9 +65,9 @@ class CReminderRightView : public QWidget {
 
   CReminderFrameWnd* frame_;
   CReminderStore* store_;
-  QPushButton* modify_ = nullptr;
-  QPushButton* delete_ = nullptr;
-  QPushButton* new_ = nullptr;
+  widgets::CShapedButton* modify_ = nullptr;
+  widgets::CShapedButton* delete_ = nullptr;
+  widgets::CShapedButton* new_ = nullptr;
   QTableWidget* grid_ = nullptr;
 };
 

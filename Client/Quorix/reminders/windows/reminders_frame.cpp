@@ -2,9 +2,7 @@
 
 #include <QCloseEvent>
 #include <QGuiApplication>
-#include <QHeaderView>
 #include <QPainter>
-#include <QPushButton>
 #include <QScreen>
 #include <QTreeWidget>
 
@@ -13,6 +11,8 @@
 #include "Client/Quorix/reminders/windows/reminder_list_view.h"
 #include "Client/Quorix/reminders/windows/windows_support.h"
 #include "Client/Quorix/widgets/colorref.h"
+#include "Client/Quorix/widgets/frame_drawing.h"
+#include "Client/Quorix/widgets/window_message.h"
 
 namespace quorix::reminders::windows {
 
@@ -26,50 +26,33 @@ constexpr std::uint32_t kTypeColour = 0x8000;
 constexpr std::uint32_t kTypeViewLine = 0xFFFF80;
 constexpr std::uint32_t kPanelLine = 0xFFFF00;
 
-void styleItem(QTreeWidgetItem* item, std::uint32_t colour) {
-  QFont font = item->font(0);
+// The pictures of a round tool button on the key colour (pure blue) that
+// the shape leaves out: normal, hover, pressed.
+QPixmap toolPicture(const QString& sign, std::uint32_t face) {
+  QPixmap picture(34, 32);
+  picture.fill(QColor(0, 0, 255));
+  QPainter painter(&picture);
+  painter.setBrush(colorRef(face));
+  painter.setPen(QPen(colorRef(kLabelText), 2));
+  painter.drawEllipse(QRect(3, 2, 28, 28));
+  QFont font = painter.font();
   font.setBold(true);
-  item->setFont(0, font);
-  item->setForeground(0, colorRef(colour));
-}
-
-// A band of w pixels along the inside of the rectangle, a one-pixel line
-// just inside it, and corners rounded by single pixels.
-void drawFramedPanel(QPainter& painter, const QRect& r, std::uint32_t line, int w) {
-  const QColor band = colorRef(kBandBlue);
-  painter.fillRect(QRect(r.left(), r.top(), r.width(), w), band);
-  painter.fillRect(QRect(r.right() - w + 1, r.top(), w, r.height()), band);
-  painter.fillRect(QRect(r.left(), r.bottom() - w + 1, r.width(), w), band);
-  painter.fillRect(QRect(r.left(), r.top(), w, r.height()), band);
-  painter.setPen(colorRef(line));
-  painter.drawRoundedRect(r.adjusted(w, w, -w - 1, -w - 1), 4, 4);
+  font.setPixelSize(16);
+  painter.setFont(font);
+  painter.setPen(colorRef(kFieldText));
+  painter.drawText(QRect(3, 2, 28, 28), Qt::AlignCenter, sign);
+  return picture;
 }
 
 }  // namespace
 
-QPushButton* makeToolButton(QWidget* parent, const QString& sign, const QString& tip) {
-  QPixmap picture(34, 32);
-  picture.fill(Qt::transparent);
-  {
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(colorRef(kFieldBackground));
-    painter.setPen(QPen(colorRef(kLabelText), 2));
-    painter.drawEllipse(QRectF(3, 2, 28, 28));
-    QFont font = painter.font();
-    font.setBold(true);
-    font.setPixelSize(16);
-    painter.setFont(font);
-    painter.setPen(colorRef(kFieldText));
-    painter.drawText(QRectF(3, 2, 28, 28), Qt::AlignCenter, sign);
-  }
-  auto* button = new QPushButton(parent);
-  button->setIcon(QIcon(picture));
-  button->setIconSize(picture.size());
-  button->setFlat(true);
-  button->setFixedSize(34, 32);
+widgets::CShapedButton* makeToolButton(QWidget* parent, const QString& sign, const QString& tip) {
+  auto* button = new widgets::CShapedButton(parent);
+  const QPixmap normal = toolPicture(sign, kFieldBackground);
+  button->SetShape(normal.toImage(), 0xFF0000);
+  button->LoadBitmaps(normal, toolPicture(sign, 0xFFFFFF), toolPicture(sign, kDropButton));
+  button->resize(34, 32);
   button->setToolTip(tip);
-  button->setStyleSheet("QPushButton { border: none; background: transparent; }");
   return button;
 }
 
@@ -78,16 +61,16 @@ CReminderLeftTopView::CReminderLeftTopView(CReminderFrameWnd* frame, CReminderSt
   new_ = makeToolButton(this, "+", "Create new reminder type");
   modify_ = makeToolButton(this, "...", "Modify reminder type");
   delete_ = makeToolButton(this, "x", "Delete reminder type");
-  tree_ = new QTreeWidget(this);
+  tree_ = new widgets::CColorTreeCtrl(this);
   tree_->setHeaderHidden(true);
   tree_->setRootIsDecorated(true);
   tree_->setFrameShape(QFrame::NoFrame);
   QPalette palette = tree_->palette();
   palette.setColor(QPalette::Base, Qt::white);
   tree_->setPalette(palette);
-  connect(new_, &QPushButton::clicked, this, &CReminderLeftTopView::OnNewType);
-  connect(modify_, &QPushButton::clicked, this, &CReminderLeftTopView::OnModifyType);
-  connect(delete_, &QPushButton::clicked, this, &CReminderLeftTopView::OnDeleteType);
+  connect(new_, &widgets::CShapedButton::clicked, this, &CReminderLeftTopView::OnNewType);
+  connect(modify_, &widgets::CShapedButton::clicked, this, &CReminderLeftTopView::OnModifyType);
+  connect(delete_, &widgets::CShapedButton::clicked, this, &CReminderLeftTopView::OnDeleteType);
   connect(tree_, &QTreeWidget::currentItemChanged, this, &CReminderLeftTopView::OnTypeSelChanged);
   LayoutControls();
 }
@@ -107,15 +90,21 @@ void CReminderLeftTopView::resizeEvent(QResizeEvent* event) {
 void CReminderLeftTopView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(QRect(0, 0, width() + 2, 38), colorRef(kBandBlue));
-  const QRect t = tree_->geometry();
-  painter.fillRect(QRect(t.left(), t.top() - 5, t.width(), 5), Qt::white);
-  painter.fillRect(QRect(t.left(), t.bottom() + 1, t.width(), 5), Qt::white);
-  drawFramedPanel(painter, t.adjusted(-3, -7, 3, 7), kTypeViewLine, 2);
+  const int l = tree_->geometry().left();
+  const int t = tree_->geometry().top();
+  const int r = tree_->geometry().right() + 1;
+  const int b = tree_->geometry().bottom() + 1;
+  painter.fillRect(QRect(l, t - 5, r, 5), Qt::white);
+  painter.fillRect(QRect(l, b, r, 5), Qt::white);
+  widgets::DrawBorderFrame(painter, l - 3, t - 7, r + 3, b + 7, kBandBlue, kTypeViewLine, 2);
+  widgets::DrawRoundCorners(painter, l - 1, t - 5, r + 1, b + 5, kBandBlue, kBandBlue, kBandBlue, kBandBlue,
+                            kTypeViewLine);
 }
 
 QTreeWidgetItem* CReminderLeftTopView::addTypeItem(const std::string& name) {
   auto* item = new QTreeWidgetItem(root_, QStringList(QString::fromStdString(name)));
-  styleItem(item, kTypeColour);
+  tree_->SetItemBold(item, 1);
+  tree_->SetItemColor(item, kTypeColour);
   return item;
 }
 
@@ -123,7 +112,8 @@ void CReminderLeftTopView::FillTypeTree() {
   if (store_ == nullptr) return;
   tree_->clear();
   root_ = new QTreeWidgetItem(tree_, QStringList("Reminders"));
-  styleItem(root_, kRootColour);
+  tree_->SetItemBold(root_, 1);
+  tree_->SetItemColor(root_, kRootColour);
   root_->setExpanded(true);
   TypeList types;
   if (store_->ListTypes(&types) == kTypesListed) {
@@ -179,7 +169,8 @@ void CReminderLeftTopView::OnModifyType() {
   // The list keeps showing the same reminders, now under the new name.
   const QSignalBlocker quiet(tree_);
   item->setText(0, QString::fromStdString(dialog.record().name));
-  styleItem(item, kTypeColour);
+  tree_->SetItemBold(item, 1);
+  tree_->SetItemColor(item, kTypeColour);
   tree_->setCurrentItem(item);
   tree_->setFocus();
   frame_->selectedTypeName = selectedTypeText();
@@ -229,57 +220,67 @@ void CReminderLeftBottomView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   // The top and right bands lie outside the visible area: the panel shows
   // its bands on the left and at the bottom, its inner line on all sides.
-  const QRect r = rect().adjusted(0, -2, 2, 0);
-  painter.fillRect(r.adjusted(1, 1, 0, 0), Qt::white);
-  drawFramedPanel(painter, r, kPanelLine, 2);
+  const int l = 0;
+  const int t = -2;
+  const int r = width() + 2;
+  const int b = height();
+  painter.fillRect(QRect(l + 1, t + 1, r - l, b - t), Qt::white);
+  widgets::DrawBorderFrame(painter, l, t, r, b, kBandBlue, kPanelLine, 2);
+  widgets::DrawRoundCorners(painter, l + 2, t + 2, r - 2, b - 2, kBandBlue, kBandBlue, kBandBlue, kBandBlue, kPanelLine);
 }
 
-CReminderFrameWnd::CReminderFrameWnd(CReminderStore* store, QWidget* parent) : QWidget(parent, Qt::Window) {
+CReminderFrameWnd::CReminderFrameWnd(CReminderStore* store, QWidget* parent) : widgets::COwnerFrameWnd(parent) {
   setWindowTitle("Manage Reminders");
-  setAttribute(Qt::WA_DeleteOnClose, false);
-  outer_ = new QSplitter(Qt::Horizontal, this);
-  nested_ = new QSplitter(Qt::Vertical, outer_);
-  for (QSplitter* splitter : {outer_, nested_}) {
-    splitter->setHandleWidth(3);
-    splitter->setChildrenCollapsible(false);
-    splitter->setStyleSheet(QString("QSplitter::handle { background: %1; }").arg(colorRef(kBandBlue).name()));
+  outer_ = new widgets::CFlatSplitterWnd;
+  nested_ = new widgets::CFlatSplitterWnd;
+  for (widgets::CFlatSplitterWnd* splitter : {nested_, outer_}) {
+    splitter->SetBarColor(kBandBlue);
+    splitter->SetBorderColor(kBandBlue);
   }
-  typeView_ = new CReminderLeftTopView(this, store, nested_);
-  panelView_ = new CReminderLeftBottomView(nested_);
-  listView_ = new CReminderRightView(this, store, outer_);
-  outer_->addWidget(nested_);
-  outer_->addWidget(listView_);
-  QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, colorRef(kBandBlue));
-  setPalette(palette);
-  setAutoFillBackground(true);
+  outer_->CreateStatic(this, 1, 2);
+  nested_->CreateStatic(outer_, 2, 1);
+  typeView_ = new CReminderLeftTopView(this, store);
+  panelView_ = new CReminderLeftBottomView;
+  listView_ = new CReminderRightView(this, store);
+  nested_->CreateView(0, 0, typeView_);
+  nested_->CreateView(1, 0, panelView_);
+  outer_->CreateView(0, 0, nested_);
+  outer_->CreateView(0, 1, listView_);
+  setCentralWidget(outer_);
   typeView_->FillTypeTree();
   const QScreen* screen = QGuiApplication::primaryScreen();
   SetInitialSizes(screen != nullptr ? screen->availableGeometry().size() : QSize(1032, 776));
 }
 
+void CReminderFrameWnd::SetCloseNotify(QObject* owner, int message) {
+  closeOwner_ = owner;
+  closeMessage_ = message;
+  COwnerFrameWnd::SetCloseNotify(owner, message);
+}
+
 void CReminderFrameWnd::SetInitialSizes(QSize maximised) {
   // The left column's width comes from the screen's height and the type
   // pane's height from its width.
-  const int left = static_cast<int>(maximised.height() / 5 * 1.5);
-  const int typeHeight = static_cast<int>(maximised.width() / 2.8);
-  outer_->setSizes({left, std::max(50, width() - left)});
-  nested_->setSizes({typeHeight, std::max(50, height() - typeHeight)});
+  outer_->SetColumnInfo(0, static_cast<int>(maximised.height() / 5 * 1.5), 0);
+  outer_->SetColumnInfo(1, 50, 0);
+  outer_->RecalcLayout();
+  nested_->SetRowInfo(0, static_cast<int>(maximised.width() / 2.8), 0);
+  nested_->SetRowInfo(1, 50, 0);
+  nested_->RecalcLayout();
 }
 
 bool CReminderFrameWnd::event(QEvent* e) {
-  if (e->type() == QEvent::Resize) outer_->setGeometry(rect().adjusted(2, 2, -2, -2));
   if (e->type() == eventTypeOf(UM_REFRESH_REMINDERS)) {
     postReminderMessage(listView_, UM_RELOAD_REMINDER_LIST);
     return true;
   }
-  return QWidget::event(e);
+  return COwnerFrameWnd::event(e);
 }
 
 void CReminderFrameWnd::closeEvent(QCloseEvent* event) {
-  if (!closeNotify_) return QWidget::closeEvent(event);
+  if (closeOwner_ == nullptr || closeMessage_ == 0) return COwnerFrameWnd::closeEvent(event);
   event->ignore();
-  closeNotify_();
+  widgets::postWindowMessage(closeOwner_, closeMessage_, widgets::SC_CLOSE, 0);
 }
 
 }  // namespace quorix::reminders::windows

@@ -6,16 +6,16 @@
 // went off.
 #pragma once
 
-#include <QSplitter>
 #include <QWidget>
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "Client/Quorix/reminders/reminder_store.h"
+#include "Client/Quorix/widgets/color_tree_ctrl.h"
+#include "Client/Quorix/widgets/flat_splitter_wnd.h"
+#include "Client/Quorix/widgets/owner_frame_wnd.h"
+#include "Client/Quorix/widgets/shaped_button.h"
 
-class QPushButton;
-class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace quorix::reminders::windows {
@@ -23,9 +23,9 @@ namespace quorix::reminders::windows {
 class CReminderRightView;
 class CReminderFrameWnd;
 
-// A round tool button of the reminders window: a picture of a circle with
-// a sign on it, 34 x 32 pixels.
-QPushButton* makeToolButton(QWidget* parent, const QString& sign, const QString& tip);
+// A round tool button of the reminders window, 34 x 32 pixels, cut to its
+// circle: a sign on it, lighter under the pointer and darker while pressed.
+widgets::CShapedButton* makeToolButton(QWidget* parent, const QString& sign, const QString& tip);
 
 class CReminderLeftTopView : public QWidget {
   Q_OBJECT
@@ -38,7 +38,7 @@ class CReminderLeftTopView : public QWidget {
   void OnModifyType();
   void OnDeleteType();
 
-  QTreeWidget* tree() const { return tree_; }
+  widgets::CColorTreeCtrl* tree() const { return tree_; }
   QTreeWidgetItem* root() const { return root_; }
 
  protected:
@@ -56,10 +56,10 @@ class CReminderLeftTopView : public QWidget {
 
   CReminderFrameWnd* frame_;
   CReminderStore* store_;
-  QPushButton* modify_ = nullptr;
-  QPushButton* delete_ = nullptr;
-  QPushButton* new_ = nullptr;
-  QTreeWidget* tree_ = nullptr;
+  widgets::CShapedButton* modify_ = nullptr;
+  widgets::CShapedButton* delete_ = nullptr;
+  widgets::CShapedButton* new_ = nullptr;
+  widgets::CColorTreeCtrl* tree_ = nullptr;
   QTreeWidgetItem* root_ = nullptr;
 };
 
@@ -72,14 +72,15 @@ class CReminderLeftBottomView : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 };
 
-class CReminderFrameWnd : public QWidget {
+class CReminderFrameWnd : public widgets::COwnerFrameWnd {
   Q_OBJECT
  public:
   explicit CReminderFrameWnd(CReminderStore* store, QWidget* parent = nullptr);
 
-  // The painted close button (and every other way of closing) posts this
-  // to the owner instead of closing the window; without it the window closes.
-  void SetCloseNotify(std::function<void()> notify) { closeNotify_ = std::move(notify); }
+  // The painted close button, and every other way of closing the window
+  // (the window manager's close, Alt+F4), posts message (wParam SC_CLOSE) to
+  // the owner instead of closing it.
+  void SetCloseNotify(QObject* owner, int message);
   void SetInitialSizes(QSize maximised);
 
   std::string selectedTypeName;
@@ -93,12 +94,13 @@ class CReminderFrameWnd : public QWidget {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  QSplitter* outer_ = nullptr;
-  QSplitter* nested_ = nullptr;
+  widgets::CFlatSplitterWnd* outer_ = nullptr;
+  widgets::CFlatSplitterWnd* nested_ = nullptr;
   CReminderLeftTopView* typeView_ = nullptr;
   CReminderLeftBottomView* panelView_ = nullptr;
   CReminderRightView* listView_ = nullptr;
-  std::function<void()> closeNotify_;
+  QObject* closeOwner_ = nullptr;
+  int closeMessage_ = 0;
 };
 
 }  // namespace quorix::reminders::windows

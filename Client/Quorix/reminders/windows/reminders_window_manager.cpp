@@ -7,6 +7,7 @@
 #include "Client/Quorix/reminders/windows/reminders_frame.h"
 #include "Client/Quorix/reminders/windows/windows_support.h"
 #include "Client/Quorix/settings/client_profile.h"
+#include "Client/Quorix/widgets/dialog_units.h"
 
 namespace quorix::reminders::windows {
 
@@ -24,8 +25,8 @@ int readShowCommand() {
 
 }  // namespace
 
-CRemindersWindowManager::CRemindersWindowManager(CReminderStore* store, PostToOwner post)
-    : store_(store), post_(std::move(post)) {}
+CRemindersWindowManager::CRemindersWindowManager(CReminderStore* store, QObject* owner)
+    : store_(store), owner_(owner) {}
 
 CRemindersWindowManager::~CRemindersWindowManager() {
   delete window_;
@@ -43,9 +44,7 @@ int CRemindersWindowManager::ShowRemindersWindow() {
     return 0;
   }
   window_ = new CReminderFrameWnd(store_);
-  window_->SetCloseNotify([this] {
-    if (post_) post_(UM_REMINDERS_WINDOW_CLOSED, 0xF060 /* SC_CLOSE */, 0);
-  });
+  window_->SetCloseNotify(owner_, UM_REMINDERS_WINDOW_CLOSED);
   window_->setGeometry(50, 50, 670, 420);
   if (showCommand == kShowMaximized) {
     window_->showMaximized();
@@ -76,7 +75,7 @@ int CRemindersWindowManager::CreateAlarmResources() {
   auto resources = std::make_shared<AlarmResources>();
   resources->titleFont = boldLabelFont();
   resources->labelFont = boldLabelFont();
-  resources->valueFont = dialogFont();
+  resources->valueFont = widgets::dialogFont();
   resources->picture = alarmClockPicture();
   resources_ = std::move(resources);
   return 1;
@@ -93,7 +92,7 @@ int CRemindersWindowManager::ShowAlarm(std::unique_ptr<ReminderRecord> copy) {
   if (copy->action.show == 1) {
     if (alarms_.empty()) CreateAlarmResources();
     auto* popup = new CReminderAlarmWnd(std::move(copy), resources_, [this](CReminderAlarmWnd* which) {
-      if (post_) post_(UM_ALARM_DISMISSED, reinterpret_cast<std::intptr_t>(which), 1);
+      postReminderMessage(owner_, UM_ALARM_DISMISSED, reinterpret_cast<std::intptr_t>(which), 1);
     });
     alarms_.push_back(popup);
     popup->UpdateTexts();

@@ -5,8 +5,8 @@
 // alarm pop-up, the standard beep, or both.
 #pragma once
 
+#include <QObject>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -19,16 +19,12 @@ class CReminderAlarmWnd;
 class CReminderFrameWnd;
 struct AlarmResources;
 
-inline constexpr int UM_REMINDERS_WINDOW_CLOSED = 0x8B0;
-inline constexpr int UM_ALARM_DISMISSED = 0x8B2;
-
 class CRemindersWindowManager {
  public:
-  // Posts one of the two messages above to the owner (the main frame), to
-  // come back as OnRemindersWindowClosed or OnAlarmDismissed.
-  using PostToOwner = std::function<void(int message, std::intptr_t wParam, std::intptr_t lParam)>;
-
-  CRemindersWindowManager(CReminderStore* store, PostToOwner post);
+  // The owner (the main frame) receives UM_REMINDERS_WINDOW_CLOSED and
+  // UM_ALARM_DISMISSED as posted window messages and hands them back to
+  // OnRemindersWindowClosed and OnAlarmDismissed.
+  CRemindersWindowManager(CReminderStore* store, QObject* owner);
   virtual ~CRemindersWindowManager();
   CRemindersWindowManager(const CRemindersWindowManager&) = delete;
   CRemindersWindowManager& operator=(const CRemindersWindowManager&) = delete;
@@ -57,7 +53,7 @@ class CRemindersWindowManager {
 
  private:
   CReminderStore* store_;
-  PostToOwner post_;
+  QObject* owner_;
   std::vector<CReminderAlarmWnd*> alarms_;
   CReminderFrameWnd* window_ = nullptr;
   std::shared_ptr<const AlarmResources> resources_;

@@ -7,7 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
+#include <QDateTimeEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -15,7 +15,6 @@
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTextEdit>
-#include <QTimeEdit>
 #include <QTreeWidget>
 #include <QTest>
 #include <deque>
@@ -32,6 +31,8 @@
 #include "Client/Quorix/settings/client_profile.h"
 #include "Client/Quorix/settings/message_boxes.h"
 #include "Client/Quorix/widgets/qt_test_application.h"
+#include "Client/Quorix/widgets/screenshots.h"
+#include "Client/Quorix/widgets/window_message.h"
 #include "Platform/file_io.h"
 #include "Platform/settings/settings_store.h"
 #include "Platform/testing/temp_folder.h"
@@ -61,10 +62,22 @@ class RecordingBoxes final : public platform::MessageBoxPresenter {
 };
 
 void saveScreenshot(QWidget& widget, const char* name) {
-  ASSERT_TRUE(platform::makeFolders(QUORIX_SCREENSHOT_DIR).ok());
   QApplication::processEvents();
-  EXPECT_TRUE(widget.grab().save(QString(QUORIX_SCREENSHOT_DIR) + "/" + name + ".png")) << name;
+  EXPECT_TRUE(widgets::saveScreenshot(widget, name)) << name;
 }
+
+// The owner of the window manager: records the window messages it gets.
+class RecordingOwner final : public QObject {
+ public:
+  bool event(QEvent* e) override {
+    if (auto* message = dynamic_cast<widgets::WindowMessageEvent*>(e)) {
+      received.emplace_back(message->message(), message->wParam());
+      return true;
+    }
+    return QObject::event(e);
+  }
+  std::vector<std::pair<int, std::intptr_t>> received;
+};
 
 void settle() {
   for (int i = 0; i < 5; ++i) QApplication::processEvents();
@@ -463,10 +476,9 @@ TEST_F(ReminderWindowsTest, AlarmPopUpForADueReminderIsDismissedAndCountedOnce) 
   stand.action = ReminderAction{1, 1};
   ASSERT_EQ(store.AddReminder(&work, &stand), kReminderAdded);
 
-  std::vector<std::pair<int, std::intptr_t>> posted;
-  CRemindersWindowManager manager(&store, [&](int message, std::intptr_t wParam, std::intptr_t) {
-    posted.emplace_back(message, wParam);
-  });
+  RecordingOwner owner;
+  const auto& posted = owner.received;
+  CRemindersWindowManager manager(&store, &owner);
   scheduler.OnStartup();
   ASSERT_EQ(frame.due.size(), 1u);
   for (auto& copy : frame.due) {
@@ -499,6 +511,7 @@ TEST_F(ReminderWindowsTest, AlarmPopUpForADueReminderIsDismissedAndCountedOnce) 
 
   // OK asks the owner; the owner closes the pop-up and frees the resources.
   popup->okButton()->click();
+  QApplication::processEvents();
   ASSERT_EQ(posted.size(), 1u);
   EXPECT_EQ(posted[0].first, UM_ALARM_DISMISSED);
   EXPECT_EQ(manager.OnAlarmDismissed(reinterpret_cast<CReminderAlarmWnd*>(posted[0].second), 1), 1);
@@ -512,8 +525,8 @@ TEST_F(ReminderWindowsTest, AlarmPopUpForADueReminderIsDismissedAndCountedOnce) 
 }
 
 TEST_F(ReminderWindowsTest, AlarmActionsAndTheWindowsShowState) {
-  std::vector<int> posted;
-  CRemindersWindowManager manager(&store_, [&](int message, std::intptr_t, std::intptr_t) { posted.push_back(message); });
+  RecordingOwner owner;
+  CRemindersWindowManager manager(&store_, &owner);
   struct Case {
     ReminderAction action;
     std::size_t popups;
@@ -545,7 +558,10 @@ TEST_F(ReminderWindowsTest, AlarmActionsAndTheWindowsShowState) {
   EXPECT_EQ(manager.window()->windowTitle(), "Manage Reminders");
   manager.window()->showMaximized();
   manager.window()->close();  // the close button notifies the owner
-  ASSERT_EQ(posted, std::vector<int>{UM_REMINDERS_WINDOW_CLOSED});
+  QApplication::processEvents();
+  ASSERT_EQ(owner.received.size(), 1u);
+  EXPECT_EQ(owner.received[0].first, UM_REMINDERS_WINDOW_CLOSED);
+  EXPECT_EQ(owner.received[0].second, widgets::SC_CLOSE);
   EXPECT_NE(manager.window(), nullptr);
   EXPECT_EQ(manager.OnRemindersWindowClosed(), 1);
   EXPECT_EQ(manager.window(), nullptr);

@@ -1,14 +1,13 @@
 // What the reminder windows share: their colours, dialog-unit geometry, the
-// messages they post to each other, their message boxes and the one place
-// that runs a dialog modally (tests replace it to drive dialogs without a
-// nested event loop).
+// messages they post to each other (window messages of the kit), their
+// message boxes and the one place that runs a dialog modally (tests replace
+// it to drive dialogs without a nested event loop).
 #pragma once
 
 #include <QDialog>
 #include <QEvent>
 #include <QFont>
 #include <QRect>
-#include <QWidget>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -26,45 +25,24 @@ inline constexpr std::uint32_t kFieldBorder = 0xEEBAA6;
 inline constexpr std::uint32_t kBandBlue = 0xE19373;
 inline constexpr std::uint32_t kDropButton = 0xFFD5D5;
 
-// Messages of the reminders window, as posted events of these types.
+// Messages of the reminders window and to the main frame.
 enum ReminderWindowMessage : int {
+  UM_REMINDERS_WINDOW_CLOSED = 0x8B0,
+  UM_ALARM_DISMISSED = 0x8B2,
   UM_REFRESH_REMINDERS = 0x8B3,
   UM_RELOAD_REMINDER_LIST = 0x8B4,
   UM_OPEN_REMINDER_ROW = 0x8B5,
 };
 
-// Each message travels as an event whose type is its number (inside Qt's
-// user range).
 constexpr QEvent::Type eventTypeOf(ReminderWindowMessage message) { return static_cast<QEvent::Type>(int{message}); }
 
-class ReminderWindowEvent : public QEvent {
- public:
-  ReminderWindowEvent(ReminderWindowMessage message, std::intptr_t wParam = 0, std::intptr_t lParam = 0)
-      : QEvent(eventTypeOf(message)), message_(message), wParam_(wParam),
-        lParam_(lParam) {}
-  ReminderWindowMessage message() const { return message_; }
-  std::intptr_t wParam() const { return wParam_; }
-  std::intptr_t lParam() const { return lParam_; }
+void postReminderMessage(QObject* target, ReminderWindowMessage message, std::intptr_t wParam = 0,
+                         std::intptr_t lParam = 0);
 
- private:
-  ReminderWindowMessage message_;
-  std::intptr_t wParam_;
-  std::intptr_t lParam_;
-};
-
-void postReminderMessage(QObject* target, ReminderWindowMessage message, std::intptr_t wParam = 0);
-
-// "MS Sans Serif" 8 points (the nearest face the desktop has), the font
-// every dialog of the reminders is laid out in.
-QFont dialogFont();
-// The bold label font: the dialog font with weight 600.
+// The bold label font: the kit's dialog font with weight 600.
 QFont boldLabelFont();
 // A rectangle given in dialog units of the dialog font, in pixels.
 QRect dialogUnits(int x, int y, int width, int height);
-
-// Colours a dialog the client's way: light background, purple fields,
-// blue labels.
-void applyDialogColours(QWidget* dialog);
 
 // A message box owned by the reminder windows, captioned "Quorix".
 platform::MessageBoxAnswer showReminderBox(const std::string& text,
