@@ -132,7 +132,11 @@ bool loginAccepted(ServerContext& context, TcpRequest& request, std::uint16_t co
   std::uint32_t validation = 0;
   if (!readAndValidateLogin(context, request, validation)) return false;
   if (validation == 1) return true;
-  SendErrorCodeToClient(context, request, code, static_cast<std::uint16_t>(validation));
+  // Only a refusal travels back; any other result is an error, never the
+  // 0 that would read as success.
+  const bool refusal =
+      validation == kResultUserNotFound || validation == kResultWrongPassword || validation == kResultError;
+  SendErrorCodeToClient(context, request, code, static_cast<std::uint16_t>(refusal ? validation : kResultError));
   return false;
 }
 
