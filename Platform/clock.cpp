@@ -3,6 +3,7 @@
 #include "Platform/paths.h"
 
 #include <cerrno>
+#include <utility>
 
 #include "Platform/time_zone.h"
 
@@ -75,7 +76,10 @@ const Clock& systemClock() {
 }
 
 FakeClock::FakeClock(std::time_t now, long utcOffsetSeconds, const TimeZoneInformation& zone)
-    : now_(now), offset_(utcOffsetSeconds), zone_(zone) {}
+    : FakeClock(now, fixedOffsetZone(utcOffsetSeconds), zone) {}
+
+FakeClock::FakeClock(std::time_t now, std::shared_ptr<const CalendarZone> calendar, const TimeZoneInformation& zone)
+    : now_(now), calendar_(std::move(calendar)), zone_(zone) {}
 
 std::time_t FakeClock::now() const {
   std::lock_guard<std::mutex> lock(mutex_);
@@ -84,10 +88,7 @@ std::time_t FakeClock::now() const {
 
 SystemTime FakeClock::localTime() const {
   std::lock_guard<std::mutex> lock(mutex_);
-  const std::time_t local = now_ + offset_;
-  std::tm fields{};
-  ::gmtime_r(&local, &fields);
-  return toSystemTime(fields, milliseconds_);
+  return toSystemTime(toLocalCalendar(now_, *calendar_), milliseconds_);
 }
 
 TimeZoneInformation FakeClock::timeZone() const {
@@ -100,7 +101,7 @@ ClockSetStatus FakeClock::setLocalTime(const SystemTime& local) {
   if (!toTm(local, fields)) return {ClockSetCode::InvalidTime, EINVAL};
   std::lock_guard<std::mutex> lock(mutex_);
   if (!settingAllowed_) return {ClockSetCode::NotPermitted, EPERM};
-  now_ = ::timegm(&fields) - offset_;
+  now_ = fromLocalCalendar(fields, *calendar_);
   milliseconds_ = local.milliseconds;
   lastSet_ = local;
   return {};
@@ -109,6 +110,11 @@ ClockSetStatus FakeClock::setLocalTime(const SystemTime& local) {
 void FakeClock::advance(std::time_t seconds) {
   std::lock_guard<std::mutex> lock(mutex_);
   now_ += seconds;
+}
+
+void FakeClock::setNow(std::time_t now) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  now_ = now;
 }
 
 void FakeClock::setMilliseconds(std::uint16_t milliseconds) {

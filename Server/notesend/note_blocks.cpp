@@ -5,6 +5,7 @@
 
 #include "Common/byte_codec.h"
 #include "Common/note_frame.h"
+#include "Common/rich_text_escape.h"
 #include "Platform/host_names.h"
 
 namespace wisplet {
@@ -23,14 +24,15 @@ std::string_view orEmpty(const char* text) { return text ? std::string_view(text
 }  // namespace
 
 std::string BuildPlainTextBody(std::string_view text) {
+  // Each line escaped, so no text becomes rich-text syntax; each line feed
+  // ends a paragraph.
   std::string body(kTemplateHead);
-  for (char c : text) {
-    if (c == '\n') {
-      body += "\\par\n";
-    } else {
-      body += c;
-    }
+  std::size_t start = 0;
+  for (std::size_t end = text.find('\n'); end != std::string_view::npos; end = text.find('\n', start)) {
+    body += quorix::escapeRichText(text.substr(start, end - start)) + "\\par\n";
+    start = end + 1;
   }
+  body += quorix::escapeRichText(text.substr(start));
   body += kTemplateTail;
   return body;
 }

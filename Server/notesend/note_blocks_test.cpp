@@ -22,6 +22,11 @@ TEST(PlainTextBody, EachLineFeedBecomesAParagraph) {
   EXPECT_EQ(body.back(), '}');
 }
 
+TEST(PlainTextBody, TextNeverBecomesRichTextSyntax) {
+  const std::string body = BuildPlainTextBody("C:\\dir {x}\ncaf\xe9");
+  EXPECT_NE(body.find("\\fs20 C:\\\\dir \\{x\\}\\par\ncaf\\'e9\\par\n}"), std::string::npos) << body;
+}
+
 TEST(PlainTextBody, EmptyTextLeavesTheTemplateWithoutPlaceholder) {
   EXPECT_EQ(BuildPlainTextBody(""),
             "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1033{\\fonttbl{\\f0\\fnil\\fprq12\\fcharset0 Times New "

@@ -6,10 +6,10 @@
 #include <QMdiSubWindow>
 #include <QCoreApplication>
 #include <QCursor>
-#include <QDateTime>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QStatusBar>
 #include <QThread>
 #include <QTimerEvent>
@@ -35,6 +35,7 @@
 #include "Client/Quorix/widgets/bitmaps.h"
 #include "Client/Quorix/widgets/busy_dlg.h"
 #include "Client/Quorix/widgets/colorref.h"
+#include "Client/Quorix/widgets/window_message.h"
 #include "Common/wire_codes.h"
 #include "Platform/file_io.h"
 #include "Platform/host_names.h"
@@ -42,10 +43,17 @@
 namespace quorix::client {
 namespace {
 
-// The reminder store's file in the client's working directory.
-constexpr const char* kRemindersFileName = "Reminders";
+// UM_REMINDER_DUE with the heap copy it carries; the copy goes to its
+// handler, or is freed with the event.
+class ReminderDueEvent : public PrivateMessageEvent {
+ public:
+  explicit ReminderDueEvent(std::unique_ptr<reminders::ReminderRecord> copy)
+      : PrivateMessageEvent(PrivateMessage::UM_REMINDER_DUE, copy ? 1 : 0, 0), copy_(std::move(copy)) {}
+  std::unique_ptr<reminders::ReminderRecord> take() { return std::move(copy_); }
 
-std::int64_t nowSeconds() { return QDateTime::currentSecsSinceEpoch(); }
+ private:
+  std::unique_ptr<reminders::ReminderRecord> copy_;
+};
 
 }  // namespace
 
@@ -73,6 +81,7 @@ CMainFrame::CMainFrame(QWidget* parent, std::function<ServerTarget()> target)
     : QMainWindow(parent),
       serverTarget_(target),
       reminderStore_(WorkingDirectory()),
+      remindersWindows_(&reminderStore_, this),
       noteManager_(postOfficeServices()),
       queryManager_(this, target),
       licenceEntries_([this](int hint) { UpdateActiveDocument(hint); }),
@@ -101,18 +110,47 @@ CMainFrame::CMainFrame(QWidget* parent, std::function<ServerTarget()> target)
   notesStore_.CreateDefaultFolders();
   notesStore_.MigratePostData();
   RestoreWorkingDirectory();
-  reminderStore_.Open(kRemindersFileName);
+  reminderScheduler_.OnFrameCreated();
   startFrameTimer(IDT_REMINDER_CHECK, kReminderCheckMs);
   startFrameTimer(IDT_REMINDER_REBUILD, kReminderRebuildMs);
   startFrameTimer(IDT_REMINDER_REBUILD_LATE, kReminderRebuildLateMs);
   startFrameTimer(IDT_REMINDER_CHECK_CATCHUP, kReminderCheckCatchupMs);
-  startTime_ = nowSeconds();
-  lastReminderCheck_ = startTime_;
+  watchClockChanges();
 }
 
 CMainFrame::~CMainFrame() {
   if (views::adminHost() == this) views::setAdminHost(nullptr);
-  reminderStore_.Close();
+  reminderScheduler_.OnFrameDestroyed();
+}
+
+void CMainFrame::watchClockChanges() {
+  // Without the watch the reminders are still rebuilt every minute.
+  if (!clockWatch_.open()) return;
+  clockNotifier_ = new QSocketNotifier(clockWatch_.descriptor(), QSocketNotifier::Read, this);
+  connect(clockNotifier_, &QSocketNotifier::activated, this, [this] {
+    if (clockWatch_.takeChange()) OnTimeChange();
+  });
+}
+
+void CMainFrame::OnTimeChange() { reminderScheduler_.OnTimeChange(); }
+
+void CMainFrame::ShowReminderMessage(const std::string& text) {
+  BoxRequest box;
+  box.kind = "reminders";
+  box.text = text;
+  showMessage(box);
+}
+
+void CMainFrame::PostReminderDue(int, std::unique_ptr<reminders::ReminderRecord> copy) {
+  QCoreApplication::postEvent(this, new ReminderDueEvent(std::move(copy)));
+}
+
+void CMainFrame::OnReminderDue(std::unique_ptr<reminders::ReminderRecord> copy) {
+  if (!copy) return;
+  const reminders::ReminderRecord counted = *copy;
+  remindersWindows_.ShowAlarm(std::move(copy));
+  reminderScheduler_.CountDue(counted);
+  remindersWindows_.RefreshRemindersWindow();
 }
 
 void CMainFrame::buildMenusAndBars() {
@@ -526,31 +564,7 @@ void CMainFrame::onPcInfoDone() {
   UpdateActiveDocument(views::kHintPcInfoArrived);
 }
 
-void CMainFrame::LoadReminders() {
-  BoxRequest box;
-  box.kind = "reminders";
-  switch (BuildPendingReminders()) {
-    case reminders::store_code::kReadRemindersFailed:
-      box.text = "Unable to read reminders";
-      showMessage(box);
-      break;
-    case reminders::store_code::kNotOpen:
-      box.text = "Unable to open reminder file";
-      showMessage(box);
-      RestoreWorkingDirectory();
-      reminderStore_.Open(kRemindersFileName);
-      break;
-    case reminders::store_code::kOutOfMemory:
-      box.text = "Unable to allocate memory";
-      showMessage(box);
-      break;
-    default: break;
-  }
-}
-
-int CMainFrame::BuildPendingReminders() const {
-  return reminderStore_.IsOpen() ? reminders::store_code::kRemindersRead : reminders::store_code::kNotOpen;
-}
+void CMainFrame::LoadReminders() { reminderScheduler_.LoadReminders(); }
 
 void CMainFrame::onFrameTimer(int id) {
   switch (id) {
@@ -564,29 +578,17 @@ void CMainFrame::onFrameTimer(int id) {
       stopFrameTimer(IDT_STARTUP);
       if (splash_ != nullptr) splash_->close();
       noteManager_.RestoreShownNotes(1);
-      LoadReminders();
-      CheckPendingReminders();
-      lastReminderCheck_ = nowSeconds();
+      reminderScheduler_.OnStartup();
       startFrameTimer(IDT_WORLD_CLOCK_TIP, kWorldClockTipMs);
       break;
     case IDT_PROGRESS: progress_->setValue((progress_->value() + 1) % 11); break;
     case IDT_TIME_SYNC_WATCHDOG:
       if (link_ != nullptr) link_->timeSyncWatchdogExpired();
       break;
-    case IDT_REMINDER_CHECK:
-      CheckPendingReminders();
-      lastReminderCheck_ = nowSeconds();
-      break;
-    case IDT_REMINDER_REBUILD: LoadReminders(); break;
-    case IDT_REMINDER_REBUILD_LATE:
-      if (nowSeconds() - startTime_ >= 90) LoadReminders();
-      break;
-    case IDT_REMINDER_CHECK_CATCHUP:
-      if (nowSeconds() - lastReminderCheck_ >= 60) {
-        CheckPendingReminders();
-        lastReminderCheck_ = nowSeconds();
-      }
-      break;
+    case IDT_REMINDER_CHECK: reminderScheduler_.OnCheckTimer(); break;
+    case IDT_REMINDER_REBUILD: reminderScheduler_.OnRebuildTimer(); break;
+    case IDT_REMINDER_REBUILD_LATE: reminderScheduler_.OnLateRebuildTimer(); break;
+    case IDT_REMINDER_CHECK_CATCHUP: reminderScheduler_.OnCatchupTimer(); break;
     default: break;
   }
 }
@@ -617,6 +619,24 @@ void CMainFrame::onPrivateMessage(const PrivateMessageEvent& message) {
 }
 
 bool CMainFrame::event(QEvent* e) {
+  // A due reminder's copy travels inside its event and goes to the handler.
+  if (auto* due = dynamic_cast<ReminderDueEvent*>(e)) {
+    OnReminderDue(due->take());
+    return true;
+  }
+  // The reminders window's close notice and an alarm's dismissal come as the
+  // kit's window messages.
+  if (auto* message = dynamic_cast<widgets::WindowMessageEvent*>(e)) {
+    if (message->message() == messageNumber(PrivateMessage::UM_REMINDERS_WINDOW_CLOSED)) {
+      remindersWindows_.OnRemindersWindowClosed();
+      return true;
+    }
+    if (message->message() == messageNumber(PrivateMessage::UM_ALARM_DISMISSED)) {
+      remindersWindows_.OnAlarmDismissed(reinterpret_cast<reminders::windows::CReminderAlarmWnd*>(message->wParam()),
+                                         message->lParam());
+      return true;
+    }
+  }
   if (auto* message = dynamic_cast<PrivateMessageEvent*>(e)) {
     onPrivateMessage(*message);
     return true;

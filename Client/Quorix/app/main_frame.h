@@ -30,12 +30,16 @@
 #include "Client/Quorix/notes/notes_store.h"
 #include "Client/Quorix/notes/post_office.h"
 #include "Client/Quorix/notewindows/note_wnd.h"
+#include "Client/Quorix/reminders/reminder_scheduler.h"
 #include "Client/Quorix/reminders/reminder_store.h"
+#include "Client/Quorix/reminders/windows/reminders_window_manager.h"
+#include "Platform/clock_change.h"
 
 class QAction;
 class QMdiArea;
 class QMdiSubWindow;
 class QProgressBar;
+class QSocketNotifier;
 
 namespace quorix::client {
 
@@ -44,6 +48,7 @@ class PrivateMessageEvent;
 class CMainFrame : public QMainWindow,
                    public LinkUi,
                    public MessageSink,
+                   public reminders::ReminderFrame,
                    public views::AdminHost,
                    public QueryEngineEvents {
   Q_OBJECT
@@ -86,9 +91,16 @@ class CMainFrame : public QMainWindow,
   // Rebuilds the list of reminders that fall due; a store that is not open
   // is reported once and opened again.
   void LoadReminders();
+  // ReminderFrame: boxes captioned "Quorix" (one at a time), and a due
+  // reminder handed back to this frame's thread as UM_REMINDER_DUE.
+  void ShowReminderMessage(const std::string& text) override;
+  void PostReminderDue(int message, std::unique_ptr<reminders::ReminderRecord> copy) override;
+  // The system clock was set (WM_TIMECHANGE).
+  void OnTimeChange();
   void setSplash(QWidget* splash) { splash_ = splash; }
 
   reminders::CReminderStore& reminderStore() { return reminderStore_; }
+  reminders::windows::CRemindersWindowManager& remindersWindows() { return remindersWindows_; }
   CNotesStore& notesStore() { return notesStore_; }
   CNoteManager& noteManager() { return noteManager_; }
   CNotesBrowserManager& notesBrowser() { return notesBrowser_; }
@@ -150,12 +162,10 @@ class CMainFrame : public QMainWindow,
   void onExport();
   QMdiSubWindow* addDocumentFrame(views::DocumentFrame* frame);
   void onBackup(std::uint32_t marker);
-  // The list of reminders that fall due, rebuilt from the open store:
-  // kRemindersRead, or kNotOpen when the store is not open. The list is kept
-  // empty, so no reminder goes off.
-  int BuildPendingReminders() const;
-  // Raises the reminders of the list whose time has come.
-  void CheckPendingReminders() {}
+  // UM_REMINDER_DUE: shows the alarm, counts the occurrence, refreshes the
+  // reminders window.
+  void OnReminderDue(std::unique_ptr<reminders::ReminderRecord> copy);
+  void watchClockChanges();
 
   ServerLink* link_ = nullptr;
   std::function<void(std::uint16_t)> udpSender_;
@@ -174,8 +184,6 @@ class CMainFrame : public QMainWindow,
   QProgressBar* progress_ = nullptr;
   bool progressRunning_ = false;
   QWidget* splash_ = nullptr;
-  std::int64_t startTime_ = 0;
-  std::int64_t lastReminderCheck_ = 0;
 
   QMdiArea* mdi_ = nullptr;
   QAction* exportAction_ = nullptr;
@@ -185,8 +193,11 @@ class CMainFrame : public QMainWindow,
 
   std::function<std::string()> computerName_;
   notewindows::CNoteWindowFactory noteWindows_;
-  CRemindersWindowManager remindersWindows_;
   reminders::CReminderStore reminderStore_;
+  reminders::ReminderScheduler reminderScheduler_{reminderStore_, *this};
+  reminders::windows::CRemindersWindowManager remindersWindows_;
+  platform::ClockChangeWatch clockWatch_;
+  QSocketNotifier* clockNotifier_ = nullptr;
   CNotesBrowserManager notesBrowser_;
   CNotesStore notesStore_;
   CNoteManager noteManager_;

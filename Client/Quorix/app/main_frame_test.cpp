@@ -14,6 +14,8 @@
 #include "Client/Quorix/app/frame_events.h"
 #include "Client/Quorix/settings/message_boxes.h"
 #include "Client/Quorix/app/tray_menu.h"
+#include "Client/Quorix/reminders/windows/alarm_window.h"
+#include "Client/Quorix/reminders/windows/reminders_frame.h"
 #include "Client/Quorix/widgets/qt_test_application.h"
 #include "Common/wire_codes.h"
 
@@ -136,6 +138,45 @@ TEST_F(MainFrameTest, RepeatingReminderFailuresShowOneBoxAtATime) {
   ASSERT_EQ(boxes.texts.size(), 1u);
   EXPECT_EQ(boxes.texts[0], "Unable to open reminder file");
   EXPECT_TRUE(frame_->reminderStore().IsOpen());  // opened again after the box
+}
+
+// A reminder due at the current minute: the frame's check posts it, its
+// handler shows the alarm and counts the occurrence once; OK on the pop-up
+// comes back to the frame, which closes it.
+TEST_F(MainFrameTest, ADueReminderShowsItsAlarmAndIsCountedOnce) {
+  reminders::CReminderStore& store = frame_->reminderStore();
+  ASSERT_TRUE(store.IsOpen());
+  reminders::ReminderTypeRecord work;
+  work.name = "Work";
+  ASSERT_EQ(store.AddType(&work), reminders::store_code::kTypeAdded);
+  reminders::ReminderRecord due;
+  due.name = "Stand-up";
+  due.start = store.clock().localTime();
+  due.start.second = 0;
+  due.start.milliseconds = 0;
+  due.action.beep = 0;
+  ASSERT_EQ(store.AddReminder(&work, &due), reminders::store_code::kReminderAdded);
+  for (int check = 0; check < 3; ++check) {
+    store.CheckPending(frame_.get(), messageNumber(PrivateMessage::UM_REMINDER_DUE));
+    QCoreApplication::processEvents();
+  }
+  auto& windows = frame_->remindersWindows();
+  ASSERT_EQ(windows.alarms().size(), 1u);
+  reminders::ReminderRecord stored;
+  ASSERT_EQ(store.GetReminder(&work, due.id, &stored), reminders::store_code::kRemindersRead);
+  EXPECT_EQ(stored.occurrenceCount, 1);
+  EXPECT_EQ(stored.hasFired, 1);
+  windows.alarms()[0]->OnDismiss();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(windows.alarms().empty());
+
+  // The Reminders command opens the window; its close button comes back to
+  // the frame, which closes it.
+  frame_->runCommand(ID_REMINDERS);
+  ASSERT_NE(windows.window(), nullptr);
+  windows.window()->close();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(windows.window(), nullptr);
 }
 
 TEST_F(MainFrameTest, QuitIsRefusedWhileAModalToolIsOpen) {

@@ -1,17 +1,11 @@
-// The frame's neighbours among the reminders window and the remote
-// installer, as far as the frame calls them. Each does the least that keeps
-// the frame correct.
+// The frame's neighbour the remote installer, as far as the frame calls it.
+// It does the least that keeps the frame correct: an order is not run.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
 namespace quorix::client {
-
-class CRemindersWindowManager {
- public:
-  void ShowRemindersWindow() {}
-};
 
 class CRemoteInstaller {
  public:

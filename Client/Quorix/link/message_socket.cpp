@@ -156,6 +156,10 @@ void MessageSocketListener::MessageSocketHandler(platform::Socket socket) {
       notes_.ReceiveNote(socket, config_.receiveTimeout);
       socket.shutdownAndClose();
       break;
+    case API_MESSAGE:
+      notes_.ReceiveLibraryNote(socket, config_.receiveTimeout);
+      socket.shutdownAndClose();
+      break;
     case MESSAGE_ACK:
       if (receiveLengthPrefixed(socket, kMaxDeliveryReportLength, config_.receiveTimeout, kAckTexts, payload)) {
         socket.shutdownAndClose();

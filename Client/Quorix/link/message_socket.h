@@ -2,6 +2,7 @@
 // connection the server opens on a thread of its own. One request per
 // connection, no reply ever:
 //   MESSAGE            a note frame, handed to the note receiver
+//   API_MESSAGE        a note frame as the note-sending library writes it, likewise
 //   MESSAGE_ACK        u32 length + delivery report, handed to the UI
 //   COPY_EXECUTE_APP   u32 length + copy-and-execute order, handed to the UI
 //   BACKUP_REQUEST     nothing; the backup companion is started
@@ -42,11 +43,15 @@ class MessageSink {
 };
 
 // Reads one note frame from the connection (the post office's job). Returns
-// false when the frame could not be read whole.
+// false when the frame could not be read whole. ReceiveNote reads a frame as
+// the server forwards notes (MESSAGE); ReceiveLibraryNote one as the
+// note-sending library posts them (API_MESSAGE: the envelope in the
+// sender's form and a closing word), which a client files all the same.
 class NoteReceiver {
  public:
   virtual ~NoteReceiver() = default;
   virtual bool ReceiveNote(const platform::Socket& socket, std::chrono::milliseconds timeout) = 0;
+  virtual bool ReceiveLibraryNote(const platform::Socket&, std::chrono::milliseconds) { return false; }
 };
 
 struct MessageSocketConfig {

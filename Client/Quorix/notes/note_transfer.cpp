@@ -145,6 +145,14 @@ int CNoteManager::SendNote(NoteWindow* window) {
 }
 
 bool CNoteManager::ReceiveNote(const platform::Socket& socket, std::chrono::milliseconds timeout) {
+  return receiveFrame(socket, timeout, false);
+}
+
+bool CNoteManager::ReceiveLibraryNote(const platform::Socket& socket, std::chrono::milliseconds timeout) {
+  return receiveFrame(socket, timeout, true);
+}
+
+bool CNoteManager::receiveFrame(const platform::Socket& socket, std::chrono::milliseconds timeout, bool libraryForm) {
   if (!mainWindow() || !socket.valid()) return false;
   // The whole note first, within the frame's caps; nothing is filed until
   // every byte has arrived and the note makes sense.
@@ -154,8 +162,14 @@ bool CNoteManager::ReceiveNote(const platform::Socket& socket, std::chrono::mill
     case NoteFrameResult::OverCap: LogError(kReceiveFailed, EMSGSIZE); return false;
     case NoteFrameResult::ReceiveFailed: LogError(kReceiveFailed, EIO); return false;
   }
+  std::uint8_t closing[4];
+  if (libraryForm && !platform::receiveExact(socket, closing, sizeof closing, timeout).ok()) {
+    LogError(kReceiveFailed, EIO);
+    return false;
+  }
   NoteEnvelope envelope;
-  if (decodeNoteEnvelope(frame.envelope, EnvelopeByteOrder::ServerForm, envelope) != DecodeError::None) {
+  const EnvelopeByteOrder order = libraryForm ? EnvelopeByteOrder::SenderForm : EnvelopeByteOrder::ServerForm;
+  if (decodeNoteEnvelope(frame.envelope, order, envelope) != DecodeError::None) {
     LogError(kReceiveFailed, EPROTO);
     return false;
   }

@@ -31,7 +31,7 @@ class NoteTransferTest : public testing::PostOfficeTest {
   }
   // Hands the bytes to ReceiveNote as the message socket's handler would
   // after reading the code.
-  bool receive(const Bytes& frame, std::chrono::milliseconds timeout = 2000ms) {
+  bool receive(const Bytes& frame, std::chrono::milliseconds timeout = 2000ms, bool libraryForm = false) {
     platform::Socket listener;
     EXPECT_TRUE(platform::openListener({platform::kLoopbackAddress, 0}, 1, listener).ok());
     platform::Ipv4Endpoint local;
@@ -46,7 +46,7 @@ class NoteTransferTest : public testing::PostOfficeTest {
         2s, 5ms);
     EXPECT_TRUE(platform::sendAll(client, frame.data(), frame.size()).ok());
     client.close();
-    return manager_->ReceiveNote(accepted, timeout);
+    return libraryForm ? manager_->ReceiveLibraryNote(accepted, timeout) : manager_->ReceiveNote(accepted, timeout);
   }
   static Bytes serverFrame(std::uint16_t version, const std::string& sender, const std::string& to,
                            const std::string& cc, const NoteRecord& header, const Bytes& body) {
@@ -133,6 +133,30 @@ TEST_F(NoteTransferTest, ReceivedNoteIsFiledInTheInboxAndShown) {
   EXPECT_EQ(filed.failedTo, "");
   EXPECT_EQ(filed.created, header.created);
   EXPECT_EQ(filed.stayOnTop, 1u);
+}
+
+// A note posted as the note-sending library posts it (the sender's form of
+// the envelope, the closing word) is filed like any other.
+TEST_F(NoteTransferTest, NoteInTheLibrarysFormIsFiledToo) {
+  NoteFrame frame;
+  frame.envelope.version = kLibraryNoteVersion;
+  frame.envelope.sender = "srv1";
+  frame.envelope.to = "me;";
+  std::vector<std::uint8_t> packed;
+  NoteRecord header = testing::noteWith("Licence");
+  header.formatWord = kLibraryNoteFormatWord;
+  ASSERT_EQ(PackNoteHeader(header, packed), 1);
+  packed.resize(packed.size() - 4);  // the library writes no creation time
+  frame.header = packed;
+  frame.body = {'{', '}'};
+  ByteWriter w;
+  ASSERT_TRUE(encodeNoteFrame(frame, EnvelopeByteOrder::SenderForm, true, w));
+  ASSERT_TRUE(receive(w.take(), 2000ms, true));
+  const std::vector<NoteRecord> inbox = headersOf("Inbox");
+  ASSERT_EQ(inbox.size(), 1u);
+  EXPECT_EQ(inbox[0].sender, "srv1");
+  EXPECT_EQ(inbox[0].subject, "Licence");
+  EXPECT_EQ(inbox[0].formatWord, kNoteFormatWord);
 }
 
 TEST_F(NoteTransferTest, OldEnvelopeGivesAnEmptyCc) {

@@ -266,10 +266,13 @@ bool CNoteManager::saveNoteUnlocked(NoteWindow* window) {
   if (!window->modified && window->stored) return true;
   NoteRecord record = window->record;
   if (window->stored) {
-    // A stored note whose header is gone (destroyed while its window was
-    // open) is filed anew rather than under an id it no longer owns.
+    // A stored note whose header is gone, or was replaced by another note's
+    // (a different creation time), is filed anew rather than under an id it
+    // no longer owns.
     NoteRecord present;
-    if (!ReadNoteHeaderStream(folder, record.noteId, present)) window->stored = false;
+    if (!ReadNoteHeaderStream(folder, record.noteId, present) || present.created != record.created) {
+      window->stored = false;
+    }
   }
   if (!window->stored) {
     std::uint32_t id = 0;

@@ -76,6 +76,7 @@ class CNoteManager : public NoteReceiver {
   // --- the network ---
   int SendNote(NoteWindow* window);
   bool ReceiveNote(const platform::Socket& socket, std::chrono::milliseconds timeout) override;
+  bool ReceiveLibraryNote(const platform::Socket& socket, std::chrono::milliseconds timeout) override;
   void OnSendReport(const std::vector<std::uint8_t>& report);
 
   const std::vector<NoteWindow*>& windows() const { return windows_; }
@@ -98,6 +99,9 @@ class CNoteManager : public NoteReceiver {
   bool writeBackHeader(NoteWindow* window, std::uint16_t displayState);
   void onNotesChanged(const NotesChange& change);
   bool saveNoteUnlocked(NoteWindow* window);
+  // Reads a whole frame (with the closing word when the sender wrote one)
+  // and files it in the Inbox.
+  bool receiveFrame(const platform::Socket& socket, std::chrono::milliseconds timeout, bool libraryForm);
 
   PostOfficeServices services_;
   std::vector<NoteWindow*> windows_;

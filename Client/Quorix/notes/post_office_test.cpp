@@ -176,6 +176,28 @@ TEST_F(PostOfficeTest, NoteDestroyedWhileOpenIsFiledAnewUnderAFreeId) {
   EXPECT_EQ(headersOf("Trash").size(), 2u);
 }
 
+// Even without being told, a window never writes over another note that
+// took its note's id: the stored header's creation time gives it away.
+TEST_F(PostOfficeTest, IdTakenByAnotherNoteBehindTheWindowsBackIsLeftAlone) {
+  FakeNoteWindow* window = newNote("mine");
+  window->record.created = 1'600'000'000;
+  ASSERT_EQ(manager_->SaveNote(window), 1);
+  const std::uint16_t id = window->record.noteId;
+  // Another writer replaces the note under the same id.
+  store_.setChangeListener(nullptr);
+  std::vector<std::uint32_t> ids{id};
+  ASSERT_EQ(store_.DeleteNotes("Draft", ids, true), code::kNotesDeleted);
+  EXPECT_EQ(testing::saveNote(store_, "Draft", testing::noteWith("other"), testing::bodyBytes(4)), id);
+  window->body = "mine, edited";
+  window->modified = true;
+  ASSERT_EQ(manager_->SaveNote(window), 1);
+  EXPECT_NE(window->record.noteId, id);
+  NoteRecord other;
+  std::vector<std::uint8_t> body;
+  ASSERT_EQ(testing::readNote(store_, "Draft", id, other, body), code::kNoteOpened);
+  EXPECT_EQ(other.subject, "other");
+}
+
 TEST_F(PostOfficeTest, ReplyToAllAddressesEveryoneButTheSender) {
   NoteRecord received = testing::noteWith("Lunch", kNoteFlagsReceivedNote);
   received.sender = "pc1";

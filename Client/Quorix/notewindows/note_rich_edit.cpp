@@ -1,7 +1,9 @@
 #include "Client/Quorix/notewindows/note_rich_edit.h"
 
 #include <QContextMenuEvent>
-#include <QFile>
+#include <QAbstractTextDocumentLayout>
+#include <QFileDialog>
+#include <QScrollBar>
 #include <QFileInfo>
 #include <QMimeData>
 #include <QRegularExpression>
@@ -22,6 +24,7 @@
 #include "Client/Quorix/widgets/colorref.h"
 #include "Client/Quorix/widgets/owner_menu.h"
 #include "Common/note_frame.h"
+#include "Platform/file_io.h"
 
 namespace quorix::client::notewindows {
 
@@ -221,18 +224,36 @@ void CNoteRichEdit::InsertPicture(const QImage& image) {
 }
 
 bool CNoteRichEdit::InsertFileObject(const QString& path) {
-  QFile file(path);
-  const QFileInfo info(path);
-  if (!info.isFile() || info.size() > body::kMaxObjectBytes || !file.open(QIODevice::ReadOnly)) {
+  std::vector<std::uint8_t> bytes;
+  if (!platform::readWholeFile(path.toStdString(), static_cast<std::size_t>(body::kMaxObjectBytes), bytes).ok()) {
     showMessage("Unable to insert image.", MessageBoxButtons::Ok, MessageBoxIcon::Information);
     return false;
   }
   QTextCharFormat format = textCursor().charFormat();
   format.setObjectType(body::kAttachmentObject);
-  format.setProperty(body::kFileName, info.fileName());
-  format.setProperty(body::kFileData, file.readAll());
+  format.setProperty(body::kFileName, QFileInfo(path).fileName());
+  format.setProperty(body::kFileData, QByteArray(reinterpret_cast<const char*>(bytes.data()),
+                                                  static_cast<qsizetype>(bytes.size())));
   textCursor().insertText(QString(QChar::ObjectReplacementCharacter), format);
   return true;
+}
+
+QTextCharFormat CNoteRichEdit::attachmentAt(const QPoint& viewportPos) const {
+  const int position = document()->documentLayout()->hitTest(viewportPos + QPoint(horizontalScrollBar()->value(),
+                                                                                  verticalScrollBar()->value()),
+                                                             Qt::ExactHit);
+  if (position < 0) return {};
+  QTextCursor at(document());
+  at.setPosition(position + 1);
+  const QTextCharFormat format = at.charFormat();
+  return format.objectType() == body::kAttachmentObject ? format : QTextCharFormat();
+}
+
+bool CNoteRichEdit::SaveAttachment(const QTextCharFormat& attachment, const QString& path) {
+  const QByteArray data = attachment.property(body::kFileData).toByteArray();
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(data.constData());
+  return platform::replaceFileAtomically(path.toStdString(), std::span(bytes, static_cast<std::size_t>(data.size())))
+      .ok();
 }
 
 std::unique_ptr<COwnerMenu> CNoteRichEdit::BuildContextMenu() {
@@ -353,6 +374,16 @@ void CNoteRichEdit::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void CNoteRichEdit::mouseDoubleClickEvent(QMouseEvent* event) {
+  // An attached file is saved where the user says; it is never run.
+  const QTextCharFormat attachment = attachmentAt(event->position().toPoint());
+  if (attachment.isValid()) {
+    const QString path =
+        QFileDialog::getSaveFileName(this, QString(), attachment.property(body::kFileName).toString());
+    if (!path.isEmpty() && !SaveAttachment(attachment, path)) {
+      showMessage("Unable to save.", MessageBoxButtons::Ok, MessageBoxIcon::Information);
+    }
+    return;
+  }
   const QString link = linkAt(event->position().toPoint());
   if (!link.isEmpty()) {
     emit linkActivated(link);

@@ -97,6 +97,12 @@ class CNoteRichEdit : public QTextEdit {
   void ShowContextMenu(const QPoint& globalPos);
   void runBodyCommand(int id);
 
+  // The attached file at a point of the viewport (an invalid format when
+  // there is none), and writing one into a file (replaced only once the
+  // new one is whole).
+  QTextCharFormat attachmentAt(const QPoint& viewportPos) const;
+  static bool SaveAttachment(const QTextCharFormat& attachment, const QString& path);
+
   // The link text at a point of the viewport, empty when there is none.
   QString linkAt(const QPoint& viewportPos) const;
 

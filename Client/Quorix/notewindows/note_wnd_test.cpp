@@ -12,6 +12,7 @@
 #include <QToolButton>
 
 #include "Client/Quorix/link/fake_server.h"
+#include "Client/Quorix/notes/body/body_objects.h"
 #include "Client/Quorix/notewindows/note_toolbar.h"
 #include "Client/Quorix/notewindows/note_window_test_support.h"
 #include "Client/Quorix/widgets/owner_menu.h"
@@ -189,6 +190,34 @@ TEST_F(NoteWindowTest, ReplyToAllOpensADraftAddressedToEveryoneButTheSender) {
   menu = reply->body()->BuildContextMenu();
   EXPECT_EQ(menuTexts(*menu).value(1), "&Send");
   expectScreenshot(*reply, "note_window_reply");
+}
+
+TEST_F(NoteWindowTest, AttachedFileTravelsInTheBodyAndIsSavedBackWhole) {
+  const std::vector<std::uint8_t> data = client::testing::bodyBytes(5000, 3);
+  client::testing::writeFile(dir_.path() + "/plan.bin", data);
+  CNoteWnd* window = newNote();
+  window->resize(260, 160);
+  typeInto(window, "Plan attached: ");
+  ASSERT_TRUE(window->body()->InsertFileObject(QString::fromStdString(dir_.path() + "/plan.bin")));
+  window->runCommand(ID_SAVE);
+  const std::uint16_t id = window->record.noteId;
+  window->runCommand(ID_HIDE);
+  QApplication::processEvents();
+  ASSERT_EQ(manager_->ShowNote("Draft", id, 0), 1);
+  auto* reopened = dynamic_cast<CNoteWnd*>(manager_->windows().back());
+  expectScreenshot(*reopened, "note_window_attachment");
+  // The file's icon sits after the text: find it by its place on the screen.
+  QTextCursor at(reopened->body()->document());
+  at.setPosition(16);
+  const QRect icon = reopened->body()->cursorRect(at);
+  const QTextCharFormat attachment = reopened->body()->attachmentAt(icon.center() + QPoint(-4, 0));
+  ASSERT_TRUE(attachment.isValid());
+  EXPECT_EQ(attachment.property(body::kFileName).toString(), "plan.bin");
+  ASSERT_TRUE(CNoteRichEdit::SaveAttachment(attachment, QString::fromStdString(dir_.path() + "/copy.bin")));
+  EXPECT_EQ(client::testing::fileBytes(dir_.path() + "/copy.bin"), data);
+  // A file that cannot be read is refused with the message.
+  EXPECT_FALSE(reopened->body()->InsertFileObject(QString::fromStdString(dir_.path() + "/missing")));
+  EXPECT_EQ(boxes_.texts.back(), "Unable to insert image.");
 }
 
 TEST_F(NoteWindowTest, CaptionIsCutToTheWidthAndGrowsBack) {

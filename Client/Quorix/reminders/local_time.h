@@ -1,7 +1,9 @@
 // Local calendar times of the reminders and their absolute form (whole
-// seconds since 1970). The conversion goes through the platform's local
-// calendar, which decides daylight saving from the process's zone (TZ); the
-// current time comes from a clock.
+// seconds since 1970). The conversion goes through a zone of the platform's
+// local calendar (the process's zone unless the caller names another, as the
+// clock does); a local time that the clocks skipped names the instant the
+// gap's length later, a repeated one its first instance unless asked
+// otherwise. The current time comes from a clock.
 //
 // Only dates a reminder record can hold are accepted: years 1601 to 30827
 // (what the 16-bit year of the packed time allows without wrapping), a month
@@ -14,6 +16,7 @@
 
 #include "Common/time_layouts.h"
 #include "Platform/clock.h"
+#include "Platform/local_calendar.h"
 
 namespace quorix::reminders {
 
@@ -49,11 +52,13 @@ bool isValidDate(int year, int month, int day);
 bool isValidRecordTime(const SystemTime& time);
 
 // The absolute time of a local date and clock time; none when the fields are
-// not a valid time in the accepted range or the C library cannot convert it.
-std::optional<AbsoluteTime> toAbsolute(const LocalFields& local);
+// not a valid time in the accepted range.
+std::optional<AbsoluteTime> toAbsolute(const LocalFields& local,
+                                       const platform::CalendarZone& zone = platform::processZone(),
+                                       platform::RepeatedTime repeated = platform::RepeatedTime::earliest);
 // The local fields of an absolute time; none when its year lies outside the
 // accepted range.
-std::optional<LocalFields> toLocal(AbsoluteTime time);
+std::optional<LocalFields> toLocal(AbsoluteTime time, const platform::CalendarZone& zone = platform::processZone());
 
 // Year to second of the fields; weekday from the fields; milliseconds 0.
 SystemTime systemTimeOf(const LocalFields& local);

@@ -54,19 +54,19 @@ TEST(LocalTimeTest, RecordTimesAreValidated) {
 }
 
 TEST(LocalTimeTest, ConversionRoundTripsAndRefusesOutOfRange) {
-  testing::ScopedZone zone(testing::kUtcZone);
-  EXPECT_EQ(toAbsolute(LocalFields{1970, 1, 1, 0, 0, 0, 0}), 0);
-  EXPECT_EQ(toAbsolute(LocalFields{1969, 12, 31, 23, 59, 59, 0}), -1);
-  const auto local = toLocal(*toAbsolute(LocalFields{2026, 3, 10, 9, 45, 30, 0}));
+  const platform::CalendarZone& zone = testing::utcZone();
+  EXPECT_EQ(toAbsolute(LocalFields{1970, 1, 1, 0, 0, 0, 0}, zone), 0);
+  EXPECT_EQ(toAbsolute(LocalFields{1969, 12, 31, 23, 59, 59, 0}, zone), -1);
+  const auto local = toLocal(*toAbsolute(LocalFields{2026, 3, 10, 9, 45, 30, 0}, zone), zone);
   ASSERT_TRUE(local);
   EXPECT_EQ(testing::text(systemTimeOf(*local)), "2026-03-10 09:45:30");
   EXPECT_EQ(local->weekday, 2);
-  EXPECT_FALSE(toAbsolute(LocalFields{2026, 2, 30, 0, 0, 0, 0}));
-  EXPECT_FALSE(toAbsolute(LocalFields{30828, 1, 1, 0, 0, 0, 0}));
-  const auto lastMoment = toAbsolute(LocalFields{30827, 12, 31, 23, 59, 59, 0});
+  EXPECT_FALSE(toAbsolute(LocalFields{2026, 2, 30, 0, 0, 0, 0}, zone));
+  EXPECT_FALSE(toAbsolute(LocalFields{30828, 1, 1, 0, 0, 0, 0}, zone));
+  const auto lastMoment = toAbsolute(LocalFields{30827, 12, 31, 23, 59, 59, 0}, zone);
   ASSERT_TRUE(lastMoment);
-  EXPECT_FALSE(toLocal(*lastMoment + 1));
-  EXPECT_FALSE(toLocal(*toAbsolute(LocalFields{1601, 1, 1, 0, 0, 0, 0}) - 1));
+  EXPECT_FALSE(toLocal(*lastMoment + 1, zone));
+  EXPECT_FALSE(toLocal(*toAbsolute(LocalFields{1601, 1, 1, 0, 0, 0, 0}, zone) - 1, zone));
 }
 
 TEST(LocalTimeTest, CurrentLocalTimeIsAValidTime) {

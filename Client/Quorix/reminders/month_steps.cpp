@@ -1,7 +1,5 @@
 #include "Client/Quorix/reminders/month_steps.h"
 
-#include <algorithm>
-
 namespace quorix::reminders {
 
 std::optional<int> NthWeekdayOfMonth(int year, int month, int ordinal, int weekday) {
@@ -19,25 +17,20 @@ std::optional<int> NthDayOfMonth(int year, int month, int ordinal) {
   return ordinal == 4 ? days : ordinal + 1;
 }
 
-std::optional<AbsoluteTime> ToFirstOfNextMonth(AbsoluteTime time) {
-  const auto local = toLocal(time);
+std::optional<AbsoluteTime> AdvanceMonths(AbsoluteTime time, unsigned count, const platform::CalendarZone& zone) {
+  if (count == 0) return time;
+  const auto local = toLocal(time, zone);
   if (!local) return std::nullopt;
-  // A daylight-saving change moves the date of a step by at most one day, so
-  // the days before (days in month - day - 1) steps all stay in this month.
-  const int daysLeft = daysInMonth(local->year, local->month) - local->day;
-  for (int step = std::max(1, daysLeft - 1); step <= daysLeft + 2; ++step) {
-    const AbsoluteTime candidate = time + step * kSecondsPerDay;
-    const auto next = toLocal(candidate);
-    if (!next) return std::nullopt;
-    if (next->month != local->month) return candidate;
-  }
-  return std::nullopt;
+  const long long month = static_cast<long long>(local->year) * 12 + local->month - 1 + count;
+  const long long year = month / 12;
+  if (year > kLastYear) return std::nullopt;
+  return toAbsolute(LocalFields{static_cast<int>(year), static_cast<int>(month % 12) + 1, 1, local->hour,
+                                local->minute, local->second, 0},
+                    zone);
 }
 
-std::optional<AbsoluteTime> AdvanceMonths(AbsoluteTime time, unsigned count) {
-  std::optional<AbsoluteTime> result = time;
-  for (unsigned i = 0; i < count && result; ++i) result = ToFirstOfNextMonth(*result);
-  return result;
+std::optional<AbsoluteTime> ToFirstOfNextMonth(AbsoluteTime time, const platform::CalendarZone& zone) {
+  return AdvanceMonths(time, 1, zone);
 }
 
 }  // namespace quorix::reminders

@@ -1,9 +1,9 @@
 // Month arithmetic of the occurrence computation: the day an ordinal names
 // in a month, and stepping a time to the first of the following month.
 //
-// Steps are whole days of 86,400 seconds added to the absolute time, so a
-// daylight-saving change between the two times moves the local clock time of
-// the result by the size of the change.
+// Steps move the local date and keep the local clock time, whatever
+// daylight-saving change lies between (a clock time the change skips is
+// moved on by the gap).
 #pragma once
 
 #include <optional>
@@ -22,11 +22,14 @@ std::optional<int> NthWeekdayOfMonth(int year, int month, int ordinal, int weekd
 // none for an ordinal above 4 or an invalid month.
 std::optional<int> NthDayOfMonth(int year, int month, int ordinal);
 
-// The first day of the month after time's month, reached by adding whole
-// days; none when it lies beyond the accepted years.
-std::optional<AbsoluteTime> ToFirstOfNextMonth(AbsoluteTime time);
+// The first day of the month after time's month, at time's local clock
+// time; none when it lies beyond the accepted years.
+std::optional<AbsoluteTime> ToFirstOfNextMonth(AbsoluteTime time,
+                                               const platform::CalendarZone& zone = platform::processZone());
 
-// ToFirstOfNextMonth applied count times (the time itself for 0).
-std::optional<AbsoluteTime> AdvanceMonths(AbsoluteTime time, unsigned count);
+// The first day of the count-th month after time's month at its clock time
+// (the time itself for 0).
+std::optional<AbsoluteTime> AdvanceMonths(AbsoluteTime time, unsigned count,
+                                          const platform::CalendarZone& zone = platform::processZone());
 
 }  // namespace quorix::reminders

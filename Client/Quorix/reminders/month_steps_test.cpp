@@ -46,35 +46,38 @@ TEST(MonthStepsTest, NthDayOfMonth) {
   for (const Case& c : cases) EXPECT_EQ(NthDayOfMonth(c.year, c.month, c.ordinal), c.day) << c.name;
 }
 
-std::string stepText(std::optional<AbsoluteTime> time) {
+std::string stepText(std::optional<AbsoluteTime> time, const platform::CalendarZone& zone) {
   if (!time) return "none";
-  const auto local = toLocal(*time);
+  const auto local = toLocal(*time, zone);
   return local ? testing::text(systemTimeOf(*local)) : "none";
 }
 
-AbsoluteTime absolute(int year, int month, int day, int hour, int minute) {
-  return *toAbsolute(LocalFields{year, month, day, hour, minute, 0, 0});
+AbsoluteTime absolute(int year, int month, int day, int hour, int minute, const platform::CalendarZone& zone) {
+  return *toAbsolute(LocalFields{year, month, day, hour, minute, 0, 0}, zone);
 }
 
 TEST(MonthStepsTest, FirstOfNextMonthKeepsTheClockTime) {
-  testing::ScopedZone zone(testing::kUtcZone);
-  EXPECT_EQ(stepText(ToFirstOfNextMonth(absolute(2026, 1, 31, 8, 0))), "2026-02-01 08:00:00");
-  EXPECT_EQ(stepText(ToFirstOfNextMonth(absolute(2026, 1, 1, 8, 0))), "2026-02-01 08:00:00");
-  EXPECT_EQ(stepText(ToFirstOfNextMonth(absolute(2026, 12, 15, 23, 59))), "2027-01-01 23:59:00");
-  EXPECT_EQ(stepText(ToFirstOfNextMonth(absolute(2028, 2, 28, 6, 0))), "2028-03-01 06:00:00");
-  EXPECT_EQ(stepText(ToFirstOfNextMonth(absolute(30827, 12, 1, 0, 0))), "none");
-  EXPECT_EQ(stepText(AdvanceMonths(absolute(2026, 1, 31, 8, 0), 0)), "2026-01-31 08:00:00");
-  EXPECT_EQ(stepText(AdvanceMonths(absolute(2026, 1, 31, 8, 0), 13)), "2027-02-01 08:00:00");
-  EXPECT_EQ(stepText(AdvanceMonths(absolute(30827, 1, 1, 0, 0), 65535)), "none");
+  const platform::CalendarZone& zone = testing::utcZone();
+  auto next = [&](int y, int m, int d, int h, int mi) { return stepText(ToFirstOfNextMonth(absolute(y, m, d, h, mi, zone), zone), zone); };
+  auto months = [&](int y, int m, int d, int h, int mi, unsigned count) {
+    return stepText(AdvanceMonths(absolute(y, m, d, h, mi, zone), count, zone), zone);
+  };
+  EXPECT_EQ(next(2026, 1, 31, 8, 0), "2026-02-01 08:00:00");
+  EXPECT_EQ(next(2026, 1, 1, 8, 0), "2026-02-01 08:00:00");
+  EXPECT_EQ(next(2026, 12, 15, 23, 59), "2027-01-01 23:59:00");
+  EXPECT_EQ(next(2028, 2, 28, 6, 0), "2028-03-01 06:00:00");
+  EXPECT_EQ(next(30827, 12, 1, 0, 0), "none");
+  EXPECT_EQ(months(2026, 1, 31, 8, 0, 0), "2026-01-31 08:00:00");
+  EXPECT_EQ(months(2026, 1, 31, 8, 0, 13), "2027-02-01 08:00:00");
+  EXPECT_EQ(months(30827, 1, 1, 0, 0, 65535), "none");
 }
 
-TEST(MonthStepsTest, DaylightSavingShiftsTheClockTimeOfDaySteps) {
-  testing::ScopedZone zone(testing::kCentralEuropeZone);
-  // Summer time starts on 29 March 2026: one day of seconds later it is 01:30.
-  EXPECT_EQ(stepText(ToFirstOfNextMonth(absolute(2026, 3, 15, 0, 30))), "2026-04-01 01:30:00");
-  // It ends on 25 October: the step that would reach 1 November lands on
-  // 31 October 23:30, so one more day is added.
-  EXPECT_EQ(stepText(ToFirstOfNextMonth(absolute(2026, 10, 15, 0, 30))), "2026-11-01 23:30:00");
+TEST(MonthStepsTest, StepsKeepTheClockTimeOverDaylightChanges) {
+  const platform::CalendarZone& zone = testing::berlinZone();
+  // Summer time starts on 29 March 2026 and ends on 25 October: the first of
+  // the next month keeps 00:30 either way.
+  EXPECT_EQ(stepText(ToFirstOfNextMonth(absolute(2026, 3, 15, 0, 30, zone), zone), zone), "2026-04-01 00:30:00");
+  EXPECT_EQ(stepText(ToFirstOfNextMonth(absolute(2026, 10, 15, 0, 30, zone), zone), zone), "2026-11-01 00:30:00");
 }
 
 }  // namespace

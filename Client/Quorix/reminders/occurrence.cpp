@@ -1,278 +1,255 @@
 #include "Client/Quorix/reminders/occurrence.h"
 
+#include <algorithm>
 #include <optional>
 #include <tuple>
 
-#include "Client/Quorix/reminders/month_steps.h"
+#include "Client/Quorix/reminders/local_time.h"
+#include "Client/Quorix/reminders/recurrence_series.h"
 
 namespace quorix::reminders {
 namespace {
 
 using Time = std::optional<AbsoluteTime>;
 
-// The reminder's times as absolute values, computed once per call.
-struct Moments {
-  AbsoluteTime alarm = 0;         // start minus the advance, seconds included
-  AbsoluteTime alarmMinute = 0;   // the same at whole minutes
-  LocalFields alarmLocal;
-  bool hasLast = false;
-  AbsoluteTime last = 0;          // last occurrence at whole minutes
-  LocalFields lastLocal;
-};
-
-Time at(int year, int month, int day, int hour, int minute, int second = 0) {
-  return toAbsolute(LocalFields{year, month, day, hour, minute, second, 0});
-}
+// Steps taken past a due date whose alarm lies before a bound. Alarms follow
+// their due dates in order and lie at most a day or the notice apart from
+// them, so the search starts a day early and needs a step or two.
+constexpr int kMaxSteps = 64;
 
 bool isValidMinute(const SystemTime& time) {
   return isValidDate(time.year, time.month, time.day) && time.hour < 24 && time.minute < 60;
 }
 
-AbsoluteTime advanceSeconds(const ReminderRecord& reminder) {
-  AbsoluteTime unit = kSecondsPerMinute;
+// How far ahead of a due time the alarm goes off.
+struct Notice {
+  long long days = 0;          // calendar days, at the same clock time
+  AbsoluteTime seconds = 0;    // elapsed time
+};
+
+Notice noticeOf(const ReminderRecord& reminder) {
+  const long long amount = reminder.advanceAmount;
   switch (static_cast<TimeUnit>(reminder.advanceUnit)) {
-    case TimeUnit::Hours: unit = kSecondsPerHour; break;
-    case TimeUnit::Days: unit = kSecondsPerDay; break;
-    case TimeUnit::Weeks: unit = 7 * kSecondsPerDay; break;
-    case TimeUnit::Months: unit = 30 * kSecondsPerDay; break;
+    case TimeUnit::Hours: return {0, amount * kSecondsPerHour};
+    case TimeUnit::Days: return {amount, 0};
+    case TimeUnit::Weeks: return {7 * amount, 0};
+    case TimeUnit::Months: return {30 * amount, 0};
     case TimeUnit::Minutes: break;
   }
-  return static_cast<AbsoluteTime>(reminder.advanceAmount) * unit;
+  return {0, amount * kSecondsPerMinute};
 }
 
-// An interval of 0 would repeat the last occurrence for ever; it counts as 1.
-unsigned stepsOf(const RecurrenceRule& rule) { return rule.interval == 0 ? 1u : rule.interval; }
+// One due date of a series and the alarm that announces it.
+struct Due {
+  DayNumber day = 0;
+  AbsoluteTime alarm = 0;
+};
 
-// The day that the rule's ordinal names in a month; none for values that
-// name no day (ordinal above 4, ordinalDay above 7).
-std::optional<int> ordinalDayIn(const RecurrenceRule& rule, int year, int month) {
-  if (rule.ordinalDay <= 6) return NthWeekdayOfMonth(year, month, rule.ordinal, rule.ordinalDay);
-  if (rule.ordinalDay == 7) return NthDayOfMonth(year, month, rule.ordinal);
-  return std::nullopt;
-}
+// The clock time, the notice and the zone of one reminder's due times.
+class Schedule {
+ public:
+  Schedule(const ReminderRecord& reminder, bool withSeconds, const platform::CalendarZone& zone)
+      : zone_(zone), notice_(noticeOf(reminder)) {
+    hour_ = reminder.start.hour;
+    minute_ = reminder.start.minute;
+    second_ = withSeconds ? reminder.start.second : 0;
+  }
 
-// The first of from + first days .. from + last days whose local fields
-// satisfy accept; none when no day does or a day leaves the accepted years.
-template <typename Accept>
-Time firstDayWhere(AbsoluteTime from, long long first, long long last, Accept accept) {
-  for (long long step = first; step <= last; ++step) {
-    const AbsoluteTime candidate = from + step * kSecondsPerDay;
-    const auto local = toLocal(candidate);
+  // The alarm of the due time on a date; none outside the accepted years.
+  Time alarmOf(DayNumber due) const {
+    const platform::CivilDate date = dateOfDay(due - notice_.days);
+    const Time at = toAbsolute(LocalFields{date.year, date.month, date.day, hour_, minute_, second_, 0}, zone_);
+    if (!at) return std::nullopt;
+    return *at - notice_.seconds;
+  }
+
+  // A date on or before the first due date whose alarm can be at or after
+  // the instant.
+  std::optional<DayNumber> earliestDueFor(AbsoluteTime instant) const {
+    const auto local = toLocal(instant + notice_.seconds, zone_);
     if (!local) return std::nullopt;
-    if (accept(*local, candidate)) return candidate;
+    return dayNumberOf(platform::CivilDate{local->year, local->month, local->day}) + notice_.days - 1;
   }
-  return std::nullopt;
-}
 
-// Day ordinalDayIn of the month of time, at time's clock time.
-Time ordinalDayOfMonthOf(const RecurrenceRule& rule, AbsoluteTime time) {
-  const auto local = toLocal(time);
-  if (!local) return std::nullopt;
-  const auto day = ordinalDayIn(rule, local->year, local->month);
-  if (!day) return std::nullopt;
-  return at(local->year, local->month, *day, local->hour, local->minute);
-}
-
-Time weekly(const RecurrenceRule& rule, const Moments& m) {
-  auto selected = [&rule](const LocalFields& local, AbsoluteTime) { return rule.weekdays[local.weekday] == 1; };
-  if (!m.hasLast) return firstDayWhere(m.alarmMinute, 0, 7, selected);
-  // The rest of the last occurrence's week (Sunday to Saturday) first; then
-  // the seven days that end N weeks after it, where the first selected day
-  // lies in the week N weeks on. For N = 1 this is the seven following days.
-  const long long weeks = stepsOf(rule);
-  if (const Time sameWeek = firstDayWhere(m.last, 1, 6 - m.lastLocal.weekday, selected)) return sameWeek;
-  return firstDayWhere(m.last, (weeks - 1) * 7 + 1, weeks * 7, selected);
-}
-
-Time monthlyOnDay(const RecurrenceRule& rule, const Moments& m) {
-  auto onDay = [&rule](const LocalFields& local, AbsoluteTime) { return local.day == rule.dayOfMonth; };
-  if (!m.hasLast) return firstDayWhere(m.alarmMinute, 0, 31, onDay);
-  const Time from = AdvanceMonths(m.last, stepsOf(rule));
-  if (!from) return std::nullopt;
-  return firstDayWhere(*from, 0, 31, onDay);
-}
-
-Time monthlyOnOrdinal(const RecurrenceRule& rule, const Moments& m) {
-  if (m.hasLast) {
-    const Time from = AdvanceMonths(m.last, stepsOf(rule));
-    return from ? ordinalDayOfMonthOf(rule, *from) : std::nullopt;
-  }
-  const Time candidate = ordinalDayOfMonthOf(rule, m.alarmMinute);
-  if (!candidate) return std::nullopt;
-  if (*candidate >= m.alarmMinute) return candidate;
-  const Time next = ToFirstOfNextMonth(*candidate);
-  return next ? ordinalDayOfMonthOf(rule, *next) : std::nullopt;
-}
-
-// Day dayOfMonth of month in year, searched over the 32 days from the first
-// of the month at the given clock time, and not earlier than notBefore.
-Time dayOfMonthIn(int year, int month, int dayOfMonth, const LocalFields& clock, AbsoluteTime notBefore) {
-  const Time first = at(year, month, 1, clock.hour, clock.minute);
-  if (!first) return std::nullopt;
-  return firstDayWhere(*first, 0, 31, [&](const LocalFields& local, AbsoluteTime time) {
-    return local.month == month && local.day == dayOfMonth && time >= notBefore;
-  });
-}
-
-Time yearly(const RecurrenceRule& rule, const Moments& m) {
-  const int month = (rule.monthMode == 1 ? rule.ordinalMonth : rule.dayMonth) + 1;
-  if (month > 12) return std::nullopt;
-  const int years = static_cast<int>(stepsOf(rule));
-  if (rule.monthMode != 1) {
-    if (!m.hasLast) {
-      for (int year : {m.alarmLocal.year, m.alarmLocal.year + 1}) {
-        if (const Time found = dayOfMonthIn(year, month, rule.dayOfMonth, m.alarmLocal, m.alarmMinute)) return found;
-      }
-      return std::nullopt;
+  // The first due date of the series whose alarm is at or after the instant.
+  std::optional<Due> firstAlarmFrom(const RecurrenceSeries& series, AbsoluteTime instant) const {
+    const auto from = earliestDueFor(instant);
+    if (!from) return std::nullopt;
+    std::optional<DayNumber> day = series.onOrAfter(*from);
+    for (int step = 0; day && step < kMaxSteps; ++step, day = series.after(*day)) {
+      const Time alarm = alarmOf(*day);
+      if (!alarm) return std::nullopt;
+      if (*alarm >= instant) return Due{*day, *alarm};
     }
-    // A year without the day (29 February) is passed over once.
-    const int year = m.lastLocal.year + years;
-    if (const Time found = dayOfMonthIn(year, month, rule.dayOfMonth, m.lastLocal, m.last)) return found;
-    return dayOfMonthIn(year + years + 1, month, rule.dayOfMonth, m.lastLocal, m.last);
+    return std::nullopt;
   }
-  auto ordinalIn = [&](int year, const LocalFields& clock) -> Time {
-    const auto day = ordinalDayIn(rule, year, month);
-    return day ? at(year, month, *day, clock.hour, clock.minute) : std::nullopt;
-  };
-  if (m.hasLast) return ordinalIn(m.lastLocal.year + years, m.lastLocal);
-  for (int year : {m.alarmLocal.year, m.alarmLocal.year + 1}) {
-    const Time candidate = ordinalIn(year, m.alarmLocal);
-    if (!candidate) continue;
-    const auto local = toLocal(*candidate);
-    if (local && local->month == month && *candidate >= m.alarmMinute) return candidate;
-  }
-  return std::nullopt;
-}
 
-// True when a recurring reminder that has gone off has reached its end.
-bool seriesEnded(const ReminderRecord& reminder, const SystemTime& now) {
+  const platform::CalendarZone& zone() const { return zone_; }
+
+ private:
+  const platform::CalendarZone& zone_;
+  Notice notice_;
+  int hour_ = 0;
+  int minute_ = 0;
+  int second_ = 0;
+};
+
+// The first due date that lies past the end of the series, if it ends.
+std::optional<DayNumber> endOf(const ReminderRecord& reminder, const RecurrenceSeries& series, bool& noDates) {
   const RecurrenceRule& rule = reminder.recurrence;
+  noDates = false;
   switch (static_cast<RecurrenceEnd>(rule.endKind)) {
-    case RecurrenceEnd::AfterCount: return reminder.occurrenceCount >= rule.endCount;
+    case RecurrenceEnd::AfterCount: {
+      const auto end = series.nth(rule.endCount);
+      if (!end) return std::nullopt;  // the years end first
+      return *end;
+    }
     case RecurrenceEnd::OnDate:
-      // An end date that is no date cannot be kept to: the series ends.
-      if (!isValidDate(rule.endDate.year, rule.endDate.month, rule.endDate.day)) return true;
-      return std::tie(now.year, now.month, now.day) >
-             std::tie(rule.endDate.year, rule.endDate.month, rule.endDate.day);
+      // An end date that is no date cannot be kept to: nothing occurs.
+      if (!isValidDate(rule.endDate.year, rule.endDate.month, rule.endDate.day)) {
+        noDates = true;
+        return std::nullopt;
+      }
+      return dayNumberOf(platform::CivilDate{rule.endDate.year, rule.endDate.month, rule.endDate.day}) + 1;
     case RecurrenceEnd::Never: break;
   }
-  return false;
-}
-
-Time computeNext(const ReminderRecord& reminder, const SystemTime& now) {
-  const SystemTime& start = reminder.start;
-  if (!isValidMinute(start) || start.second > 59) return std::nullopt;
-  const Time startTime = at(start.year, start.month, start.day, start.hour, start.minute, start.second);
-  if (!startTime) return std::nullopt;
-  Moments m;
-  m.alarm = *startTime - advanceSeconds(reminder);
-  const auto alarmLocal = toLocal(m.alarm);
-  if (!alarmLocal) return std::nullopt;
-  m.alarmLocal = *alarmLocal;
-  m.alarmMinute = m.alarm - alarmLocal->second;
-  m.hasLast = reminder.hasLastOccurrence == 1;
-
-  const RecurrenceRule& rule = reminder.recurrence;
-  if (rule.enabled != 1) return m.hasLast ? std::nullopt : Time(m.alarm);
-  if (m.hasLast) {
-    if (seriesEnded(reminder, now)) return std::nullopt;
-    const SystemTime& last = reminder.lastOccurrence;
-    if (!isValidMinute(last)) return std::nullopt;
-    const Time lastTime = at(last.year, last.month, last.day, last.hour, last.minute);
-    const auto lastLocal = lastTime ? toLocal(*lastTime) : std::nullopt;
-    if (!lastLocal) return std::nullopt;
-    m.last = *lastTime;
-    m.lastLocal = *lastLocal;
-  }
-
-  switch (static_cast<RecurrencePattern>(rule.pattern)) {
-    case RecurrencePattern::Daily:
-      return m.hasLast ? m.last + static_cast<AbsoluteTime>(stepsOf(rule)) * kSecondsPerDay : m.alarm;
-    case RecurrencePattern::Weekly:
-      for (std::uint8_t flag : rule.weekdays) {
-        if (flag == 1) return weekly(rule, m);
-      }
-      return std::nullopt;
-    case RecurrencePattern::Monthly:
-      return rule.monthMode == 1 ? monthlyOnOrdinal(rule, m) : monthlyOnDay(rule, m);
-    case RecurrencePattern::Yearly: return yearly(rule, m);
-  }
   return std::nullopt;
 }
 
-// One computed occurrence: the result code, the absolute time and its
-// local fields.
+bool insideEnd(const ReminderRecord& reminder, const RecurrenceSeries& series, DayNumber day) {
+  bool noDates = false;
+  const auto end = endOf(reminder, series, noDates);
+  if (noDates) return false;
+  return !end || day < *end;
+}
+
+// One computed occurrence: the result code and the absolute time.
 struct Found {
   OccurrenceResult result = OccurrenceResult::NoOccurrence;
   AbsoluteTime time = 0;
-  SystemTime local;
 };
 
-Found findNext(const ReminderRecord& reminder, const SystemTime& now, AbsoluteTime nowTime) {
-  const Time next = computeNext(reminder, now);
-  const auto local = next ? toLocal(*next) : std::nullopt;
-  if (!local) return Found{};
-  return Found{*next < nowTime ? OccurrenceResult::Passed : OccurrenceResult::Upcoming, *next, systemTimeOf(*local)};
+Found classify(Time alarm, AbsoluteTime nowTime, const platform::CalendarZone& zone) {
+  if (!alarm || !toLocal(*alarm, zone)) return Found{};
+  return Found{*alarm < nowTime ? OccurrenceResult::Passed : OccurrenceResult::Upcoming, *alarm};
 }
 
-Time nowTimeOf(const SystemTime& now) {
+// The instant of the reminder's last occurrence: its latest instance when
+// the clocks repeated that local time, so the occurrence itself is never
+// found again as the next one.
+Time lastOccurrenceOf(const ReminderRecord& reminder, const platform::CalendarZone& zone) {
+  const SystemTime& last = reminder.lastOccurrence;
+  if (!isValidMinute(last)) return std::nullopt;
+  return toAbsolute(LocalFields{last.year, last.month, last.day, last.hour, last.minute, 0, 0}, zone,
+                    platform::RepeatedTime::latest);
+}
+
+std::optional<RecurrenceSeries> seriesOf(const ReminderRecord& reminder) {
+  const SystemTime& start = reminder.start;
+  if (!isValidRecordTime(start)) return std::nullopt;
+  return RecurrenceSeries::of(reminder.recurrence, dayNumberOf(platform::CivilDate{start.year, start.month, start.day}));
+}
+
+Found findNext(const ReminderRecord& reminder, AbsoluteTime nowTime, const platform::CalendarZone& zone) {
+  const SystemTime& start = reminder.start;
+  if (!isValidRecordTime(start)) return Found{};
+  const bool hasLast = reminder.hasLastOccurrence == 1;
+  if (reminder.recurrence.enabled != 1) {
+    if (hasLast) return Found{};
+    const Schedule single(reminder, true, zone);
+    return classify(single.alarmOf(dayNumberOf(platform::CivilDate{start.year, start.month, start.day})), nowTime, zone);
+  }
+  const auto series = seriesOf(reminder);
+  if (!series) return Found{};
+  const Schedule schedule(reminder, false, zone);
+  std::optional<Due> due;
+  if (!hasLast) {
+    const Time alarm = schedule.alarmOf(series->first());
+    if (alarm) due = Due{series->first(), *alarm};
+  } else {
+    const Time last = lastOccurrenceOf(reminder, zone);
+    if (!last) return Found{};
+    due = schedule.firstAlarmFrom(*series, *last + kSecondsPerMinute);
+  }
+  if (!due || !insideEnd(reminder, *series, due->day)) return Found{};
+  return classify(due->alarm, nowTime, zone);
+}
+
+// For a reminder whose next occurrence has passed: the latest occurrence of
+// its series that is earlier than now.
+Found latestPassed(const ReminderRecord& reminder, AbsoluteTime nowTime, const platform::CalendarZone& zone,
+                   const Found& next) {
+  const auto series = seriesOf(reminder);
+  if (!series) return next;
+  const Schedule schedule(reminder, false, zone);
+  std::optional<DayNumber> end;
+  if (const auto ahead = schedule.firstAlarmFrom(*series, nowTime)) end = ahead->day;
+  bool noDates = false;
+  if (const auto seriesEnd = endOf(reminder, *series, noDates)) end = end ? std::min(*end, *seriesEnd) : *seriesEnd;
+  if (!end) return next;
+  const auto day = series->before(*end);
+  const Time alarm = day ? schedule.alarmOf(*day) : std::nullopt;
+  if (!alarm || *alarm < next.time || *alarm >= nowTime) return next;
+  return Found{OccurrenceResult::Passed, *alarm};
+}
+
+SystemTime localOf(AbsoluteTime time, const platform::CalendarZone& zone) {
+  const auto local = toLocal(time, zone);
+  return local ? systemTimeOf(*local) : SystemTime{};
+}
+
+Time nowTimeOf(const SystemTime& now, const platform::CalendarZone& zone) {
   if (!isValidMinute(now)) return std::nullopt;
-  return at(now.year, now.month, now.day, now.hour, now.minute);
+  return toAbsolute(LocalFields{now.year, now.month, now.day, now.hour, now.minute, 0, 0}, zone);
 }
 
-Found advance(ReminderRecord& reminder, const SystemTime& now, AbsoluteTime nowTime) {
-  ReminderRecord work = reminder;
-  Found found = findNext(work, now, nowTime);
+Found advance(ReminderRecord& reminder, AbsoluteTime nowTime, const platform::CalendarZone& zone) {
+  Found found = findNext(reminder, nowTime, zone);
   if (found.result != OccurrenceResult::Passed) return found;
-  Found latest;
-  do {
-    latest = found;
-    const std::uint16_t weekday = work.lastOccurrence.dayOfWeek;
-    work.hasLastOccurrence = 1;
-    work.lastOccurrence = found.local;
-    work.lastOccurrence.dayOfWeek = weekday;
-    work.lastOccurrence.second = 0;
-    work.lastOccurrence.milliseconds = 0;
-    found = findNext(work, now, nowTime);
-    // Each occurrence after a last one lies later; the test only guards
-    // against a rule that would fail to move on.
-  } while (found.result == OccurrenceResult::Passed && found.time > latest.time);
-  reminder = std::move(work);
-  return latest;
+  if (reminder.recurrence.enabled == 1) found = latestPassed(reminder, nowTime, zone, found);
+  const std::uint16_t weekday = reminder.lastOccurrence.dayOfWeek;
+  reminder.hasLastOccurrence = 1;
+  reminder.lastOccurrence = localOf(found.time, zone);
+  reminder.lastOccurrence.dayOfWeek = weekday;
+  reminder.lastOccurrence.second = 0;
+  reminder.lastOccurrence.milliseconds = 0;
+  return found;
 }
 
 }  // namespace
 
-OccurrenceResult NextOccurrence(const ReminderRecord& reminder, const SystemTime& now, SystemTime& occurrence) {
-  const Time nowTime = nowTimeOf(now);
+OccurrenceResult NextOccurrence(const ReminderRecord& reminder, const SystemTime& now, SystemTime& occurrence,
+                                const platform::CalendarZone& zone) {
+  const Time nowTime = nowTimeOf(now, zone);
   if (!nowTime) return OccurrenceResult::NoOccurrence;
-  const Found found = findNext(reminder, now, *nowTime);
-  if (found.result != OccurrenceResult::NoOccurrence) occurrence = found.local;
+  const Found found = findNext(reminder, *nowTime, zone);
+  if (found.result != OccurrenceResult::NoOccurrence) occurrence = localOf(found.time, zone);
   return found.result;
 }
 
-OccurrenceResult AdvanceOccurrence(ReminderRecord& reminder, const SystemTime& now, SystemTime& occurrence) {
-  const Time nowTime = nowTimeOf(now);
+OccurrenceResult AdvanceOccurrence(ReminderRecord& reminder, const SystemTime& now, SystemTime& occurrence,
+                                   const platform::CalendarZone& zone) {
+  const Time nowTime = nowTimeOf(now, zone);
   if (!nowTime) return OccurrenceResult::NoOccurrence;
-  const Found found = advance(reminder, now, *nowTime);
-  if (found.result != OccurrenceResult::NoOccurrence) occurrence = found.local;
+  const Found found = advance(reminder, *nowTime, zone);
+  if (found.result != OccurrenceResult::NoOccurrence) occurrence = localOf(found.time, zone);
   return found.result;
 }
 
 OccurrenceResult FiresWithin(ReminderRecord& reminder, const SystemTime& now, unsigned minutes,
-                             SystemTime& occurrence) {
-  const Time nowTime = nowTimeOf(now);
+                             SystemTime& occurrence, const platform::CalendarZone& zone) {
+  const Time nowTime = nowTimeOf(now, zone);
   if (!nowTime) return OccurrenceResult::NotWithin;
-  const Found found = advance(reminder, now, *nowTime);
+  const Found found = advance(reminder, *nowTime, zone);
   switch (found.result) {
     case OccurrenceResult::Passed:
-      occurrence = found.local;
+      occurrence = localOf(found.time, zone);
       return OccurrenceResult::Missed;
     case OccurrenceResult::Upcoming:
       if (found.time > *nowTime + static_cast<AbsoluteTime>(minutes) * kSecondsPerMinute) {
         return OccurrenceResult::NotWithin;
       }
-      occurrence = found.local;
+      occurrence = localOf(found.time, zone);
       return OccurrenceResult::WithinWindow;
     default: return OccurrenceResult::NotWithin;
   }

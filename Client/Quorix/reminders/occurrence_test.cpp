@@ -56,22 +56,20 @@ struct NextCase {
   std::string occurrence;  // empty for NoOccurrence
 };
 
-void runNextCases(const std::vector<NextCase>& cases) {
+void runNextCases(const std::vector<NextCase>& cases, const platform::CalendarZone& zone = testing::utcZone()) {
   for (const NextCase& c : cases) {
     ReminderRecord reminder = reminderAt(c.start);
     c.setup(reminder);
     const ReminderRecord before = reminder;
     SystemTime occurrence = at(1999, 9, 9, 9, 9, 9);
-    EXPECT_EQ(NextOccurrence(reminder, c.now, occurrence), c.result) << c.name;
+    EXPECT_EQ(NextOccurrence(reminder, c.now, occurrence, zone), c.result) << c.name;
     EXPECT_EQ(text(occurrence), c.occurrence.empty() ? "1999-09-09 09:09:09" : c.occurrence) << c.name;
     EXPECT_EQ(reminder, before) << c.name;
   }
 }
 
-class OccurrenceTest : public ::testing::Test {
- protected:
-  testing::ScopedZone zone_{testing::kUtcZone};
-};
+// Tables in UTC: the rules themselves, without daylight saving.
+class OccurrenceTest : public ::testing::Test {};
 
 TEST_F(OccurrenceTest, SingleReminderAndAdvanceNotice) {
   auto advance = [](std::uint16_t amount, std::uint16_t unit) {
@@ -120,12 +118,14 @@ TEST_F(OccurrenceTest, Daily) {
       {"first is the alarm", start, daily(1, std::nullopt), at(2026, 2, 1), kUpcoming, "2026-03-01 08:00:00"},
       {"every 2 days", start, daily(2, at(2026, 3, 1, 8, 0)), at(2026, 3, 1, 9, 0), kUpcoming,
        "2026-03-03 08:00:00"},
-      {"over a month end", start, daily(1, at(2026, 1, 31, 8, 0)), at(2026, 1, 31, 9, 0), kUpcoming,
+      {"over a month end", at(2026, 1, 2, 8, 0), daily(1, at(2026, 1, 31, 8, 0)), at(2026, 1, 31, 9, 0), kUpcoming,
        "2026-02-01 08:00:00"},
-      {"onto a leap day", start, daily(1, at(2028, 2, 28, 8, 0)), at(2028, 2, 28, 9, 0), kUpcoming,
+      {"onto a leap day", at(2028, 2, 1, 8, 0), daily(1, at(2028, 2, 28, 8, 0)), at(2028, 2, 28, 9, 0), kUpcoming,
        "2028-02-29 08:00:00"},
-      {"over a year end", start, daily(3, at(2026, 12, 30, 8, 0)), at(2026, 12, 30, 9, 0), kUpcoming,
+      {"over a year end", at(2026, 12, 30, 8, 0), daily(3, at(2026, 12, 30, 8, 0)), at(2026, 12, 30, 9, 0), kUpcoming,
        "2027-01-02 08:00:00"},
+      {"a last occurrence before the start: the first", start, daily(1, at(2026, 2, 20, 8, 0)), at(2026, 2, 20, 9, 0),
+       kUpcoming, "2026-03-01 08:00:00"},
       {"seconds of the last occurrence dropped", start, daily(1, at(2026, 3, 1, 8, 0, 45)), at(2026, 3, 1, 9, 0),
        kUpcoming, "2026-03-02 08:00:00"},
       {"interval 0 counts as 1", start, daily(0, at(2026, 3, 1, 8, 0)), at(2026, 3, 1, 9, 0), kUpcoming,
@@ -134,6 +134,9 @@ TEST_F(OccurrenceTest, Daily) {
   });
 }
 
+// The end of a series is judged on the occurrences themselves: "after N"
+// allows the first N of the series (gone off or missed), "on" a date those
+// due on or before it; the alarms counted so far do not matter.
 TEST_F(OccurrenceTest, SeriesEnds) {
   const SystemTime start = at(2026, 3, 1, 8, 0);
   auto ending = [](std::uint16_t kind, std::uint16_t count, std::uint16_t done, SystemTime endDate, bool fired) {
@@ -143,7 +146,7 @@ TEST_F(OccurrenceTest, SeriesEnds) {
       r.recurrence.endCount = count;
       r.recurrence.endDate = endDate;
       r.occurrenceCount = done;
-      if (fired) lastAt(r, at(2026, 3, 5, 8, 0));
+      if (fired) lastAt(r, at(2026, 3, 5, 8, 0));  // the fifth occurrence
     };
   };
   const SystemTime now = at(2026, 3, 5, 9, 0);
@@ -152,16 +155,25 @@ TEST_F(OccurrenceTest, SeriesEnds) {
       {"never", start, ending(0, 0, 500, noDate, true), now, kUpcoming, "2026-03-06 08:00:00"},
       {"after 3, 3 done", start, ending(1, 3, 3, noDate, true), now, kNone, ""},
       {"after 3, 4 done", start, ending(1, 3, 4, noDate, true), now, kNone, ""},
-      {"after 3, 2 done", start, ending(1, 3, 2, noDate, true), now, kUpcoming, "2026-03-06 08:00:00"},
-      {"after 0, not gone off yet", start, ending(1, 0, 0, noDate, false), at(2026, 2, 1), kUpcoming,
-       "2026-03-01 08:00:00"},
-      {"end date yesterday", start, ending(2, 0, 0, at(2026, 3, 4), true), now, kNone, ""},
-      {"end date today: the day after still comes", start, ending(2, 0, 0, at(2026, 3, 5), true), now, kUpcoming,
+      {"after 3, 2 done: the series is past its third", start, ending(1, 3, 2, noDate, true), now, kNone, ""},
+      {"after 5: the fifth was the last", start, ending(1, 5, 1, noDate, true), now, kNone, ""},
+      {"after 6: the sixth comes", start, ending(1, 6, 1, noDate, true), now, kUpcoming, "2026-03-06 08:00:00"},
+      {"after 6 with 500 alarms counted", start, ending(1, 6, 500, noDate, true), now, kUpcoming,
        "2026-03-06 08:00:00"},
-      {"end date's clock time does not count", start, ending(2, 0, 0, at(2026, 3, 4, 23, 59), true), now, kNone,
-       ""},
-      {"end date passed but never gone off", start, ending(2, 0, 0, at(2026, 2, 1), false), now, kPassed,
+      {"after 1, not gone off yet", start, ending(1, 1, 0, noDate, false), at(2026, 2, 1), kUpcoming,
        "2026-03-01 08:00:00"},
+      {"after 0: no occurrence at all", start, ending(1, 0, 0, noDate, false), at(2026, 2, 1), kNone, ""},
+      {"end date yesterday", start, ending(2, 0, 0, at(2026, 3, 4), true), now, kNone, ""},
+      {"end date today: the series ends today", start, ending(2, 0, 0, at(2026, 3, 5), true), now, kNone, ""},
+      {"end date tomorrow", start, ending(2, 0, 0, at(2026, 3, 6), true), now, kUpcoming, "2026-03-06 08:00:00"},
+      {"end date's clock time does not count", start, ending(2, 0, 0, at(2026, 3, 6, 0, 0), true), now, kUpcoming,
+       "2026-03-06 08:00:00"},
+      {"end date before the start: never", at(2026, 3, 10, 8, 0), ending(2, 0, 0, at(2026, 3, 1), false),
+       at(2026, 2, 1), kNone, ""},
+      {"end date on the start: once", start, ending(2, 0, 0, at(2026, 3, 1), false), at(2026, 2, 1), kUpcoming,
+       "2026-03-01 08:00:00"},
+      {"end date passed, never gone off: the last one", start, ending(2, 0, 0, at(2026, 3, 2), false), now,
+       kPassed, "2026-03-01 08:00:00"},
       {"end date in another year", start, ending(2, 0, 0, at(2025, 12, 31), true), now, kNone, ""},
       {"end date that is no date", start, ending(2, 0, 0, at(2026, 13, 1), true), now, kNone, ""},
       {"end kind 7 never ends", start, ending(7, 0, 9, at(2020, 1, 1), true), now, kUpcoming,
@@ -231,27 +243,34 @@ TEST_F(OccurrenceTest, MonthlyOnADayNumber) {
        kUpcoming, "2026-03-15 10:00:00"},
       {"first: next month", start, monthly(15, 1, std::nullopt), before, kUpcoming, "2026-04-15 10:00:00"},
       {"first: the start day", start, monthly(20, 1, std::nullopt), before, kUpcoming, "2026-03-20 10:00:00"},
-      {"first: day 31 not within 32 days", at(2026, 4, 5, 10, 0), monthly(31, 1, std::nullopt), before, kNone, ""},
-      {"after: next month", start, monthly(15, 1, at(2026, 1, 15, 10, 0)), at(2026, 1, 16), kUpcoming,
-       "2026-02-15 10:00:00"},
-      {"after: every 3 months", start, monthly(15, 3, at(2026, 1, 15, 10, 0)), at(2026, 1, 16), kUpcoming,
-       "2026-04-15 10:00:00"},
-      {"after: interval 0 counts as 1", start, monthly(15, 0, at(2026, 1, 15, 10, 0)), at(2026, 1, 16), kUpcoming,
-       "2026-02-15 10:00:00"},
-      {"after: over a year end", start, monthly(15, 1, at(2026, 12, 15, 10, 0)), at(2026, 12, 16), kUpcoming,
-       "2027-01-15 10:00:00"},
-      {"after: 31 January has no 31 February", start, monthly(31, 1, at(2026, 1, 31, 10, 0)), at(2026, 2, 1), kNone,
-       ""},
-      {"after: 31 March to 30 April ends", start, monthly(31, 1, at(2026, 3, 31, 10, 0)), at(2026, 4, 1), kNone,
-       ""},
-      {"after: 29 February in a leap year", start, monthly(29, 1, at(2028, 1, 29, 10, 0)), at(2028, 2, 1),
-       kUpcoming, "2028-02-29 10:00:00"},
-      {"after: no 29 February otherwise", start, monthly(29, 1, at(2026, 1, 29, 10, 0)), at(2026, 2, 1), kNone,
-       ""},
+      {"first: day 31 from 5 April is 31 May", at(2026, 4, 5, 10, 0), monthly(31, 1, std::nullopt), before,
+       kUpcoming, "2026-05-31 10:00:00"},
+      {"first: day 30 from 1 February is 30 March", at(2026, 2, 1, 10, 0), monthly(30, 1, std::nullopt), before,
+       kUpcoming, "2026-03-30 10:00:00"},
+      {"after: next month", at(2026, 1, 15, 10, 0), monthly(15, 1, at(2026, 1, 15, 10, 0)), at(2026, 1, 16),
+       kUpcoming, "2026-02-15 10:00:00"},
+      {"after: every 3 months", at(2026, 1, 15, 10, 0), monthly(15, 3, at(2026, 1, 15, 10, 0)), at(2026, 1, 16),
+       kUpcoming, "2026-04-15 10:00:00"},
+      {"after: interval 0 counts as 1", at(2026, 1, 15, 10, 0), monthly(15, 0, at(2026, 1, 15, 10, 0)),
+       at(2026, 1, 16), kUpcoming, "2026-02-15 10:00:00"},
+      {"after: over a year end", at(2026, 12, 15, 10, 0), monthly(15, 1, at(2026, 12, 15, 10, 0)), at(2026, 12, 16),
+       kUpcoming, "2027-01-15 10:00:00"},
+      {"after: 31 January goes on to 31 March", at(2026, 1, 31, 10, 0), monthly(31, 1, at(2026, 1, 31, 10, 0)),
+       at(2026, 2, 1), kUpcoming, "2026-03-31 10:00:00"},
+      {"after: 31 March goes on to 31 May", at(2026, 1, 31, 10, 0), monthly(31, 1, at(2026, 3, 31, 10, 0)),
+       at(2026, 4, 1), kUpcoming, "2026-05-31 10:00:00"},
+      {"after: 31 July to 31 August", at(2026, 1, 31, 10, 0), monthly(31, 1, at(2026, 7, 31, 10, 0)),
+       at(2026, 8, 1), kUpcoming, "2026-08-31 10:00:00"},
+      {"after: every 2 months on 31, April passed over", at(2026, 2, 1, 10, 0), monthly(31, 2, at(2026, 2, 1, 10, 0)),
+       at(2026, 2, 1), kUpcoming, "2026-03-31 10:00:00"},
+      {"after: 29 February in a leap year", at(2028, 1, 29, 10, 0), monthly(29, 1, at(2028, 1, 29, 10, 0)),
+       at(2028, 2, 1), kUpcoming, "2028-02-29 10:00:00"},
+      {"after: no 29 February otherwise, 29 March", at(2026, 1, 29, 10, 0), monthly(29, 1, at(2026, 1, 29, 10, 0)),
+       at(2026, 2, 1), kUpcoming, "2026-03-29 10:00:00"},
       {"day 0 never occurs", start, monthly(0, 1, std::nullopt), before, kNone, ""},
       {"day 40 never occurs", start, monthly(40, 1, std::nullopt), before, kNone, ""},
-      {"interval 65535 stays in range", start, monthly(15, 65535, at(2026, 1, 15, 10, 0)), at(2026, 1, 16),
-       kUpcoming, "7487-04-15 10:00:00"},
+      {"interval 65535 stays in range", at(2026, 1, 15, 10, 0), monthly(15, 65535, at(2026, 1, 15, 10, 0)),
+       at(2026, 1, 16), kUpcoming, "7487-04-15 10:00:00"},
   });
 }
 
@@ -274,18 +293,18 @@ TEST_F(OccurrenceTest, MonthlyOnAnOrdinal) {
        "2026-04-14 09:00:00"},
       {"first: second day of the month", start, ordinal(1, 7, 1, std::nullopt), before, kUpcoming,
        "2026-03-02 09:00:00"},
-      {"after: last Friday", start, ordinal(4, 5, 1, at(2026, 1, 30, 10, 0)), at(2026, 1, 31), kUpcoming,
-       "2026-02-27 10:00:00"},
-      {"after: last day of February", start, ordinal(4, 7, 1, at(2026, 1, 31, 10, 0)), at(2026, 2, 1), kUpcoming,
-       "2026-02-28 10:00:00"},
-      {"after: last day of a leap February", start, ordinal(4, 7, 1, at(2028, 1, 31, 10, 0)), at(2028, 2, 1),
-       kUpcoming, "2028-02-29 10:00:00"},
-      {"after: last day of April", start, ordinal(4, 7, 1, at(2026, 3, 31, 10, 0)), at(2026, 4, 1), kUpcoming,
-       "2026-04-30 10:00:00"},
-      {"after: last day of May", start, ordinal(4, 7, 1, at(2026, 4, 30, 10, 0)), at(2026, 5, 1), kUpcoming,
-       "2026-05-31 10:00:00"},
-      {"after: first Monday every 2 months", start, ordinal(0, 1, 2, at(2026, 1, 5, 10, 0)), at(2026, 1, 6),
-       kUpcoming, "2026-03-02 10:00:00"},
+      {"after: last Friday", at(2026, 1, 30, 10, 0), ordinal(4, 5, 1, at(2026, 1, 30, 10, 0)), at(2026, 1, 31),
+       kUpcoming, "2026-02-27 10:00:00"},
+      {"after: last day of February", at(2026, 1, 31, 10, 0), ordinal(4, 7, 1, at(2026, 1, 31, 10, 0)),
+       at(2026, 2, 1), kUpcoming, "2026-02-28 10:00:00"},
+      {"after: last day of a leap February", at(2028, 1, 31, 10, 0), ordinal(4, 7, 1, at(2028, 1, 31, 10, 0)),
+       at(2028, 2, 1), kUpcoming, "2028-02-29 10:00:00"},
+      {"after: last day of April", at(2026, 3, 31, 10, 0), ordinal(4, 7, 1, at(2026, 3, 31, 10, 0)), at(2026, 4, 1),
+       kUpcoming, "2026-04-30 10:00:00"},
+      {"after: last day of May", at(2026, 3, 31, 10, 0), ordinal(4, 7, 1, at(2026, 4, 30, 10, 0)), at(2026, 5, 1),
+       kUpcoming, "2026-05-31 10:00:00"},
+      {"after: first Monday every 2 months", at(2026, 1, 5, 10, 0), ordinal(0, 1, 2, at(2026, 1, 5, 10, 0)),
+       at(2026, 1, 6), kUpcoming, "2026-03-02 10:00:00"},
       {"ordinal 5 of days names no day", start, ordinal(5, 7, 1, std::nullopt), before, kNone, ""},
       {"ordinal 5 of a weekday names no day", start, ordinal(5, 2, 1, at(2026, 1, 5, 10, 0)), at(2026, 1, 6), kNone,
        ""},
@@ -326,30 +345,35 @@ TEST_F(OccurrenceTest, Yearly) {
        kUpcoming, "2026-07-04 11:00:00"},
       {"first: 29 February in the next leap year", at(2027, 3, 1, 10, 0), onDay(1, 29, 1, std::nullopt), before,
        kUpcoming, "2028-02-29 10:00:00"},
-      {"first: no 29 February in either year", march, onDay(1, 29, 1, std::nullopt), before, kNone, ""},
-      {"after: next year", march, onDay(6, 4, 1, at(2026, 7, 4, 10, 0)), at(2026, 7, 5), kUpcoming,
+      {"first: 29 February two years on", march, onDay(1, 29, 1, std::nullopt), before, kUpcoming,
+       "2028-02-29 10:00:00"},
+      {"first: 30 February never", march, onDay(1, 30, 1, std::nullopt), before, kNone, ""},
+      {"first: 31 April never", march, onDay(3, 31, 1, std::nullopt), before, kNone, ""},
+      {"after: next year", at(2026, 7, 4, 10, 0), onDay(6, 4, 1, at(2026, 7, 4, 10, 0)), at(2026, 7, 5), kUpcoming,
        "2027-07-04 10:00:00"},
-      {"after: interval 0 counts as 1", march, onDay(6, 4, 0, at(2026, 7, 4, 10, 0)), at(2026, 7, 5), kUpcoming,
-       "2027-07-04 10:00:00"},
-      {"after: every 4 years on 29 February", march, onDay(1, 29, 4, at(2028, 2, 29, 10, 0)), at(2028, 3, 1),
-       kUpcoming, "2032-02-29 10:00:00"},
-      {"after: 29 February, years one and three later", march, onDay(1, 29, 1, at(2028, 2, 29, 10, 0)),
-       at(2028, 3, 1), kNone, ""},
-      {"after: 29 February found two years on", march, onDay(1, 29, 1, at(2025, 2, 28, 10, 0)), at(2025, 3, 1),
-       kUpcoming, "2028-02-29 10:00:00"},
-      {"after: 31 December", march, onDay(11, 31, 1, at(2026, 12, 31, 23, 0)), at(2027, 1, 1), kUpcoming,
-       "2027-12-31 23:00:00"},
+      {"after: interval 0 counts as 1", at(2026, 7, 4, 10, 0), onDay(6, 4, 0, at(2026, 7, 4, 10, 0)), at(2026, 7, 5),
+       kUpcoming, "2027-07-04 10:00:00"},
+      {"after: every 4 years on 29 February", at(2028, 2, 29, 10, 0), onDay(1, 29, 4, at(2028, 2, 29, 10, 0)),
+       at(2028, 3, 1), kUpcoming, "2032-02-29 10:00:00"},
+      {"after: 29 February every year goes on to the next leap year", at(2028, 2, 29, 10, 0),
+       onDay(1, 29, 1, at(2028, 2, 29, 10, 0)), at(2028, 3, 1), kUpcoming, "2032-02-29 10:00:00"},
+      {"after: 29 February every 3 years", at(2028, 2, 29, 10, 0), onDay(1, 29, 3, at(2028, 2, 29, 10, 0)),
+       at(2028, 3, 1), kUpcoming, "2040-02-29 10:00:00"},
+      {"after: 29 February, 2100 is no leap year", at(2096, 2, 29, 10, 0), onDay(1, 29, 1, at(2096, 2, 29, 10, 0)),
+       at(2096, 3, 1), kUpcoming, "2104-02-29 10:00:00"},
+      {"after: 31 December", at(2026, 12, 31, 23, 0), onDay(11, 31, 1, at(2026, 12, 31, 23, 0)), at(2027, 1, 1),
+       kUpcoming, "2027-12-31 23:00:00"},
       {"month 12 is no month", march, onDay(12, 1, 1, std::nullopt), before, kNone, ""},
-      {"interval 65535 leaves the years", march, onDay(6, 4, 65535, at(2026, 7, 4, 10, 0)), at(2026, 7, 5), kNone,
-       ""},
+      {"interval 65535 leaves the years", at(2026, 7, 4, 10, 0), onDay(6, 4, 65535, at(2026, 7, 4, 10, 0)),
+       at(2026, 7, 5), kNone, ""},
       {"ordinal first: fourth Thursday of November", at(2026, 1, 10, 12, 0), onOrdinal(10, 3, 4, std::nullopt),
        before, kUpcoming, "2026-11-26 12:00:00"},
       {"ordinal first: passed this year", at(2026, 11, 27, 12, 0), onOrdinal(10, 3, 4, std::nullopt), before,
        kUpcoming, "2027-11-25 12:00:00"},
-      {"ordinal after: next year", march, onOrdinal(10, 3, 4, at(2026, 11, 26, 12, 0)), at(2026, 11, 27),
-       kUpcoming, "2027-11-25 12:00:00"},
-      {"ordinal after: last day of February", march, onOrdinal(1, 4, 7, at(2027, 2, 28, 8, 0)), at(2027, 3, 1),
-       kUpcoming, "2028-02-29 08:00:00"},
+      {"ordinal after: next year", at(2026, 11, 26, 12, 0), onOrdinal(10, 3, 4, at(2026, 11, 26, 12, 0)),
+       at(2026, 11, 27), kUpcoming, "2027-11-25 12:00:00"},
+      {"ordinal after: last day of February", at(2027, 2, 28, 8, 0), onOrdinal(1, 4, 7, at(2027, 2, 28, 8, 0)),
+       at(2027, 3, 1), kUpcoming, "2028-02-29 08:00:00"},
       {"ordinal month 12 is no month", march, onOrdinal(12, 0, 0, std::nullopt), before, kNone, ""},
   });
 }
@@ -394,7 +418,8 @@ TEST_F(OccurrenceTest, AdvanceCatchesUpToTheLatestPassedOccurrence) {
   const SystemTime now = at(2026, 3, 10, 12, 0);
 
   SystemTime occurrence;
-  ASSERT_EQ(AdvanceOccurrence(reminder, now, occurrence), kPassed);
+  const platform::CalendarZone& zone = testing::utcZone();
+  ASSERT_EQ(AdvanceOccurrence(reminder, now, occurrence, zone), kPassed);
   EXPECT_EQ(text(occurrence), "2026-03-10 08:00:00");
   EXPECT_EQ(text(reminder.lastOccurrence), "2026-03-10 08:00:00");
   EXPECT_EQ(reminder.lastOccurrence.dayOfWeek, 4);
@@ -403,13 +428,13 @@ TEST_F(OccurrenceTest, AdvanceCatchesUpToTheLatestPassedOccurrence) {
   EXPECT_EQ(reminder.occurrenceCount, 7);
 
   SystemTime missed;
-  EXPECT_EQ(FiresWithin(copy, now, 60, missed), OccurrenceResult::Missed);
+  EXPECT_EQ(FiresWithin(copy, now, 60, missed, zone), OccurrenceResult::Missed);
   EXPECT_EQ(text(missed), "2026-03-10 08:00:00");
   EXPECT_EQ(copy, reminder);
 
   // Caught up: the next one lies ahead and nothing changes any more.
   const ReminderRecord caughtUp = reminder;
-  ASSERT_EQ(AdvanceOccurrence(reminder, now, occurrence), kUpcoming);
+  ASSERT_EQ(AdvanceOccurrence(reminder, now, occurrence, zone), kUpcoming);
   EXPECT_EQ(text(occurrence), "2026-03-11 08:00:00");
   EXPECT_EQ(reminder, caughtUp);
 }
@@ -418,7 +443,7 @@ TEST_F(OccurrenceTest, CatchingUpOverCenturiesEnds) {
   ReminderRecord reminder = reminderAt(at(1601, 1, 1, 8, 0));
   recur(reminder, RecurrencePattern::Daily);
   SystemTime occurrence;
-  ASSERT_EQ(AdvanceOccurrence(reminder, at(2026, 3, 10, 12, 0), occurrence), kPassed);
+  ASSERT_EQ(AdvanceOccurrence(reminder, at(2026, 3, 10, 12, 0), occurrence, testing::utcZone()), kPassed);
   EXPECT_EQ(text(occurrence), "2026-03-10 08:00:00");
   EXPECT_EQ(text(reminder.lastOccurrence), "2026-03-10 08:00:00");
 }
@@ -444,30 +469,45 @@ TEST_F(OccurrenceTest, AdvanceResults) {
          weekdays(r, "-x--x--");
        },
        at(2026, 3, 31, 12, 0), kPassed, "2026-03-30 08:00:00", "2026-03-30 08:00:00"},
-      {"count end not reached by catching up",
+      {"catching up stops at the count's end",
        [](ReminderRecord& r) {
          recur(r, RecurrencePattern::Daily);
          r.recurrence.endKind = 1;
-         r.recurrence.endCount = 1;
+         r.recurrence.endCount = 3;
        },
-       at(2026, 3, 9, 12, 0), kPassed, "2026-03-09 08:00:00", "2026-03-09 08:00:00"},
+       at(2026, 3, 9, 12, 0), kPassed, "2026-03-03 08:00:00", "2026-03-03 08:00:00"},
+      {"catching up stops at the end date",
+       [](ReminderRecord& r) {
+         recur(r, RecurrencePattern::Daily);
+         r.recurrence.endKind = 2;
+         r.recurrence.endDate = at(2026, 3, 6);
+       },
+       at(2026, 3, 9, 12, 0), kPassed, "2026-03-06 08:00:00", "2026-03-06 08:00:00"},
       {"interval 0 catch-up ends",
        [](ReminderRecord& r) { recur(r, RecurrencePattern::Monthly, 0); }, at(2026, 6, 2), kPassed,
        "2026-06-01 08:00:00", "2026-06-01 08:00:00"},
-      {"monthly on 31 ends in April",
+      {"monthly on 31 catches up over April",
        [](ReminderRecord& r) {
          recur(r, RecurrencePattern::Monthly);
          r.start = at(2026, 3, 31, 8, 0);
          r.recurrence.dayOfMonth = 31;
        },
-       at(2026, 6, 2), kPassed, "2026-03-31 08:00:00", "2026-03-31 08:00:00"},
+       at(2026, 6, 2), kPassed, "2026-05-31 08:00:00", "2026-05-31 08:00:00"},
+      {"yearly on 29 February catches up to the latest leap year",
+       [](ReminderRecord& r) {
+         recur(r, RecurrencePattern::Yearly);
+         r.start = at(2016, 2, 29, 8, 0);
+         r.recurrence.dayMonth = 1;
+         r.recurrence.dayOfMonth = 29;
+       },
+       at(2026, 6, 2), kPassed, "2024-02-29 08:00:00", "2024-02-29 08:00:00"},
   };
   for (const Case& c : cases) {
     ReminderRecord reminder = reminderAt(at(2026, 3, 1, 8, 0, 30));
     c.setup(reminder);
     const ReminderRecord before = reminder;
     SystemTime occurrence = at(1999, 9, 9, 9, 9, 9);
-    EXPECT_EQ(AdvanceOccurrence(reminder, c.now, occurrence), c.result) << c.name;
+    EXPECT_EQ(AdvanceOccurrence(reminder, c.now, occurrence, testing::utcZone()), c.result) << c.name;
     EXPECT_EQ(text(occurrence), c.occurrence.empty() ? "1999-09-09 09:09:09" : c.occurrence) << c.name;
     if (c.lastAfter.empty()) {
       EXPECT_EQ(reminder, before) << c.name;
@@ -500,7 +540,7 @@ TEST_F(OccurrenceTest, FiresWithinAWindow) {
     ReminderRecord reminder = reminderAt(c.start);
     if (c.hasLast) lastAt(reminder, c.start);
     SystemTime occurrence = at(1999, 9, 9);
-    EXPECT_EQ(FiresWithin(reminder, now, c.minutes, occurrence), c.result) << c.name;
+    EXPECT_EQ(FiresWithin(reminder, now, c.minutes, occurrence, testing::utcZone()), c.result) << c.name;
     const bool reported = c.result == OccurrenceResult::WithinWindow || c.result == OccurrenceResult::Missed;
     EXPECT_EQ(text(occurrence), reported ? text(c.start) : "1999-09-09 00:00:00") << c.name;
   }
@@ -523,23 +563,6 @@ TEST_F(OccurrenceTest, IsDueNowComparesWholeMinutes) {
     pending.fireTime = c.fire;
     EXPECT_EQ(IsDueNow(pending, c.now), c.due) << c.name;
   }
-}
-
-TEST(OccurrenceDaylightTest, DayStepsFollowTheAbsoluteTime) {
-  testing::ScopedZone zone(testing::kCentralEuropeZone);
-  ReminderRecord reminder = reminderAt(at(2026, 3, 1, 8, 0));
-  recur(reminder, RecurrencePattern::Daily);
-  lastAt(reminder, at(2026, 3, 28, 8, 0));
-  SystemTime occurrence;
-  // Summer time begins in the night to 29 March: 24 hours later it is 09:00.
-  ASSERT_EQ(NextOccurrence(reminder, at(2026, 3, 28, 9, 0), occurrence), kUpcoming);
-  EXPECT_EQ(text(occurrence), "2026-03-29 09:00:00");
-  // A day-number rule searches days of that same kind of step.
-  reminder.recurrence.pattern = static_cast<std::uint16_t>(RecurrencePattern::Monthly);
-  reminder.recurrence.dayOfMonth = 15;
-  lastAt(reminder, at(2026, 10, 15, 0, 30));
-  ASSERT_EQ(NextOccurrence(reminder, at(2026, 10, 16), occurrence), kUpcoming);
-  EXPECT_EQ(text(occurrence), "2026-11-15 23:30:00");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "Client/Quorix/records/element_names.h"
+#include "Platform/file_io.h"
 
 namespace quorix::reminders {
 
@@ -88,7 +89,8 @@ compound::FileOptions storeOptions() {
 
 }  // namespace
 
-CReminderStore::CReminderStore(std::string workingDirectory) : workingDirectory_(std::move(workingDirectory)) {}
+CReminderStore::CReminderStore(std::string workingDirectory, const platform::Clock& clock)
+    : workingDirectory_(std::move(workingDirectory)), clock_(clock) {}
 
 CReminderStore::~CReminderStore() = default;
 
@@ -98,8 +100,12 @@ int CReminderStore::Open(const char* fileName) {
   std::string path = workingDirectory_.empty() ? std::string(fileName) : workingDirectory_ + "/" + fileName;
   Storage root;
   Result result = compound::openFile(path, Access::readWrite, root, storeOptions());
-  // Only a missing file is created; a damaged one (corrupt) or one open
-  // elsewhere is reported and left alone.
+  // A damaged file is kept, whole, under another name and an empty store
+  // starts; one open elsewhere is reported and left alone.
+  if (result == Result::corrupt) {
+    if (!moveAside(path)) return kCannotOpen;
+    result = Result::fileNotFound;
+  }
   if (result == Result::fileNotFound) {
     result = compound::createFile(path, CreateMode::failIfExists, root, storeOptions());
   }
@@ -111,6 +117,49 @@ int CReminderStore::Open(const char* fileName) {
   if (root.commit() != Result::ok) return kCannotOpen;
   root_ = std::move(root);
   path_ = std::move(path);
+  return kOpened;
+}
+
+bool CReminderStore::moveAside(const std::string& path) {
+  for (int n = 1; n <= 99; ++n) {
+    const std::string aside = path + ".damaged" + (n == 1 ? std::string() : "-" + std::to_string(n));
+    const platform::FileStatus moved = platform::renameWithoutReplacing(path, aside);
+    if (moved.ok()) {
+      damagedNote_ = aside;
+      return true;
+    }
+    if (moved.code != platform::FileCode::AlreadyExists) return false;
+  }
+  return false;
+}
+
+std::string CReminderStore::TakeDamagedFileNote() { return std::exchange(damagedNote_, std::string()); }
+
+int CReminderStore::Compact(const char* fileName) {
+  if (root_) return kAlreadyOpen;
+  if (!validFileName(fileName)) return 0;
+  const auto inWorkingDirectory = [this](const std::string& name) {
+    return workingDirectory_.empty() ? name : workingDirectory_ + "/" + name;
+  };
+  const std::string path = inWorkingDirectory(fileName);
+  const std::string temporary = inWorkingDirectory(kCompactionFileName);
+  {
+    Storage source;
+    if (compound::openFile(path, Access::read, source) != Result::ok) return 0;
+    Storage copy;
+    if (compound::createFile(temporary, CreateMode::replace, copy) != Result::ok) return 0;
+    if (source.copyTo(copy) != Result::ok || copy.commit() != Result::ok) {
+      copy.release();
+      (void)platform::removeFile(temporary);
+      return 0;
+    }
+  }
+  // The copy is written and synced; one rename puts it in the file's place,
+  // so a failure at any point leaves one whole file under the name.
+  if (!platform::renameFile(temporary, path).ok()) {
+    (void)platform::removeFile(temporary);
+    return 0;
+  }
   return kOpened;
 }
 
@@ -175,7 +224,7 @@ CReminderStore::Walk CReminderStore::findTypeIn(Storage& types, const std::strin
   return Walk::notFound;
 }
 
-int CReminderStore::findType(const ReminderTypeRecord* type, std::string& elementName) {
+int CReminderStore::findType(const ReminderTypeRecord* type, std::string& elementName, std::string* storedName) {
   if (type == nullptr || !root_) return kFindTypeFailed;
   Storage types;
   if (root_.openStorage(kTypesStorage, Access::readWrite, types) != Result::ok) return kFindTypeFailed;
@@ -183,6 +232,7 @@ int CReminderStore::findType(const ReminderTypeRecord* type, std::string& elemen
   switch (findTypeIn(types, lowerCased(type->name), match, nullptr)) {
     case Walk::found:
       WideToAnsi(match.elementName, elementName);
+      if (storedName != nullptr) *storedName = match.record.name;
       return kTypeFound;
     case Walk::notFound:
       return kNoSuchType;
@@ -238,6 +288,7 @@ int CReminderStore::ModifyType(const ReminderTypeRecord* oldType, const Reminder
     Walk walk = findTypeIn(types, lowerCased(oldType->name), match, nullptr);
     if (walk == Walk::failed) return kModifyTypeFailed;
     if (walk == Walk::notFound) return kNoSuchType;
+    const std::string oldName = match.record.name;
     // A rename onto another type's name would hide one of the two types (and
     // its reminders) behind the other: refused like a duplicate AddType.
     TypeMatch other;
@@ -252,7 +303,10 @@ int CReminderStore::ModifyType(const ReminderTypeRecord* oldType, const Reminder
     if (writeRecordBytes(stream, bytes) != Result::ok) return kModifyTypeFailed;
     stream.release();
     types.release();
-    return commitChanges() ? kTypeModified : kModifyTypeFailed;
+    if (!commitChanges()) return kModifyTypeFailed;
+    // Queued copies follow the new name, so their count finds the type.
+    renamePendingType(oldName, newType->name);
+    return kTypeModified;
   });
 }
 
@@ -260,7 +314,8 @@ int CReminderStore::DeleteType(const ReminderTypeRecord* type) {
   if (type == nullptr) return kDeleteTypeFailed;
   return guarded([&] {
     std::string elementName;
-    int found = findType(type, elementName);
+    std::string storedName;
+    int found = findType(type, elementName, &storedName);
     if (found == kNoSuchType) return kNoSuchType;
     if (found != kTypeFound) return kDeleteTypeFailed;
     std::u16string name;
@@ -277,7 +332,10 @@ int CReminderStore::DeleteType(const ReminderTypeRecord* type) {
     // A type under which no reminder was ever stored has no storage.
     if (destroyed != Result::ok && destroyed != Result::notFound) return kDeleteTypeFailed;
     data.release();
-    return commitChanges() ? kTypeDeleted : kDeleteTypeFailed;
+    if (!commitChanges()) return kDeleteTypeFailed;
+    // Its reminders are gone: none of them may still go off.
+    dropPendingOfType(storedName);
+    return kTypeDeleted;
   });
 }
 
@@ -340,7 +398,8 @@ int CReminderStore::withTypeStorage(const ReminderTypeRecord* type, bool createD
                                     Saved&& saved) {
   return guarded([&] {
     std::string typeElement;
-    const int found = findType(type, typeElement);
+    std::string storedName;
+    const int found = findType(type, typeElement, &storedName);
     if (found == kNoSuchType) return kNoSuchType;
     if (found != kTypeFound) return failed;
     int code = failed;
@@ -352,8 +411,7 @@ int CReminderStore::withTypeStorage(const ReminderTypeRecord* type, bool createD
       if (code < 0) return code;
     }  // the type's storage, then "RemindersData", released before the save
     if (!commitChanges()) return failed;
-    saved();
-    return code;
+    return saved(storedName, code);
   });
 }
 
@@ -376,7 +434,12 @@ int CReminderStore::AddReminder(const ReminderTypeRecord* type, ReminderRecord* 
         if (writeRecordBytes(stream, bytes) != Result::ok) return kAddReminderFailed;
         return kReminderAdded;
       },
-      [&] { reminder->id = number; });  // only once the reminder is stored
+      [&](const std::string& typeName, int code) {
+        reminder->id = number;  // only once the reminder is stored
+        ReminderTypeRecord stored;
+        stored.name = typeName;
+        return AddPending(&stored, reminder) == kOutOfMemory ? kOutOfMemory : code;
+      });
 }
 
 int CReminderStore::ModifyReminder(const ReminderTypeRecord* type, const ReminderRecord* reminder) {
@@ -395,7 +458,11 @@ int CReminderStore::ModifyReminder(const ReminderTypeRecord* type, const Reminde
         if (writeRecordBytes(stream, bytes) != Result::ok) return kModifyReminderFailed;
         return kReminderModified;
       },
-      [] {});
+      [&](const std::string& typeName, int code) {
+        ReminderTypeRecord stored;
+        stored.name = typeName;
+        return UpdatePending(&stored, reminder) == kOutOfMemory ? kOutOfMemory : code;
+      });
 }
 
 int CReminderStore::DeleteReminder(const ReminderTypeRecord* type, const ReminderRecord* reminder) {
@@ -410,7 +477,12 @@ int CReminderStore::DeleteReminder(const ReminderTypeRecord* type, const Reminde
         if (typeStorage.destroyElement(name) != Result::ok) return kNoSuchReminder;
         return kReminderDeleted;
       },
-      [] {});
+      [&](const std::string& typeName, int code) {
+        ReminderTypeRecord stored;
+        stored.name = typeName;
+        DropPending(&stored, reminder);
+        return code;
+      });
 }
 
 int CReminderStore::ListReminders(const ReminderTypeRecord* type, ReminderList* list) {
@@ -436,7 +508,7 @@ int CReminderStore::ListReminders(const ReminderTypeRecord* type, ReminderList* 
         }
         return kRemindersRead;
       },
-      [] {});
+      [](const std::string&, int code) { return code; });
 }
 
 int CReminderStore::CountReminders(const ReminderTypeRecord* type, int* count) {
@@ -455,7 +527,10 @@ int CReminderStore::CountReminders(const ReminderTypeRecord* type, int* count) {
         }
         return kRemindersRead;
       },
-      [&] { *count = counted; });
+      [&](const std::string&, int code) {
+        *count = counted;
+        return code;
+      });
 }
 
 int CReminderStore::GetReminder(const ReminderTypeRecord* type, std::uint32_t id, ReminderRecord* reminder) {
@@ -474,7 +549,10 @@ int CReminderStore::GetReminder(const ReminderTypeRecord* type, std::uint32_t id
         if (ReadReminderRecord(bytes, record, offset) != RecordCodecResult::Ok) return kReadRemindersFailed;
         return kRemindersRead;
       },
-      [&] { *reminder = std::move(record); });
+      [&](const std::string&, int code) {
+        *reminder = std::move(record);
+        return code;
+      });
 }
 
 }  // namespace quorix::reminders

@@ -18,17 +18,28 @@
 //    written by one commit, which replaces the file atomically; what was
 //    changed but not committed when an operation fails is dropped by reopening
 //    the file, so a failed rewrite never leaves a partly written record.
-//  - A file that exists but is not a sound compound file is reported (-3) and
-//    left as it is; it is never replaced by an empty one.
+//  - A file that exists but is not a sound compound file is moved aside,
+//    whole, under its name with ".damaged" added (and "-2", "-3" ... while
+//    that name is taken), and an empty store is started in its place; the
+//    owner learns once where the old file went (TakeDamagedFileNote). A file
+//    that is only in use elsewhere is refused (-3) and left alone.
 //  - The store never closes the file in its destructor; the owner calls Close.
+//
+// The store also keeps the pending list: copies of the reminders that go off
+// within the next hour or whose occurrence passed without going off
+// (pending_list.cpp). Each occurrence is posted once per run of the program,
+// whether or not its count could be written.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "Client/Quorix/reminders/reminder_records.h"
+#include "Platform/clock.h"
 #include "Platform/compound/compound.h"
 
 namespace quorix::reminders {
@@ -68,27 +79,50 @@ inline constexpr int kDeleteTypeStorageFailed = -1002;
 }  // namespace store_code
 
 inline constexpr std::size_t kMaxReminderFileName = 31;
+// The pending list looks this far ahead.
+inline constexpr unsigned kPendingWindowMinutes = 60;
+// Compaction writes the copy under this name in the working directory.
+inline constexpr const char* kCompactionFileName = "TempReminders";
 
 using TypeList = std::vector<std::unique_ptr<ReminderTypeRecord>>;
 using ReminderList = std::vector<std::unique_ptr<ReminderRecord>>;
+
+// The window a due reminder is posted to (the main frame's, in the
+// program); it owns the copy it receives.
+class ReminderDueWindow {
+ public:
+  virtual ~ReminderDueWindow() = default;
+  virtual void PostReminderDue(int message, std::unique_ptr<ReminderRecord> copy) = 0;
+};
 
 class CReminderStore {
  public:
   // File names given to Open are taken inside `workingDirectory` (the
   // client's working directory; empty means the process's current one).
-  explicit CReminderStore(std::string workingDirectory = {});
+  // "now" of the pending list comes from the clock, in the clock's zone.
+  explicit CReminderStore(std::string workingDirectory = {},
+                          const platform::Clock& clock = platform::systemClock());
   virtual ~CReminderStore();
   CReminderStore(const CReminderStore&) = delete;
   CReminderStore& operator=(const CReminderStore&) = delete;
 
   // 1; -2 a file is already open; -3 the name is empty, longer than 31
-  // characters or holds a path separator, the file is damaged (left as it
-  // is), already open elsewhere, or cannot be created or given its two
-  // storages (nothing stays open then).
+  // characters or holds a path separator, the file is open elsewhere, a
+  // damaged file cannot be moved aside, or the file cannot be created or
+  // given its two storages (nothing stays open then).
   int Open(const char* fileName);
   // 2; -4 no file is open.
   int Close();
   bool IsOpen() const { return static_cast<bool>(root_); }
+  // Where the last Open moved a damaged file (its full path), once; empty
+  // when it moved none or the note was taken already.
+  std::string TakeDamagedFileNote();
+  // Copies the named file, element by element, into "TempReminders" and puts
+  // the copy in its place, which leaves out the space that rewrites and
+  // deletions left in the file. Only while no file is open: 1; -2 a file is
+  // open; 0 any failure, after which the named file is as it was (the copy
+  // replaces it in one rename, never before it is written whole).
+  int Compact(const char* fileName);
 
   // Only `name` of a type argument is read. Names compare without case.
   int AddType(const ReminderTypeRecord* type);
@@ -107,6 +141,32 @@ class CReminderStore {
   int CountReminders(const ReminderTypeRecord* type, int* count);
   int GetReminder(const ReminderTypeRecord* type, std::uint32_t id, ReminderRecord* reminder);
   static int FreeReminderList(ReminderList* list);
+
+  // The pending list (pending_list.cpp).
+  // 10; -14, -4 or -1 from the scan. The list is emptied first.
+  int BuildPending();
+  // Appends to list a copy of every reminder that goes off within minutes of
+  // now or whose occurrence passed: 10; -14 a type or reminder cannot be
+  // read; -4 no file open; -1 out of memory.
+  int ScanPending(const SystemTime& now, unsigned minutes, ReminderList* list);
+  int ClearPending();
+  // Posts a copy of every pending copy that is due and has not been posted
+  // in this run; 1.
+  int CheckPending(ReminderDueWindow* window, int message);
+  // Counts the occurrence of a posted copy and takes that copy off the list:
+  // 8, or a failure code of ModifyReminder (the copy is then kept, and not
+  // posted again).
+  int MarkFired(const ReminderRecord* posted);
+  // Rewrites the reminder with the occurrence counted: ModifyReminder's
+  // result; -12 for a null reminder.
+  int CountOccurrence(const ReminderRecord* reminder, std::uint8_t flag, const SystemTime& time);
+  int AddPending(const ReminderTypeRecord* type, const ReminderRecord* reminder);
+  int UpdatePending(const ReminderTypeRecord* type, const ReminderRecord* reminder);
+  int DropPending(const ReminderTypeRecord* type, const ReminderRecord* reminder);
+  // Removes the first copy with the reminder's typeName and id: 1, or 0.
+  int RemovePending(const ReminderRecord* reminder);
+  const ReminderList& pending() const { return pending_; }
+  const platform::Clock& clock() const { return clock_; }
 
  private:
   enum class Walk { found, notFound, failed };
@@ -131,17 +191,39 @@ class CReminderStore {
   // (kNoSuchType when absent), opens its storage and runs body on it; when
   // body succeeds the storages are released, the change saved and then
   // `saved` runs. Other failures, and a failed save, give `failed`.
+  // saved receives the type's name as stored.
   template <typename Body, typename Saved>
   int withTypeStorage(const ReminderTypeRecord* type, bool createData, int failed, Body&& body, Saved&& saved);
   bool commitChanges();
   void reopenAfterFailure();
-  int findType(const ReminderTypeRecord* type, std::string& elementName);
+  // kTypeFound with the type's element name and its name as stored.
+  int findType(const ReminderTypeRecord* type, std::string& elementName, std::string* storedName = nullptr);
+
+  // Pending-list helpers.
+  using OccurrenceKey = std::tuple<std::string, std::uint32_t, std::uint16_t, std::uint16_t, std::uint16_t,
+                                   std::uint16_t, std::uint16_t>;
+  static OccurrenceKey keyOf(const ReminderRecord& copy);
+  SystemTime nowToTheMinute() const;
+  // Queues a copy of the reminder when it goes off within the hour or has a
+  // missed occurrence: false only when memory runs out.
+  bool queueIfDue(const std::string& typeName, const ReminderRecord& reminder, const SystemTime& now,
+                  unsigned minutes, ReminderList* list);
+  int removePending(const std::string& typeName, std::uint32_t id, const SystemTime* fireTime);
+  void dropPendingOfType(const std::string& typeName);
+  void renamePendingType(const std::string& oldName, const std::string& newName);
+  // Moves a damaged file aside; false when no free name could be had.
+  bool moveAside(const std::string& path);
 
   bool commitFailed_ = false;
 
   std::string workingDirectory_;
+  const platform::Clock& clock_;
   std::string path_;
+  std::string damagedNote_;
   quorix::compound::Storage root_;
+  ReminderList pending_;
+  // Occurrences posted in this run (type name, id, fire time to the minute).
+  std::set<OccurrenceKey> posted_;
 };
 
 }  // namespace quorix::reminders

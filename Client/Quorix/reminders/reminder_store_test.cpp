@@ -88,18 +88,22 @@ TEST_F(ReminderStoreTest, AFileAlreadyOpenIsRefused) {
   EXPECT_EQ(second.Close(), kClosed);
 }
 
-TEST_F(ReminderStoreTest, ADamagedFileIsRefusedAndLeftUntouched) {
+// A file that is not a compound file is kept whole under a name that says
+// so, an empty store starts in its place, and the owner learns once where
+// the old file went.
+TEST_F(ReminderStoreTest, ADamagedFileIsMovedAsideAndAnEmptyStoreStarts) {
   struct Case {
     const char* label;
     std::vector<std::uint8_t> bytes;
+    const char* keptAs;
   };
   std::vector<std::uint8_t> header(512, 0);
   const std::uint8_t signature[] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
   std::copy(std::begin(signature), std::end(signature), header.begin());
   const Case cases[] = {
-      {"text", {'h', 'e', 'l', 'l', 'o'}},
-      {"empty", {}},
-      {"signatureWithZeroHeader", header},
+      {"text", {'h', 'e', 'l', 'l', 'o'}, "Damaged.damaged"},
+      {"empty", {}, "Damaged.damaged-2"},
+      {"signatureWithZeroHeader", header, "Damaged.damaged-3"},
   };
   for (const Case& c : cases) {
     const std::string path = dir_.path() + "/Damaged";
@@ -108,10 +112,45 @@ TEST_F(ReminderStoreTest, ADamagedFileIsRefusedAndLeftUntouched) {
       out.write(reinterpret_cast<const char*>(c.bytes.data()), static_cast<std::streamsize>(c.bytes.size()));
     }
     CReminderStore other(dir_.path());
-    EXPECT_EQ(other.Open("Damaged"), kCannotOpen) << c.label;
-    EXPECT_FALSE(other.IsOpen()) << c.label;
-    EXPECT_EQ(fileBytes(path), c.bytes) << c.label;
+    EXPECT_EQ(other.Open("Damaged"), kOpened) << c.label;
+    EXPECT_EQ(other.TakeDamagedFileNote(), dir_.path() + "/" + c.keptAs) << c.label;
+    EXPECT_EQ(other.TakeDamagedFileNote(), "") << c.label;
+    EXPECT_EQ(fileBytes(dir_.path() + "/" + c.keptAs), c.bytes) << c.label;
+    TypeList types;
+    EXPECT_EQ(other.ListTypes(&types), kTypesListed) << c.label;
+    EXPECT_TRUE(types.empty()) << c.label;
+    EXPECT_EQ(other.Close(), kClosed) << c.label;
+    std::filesystem::remove(path);
   }
+}
+
+TEST_F(ReminderStoreTest, CompactionRewritesTheFileThroughTempReminders) {
+  ReminderTypeRecord work = typeNamed("Work");
+  ASSERT_EQ(store_.AddType(&work), kTypeAdded);
+  for (int i = 0; i < 20; ++i) {
+    ReminderRecord reminder = reminderNamed("r" + std::to_string(i));
+    reminder.note = std::string(3000, 'n');
+    ASSERT_EQ(store_.AddReminder(&work, &reminder), kReminderAdded);
+    if (i % 2 == 0) {
+      ASSERT_EQ(store_.DeleteReminder(&work, &reminder), kReminderDeleted);
+    }
+  }
+  EXPECT_EQ(store_.Compact("Reminders"), kAlreadyOpen);
+  ASSERT_EQ(store_.Close(), kClosed);
+  const auto before = std::filesystem::file_size(filePath());
+  EXPECT_EQ(store_.Compact("Reminders"), kOpened);
+  EXPECT_LT(std::filesystem::file_size(filePath()), before);
+  EXPECT_FALSE(std::filesystem::exists(dir_.path() + "/TempReminders"));
+  EXPECT_EQ(store_.Compact("Missing"), 0);
+  EXPECT_FALSE(std::filesystem::exists(dir_.path() + "/Missing"));
+  EXPECT_FALSE(std::filesystem::exists(dir_.path() + "/TempReminders"));
+
+  ASSERT_EQ(store_.Open("Reminders"), kOpened);
+  ReminderList reminders;
+  ASSERT_EQ(store_.ListReminders(&work, &reminders), kRemindersRead);
+  ASSERT_EQ(reminders.size(), 10u);
+  EXPECT_EQ(reminders[0]->name, "r1");
+  EXPECT_EQ(reminders[0]->note, std::string(3000, 'n'));
 }
 
 TEST_F(ReminderStoreTest, OperationsWithoutAnOpenFile) {

@@ -1,45 +1,37 @@
-// Helpers of the reminder tests: a fixed local zone for the test process and
-// short ways to write local times.
+// Helpers of the reminder tests: zones of the tz database chosen by name
+// (never the process's or the machine's zone) and short ways to write local
+// times.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <ctime>
-#include <optional>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "Common/time_layouts.h"
+#include "Platform/local_calendar.h"
 
 namespace quorix::reminders::testing {
 
-// Sets TZ of this process for the test's lifetime and restores it after.
-class ScopedZone {
- public:
-  explicit ScopedZone(const char* zone) {
-    if (const char* old = std::getenv("TZ")) saved_ = old;
-    setenv("TZ", zone, 1);
-    tzset();
-  }
-  ~ScopedZone() {
-    if (saved_) {
-      setenv("TZ", saved_->c_str(), 1);
-    } else {
-      unsetenv("TZ");
-    }
-    tzset();
-  }
-  ScopedZone(const ScopedZone&) = delete;
-  ScopedZone& operator=(const ScopedZone&) = delete;
+// A zone of the tz database, loaded once per test program.
+inline const platform::CalendarZone& zoneNamed(const std::string& name) {
+  static std::map<std::string, std::shared_ptr<const platform::CalendarZone>> zones;
+  auto& zone = zones[name];
+  if (!zone) zone = platform::namedZone(name);
+  if (!zone) throw std::runtime_error("no zone " + name);
+  return *zone;
+}
 
- private:
-  std::optional<std::string> saved_;
-};
-
-inline constexpr const char* kUtcZone = "UTC0";
-// Central European time: summer time from the last Sunday of March 02:00 to
-// the last Sunday of October 03:00.
-inline constexpr const char* kCentralEuropeZone = "CET-1CEST,M3.5.0,M10.5.0/3";
+inline const platform::CalendarZone& utcZone() { return zoneNamed("UTC"); }
+// Summer time from the last Sunday of March 02:00 to the last Sunday of
+// October 03:00.
+inline const platform::CalendarZone& berlinZone() { return zoneNamed("Europe/Berlin"); }
+// Summer time from the second Sunday of March 02:00 to the first Sunday of
+// November 02:00.
+inline const platform::CalendarZone& newYorkZone() { return zoneNamed("America/New_York"); }
 
 inline SystemTime at(int year, int month, int day, int hour = 0, int minute = 0, int second = 0) {
   SystemTime time;

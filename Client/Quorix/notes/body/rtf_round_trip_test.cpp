@@ -232,6 +232,22 @@ TEST(RtfReading, OtherProgramsBodiesReadAsMeant) {
   EXPECT_TRUE(link.fontUnderline());
 }
 
+// What the note-sending library sends: its plain-text frame, escaped, and
+// the frame as older senders wrote it, with the text put in unescaped.
+TEST(RtfReading, NoteSendingLibraryBodiesRead) {
+  const QByteArray head =
+      "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1033{\\fonttbl{\\f0\\fnil\\fprq12\\fcharset0 Times New "
+      "Roman;}}\n{\\colortbl ;\\red0\\green0\\blue0;}\n\\viewkind4\\uc1\\pard\\cf1\\f0\\fs20 ";
+  auto escaped = readDocument(head + "Licence C:\\\\apps \\{x\\}\\par\ncaf\\'e9\\par\n}");
+  EXPECT_EQ(escaped->toPlainText(), QString::fromUtf8("Licence C:\\apps {x}\ncaf\u00e9"));
+  EXPECT_EQ(formatOf(*escaped, "Licence").fontFamilies().toStringList().value(0), "Times New Roman");
+  // Unescaped: a brace opens a group that never closes, a backslash starts a
+  // control word; the reader still reads what it can.
+  auto broken = readDocument(head + "Path C:\\dir\\new {draft\\par\nend\\par\n}");
+  EXPECT_TRUE(broken->toPlainText().startsWith("Path C:")) << broken->toPlainText().toStdString();
+  EXPECT_NE(broken->toPlainText().indexOf("draft"), -1);
+}
+
 TEST(RtfReading, NotRichTextReadsAsPlainText) {
   auto document = readDocument(QByteArray("plain \xe9 text"));
   EXPECT_EQ(document->toPlainText(), QString::fromUtf8("plain \u00e9 text"));

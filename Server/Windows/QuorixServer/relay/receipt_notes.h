@@ -8,6 +8,8 @@
 // can break the note's markup or overflow anything.
 #pragma once
 
+#include "Common/rich_text_escape.h"
+
 #include <cstdint>
 #include <ctime>
 #include <string>
@@ -26,10 +28,6 @@ using ReceiptNote = PostedNote;
 // "Tuesday, December 8, 2026   3:7:9 PM": day and month names, day, year,
 // the 12-hour clock without leading zeros, for the given local time fields.
 std::string receiptDateText(const std::tm& local);
-
-// Escapes text for rich text: "\", "{" and "}" get a backslash, and every
-// byte outside printable ASCII is written as \'hh.
-std::string escapeRichText(const std::string& text);
 
 // The receipt's rich text for the record (its names already as they are to appear).
 std::string receiptText(const UnsentAckRecord& record);

@@ -1,0 +1,79 @@
+#include "Client/Quorix/reminders/reminder_scheduler.h"
+
+#include <utility>
+
+namespace quorix::reminders {
+
+using namespace store_code;
+
+ReminderScheduler::ReminderScheduler(CReminderStore& store, ReminderFrame& frame, std::string fileName)
+    : store_(store), frame_(frame), fileName_(std::move(fileName)) {}
+
+void ReminderScheduler::openFile() {
+  if (store_.Open(fileName_.c_str()) == kOpened) openFailureShown_ = false;
+  const std::string kept = store_.TakeDamagedFileNote();
+  if (!kept.empty()) {
+    frame_.ShowReminderMessage("The reminder file could not be read. It was kept as \"" + kept +
+                               "\" and an empty reminder file was started.");
+  }
+}
+
+void ReminderScheduler::OnFrameCreated() {
+  openFile();
+  created_ = store_.clock().now();
+  lastCheck_ = created_;
+}
+
+void ReminderScheduler::LoadReminders() {
+  switch (store_.BuildPending()) {
+    case kReadRemindersFailed: frame_.ShowReminderMessage("Unable to read reminders"); break;
+    case kNotOpen:
+      if (!std::exchange(openFailureShown_, true)) frame_.ShowReminderMessage("Unable to open reminder file");
+      openFile();
+      break;
+    case kOutOfMemory: frame_.ShowReminderMessage("Unable to allocate memory"); break;
+    default: break;
+  }
+}
+
+void ReminderScheduler::check() {
+  store_.CheckPending(&frame_, kReminderDueMessage);
+  lastCheck_ = store_.clock().now();
+}
+
+void ReminderScheduler::OnStartup() {
+  LoadReminders();
+  check();
+}
+
+void ReminderScheduler::OnCheckTimer() { check(); }
+
+void ReminderScheduler::OnRebuildTimer() { LoadReminders(); }
+
+void ReminderScheduler::OnLateRebuildTimer() {
+  if (store_.clock().now() - created_ >= 90) LoadReminders();
+}
+
+void ReminderScheduler::OnCatchupTimer() {
+  if (store_.clock().now() - lastCheck_ >= 60) check();
+}
+
+void ReminderScheduler::OnTimeChange() {
+  LoadReminders();
+  // A clock set backwards would otherwise hold the catch-up check back.
+  lastCheck_ = store_.clock().now();
+}
+
+int ReminderScheduler::CountDue(const ReminderRecord& copy) {
+  const int result = store_.MarkFired(&copy);
+  if (result != kReminderModified && !std::exchange(countFailureShown_, true)) {
+    frame_.ShowReminderMessage("Unable to modify reminder");
+  }
+  return result;
+}
+
+void ReminderScheduler::OnFrameDestroyed() {
+  if (store_.Close() == kClosed) (void)store_.Compact(fileName_.c_str());
+}
+
+}  // namespace quorix::reminders

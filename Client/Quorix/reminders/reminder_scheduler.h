@@ -1,0 +1,75 @@
+// The main frame's reminder work, without widgets: opening the reminder file
+// when the frame is created, the rebuilds and checks of the pending list on
+// the frame's timers and on a change of the system clock, the counting of a
+// due reminder, and closing (then compacting) the file when the frame goes.
+//
+// Times between timer ticks are measured on the clock's absolute time, so a
+// daylight-saving change does not look like an hour without checks.
+//
+// Reports go through the frame, captioned "Quorix":
+//   "Unable to read reminders", "Unable to allocate memory" at every failed
+//   rebuild; "Unable to open reminder file" once until the file opens again
+//   (the rebuild retries the open every time); a damaged file moved aside
+//   once; a count that could not be written once per run.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "Client/Quorix/reminders/reminder_store.h"
+
+namespace quorix::reminders {
+
+// What the frame does for the scheduler. A due reminder reaches it through
+// ReminderDueWindow::PostReminderDue, to come back on its own thread.
+class ReminderFrame : public ReminderDueWindow {
+ public:
+  virtual void ShowReminderMessage(const std::string& text) = 0;
+};
+
+// The message number of a due reminder (UM_REMINDER_DUE).
+inline constexpr int kReminderDueMessage = 0x8B1;
+
+class ReminderScheduler {
+ public:
+  ReminderScheduler(CReminderStore& store, ReminderFrame& frame, std::string fileName = "Reminders");
+
+  // The frame was created: opens the file and notes the time.
+  void OnFrameCreated();
+  // The end of start-up (IDT_STARTUP): rebuild, then check.
+  void OnStartup();
+  // IDT_REMINDER_CHECK, every 20 seconds.
+  void OnCheckTimer();
+  // IDT_REMINDER_REBUILD, every 30 minutes.
+  void OnRebuildTimer();
+  // IDT_REMINDER_REBUILD_LATE, every minute: rebuilds once 90 seconds have
+  // passed since the frame was created.
+  void OnLateRebuildTimer();
+  // IDT_REMINDER_CHECK_CATCHUP, every 5 seconds: checks when the last check
+  // is a minute old or more.
+  void OnCatchupTimer();
+  // The system clock was set.
+  void OnTimeChange();
+  // The counting step of a due reminder: MarkFired's result.
+  int CountDue(const ReminderRecord& copy);
+  // The frame is going: closes the file and compacts it.
+  void OnFrameDestroyed();
+
+  // Rebuilds the pending list and reports its failures.
+  void LoadReminders();
+
+ private:
+  void check();
+  void openFile();
+
+  CReminderStore& store_;
+  ReminderFrame& frame_;
+  std::string fileName_;
+  std::int64_t created_ = 0;
+  std::int64_t lastCheck_ = 0;
+  bool openFailureShown_ = false;
+  bool countFailureShown_ = false;
+};
+
+}  // namespace quorix::reminders
