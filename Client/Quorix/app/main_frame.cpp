@@ -23,6 +23,7 @@
 #include "Client/Quorix/app/frame_timers.h"
 #include "Client/Quorix/settings/message_boxes.h"
 #include "Client/Quorix/app/tray_menu.h"
+#include "Client/Quorix/notesbrowser/browser_frame_wnd.h"
 #include "Client/Quorix/inventory/admin_login.h"
 #include "Client/Quorix/inventory/keyed_record_file.h"
 #include "Client/Quorix/inventory/views/left_view.h"
@@ -106,6 +107,22 @@ CMainFrame::CMainFrame(QWidget* parent, std::function<ServerTarget()> target)
   widgets::CBusyDlg::SetMainWindow(this);
   // The notes store in the working directory: the fixed folders, and the
   // notes of an older single notes file moved in after its backup.
+  // The notes browser: its close button tells this frame (UM_BROWSER_CLOSED),
+  // whose browser manager keeps its show state and closes it.
+  notesBrowser_.setWindowMaker([this](bool maximised, std::function<void()>) -> NotesBrowserWindow* {
+    auto* browser = new notesbrowser::CBrowserFrameWnd(
+        notesStore_, noteManager_, [this](const std::string& folder, std::uint32_t id) {
+          QCoreApplication::postEvent(this, new PrivateMessageEvent(PrivateMessage::UM_SHOW_NOTE, id, 1,
+                                                                    std::vector<std::uint8_t>(folder.begin(), folder.end())));
+        });
+    browser->SetCloseNotify(this, messageNumber(PrivateMessage::UM_BROWSER_CLOSED));
+    if (maximised) {
+      browser->showMaximized();
+    } else {
+      browser->show();
+    }
+    return browser;
+  });
   notesStore_.SetBasePath(WorkingDirectory().empty() ? std::string(".") : WorkingDirectory());
   notesStore_.CreateDefaultFolders();
   notesStore_.MigratePostData();
@@ -639,6 +656,11 @@ bool CMainFrame::event(QEvent* e) {
   }
   if (auto* message = dynamic_cast<PrivateMessageEvent*>(e)) {
     onPrivateMessage(*message);
+    return true;
+  }
+  // The notes browser's close button posts its own window message.
+  if (e->type() == static_cast<QEvent::Type>(messageNumber(PrivateMessage::UM_BROWSER_CLOSED))) {
+    notesBrowser_.OnBrowserClosed();
     return true;
   }
   if (e->type() == kFrameTimerEvent) {

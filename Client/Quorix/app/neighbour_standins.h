@@ -1,5 +1,4 @@
-// The frame's neighbour the remote installer, as far as the frame calls it.
-// It does the least that keeps the frame correct: an order is not run.
+// The remote installer, as far as the frame calls it. It does the least that keeps the frame correct.
 #pragma once
 
 #include <cstdint>

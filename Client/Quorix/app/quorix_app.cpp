@@ -109,9 +109,13 @@ bool CQuorixApp::InitInstance() {
   discovery_ = std::make_unique<DiscoveryThread>(link_.discovery, *serverLink_, *frame_, clock_, inventory_,
                                                  &zoneSetter_);
   frame_->setUdpSender([this](std::uint16_t code) { discovery_->SendUdpCode(code); });
-  discovery_->start();
+  // The message socket listens before the client announces itself: the
+  // server answers an announcement with the notes that waited for this PC,
+  // and delivers each of them once.
   listener_ = std::make_unique<MessageSocketListener>(link_.messages, *frame_, frame_->noteManager());
   listener_->start();
+  listener_->boundPort(kListenerReadyWait);
+  discovery_->start();
   startCompanionEventThread();
   return true;
 }
