@@ -18,6 +18,13 @@
 #include "Client/Quorix/link/message_socket.h"
 #include "Client/Quorix/app/neighbour_standins.h"
 #include "Client/Quorix/app/private_messages.h"
+#include "Client/Quorix/inventory/network_pc_list.h"
+#include "Client/Quorix/inventory/pc_system_info.h"
+#include "Client/Quorix/inventory/query_engine.h"
+#include "Client/Quorix/inventory/views/admin_host.h"
+#include "Client/Quorix/inventory/views/child_frames.h"
+#include "Client/Quorix/inventory/views/licence_info_dlg.h"
+#include "Client/Quorix/inventory/views/quorix_doc.h"
 #include "Client/Quorix/link/server_link.h"
 #include "Client/Quorix/notes/browser_manager.h"
 #include "Client/Quorix/notes/notes_store.h"
@@ -28,6 +35,9 @@
 #include "Client/Quorix/reminders/windows/reminders_window_manager.h"
 #include "Platform/clock_change.h"
 
+class QAction;
+class QMdiArea;
+class QMdiSubWindow;
 class QProgressBar;
 class QSocketNotifier;
 
@@ -35,10 +45,17 @@ namespace quorix::client {
 
 class PrivateMessageEvent;
 
-class CMainFrame : public QMainWindow, public LinkUi, public MessageSink, public reminders::ReminderFrame {
+class CMainFrame : public QMainWindow,
+                   public LinkUi,
+                   public MessageSink,
+                   public reminders::ReminderFrame,
+                   public views::AdminHost,
+                   public QueryEngineEvents {
   Q_OBJECT
  public:
-  explicit CMainFrame(QWidget* parent = nullptr);
+  // target: where the administrator views' requests go (the server that
+  // discovery found unless a test names another).
+  explicit CMainFrame(QWidget* parent = nullptr, std::function<ServerTarget()> target = CurrentServerTarget);
   ~CMainFrame() override;
 
   // The link this frame shows; set before the tray is added.
@@ -91,6 +108,29 @@ class CMainFrame : public QMainWindow, public LinkUi, public MessageSink, public
   void setComputerName(std::function<std::string()> name) { computerName_ = std::move(name); }
   bool anyModalToolOpen() const { return aboutOpen_ || systemInfoOpen_ || queryOpen_ || preferencesOpen_; }
 
+  // AdminHost: what the administrator views reach through the main window.
+  CNetworkPcList& pcList() override { return pcList_; }
+  CPcSystemInfo& pcInfo() override { return pcInfo_; }
+  CQueryManager& queryManager() override { return queryManager_; }
+  QObject* mainWindow() override { return this; }
+  // QueryEngineEvents: a query was saved.
+  void queriesChanged() override;
+
+  // Opens the network window's document in its child frame (at start).
+  void OpenNetworkDocument();
+  // The document of the active child frame and that frame's active view;
+  // null without a child frame.
+  views::CQuorixDoc* activeDocument() const;
+  views::DocumentFrame* activeFrame() const;
+  // UpdateAllViews on the active child's document.
+  void UpdateActiveDocument(int hint);
+  // Activates the frame of a view of the active document (0 the network
+  // window, 1 the licence window), making one when there is none.
+  void ShowDocumentView(int which);
+  // Whether the Export command is enabled for the active view.
+  bool OnUpdateExport() const;
+  views::CLicenceEntryList& licenceEntries() { return licenceEntries_; }
+
  signals:
   void quitRequested();
 
@@ -114,7 +154,13 @@ class CMainFrame : public QMainWindow, public LinkUi, public MessageSink, public
   void onQuit();
   void onMyNetwork();
   void onUpdateDatabase();
-  void onPcListDone(bool success);
+  void onPcListDone();
+  void onPcInfoDone();
+  void onLicence();
+  void onClearQuery();
+  void onRefresh();
+  void onExport();
+  QMdiSubWindow* addDocumentFrame(views::DocumentFrame* frame);
   void onBackup(std::uint32_t marker);
   // UM_REMINDER_DUE: shows the alarm, counts the occurrence, refreshes the
   // reminders window.
@@ -139,6 +185,10 @@ class CMainFrame : public QMainWindow, public LinkUi, public MessageSink, public
   bool progressRunning_ = false;
   QWidget* splash_ = nullptr;
 
+  QMdiArea* mdi_ = nullptr;
+  QAction* exportAction_ = nullptr;
+  std::function<ServerTarget()> serverTarget_;
+
   PostOfficeServices postOfficeServices();
 
   std::function<std::string()> computerName_;
@@ -151,8 +201,12 @@ class CMainFrame : public QMainWindow, public LinkUi, public MessageSink, public
   CNotesBrowserManager notesBrowser_;
   CNotesStore notesStore_;
   CNoteManager noteManager_;
-  CNetworkPcList pcList_;
+  CQueryManager queryManager_;
+  views::CLicenceEntryList licenceEntries_;
   CRemoteInstaller remoteInstaller_;
+  CNetworkPcList pcList_;
+  CPcSystemInfo pcInfo_;
+  std::unique_ptr<views::CQuorixDoc> networkDocument_;
 };
 
 }  // namespace quorix::client

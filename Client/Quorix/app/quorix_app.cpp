@@ -90,6 +90,8 @@ bool CQuorixApp::InitInstance() {
   setCurrentServerLink(serverLink_.get());
   frame_->setServerLink(serverLink_.get());
   frame_->hide();
+  // The network window's document, in its hidden child frame.
+  frame_->OpenNetworkDocument();
 
   // The desktop session ending saves every note, as Quit does.
   CMainFrame* frame = frame_.get();
@@ -107,9 +109,13 @@ bool CQuorixApp::InitInstance() {
   discovery_ = std::make_unique<DiscoveryThread>(link_.discovery, *serverLink_, *frame_, clock_, inventory_,
                                                  &zoneSetter_);
   frame_->setUdpSender([this](std::uint16_t code) { discovery_->SendUdpCode(code); });
-  discovery_->start();
+  // The message socket listens before the client announces itself: the
+  // server answers an announcement with the notes that waited for this PC,
+  // and delivers each of them once.
   listener_ = std::make_unique<MessageSocketListener>(link_.messages, *frame_, frame_->noteManager());
   listener_->start();
+  listener_->boundPort(kListenerReadyWait);
+  discovery_->start();
   startCompanionEventThread();
   return true;
 }

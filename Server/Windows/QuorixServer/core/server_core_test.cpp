@@ -140,8 +140,6 @@ const SilentCode kSilentCodes[] = {
     {"Unknown", {0x77, 0x77}, "\"PerformActionOnRequest\":Invalid request:127.0.0.1:0:"},
     {"HalfACode", {0x18}, nullptr},
     {"NoteWithoutItsFrame", {0x05, 0x10}, "\"ReadDataToMessageRecord\":Unable to read message ID:127.0.0.1:"},
-    {"QueryOverCap", {0x08, 0x10, 0x01, 0x00, 0x10, 0x00}, "\"QuorixQueryDatabase\":Query buffer too large:127.0.0.1:"},
-    {"QueryCutShort", {0x08, 0x10, 0x10, 0x00, 0x00, 0x00, 1, 2}, "\"QuorixQueryDatabase\":Unable to read query record:"},
     {"InventoryOver64K", {0x02, 0x10, 0x02, 0x00, 0xFF, 0xFF}, "\"PerformActionOnRequest\":Inventory too large:"},
     {"InventoryCutShort", {0x02, 0x10, 0x02, 0x00, 0x03, 0x00, 'a'}, "\"PerformActionOnRequest\":Unable to read buffer length:"},
     {"StatusPollWithWrongWord", {0x03, 0x10, 0x05, 0x10}, "\"PerformActionOnRequest\":Invalid message received from client:"},
@@ -159,6 +157,27 @@ TEST_P(ServerSilentCodes, AreClosedWithoutAReply) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, ServerSilentCodes, ::testing::ValuesIn(kSilentCodes),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A query the server cannot read whole is answered QUERY_FAILED, so the
+// client shows a failed query rather than a network fault.
+const SilentCode kUnreadableQueries[] = {
+    {"QueryOverCap", {0x08, 0x10, 0x01, 0x00, 0x10, 0x00}, "\"QuorixQueryDatabase\":Query buffer too large:127.0.0.1:"},
+    {"QueryCutShort", {0x08, 0x10, 0x10, 0x00, 0x00, 0x00, 1, 2}, "\"QuorixQueryDatabase\":Unable to read query record:"},
+    {"QueryLengthCutShort", {0x08, 0x10, 0x10, 0x00},
+     "\"QuorixQueryDatabase\":Unable to read query buffer length:"},
+};
+
+class ServerUnreadableQueries : public ServerInProcess, public ::testing::WithParamInterface<SilentCode> {};
+
+TEST_P(ServerUnreadableQueries, AreAnsweredQueryFailed) {
+  EXPECT_EQ(exchange(GetParam().request), (Bytes{0x10, 0x10}));
+  EXPECT_NE(log("error.log").find(GetParam().errorLine), std::string::npos) << log("error.log");
+  EXPECT_NE(log("error.log").find("Unable to perform query"), std::string::npos) << log("error.log");
+  EXPECT_EQ(exchange(codeBytes(GETVERSION)), (Bytes{0x00, 0x01}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, ServerUnreadableQueries, ::testing::ValuesIn(kUnreadableQueries),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ServerInProcess, GetSystemListIsAnsweredWithTheListedNames) {

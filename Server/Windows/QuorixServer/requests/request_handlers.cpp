@@ -86,19 +86,28 @@ void ServeStatusPoll(ServerContext& context, TcpRequest& request) {
 void ServeMessage(ServerContext& context, TcpRequest& request) { serveNote(context, request, kMessageKindNote); }
 void ServeApiMessage(ServerContext& context, TcpRequest& request) { serveNote(context, request, kMessageKindApi); }
 
+namespace {
+
+// QUERY_FAILED: the client then knows its query failed, instead of waiting
+// for an answer or taking the closed connection for a network fault.
+void answerQueryFailed(ServerContext& context, TcpRequest& request) {
+  std::uint8_t failed[2];
+  storeU16(failed, QUERY_FAILED);
+  sendOrReport(context, request, failed, sizeof failed, "Unable to send query response");
+  ReportFailure(context, kFunction, "Unable to perform query", request.peerText, kSeverityAbandon, 0);
+}
+
+}  // namespace
+
 void ServeQueryRequest(ServerContext& context, TcpRequest& request) {
   std::vector<std::uint8_t> query;
-  if (!ReadQueryBuffer(context, request, query)) return;
+  // A query that cannot be read whole, or is over its cap, fails like one
+  // the query library cannot run.
+  if (!ReadQueryBuffer(context, request, query)) return answerQueryFailed(context, request);
   std::string result;
   const int rc = QuorixQueryDatabase(context, query, request, result);
   // A result that does not fit the reply's u16 length is refused, not cut.
-  if (rc != 0 || result.size() > kMaxQueryResultBytes) {
-    std::uint8_t failed[2];
-    storeU16(failed, QUERY_FAILED);
-    sendOrReport(context, request, failed, sizeof failed, "Unable to send query response");
-    ReportFailure(context, kFunction, "Unable to perform query", request.peerText, kSeverityAbandon, 0);
-    return;
-  }
+  if (rc != 0 || result.size() > kMaxQueryResultBytes) return answerQueryFailed(context, request);
   ByteWriter reply;
   reply.writeU16(QUERY_RESULT);
   (void)reply.writeString16(result);
