@@ -19,24 +19,8 @@ const AdminCredentials kLogin{"admin", "QZ0123456789a"};
 
 Bytes head(std::uint16_t code) { return testing::loginRequest(code, kLogin.userName, kLogin.passwordHash); }
 
-void writeEntry(ByteWriter& w, const LicenceRecord& r) {
-  w.writeU8(r.alertFlag);
-  EXPECT_TRUE(w.writeString16(r.name));
-  w.writeU32(r.installations);
-  w.writeU32(r.licences);
-  w.writeU32(r.alertLimit);
-  w.writeString32(r.machineList);
-}
-
 Bytes tableReply(const std::vector<LicenceRecord>& rows, std::uint32_t count, std::size_t cutAtEnd = 0) {
-  ByteWriter w;
-  w.writeU16(GET_SOFTWARE_INFO);
-  w.writeU16(0);
-  w.writeU32(count);
-  for (const LicenceRecord& r : rows) writeEntry(w, r);
-  Bytes bytes = w.take();
-  bytes.resize(bytes.size() - cutAtEnd);
-  return bytes;
+  return testing::licenceTableReply(rows, count, cutAtEnd);
 }
 
 const std::vector<LicenceRecord> kTable = {

@@ -3,6 +3,7 @@
 // and reply bytes built field by field.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -10,9 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "Client/Quorix/inventory/licence_request.h"
 #include "Client/Quorix/inventory/server_target.h"
 #include "Client/Quorix/settings/message_boxes.h"
 #include "Common/byte_codec.h"
+#include "Common/wire_codes.h"
 #include "Platform/socket.h"
 #include "Platform/tcp_listener.h"
 #include "Platform/testing/eventually.h"
@@ -42,6 +45,27 @@ inline std::vector<std::uint8_t> loginRequest(std::uint16_t code, const std::str
   (void)w.writeString16(user);
   (void)w.writeString16(hash);
   return w.take();
+}
+
+// A GET_SOFTWARE_INFO reply: the code, result 0, the announced count and
+// the rows, less cutAtEnd bytes at the end.
+inline std::vector<std::uint8_t> licenceTableReply(const std::vector<LicenceRecord>& rows, std::uint32_t count,
+                                                   std::size_t cutAtEnd = 0) {
+  ByteWriter w;
+  w.writeU16(GET_SOFTWARE_INFO);
+  w.writeU16(0);
+  w.writeU32(count);
+  for (const LicenceRecord& r : rows) {
+    w.writeU8(r.alertFlag);
+    (void)w.writeString16(r.name);
+    w.writeU32(r.installations);
+    w.writeU32(r.licences);
+    w.writeU32(r.alertLimit);
+    w.writeString32(r.machineList);
+  }
+  std::vector<std::uint8_t> bytes = w.take();
+  bytes.resize(bytes.size() - std::min(cutAtEnd, bytes.size()));
+  return bytes;
 }
 
 // Counts the notices a worker posts, with their parameters.

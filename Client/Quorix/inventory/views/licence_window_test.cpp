@@ -31,19 +31,7 @@ const std::vector<LicenceRecord> kTable = {
 };
 
 Bytes tableReply(const std::vector<LicenceRecord>& rows) {
-  ByteWriter w;
-  w.writeU16(GET_SOFTWARE_INFO);
-  w.writeU16(0);
-  w.writeU32(static_cast<std::uint32_t>(rows.size()));
-  for (const LicenceRecord& r : rows) {
-    w.writeU8(r.alertFlag);
-    EXPECT_TRUE(w.writeString16(r.name));
-    w.writeU32(r.installations);
-    w.writeU32(r.licences);
-    w.writeU32(r.alertLimit);
-    w.writeString32(r.machineList);
-  }
-  return w.take();
+  return client::testing::licenceTableReply(rows, static_cast<std::uint32_t>(rows.size()));
 }
 
 Bytes loginBlock(std::uint16_t code, const std::string& hash) {
