@@ -229,3 +229,32 @@ TEST(CheckChosenFile, SharesOnly) {
 
 }  // namespace
 }  // namespace quorix::client
+
+namespace quorix::client {
+namespace {
+
+struct ProgramFileCase {
+  const char* name;
+  std::string bytes;
+  bool program;
+};
+
+TEST(IsProgramFile, TellsProgramsFromDocuments) {
+  const ProgramFileCase cases[] = {
+      {"elf", std::string("\x7f" "ELF\x02\x01", 6), true},
+      {"script", "#!/bin/sh\necho hi\n", true},
+      {"text", "Read me first\n", false},
+      {"short", "#", false},
+      {"empty", "", false},
+  };
+  quorix::testing::TempFolder folder;
+  for (const ProgramFileCase& c : cases) {
+    const std::string path = folder / c.name;
+    ASSERT_TRUE(folder.writeFile(c.name, std::vector<std::uint8_t>(c.bytes.begin(), c.bytes.end()))) << c.name;
+    EXPECT_EQ(IsProgramFile(path), c.program) << c.name;
+  }
+  EXPECT_FALSE(IsProgramFile(folder / "missing"));
+}
+
+}  // namespace
+}  // namespace quorix::client
