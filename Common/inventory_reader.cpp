@@ -84,6 +84,8 @@ std::size_t plausibleCount(std::size_t count, std::size_t remaining, std::size_t
   return std::min(count, remaining / minimumSize);
 }
 
+}  // namespace
+
 bool readHardwareItem(std::span<const std::uint8_t> item, InventoryReport& r) {
   HardwareItemReader in(item);
   int fieldsRead = 0;
@@ -136,8 +138,6 @@ bool readSoftwareItem(std::span<const std::uint8_t> item, InventoryReport& r) {
   }
   return true;
 }
-
-}  // namespace
 
 InventoryItems locateInventoryItems(std::span<const std::uint8_t> inventory) {
   InventoryItems items;

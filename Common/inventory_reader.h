@@ -110,6 +110,13 @@ enum class InventoryReadError {
 
 const char* describe(InventoryReadError error);
 
+// One item on its own (the bytes of the item, without its length): the
+// hardware fields, or the software list, of report. False at the first field
+// that runs past the item; report then holds the whole entries read before
+// it. Bytes after the last field are ignored.
+bool readHardwareItem(std::span<const std::uint8_t> item, InventoryReport& report);
+bool readSoftwareItem(std::span<const std::uint8_t> item, InventoryReport& report);
+
 // Fills report from bytes; on an error report holds the whole entries read
 // before it.
 InventoryReadError readInventoryBuffer(std::span<const std::uint8_t> bytes, InventoryReport& report);

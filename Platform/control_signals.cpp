@@ -15,6 +15,7 @@ sigset_t controlSignals() {
   sigaddset(&set, SIGINT);
   sigaddset(&set, SIGHUP);
   sigaddset(&set, SIGUSR1);
+  sigaddset(&set, SIGUSR2);
   return set;
 }
 
@@ -32,9 +33,12 @@ ControlSignal waitForControlSignal() {
   while (sigwait(&signals, &signal) != 0 || signal == SIGHUP) {
   }
   if (signal == SIGUSR1) return ControlSignal::EndRequested;
+  if (signal == SIGUSR2) return ControlSignal::ExitRequested;
   return signal == SIGINT ? ControlSignal::Interrupt : ControlSignal::Terminate;
 }
 
 void requestEnd() { ::kill(::getpid(), SIGUSR1); }
+
+void requestExit() { ::kill(::getpid(), SIGUSR2); }
 
 }  // namespace quorix::platform

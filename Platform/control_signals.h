@@ -1,5 +1,6 @@
 // The signals by which a headless program is told to end: SIGTERM and
-// SIGINT from outside, SIGUSR1 from its own threads (requestEnd). SIGHUP is
+// SIGINT from outside, SIGUSR1 and SIGUSR2 from its own threads (requestEnd,
+// requestExit). SIGHUP is
 // taken and ignored, and SIGPIPE never ends the program: every send uses
 // MSG_NOSIGNAL, and a pipe's end shows as an error value.
 #pragma once
@@ -10,6 +11,7 @@ enum class ControlSignal {
   Terminate,     // SIGTERM
   Interrupt,     // SIGINT
   EndRequested,  // requestEnd from a thread of this program
+  ExitRequested, // requestExit from a thread of this program
 };
 
 // Blocks the control signals in the calling thread, and so in every thread
@@ -22,5 +24,8 @@ ControlSignal waitForControlSignal();
 
 // Ends the wait of waitForControlSignal with EndRequested; any thread may call it.
 void requestEnd();
+// Ends the wait with ExitRequested: the program's own orderly exit, asked
+// for from inside (as SIGTERM asks for it from outside).
+void requestExit();
 
 }  // namespace quorix::platform

@@ -12,10 +12,11 @@ TEST(ControlSignals, EachSignalEndsTheWaitWithItsMeaningAndHangUpIsPassedOver) {
   // Blocked now: each signal waits, pending, for the wait below.
   struct Case {
     const char* name;
-    int signal;  // 0: requestEnd
+    int signal;  // 0: requestEnd, -1: requestExit
     ControlSignal expected;
   } cases[] = {
       {"end requested by a thread", 0, ControlSignal::EndRequested},
+      {"exit requested by a thread", -1, ControlSignal::ExitRequested},
       {"interrupt", SIGINT, ControlSignal::Interrupt},
       {"terminate", SIGTERM, ControlSignal::Terminate},
   };
@@ -24,6 +25,8 @@ TEST(ControlSignals, EachSignalEndsTheWaitWithItsMeaningAndHangUpIsPassedOver) {
     ASSERT_EQ(std::raise(SIGHUP), 0);
     if (c.signal == 0) {
       requestEnd();
+    } else if (c.signal == -1) {
+      requestExit();
     } else {
       ASSERT_EQ(std::raise(c.signal), 0);
     }

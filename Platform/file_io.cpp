@@ -419,6 +419,11 @@ FileStatus removeFile(const std::string& path) {
   return FileStatus::fromErrno(errno);
 }
 
+FileStatus removeFolder(const std::string& path) {
+  if (::rmdir(path.c_str()) == 0) return {};
+  return FileStatus::fromErrno(errno);
+}
+
 FileStatus renameFile(const std::string& from, const std::string& to) {
   if (::rename(from.c_str(), to.c_str()) == 0) return {};
   return FileStatus::fromErrno(errno);

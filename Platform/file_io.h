@@ -175,6 +175,9 @@ FileStatus makeFolder(const std::string& path, mode_t mode = 0777);
 
 // Removes one name (never a folder). NotFound when there is none.
 FileStatus removeFile(const std::string& path);
+// Removes an empty folder. NotFound when there is none; the errno of rmdir
+// (ENOTEMPTY for a folder that still holds entries) otherwise.
+FileStatus removeFolder(const std::string& path);
 // Renames from to to, replacing whatever file to names.
 FileStatus renameFile(const std::string& from, const std::string& to);
 // Renames from to to, never replacing an existing to (AlreadyExists). File

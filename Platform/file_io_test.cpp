@@ -352,6 +352,11 @@ TEST(FileIo, NamesAreRemovedAndRenamed) {
   std::filesystem::create_directory(folder / "d");
   EXPECT_FALSE(removeFile(folder / "d").ok());
   EXPECT_EQ(pathKind(folder / "d"), PathKind::Folder);
+  writeText(folder / "d/inner", "x");
+  EXPECT_EQ(removeFolder(folder / "d").error, ENOTEMPTY);
+  ASSERT_TRUE(removeFile(folder / "d/inner").ok());
+  EXPECT_TRUE(removeFolder(folder / "d").ok());
+  EXPECT_EQ(removeFolder(folder / "d").code, FileCode::NotFound);
 }
 
 TEST(FileIo, MakeFolderMakesOneLevel) {

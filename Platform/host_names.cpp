@@ -32,6 +32,18 @@ LookupStatus localHostName(std::string& out) {
   return {};
 }
 
+std::string computerNameOf(std::string_view hostName) {
+  const std::string_view label = hostName.substr(0, hostName.find('.'));
+  return std::string(label.substr(0, kMaxComputerNameLength));
+}
+
+LookupStatus localComputerName(std::string& out) {
+  std::string host;
+  const LookupStatus status = localHostName(host);
+  if (status.ok()) out = computerNameOf(host);
+  return status;
+}
+
 LookupStatus resolveIpv4Addresses(std::string_view name, std::vector<std::uint32_t>& out) {
   const std::string host(name);
   addrinfo hints{};

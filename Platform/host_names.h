@@ -23,6 +23,18 @@ struct LookupStatus {
 // This machine's host name as gethostname gives it.
 LookupStatus localHostName(std::string& out);
 
+// The longest computer name: a machine's name as the programs send it in
+// notes and keep it in lists.
+inline constexpr std::size_t kMaxComputerNameLength = 15;
+
+// A host name as a computer name: up to its first "." (a fully qualified
+// name keeps its first label, as the server's list of systems keeps it) and
+// at most kMaxComputerNameLength characters.
+std::string computerNameOf(std::string_view hostName);
+
+// This machine's computer name: computerNameOf its host name.
+LookupStatus localComputerName(std::string& out);
+
 // Every IPv4 address of name, in the resolver's order, without duplicates.
 LookupStatus resolveIpv4Addresses(std::string_view name, std::vector<std::uint32_t>& out);
 // The first of them.

@@ -36,6 +36,29 @@ TEST(HostNames, ThisMachineHasAName) {
   EXPECT_FALSE(name.empty());
 }
 
+TEST(HostNames, AComputerNameIsTheFirstLabelOfAtMostFifteenCharacters) {
+  const struct {
+    const char* host;
+    const char* computer;
+  } cases[] = {
+      {"pc1", "pc1"},
+      {"pc1.office.example", "pc1"},
+      {"Reception", "Reception"},
+      {"fifteen-letters", "fifteen-letters"},
+      {"sixteen-letters1.lan", "sixteen-letters"},
+      {".lan", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.host);
+    EXPECT_EQ(computerNameOf(c.host), c.computer);
+  }
+  std::string host, computer;
+  ASSERT_TRUE(localHostName(host).ok());
+  ASSERT_TRUE(localComputerName(computer).ok());
+  EXPECT_EQ(computer, computerNameOf(host));
+}
+
 TEST(HostNames, TheHostsDatabaseNamesLoopback) {
   const std::vector<HostsDatabaseEntry> entries = listHostsDatabase();
   const bool found = std::any_of(entries.begin(), entries.end(), [](const HostsDatabaseEntry& e) {

@@ -79,6 +79,9 @@ ProcessStatus ChildProcess::start(const std::vector<std::string>& argv, const St
   }
   if (options.discardOutput && rc == 0) {
     rc = ::posix_spawn_file_actions_addopen(actions.get(), STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  } else if (!options.outputFile.empty() && rc == 0) {
+    rc = ::posix_spawn_file_actions_addopen(actions.get(), STDOUT_FILENO, options.outputFile.c_str(),
+                                            O_WRONLY | O_CREAT | O_TRUNC, 0600);
   }
   if (!options.errorFile.empty() && rc == 0) {
     rc = ::posix_spawn_file_actions_addopen(actions.get(), STDERR_FILENO, options.errorFile.c_str(),

@@ -31,6 +31,8 @@ struct StartOptions {
   int standardInput = -1;
   // Standard output to /dev/null.
   bool discardOutput = false;
+  // Otherwise standard output into this file (created or emptied); empty keeps ours.
+  std::string outputFile;
   // Standard error into this file (created or emptied); empty keeps ours.
   std::string errorFile;
   // The child's current folder; empty keeps ours.

@@ -56,11 +56,13 @@ TEST(Process, StartOptionsReachTheChild) {
   ASSERT_TRUE(makeFolder(folder / "work").ok());
   StartOptions options;
   options.errorFile = folder / "err";
+  options.outputFile = folder / "out";
   options.workingFolder = folder / "work";
   options.replaceEnvironment = true;
   options.environment = {"QX_TEST_VALUE=seen"};
   ChildProcess child;
-  ASSERT_TRUE(child.start({"/bin/sh", "-c", "echo \"$QX_TEST_VALUE\" >&2; pwd >&2; exit 5"}, options).ok());
+  ASSERT_TRUE(
+      child.start({"/bin/sh", "-c", "echo \"$QX_TEST_VALUE\" >&2; pwd >&2; echo out; exit 5"}, options).ok());
   EXPECT_TRUE(child.running());
   EXPECT_GT(child.id(), 0);
   int exitStatus = 0;
@@ -72,6 +74,8 @@ TEST(Process, StartOptionsReachTheChild) {
   const std::string text(bytes.begin(), bytes.end());
   EXPECT_EQ(text.substr(0, 5), "seen\n");
   EXPECT_NE(text.find("/work\n"), std::string::npos) << text;
+  ASSERT_TRUE(readWholeFile(folder / "out", 4096, bytes).ok());
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "out\n");
 }
 
 TEST(Process, PathSearchAndWaitingWithoutLimit) {

@@ -28,11 +28,15 @@ NetStatus waitFor(int fd, short events, Clock::time_point deadline) {
 
 }  // namespace
 
-NetStatus connectTcp(Ipv4Endpoint to, std::chrono::milliseconds timeout, Socket& out) {
-  if (to.address == kAnyAddress) return {NetCode::Refused, EDESTADDRREQ};
+NetStatus connectTcp(Ipv4Endpoint to, std::chrono::milliseconds timeout, Socket& out, ConnectStep* failedStep) {
+  ConnectStep ignored;
+  ConnectStep& step = failedStep != nullptr ? *failedStep : ignored;
+  step = ConnectStep::Socket;
   Socket socket;
   if (NetStatus s = openTcpSocket(socket); !s.ok()) return s;
   if (NetStatus s = setNonBlocking(socket, true); !s.ok()) return s;
+  step = ConnectStep::Connect;
+  if (to.address == kAnyAddress) return {NetCode::Refused, EDESTADDRREQ};
   const sockaddr_in address = toSockaddr(to);
   if (::connect(socket.fd(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
     if (errno != EINPROGRESS && errno != EINTR) return NetStatus::fromErrno(errno);

@@ -16,8 +16,12 @@ namespace quorix::platform {
 inline constexpr std::chrono::milliseconds kDefaultReceiveTimeout{30'000};
 
 // Connects to to within the time-out. Refuses 0.0.0.0 (no server known is a
-// failed connect, not a connection to this machine).
-NetStatus connectTcp(Ipv4Endpoint to, std::chrono::milliseconds timeout, Socket& out);
+// failed connect, not a connection to this machine). failedStep, when given,
+// says whether a failure came from making the socket or from connecting it,
+// so callers can report the two apart.
+enum class ConnectStep { Socket, Connect };
+NetStatus connectTcp(Ipv4Endpoint to, std::chrono::milliseconds timeout, Socket& out,
+                     ConnectStep* failedStep = nullptr);
 
 // Sends all count bytes before the time-out. On failure part of the data may
 // already have gone; the connection is then unusable.

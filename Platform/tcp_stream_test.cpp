@@ -131,15 +131,19 @@ TEST(TcpStream, ShuttingDownWakesTheReaderAndEndsTheStream) {
 
 TEST(TcpStream, ConnectRefusesTheAnyAddressAndReportsAClosedPort) {
   Socket socket;
-  EXPECT_EQ(connectTcp({kAnyAddress, 6501}, 100ms, socket).code, NetCode::Refused);
+  ConnectStep step = ConnectStep::Socket;
+  EXPECT_EQ(connectTcp({kAnyAddress, 6501}, 100ms, socket, &step).code, NetCode::Refused);
+  EXPECT_EQ(step, ConnectStep::Connect);  // no server known: a failed connect
   Socket unused;
   ASSERT_TRUE(openListener({kLoopbackAddress, 0}, 1, unused).ok());
   Ipv4Endpoint at;
   ASSERT_TRUE(localEndpoint(unused, at).ok());
   unused.close();
-  const NetStatus status = connectTcp(at, 1000ms, socket);
+  step = ConnectStep::Socket;
+  const NetStatus status = connectTcp(at, 1000ms, socket, &step);
   EXPECT_EQ(status.code, NetCode::SystemError);
   EXPECT_EQ(status.error, ECONNREFUSED);
+  EXPECT_EQ(step, ConnectStep::Connect);
 }
 
 TEST(TcpListener, AcceptSaysWhenNothingWaits) {

@@ -75,7 +75,7 @@ std::optional<std::vector<std::uint8_t>> BuildNoteEnvelope(std::string_view comp
 
 std::string LocalComputerName() {
   std::string lower;
-  if (!quorix::platform::localHostName(lower).ok()) return {};
+  if (!quorix::platform::localComputerName(lower).ok()) return {};
   std::transform(lower.begin(), lower.end(), lower.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return lower;

@@ -26,7 +26,8 @@ std::optional<std::vector<std::uint8_t>> BuildNoteHeaderBlock(const NoteInfo& in
 // Empty when a string does not fit its u16 length.
 std::optional<std::vector<std::uint8_t>> BuildNoteEnvelope(std::string_view computerName, const NoteInfo& info);
 
-// This PC's name as the sender of a note: the host name, lower-cased; empty
+// This PC's name as the sender of a note: the computer name (the host name
+// up to its first ".", at most 15 characters), lower-cased; empty
 // when it cannot be read.
 std::string LocalComputerName();
 

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QMenuBar>
@@ -20,12 +22,28 @@
 #include "Client/Quorix/app/frame_events.h"
 #include "Client/Quorix/app/frame_timers.h"
 #include "Client/Quorix/settings/message_boxes.h"
+#include "Client/Quorix/app/about_dlg.h"
+#include "Client/Quorix/app/frame_chronivo.h"
 #include "Client/Quorix/app/tray_menu.h"
+#include "Client/Quorix/companions/companions.h"
+#include "Client/Quorix/preferences/preferences_sheet.h"
+#include "Client/Quorix/remoteinstall/remote_execute_dlg.h"
+#include "Client/Quorix/notesbrowser/browser_frame_wnd.h"
+#include "Client/Quorix/inventory/admin_login.h"
+#include "Client/Quorix/inventory/keyed_record_file.h"
+#include "Client/Quorix/inventory/views/left_view.h"
+#include "Client/Quorix/inventory/views/licence_view.h"
+#include "Client/Quorix/inventory/views/login_dlg.h"
+#include "Client/Quorix/inventory/views/query_sheet.h"
+#include "Client/Quorix/inventory/views/quorix_view.h"
+#include "Client/Quorix/inventory/views/system_info_dlg.h"
 #include "Client/Quorix/widgets/about_box_dlg.h"
 #include "Client/Quorix/widgets/bitmaps.h"
 #include "Client/Quorix/widgets/busy_dlg.h"
 #include "Client/Quorix/widgets/colorref.h"
 #include "Client/Quorix/widgets/window_message.h"
+#include "Client/Quorix/worldclock/world_clock_tip.h"
+#include "Platform/clock.h"
 #include "Common/wire_codes.h"
 #include "Platform/file_io.h"
 #include "Platform/host_names.h"
@@ -67,12 +85,25 @@ PostOfficeServices CMainFrame::postOfficeServices() {
   return services;
 }
 
-CMainFrame::CMainFrame(QWidget* parent)
+CMainFrame::CMainFrame(QWidget* parent, std::function<ServerTarget()> target)
     : QMainWindow(parent),
+      serverTarget_(target),
       reminderStore_(WorkingDirectory()),
       remindersWindows_(&reminderStore_, this),
-      noteManager_(postOfficeServices()) {
+      noteManager_(postOfficeServices()),
+      queryManager_(this, target),
+      licenceEntries_([this](int hint) { UpdateActiveDocument(hint); }),
+      pcList_(target),
+      pcInfo_(target) {
   setWindowTitle("Quorix");
+  mdi_ = new QMdiArea(this);
+  setCentralWidget(mdi_);
+  views::setAdminHost(this);
+  // The PC list's worker tells this window, from its own thread, that its
+  // request has ended.
+  pcList_.SetNotice([this](bool success) {
+    QCoreApplication::postEvent(this, new PrivateMessageEvent(PrivateMessage::UM_PC_LIST_DONE, success ? 1 : 0, 0));
+  });
   // Centred on the desktop, 302 x 244, never shown until My Network.
   const QRect desktop = QApplication::primaryScreen() ? QApplication::primaryScreen()->availableGeometry()
                                                       : QRect(0, 0, 800, 600);
@@ -83,6 +114,22 @@ CMainFrame::CMainFrame(QWidget* parent)
   widgets::CBusyDlg::SetMainWindow(this);
   // The notes store in the working directory: the fixed folders, and the
   // notes of an older single notes file moved in after its backup.
+  // The notes browser: its close button tells this frame (UM_BROWSER_CLOSED),
+  // whose browser manager keeps its show state and closes it.
+  notesBrowser_.setWindowMaker([this](bool maximised, std::function<void()>) -> NotesBrowserWindow* {
+    auto* browser = new notesbrowser::CBrowserFrameWnd(
+        notesStore_, noteManager_, [this](const std::string& folder, std::uint32_t id) {
+          QCoreApplication::postEvent(this, new PrivateMessageEvent(PrivateMessage::UM_SHOW_NOTE, id, 1,
+                                                                    std::vector<std::uint8_t>(folder.begin(), folder.end())));
+        });
+    browser->SetCloseNotify(this, messageNumber(PrivateMessage::UM_BROWSER_CLOSED));
+    if (maximised) {
+      browser->showMaximized();
+    } else {
+      browser->show();
+    }
+    return browser;
+  });
   notesStore_.SetBasePath(WorkingDirectory().empty() ? std::string(".") : WorkingDirectory());
   notesStore_.CreateDefaultFolders();
   notesStore_.MigratePostData();
@@ -92,10 +139,75 @@ CMainFrame::CMainFrame(QWidget* parent)
   startFrameTimer(IDT_REMINDER_REBUILD, kReminderRebuildMs);
   startFrameTimer(IDT_REMINDER_REBUILD_LATE, kReminderRebuildLateMs);
   startFrameTimer(IDT_REMINDER_CHECK_CATCHUP, kReminderCheckCatchupMs);
+  remoteInstaller_ = std::make_unique<CRemoteInstaller>(realRemoteInstallEnvironment(kServerTcpPort));
+  // Without a tip window the world-clock tip is never built.
+  tip_ = std::make_unique<widgets::CTipWnd>();
+  if (!tip_->Create(this, 0x30001)) tip_.reset();
+  chronivoHost_ = std::make_unique<FrameChronivoHost>(
+      this, FrameChronivoHost::Hooks{
+                [this](int periodMs) { setTimer(IDT_CHRONIVO_FETCH, periodMs); },
+                [this] { killTimer(IDT_CHRONIVO_FETCH); },
+                [this](int command) {
+                  QCoreApplication::postEvent(
+                      this, new PrivateMessageEvent(PrivateMessage::UM_CHRONIVO_COMMAND, command, 0));
+                }});
+  chronivo_ = std::make_unique<ChronivoFetch>(*chronivoHost_, CallChronivoLibrary, [this](bool manual, ChronivoItem item) {
+    {
+      std::lock_guard lock(chronivoItemMutex_);
+      chronivoItem_ = std::move(item);
+    }
+    QCoreApplication::postEvent(this, new PrivateMessageEvent(PrivateMessage::UM_CHRONIVO_READY, manual ? 1 : 0, 0));
+  });
   watchClockChanges();
 }
 
-CMainFrame::~CMainFrame() { reminderScheduler_.OnFrameDestroyed(); }
+void CMainFrame::setServerTcpPort(std::uint16_t port) {
+  remoteInstaller_ = std::make_unique<CRemoteInstaller>(realRemoteInstallEnvironment(port));
+}
+
+void CMainFrame::startChronivo() { chronivo_->Start(); }
+
+void CMainFrame::ShowWorldClockTip(bool keepSize) {
+  if (!tip_) return;
+  const QPoint cursor = QCursor::pos();
+  const QRect rect(cursor.x() - 1, cursor.y() - 1, 2, 2);
+  tip_->freeMode = true;
+  tip_->Activate(false);
+  QRect size;
+  const bool hadTool = tip_->GetToolCount() > 0 && tip_->GetToolSize(0, size);
+  if (tip_->GetToolCount() > 0) tip_->DelTool(this, 0);
+  bool timeSync = true, showInfo = true, show24Hour = false, showHolidays = true;
+  GetTimeSyncSettings(&timeSync, &showInfo, &show24Hour, &showHolidays);
+  widgets::TipContent content;
+  if (BuildWorldClockText(content, platform::RealClock().now(), ChosenCityRows(applicationProfile()),
+                          {show24Hour, showHolidays}) == 0) {
+    return;
+  }
+  tip_->SetBorderColor(0xC08000);
+  tip_->SetTipBkColor(0xFFF4DD);
+  tip_->SetBorderWidth(2);
+  tip_->SetMaxTipWidth(600);
+  tip_->AddTool(this, content, rect, 0);
+  if (hadTool && keepSize) {
+    tip_->SetToolSize(0, size);
+  } else {
+    tip_->RecalcToolSize(0);
+  }
+  tip_->Activate(true);
+}
+
+void CMainFrame::rebuildWorldClockTip(bool keepSize) {
+  if (!tip_) return;
+  tip_->Hide();
+  ShowWorldClockTip(keepSize);
+  tip_->Hide();
+}
+
+CMainFrame::~CMainFrame() {
+  chronivo_.reset();  // waits for a running fetch, whose post then goes nowhere
+  if (views::adminHost() == this) views::setAdminHost(nullptr);
+  reminderScheduler_.OnFrameDestroyed();
+}
 
 void CMainFrame::watchClockChanges() {
   // Without the watch the reminders are still rebuilt every minute.
@@ -133,8 +245,9 @@ void CMainFrame::buildMenusAndBars() {
   };
   QMenu* action = menuBar()->addMenu("&Action");
   add(action, "E&xit to Tray", ID_EXIT_TO_TRAY);
-  add(action, "&Export...", ID_EXPORT);
+  exportAction_ = action->addAction("&Export...", this, [this] { runCommand(ID_EXPORT); });
   add(action, "&Quit", ID_QUIT);
+  connect(action, &QMenu::aboutToShow, this, [this] { exportAction_->setEnabled(OnUpdateExport()); });
   QMenu* view = menuBar()->addMenu("&View");
   add(view, "System &Information", ID_SYSTEM_INFORMATION);
   add(view, "&Licence", ID_LICENCE);
@@ -170,7 +283,13 @@ void CMainFrame::buildMenusAndBars() {
 
 void CMainFrame::registerCommands() {
   commands_ = {
-      {ID_SYSTEM_INFO, [this] { runUnderFlag(systemInfoOpen_, [] {}); }},
+      {ID_SYSTEM_INFO,
+       [this] {
+         runUnderFlag(systemInfoOpen_, [] {
+           views::CSystemInfoDlg dialog(nullptr);
+           dialog.exec();
+         });
+       }},
       {ID_HIDE_WINDOW, [this] { hide(); }},
       {ID_ABOUT,
        [this] {
@@ -187,28 +306,34 @@ void CMainFrame::registerCommands() {
        }},
       {ID_HIDE_ALL_NOTES, [this] { noteManager_.HideAllNotes(); }},
       {ID_QUIT, [this] { onQuit(); }},
-      {ID_QUERY, [this] { runUnderFlag(queryOpen_, [] {}); }},
-      {ID_QUERY_DATABASE, [this] { runUnderFlag(queryOpen_, [] {}); }},
+      {ID_QUERY, [this] { runUnderFlag(queryOpen_, [this] { views::ShowQuerySheet(queryManager_, this); }); }},
+      {ID_QUERY_DATABASE,
+       [this] { runUnderFlag(queryOpen_, [this] { views::ShowQuerySheet(queryManager_, this); }); }},
+      {ID_SYSTEM_INFORMATION, [this] { ShowDocumentView(0); }},
+      {ID_LICENCE, [this] { onLicence(); }},
+      {ID_EXPORT, [this] { onExport(); }},
       {ID_MESSAGE, [this] { postCommand(ID_NEW_NOTE); }},
       {ID_UPDATE_DATABASE, [this] { onUpdateDatabase(); }},
       {ID_MY_NETWORK, [this] { onMyNetwork(); }},
-      {ID_SETTINGS, [this] { runUnderFlag(preferencesOpen_, [] {}); }},
-      {ID_BACKUP, [this] { onBackup(1); }},
+      {ID_REMOTE_INSTALL, [this] { onRemoteInstall(); }},
+      {ID_SETTINGS, [this] { onSettings(); }},
+      {ID_BACKUP, [this] { onBackup(); }},
       {ID_EXIT_TO_TRAY, [this] { hide(); }},
       {ID_TRACKER,
        [] {
-         Profile* profile = applicationProfile();
-         const std::string program = profile ? profile->GetMachineString(kTrackerKey, kTrackerValue) : "";
-         if (program.empty()) showMessage("Unable to start Pendrake.", MessageBoxButtons::Ok, MessageBoxIcon::Information);
+         if (StartTrackerProgram(applicationProfile()) == 0) {
+           showMessage("Unable to start Pendrake.", MessageBoxButtons::Ok, MessageBoxIcon::Information);
+         }
+       }},
+      {ID_CHRONIVO, [this] { chronivo_->OnChronivoCommand(); }},
+      {ID_APP_ABOUT,
+       [this] {
+         CAboutDlg about(this);
+         about.exec();
        }},
       {ID_EMPTY_32798, [] {}},
-      {ID_CLEAR_QUERY, [] { (void)platform::removeFile(WorkingFilePath("QueryData")); }},
-      {ID_REFRESH,
-       [this] {
-         // The view that would refresh itself is the active one; with none
-         // nothing happens. It never reaches the tray handler.
-         QCoreApplication::postEvent(this, new PrivateMessageEvent(PrivateMessage::UM_REFRESH_VIEW));
-       }},
+      {ID_CLEAR_QUERY, [this] { onClearQuery(); }},
+      {ID_REFRESH, [this] { onRefresh(); }},
       {ID_REMINDERS, [this] { remindersWindows_.ShowRemindersWindow(); }},
       {ID_SHOW_NOTES,
        [this] {
@@ -220,7 +345,113 @@ void CMainFrame::registerCommands() {
 }
 
 void CMainFrame::runCommand(int id) {
+  // The active view sees a command first (the licence view's View All is
+  // also the Licence command).
+  if (views::DocumentFrame* frame = activeFrame(); frame != nullptr && frame->GetActiveView() != nullptr) {
+    if (frame->GetActiveView()->OnCommand(id)) return;
+  }
   if (auto it = commands_.find(id); it != commands_.end()) it->second();
+}
+
+void CMainFrame::queriesChanged() {
+  QCoreApplication::postEvent(this, new PrivateMessageEvent(PrivateMessage::UM_QUERIES_CHANGED));
+}
+
+QMdiSubWindow* CMainFrame::addDocumentFrame(views::DocumentFrame* frame) {
+  // The child frames have no system menu and take no title from the document.
+  QMdiSubWindow* window = mdi_->addSubWindow(frame, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                                        Qt::WindowMinMaxButtonsHint);
+  window->setAttribute(Qt::WA_DeleteOnClose, false);
+  frame->InitialUpdateFrame();
+  window->showMaximized();
+  mdi_->setActiveSubWindow(window);
+  return window;
+}
+
+void CMainFrame::OpenNetworkDocument() {
+  if (networkDocument_) return;
+  networkDocument_ = std::make_unique<views::CQuorixDoc>();
+  addDocumentFrame(new views::CChildFrame(*networkDocument_));
+}
+
+views::DocumentFrame* CMainFrame::activeFrame() const {
+  QMdiSubWindow* window = mdi_->currentSubWindow();
+  if (window == nullptr) window = mdi_->activeSubWindow();
+  return window != nullptr ? qobject_cast<views::DocumentFrame*>(window->widget()) : nullptr;
+}
+
+views::CQuorixDoc* CMainFrame::activeDocument() const {
+  views::DocumentFrame* frame = activeFrame();
+  return frame != nullptr && frame->GetActiveView() != nullptr ? frame->GetActiveView()->GetDocument() : nullptr;
+}
+
+void CMainFrame::UpdateActiveDocument(int hint) {
+  if (views::CQuorixDoc* document = activeDocument()) document->UpdateAllViews(nullptr, hint);
+}
+
+void CMainFrame::ShowDocumentView(int which) {
+  views::CQuorixDoc* document = activeDocument();
+  if (document == nullptr) return;
+  for (views::DocumentView* view : document->views()) {
+    auto* widget = dynamic_cast<QWidget*>(view);
+    const bool wanted = which == 1 ? dynamic_cast<views::CLicenceView*>(view) != nullptr
+                                   : dynamic_cast<views::CLeftView*>(view) != nullptr ||
+                                         dynamic_cast<views::CQuorixView*>(view) != nullptr;
+    if (!wanted || widget == nullptr) continue;
+    for (QMdiSubWindow* window : mdi_->subWindowList()) {
+      if (window->widget() != nullptr && window->widget()->isAncestorOf(widget)) {
+        mdi_->setActiveSubWindow(window);
+        return;
+      }
+    }
+  }
+  if (which == 1) {
+    addDocumentFrame(new views::CLicenceFrm(*document, nullptr, serverTarget_));
+  } else {
+    addDocumentFrame(new views::CChildFrame(*document));
+  }
+}
+
+bool CMainFrame::OnUpdateExport() const {
+  views::DocumentFrame* frame = activeFrame();
+  views::DocumentView* view = frame != nullptr ? frame->GetActiveView() : nullptr;
+  if (view == nullptr) return exportAction_ == nullptr || exportAction_->isEnabled();
+  if (dynamic_cast<views::CQuorixView*>(view) != nullptr) return false;
+  if (const auto* tree = dynamic_cast<views::CLeftView*>(view)) return tree->IsExportableSelection();
+  return true;
+}
+
+void CMainFrame::onRefresh() {
+  // To the active child frame, which hands it to its active view; the frame
+  // itself takes it when there is none.
+  if (views::DocumentFrame* frame = activeFrame(); frame != nullptr && frame->OnRefreshView()) return;
+  QCoreApplication::postEvent(this, new PrivateMessageEvent(PrivateMessage::UM_REFRESH_VIEW));
+}
+
+void CMainFrame::onExport() {
+  if (!OnUpdateExport()) return;
+  if (views::DocumentFrame* frame = activeFrame()) frame->OnExportView();
+}
+
+void CMainFrame::onClearQuery() {
+  RestoreWorkingDirectory();
+  (void)platform::removeFile(WorkingFilePath(kQueryDataFileName));
+  UpdateActiveDocument(views::kHintPcListFetched);
+}
+
+void CMainFrame::onLicence() {
+  if (AdminPasswordHash().empty()) {
+    views::CLoginDlg login(this);
+    if (login.exec() != QDialog::Accepted) return;
+    std::string hash = login.m_password;
+    CAdminLogin admin(serverTarget_);
+    if (CAdminLogin::HashPassword(hash) != 1 || admin.Login(AdminUserName(), hash) != 1) {
+      SetAdminPasswordHash("");
+      return;
+    }
+    SetAdminPasswordHash(hash);
+  }
+  ShowDocumentView(1);
 }
 
 void CMainFrame::postCommand(int id) { QCoreApplication::postEvent(this, new CommandEvent(id)); }
@@ -284,18 +515,65 @@ void CMainFrame::remoteInstall(std::vector<std::uint8_t> payload) {
                                                             std::move(payload)));
 }
 
-void CMainFrame::backupRequested() { QMetaObject::invokeMethod(this, [this] { onBackup(0); }, Qt::QueuedConnection); }
+void CMainFrame::backupRequested() {
+  // A request from the network never opens a box: a failure is logged.
+  int error = 0;
+  if (!StartBackupProgram(kBackupByServer, &error)) LogError("Unable to execute backup.", error);
+}
 
-void CMainFrame::onBackup(std::uint32_t marker) {
-  RestoreWorkingDirectory();
-  platform::File file;
-  // Created as the C library creates files: read-write for all, less the umask.
-  if (platform::openFile(WorkingFilePath("BackUp"), platform::OpenMode::WriteEmptied, file, 0666).ok()) {
-    const unsigned char bytes[4] = {static_cast<unsigned char>(marker), 0, 0, 0};
-    (void)file.writeAll(bytes, sizeof bytes);
+void CMainFrame::onBackup() {
+  if (!StartBackupProgram(kBackupByUser)) {
+    showMessage("Unable to execute backup.", MessageBoxButtons::Ok, MessageBoxIcon::Information);
   }
-  // The backup companion Stashkeep is not part of this system on Linux.
-  showMessage("Unable to execute backup.", MessageBoxButtons::Ok, MessageBoxIcon::Information);
+}
+
+void CMainFrame::onRemoteInstall() {
+  CRemoteExecuteDlg dialog(this);
+  if (dialog.exec() != QDialog::Accepted) return;
+  const RemoteExecuteOrder& order = dialog.order();
+  if (remoteInstaller_->SendRequest(order.filesToCopy, order.filesToExecute, order.name, order.pcNames) == 0) {
+    showMessage("Unable to do remote install.", MessageBoxButtons::Ok, MessageBoxIcon::Information);
+  }
+}
+
+void CMainFrame::onSettings() {
+  runUnderFlag(preferencesOpen_, [this] {
+    CPreferencesSheet sheet(this);
+    // The next showing of the world clock uses the new cities and formats.
+    sheet.timeSync()->afterSave = [this] { rebuildWorldClockTip(false); };
+    CSettingOptions* options = sheet.options();
+    options->sampleExists = [this] { return !noClutterSample_.isNull(); };
+    options->openSample = [this, options](QWidget*, const NoClutterRect& at) {
+      auto* sample = new notewindows::CNoteWnd(&noteManager_);
+      NoteRecord record = sample->record;
+      record.subject = "For No Clutter";
+      sample->SetRecord(record);
+      const bool stored = at.left != 0 || at.top != 0 || at.right != 0 || at.bottom != 0;
+      if (!(stored ? sample->Create(at.left, at.top, at.right - at.left, at.bottom - at.top)
+                   : sample->Create(0, 0, 200, 200))) {
+        delete sample;
+        return false;
+      }
+      sample->setAttribute(Qt::WA_DeleteOnClose);
+      // The sheet may be gone when the sample closes.
+      sample->SetNoClutterSample([this, page = QPointer<CSettingOptions>(options)](const NoteRect& r) {
+        if (page) page->SetNoClutterRect(r.left, r.top, r.right, r.bottom);
+        if (noClutterSample_) noClutterSample_->deleteLater();
+      });
+      noClutterSample_ = sample;
+      sample->show();
+      return true;
+    };
+    options->takeSample = [this](NoClutterRect& out) {
+      if (noClutterSample_.isNull() || !noClutterSample_->isVisible()) return false;
+      const NoteRect r = noClutterSample_->windowRect();
+      out = {r.left, r.top, r.right, r.bottom};
+      noClutterSample_->deleteLater();
+      noClutterSample_ = nullptr;
+      return true;
+    };
+    sheet.exec();
+  });
 }
 
 void CMainFrame::applyTrayState(int icon, const std::string& tooltip) {
@@ -328,6 +606,7 @@ void CMainFrame::onTrayActivated(QSystemTrayIcon::ActivationReason reason) {
   };
   switch (reason) {
     case QSystemTrayIcon::Trigger:
+      post(WM_MOUSEMOVE);
       post(WM_LBUTTONDOWN);
       post(WM_LBUTTONUP);
       break;
@@ -339,7 +618,12 @@ void CMainFrame::onTrayActivated(QSystemTrayIcon::ActivationReason reason) {
 
 void CMainFrame::onTrayNotify(int mouseMessage) {
   ++trayNotifications_;
+  bool timeSync = true, showInfo = true, show24Hour = false, showHolidays = true;
+  GetTimeSyncSettings(&timeSync, &showInfo, &show24Hour, &showHolidays);
   switch (mouseMessage) {
+    case WM_MOUSEMOVE:
+      if (tip_ && showInfo) ShowWorldClockTip(true);
+      break;
     case WM_LBUTTONDOWN: activateWindow(); break;
     case WM_LBUTTONUP: noteManager_.BringNotesToFront(); break;
     case WM_LBUTTONDBLCLK:
@@ -347,6 +631,12 @@ void CMainFrame::onTrayNotify(int mouseMessage) {
       break;
     case WM_RBUTTONUP: showTrayMenu(); break;
     default: break;
+  }
+  // The pointer's rest over the icon shows the tip; a click on it stands
+  // for that rest (the tray reports no movement), so only the movement is
+  // relayed and the tip is not dismissed by the click that asked for it.
+  if (tip_ && showInfo && mouseMessage == WM_MOUSEMOVE) {
+    tip_->RelayEvent(widgets::TipMessage{mouseMessage, QCursor::pos()});
   }
 }
 
@@ -390,28 +680,40 @@ void CMainFrame::onMyNetwork() {
 }
 
 void CMainFrame::onUpdateDatabase() {
-  if (pcList_.busy) {
+  if (pcList_.busy()) {
     showMessage("Previous refresh is in progress and it is waiting for response from server.",
                 MessageBoxButtons::Ok, MessageBoxIcon::Information);
     return;
   }
   pcList_.FreeList();
-  if (pcList_.RequestList(false) != 0) {
-    pcList_.busy = true;
-    // The list has no worker thread: it reports its failure at once.
-    QCoreApplication::postEvent(this, new PrivateMessageEvent(PrivateMessage::UM_PC_LIST_DONE, 0, 0));
-  }
+  pcList_.RequestList();
   stopFrameTimer(IDT_PROGRESS);
   progress_->setValue(0);
+  // No worker could be made: there is nothing to wait for.
+  if (!pcList_.busy()) return;
   startFrameTimer(IDT_PROGRESS, kProgressMs);
   progressRunning_ = true;
 }
 
-void CMainFrame::onPcListDone(bool) {
-  pcList_.busy = false;
+void CMainFrame::onPcListDone() {
+  // The list is attached and its busy mark cleared before anything acts on it.
+  const CNetworkPcList::Outcome outcome = pcList_.OnRequestDone();
   stopFrameTimer(IDT_PROGRESS);
   progressRunning_ = false;
   progress_->setValue(0);
+  if (outcome.message.any()) showMessage(outcome.message.text, MessageBoxButtons::Ok, outcome.message.icon);
+  if (!outcome.success) return;
+  if (views::CQuorixDoc* document = activeDocument()) {
+    document->UpdateAllViews(nullptr, views::kHintPcListFetched);
+    document->selectedMachineName.clear();
+    document->UpdateAllViews(nullptr, views::kHintPcInfoArrived);
+  }
+}
+
+void CMainFrame::onPcInfoDone() {
+  const CPcSystemInfo::Outcome outcome = pcInfo_.OnRequestDone();
+  if (outcome.message.any()) showMessage(outcome.message.text, MessageBoxButtons::Ok, outcome.message.icon);
+  UpdateActiveDocument(views::kHintPcInfoArrived);
 }
 
 void CMainFrame::LoadReminders() { reminderScheduler_.LoadReminders(); }
@@ -429,9 +731,12 @@ void CMainFrame::onFrameTimer(int id) {
       if (splash_ != nullptr) splash_->close();
       noteManager_.RestoreShownNotes(1);
       reminderScheduler_.OnStartup();
+      rebuildWorldClockTip(false);
       startFrameTimer(IDT_WORLD_CLOCK_TIP, kWorldClockTipMs);
       break;
+    case IDT_WORLD_CLOCK_TIP: rebuildWorldClockTip(true); break;
     case IDT_PROGRESS: progress_->setValue((progress_->value() + 1) % 11); break;
+    case IDT_CHRONIVO_FETCH: chronivo_->OnFetchTimer(); break;
     case IDT_TIME_SYNC_WATCHDOG:
       if (link_ != nullptr) link_->timeSyncWatchdogExpired();
       break;
@@ -456,8 +761,20 @@ void CMainFrame::onPrivateMessage(const PrivateMessageEvent& message) {
     }
     case PrivateMessage::UM_DELIVERY_REPORT: noteManager_.OnSendReport(message.payload()); break;
     case PrivateMessage::UM_BROWSER_CLOSED: notesBrowser_.OnBrowserClosed(); break;
-    case PrivateMessage::UM_REMOTE_INSTALL: remoteInstaller_.OnRequest(message.payload()); break;
-    case PrivateMessage::UM_PC_LIST_DONE: onPcListDone(message.wParam() == 1); break;
+    case PrivateMessage::UM_REMOTE_INSTALL: remoteInstaller_->OnRequest(message.payload()); break;
+    case PrivateMessage::UM_CHRONIVO_COMMAND: chronivo_->OnWindowCommand(static_cast<int>(message.wParam())); break;
+    case PrivateMessage::UM_CHRONIVO_READY: {
+      ChronivoItem item;
+      {
+        std::lock_guard lock(chronivoItemMutex_);
+        item = chronivoItem_;
+      }
+      chronivo_->OnChronivoReady(message.wParam() != 0, item);
+      break;
+    }
+    case PrivateMessage::UM_PC_LIST_DONE: onPcListDone(); break;
+    case PrivateMessage::UM_PC_INFO_DONE: onPcInfoDone(); break;
+    case PrivateMessage::UM_QUERIES_CHANGED: UpdateActiveDocument(views::kHintQueriesChanged); break;
     case PrivateMessage::UM_QUIT_REQUEST:
       noteManager_.SaveAllNotes();
       QCoreApplication::quit();
@@ -487,6 +804,11 @@ bool CMainFrame::event(QEvent* e) {
   }
   if (auto* message = dynamic_cast<PrivateMessageEvent*>(e)) {
     onPrivateMessage(*message);
+    return true;
+  }
+  // The notes browser's close button posts its own window message.
+  if (e->type() == static_cast<QEvent::Type>(messageNumber(PrivateMessage::UM_BROWSER_CLOSED))) {
+    notesBrowser_.OnBrowserClosed();
     return true;
   }
   if (e->type() == kFrameTimerEvent) {

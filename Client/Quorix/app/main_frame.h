@@ -9,36 +9,58 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QSystemTrayIcon>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <memory>
 #include <string>
 
 #include "Client/Quorix/link/message_socket.h"
-#include "Client/Quorix/app/neighbour_standins.h"
 #include "Client/Quorix/app/private_messages.h"
+#include "Client/Quorix/inventory/network_pc_list.h"
+#include "Client/Quorix/inventory/pc_system_info.h"
+#include "Client/Quorix/inventory/query_engine.h"
+#include "Client/Quorix/inventory/views/admin_host.h"
+#include "Client/Quorix/inventory/views/child_frames.h"
+#include "Client/Quorix/inventory/views/licence_info_dlg.h"
+#include "Client/Quorix/inventory/views/quorix_doc.h"
 #include "Client/Quorix/link/server_link.h"
+#include "Client/Quorix/history/chronivo_fetch.h"
 #include "Client/Quorix/notes/browser_manager.h"
 #include "Client/Quorix/notes/notes_store.h"
 #include "Client/Quorix/notes/post_office.h"
 #include "Client/Quorix/notewindows/note_wnd.h"
 #include "Client/Quorix/reminders/reminder_scheduler.h"
+#include "Client/Quorix/remoteinstall/remote_installer.h"
+#include "Client/Quorix/widgets/tip_wnd.h"
 #include "Client/Quorix/reminders/reminder_store.h"
 #include "Client/Quorix/reminders/windows/reminders_window_manager.h"
 #include "Platform/clock_change.h"
 
+class QAction;
+class QMdiArea;
+class QMdiSubWindow;
 class QProgressBar;
 class QSocketNotifier;
 
 namespace quorix::client {
 
+class FrameChronivoHost;
 class PrivateMessageEvent;
 
-class CMainFrame : public QMainWindow, public LinkUi, public MessageSink, public reminders::ReminderFrame {
+class CMainFrame : public QMainWindow,
+                   public LinkUi,
+                   public MessageSink,
+                   public reminders::ReminderFrame,
+                   public views::AdminHost,
+                   public QueryEngineEvents {
   Q_OBJECT
  public:
-  explicit CMainFrame(QWidget* parent = nullptr);
+  // target: where the administrator views' requests go (the server that
+  // discovery found unless a test names another).
+  explicit CMainFrame(QWidget* parent = nullptr, std::function<ServerTarget()> target = CurrentServerTarget);
   ~CMainFrame() override;
 
   // The link this frame shows; set before the tray is added.
@@ -81,6 +103,17 @@ class CMainFrame : public QMainWindow, public LinkUi, public MessageSink, public
   // The system clock was set (WM_TIMECHANGE).
   void OnTimeChange();
   void setSplash(QWidget* splash) { splash_ = splash; }
+  // The server's request port the remote installer connects to (tests name another).
+  void setServerTcpPort(std::uint16_t port);
+  // Sets the first history fetch when the component is there and the display on.
+  void startChronivo();
+  ChronivoFetch& chronivo() { return *chronivo_; }
+  FrameChronivoHost& chronivoHost() { return *chronivoHost_; }
+  // Rebuilds the tip's one tool with the world clock and switches the tip
+  // on; keepSize reuses the size measured for the previous tool.
+  void ShowWorldClockTip(bool keepSize);
+  // The frame's tip window; null when it could not be made.
+  widgets::CTipWnd* tipWindow() const { return tip_.get(); }
 
   reminders::CReminderStore& reminderStore() { return reminderStore_; }
   reminders::windows::CRemindersWindowManager& remindersWindows() { return remindersWindows_; }
@@ -90,6 +123,29 @@ class CMainFrame : public QMainWindow, public LinkUi, public MessageSink, public
   // The PC name notes are sent under (the host name unless replaced).
   void setComputerName(std::function<std::string()> name) { computerName_ = std::move(name); }
   bool anyModalToolOpen() const { return aboutOpen_ || systemInfoOpen_ || queryOpen_ || preferencesOpen_; }
+
+  // AdminHost: what the administrator views reach through the main window.
+  CNetworkPcList& pcList() override { return pcList_; }
+  CPcSystemInfo& pcInfo() override { return pcInfo_; }
+  CQueryManager& queryManager() override { return queryManager_; }
+  QObject* mainWindow() override { return this; }
+  // QueryEngineEvents: a query was saved.
+  void queriesChanged() override;
+
+  // Opens the network window's document in its child frame (at start).
+  void OpenNetworkDocument();
+  // The document of the active child frame and that frame's active view;
+  // null without a child frame.
+  views::CQuorixDoc* activeDocument() const;
+  views::DocumentFrame* activeFrame() const;
+  // UpdateAllViews on the active child's document.
+  void UpdateActiveDocument(int hint);
+  // Activates the frame of a view of the active document (0 the network
+  // window, 1 the licence window), making one when there is none.
+  void ShowDocumentView(int which);
+  // Whether the Export command is enabled for the active view.
+  bool OnUpdateExport() const;
+  views::CLicenceEntryList& licenceEntries() { return licenceEntries_; }
 
  signals:
   void quitRequested();
@@ -114,8 +170,18 @@ class CMainFrame : public QMainWindow, public LinkUi, public MessageSink, public
   void onQuit();
   void onMyNetwork();
   void onUpdateDatabase();
-  void onPcListDone(bool success);
-  void onBackup(std::uint32_t marker);
+  void onPcListDone();
+  void onPcInfoDone();
+  void onLicence();
+  void onClearQuery();
+  void onRefresh();
+  void onExport();
+  QMdiSubWindow* addDocumentFrame(views::DocumentFrame* frame);
+  void onBackup();
+  void onRemoteInstall();
+  void onSettings();
+  // Hides the tip, rebuilds the world clock in it and hides it again.
+  void rebuildWorldClockTip(bool keepSize);
   // UM_REMINDER_DUE: shows the alarm, counts the occurrence, refreshes the
   // reminders window.
   void OnReminderDue(std::unique_ptr<reminders::ReminderRecord> copy);
@@ -139,6 +205,10 @@ class CMainFrame : public QMainWindow, public LinkUi, public MessageSink, public
   bool progressRunning_ = false;
   QWidget* splash_ = nullptr;
 
+  QMdiArea* mdi_ = nullptr;
+  QAction* exportAction_ = nullptr;
+  std::function<ServerTarget()> serverTarget_;
+
   PostOfficeServices postOfficeServices();
 
   std::function<std::string()> computerName_;
@@ -151,8 +221,19 @@ class CMainFrame : public QMainWindow, public LinkUi, public MessageSink, public
   CNotesBrowserManager notesBrowser_;
   CNotesStore notesStore_;
   CNoteManager noteManager_;
+  CQueryManager queryManager_;
+  views::CLicenceEntryList licenceEntries_;
   CNetworkPcList pcList_;
-  CRemoteInstaller remoteInstaller_;
+  CPcSystemInfo pcInfo_;
+  std::unique_ptr<views::CQuorixDoc> networkDocument_;
+  std::unique_ptr<CRemoteInstaller> remoteInstaller_;
+  std::unique_ptr<FrameChronivoHost> chronivoHost_;
+  std::mutex chronivoItemMutex_;
+  ChronivoItem chronivoItem_;  // written by the fetch worker before it posts UM_CHRONIVO_READY
+  std::unique_ptr<ChronivoFetch> chronivo_;
+  std::unique_ptr<widgets::CTipWnd> tip_;
+  // The no-clutter sample note of the Preferences, one in the whole program.
+  QPointer<notewindows::CNoteWnd> noClutterSample_;
 };
 
 }  // namespace quorix::client

@@ -18,6 +18,7 @@
 #include "Client/Quorix/reminders/windows/alarm_window.h"
 #include "Client/Quorix/reminders/windows/reminders_frame.h"
 #include "Client/Quorix/widgets/qt_test_application.h"
+#include "Client/Quorix/widgets/window_message.h"
 #include "Common/wire_codes.h"
 
 namespace quorix::client {
@@ -237,6 +238,34 @@ TEST_F(MainFrameTest, DeliveryReportCrossesToTheFrameWithItsPayload) {
   EXPECT_EQ(std::get<0>(recorder.seen[0]), PrivateMessage::UM_DELIVERY_REPORT);
   EXPECT_EQ(std::get<1>(recorder.seen[0]), 3);  // the payload's length
   EXPECT_EQ(std::get<2>(recorder.seen[0]), (std::vector<std::uint8_t>{1, 2, 3}));
+}
+
+}  // namespace
+}  // namespace quorix::client
+
+namespace quorix::client {
+namespace {
+
+// The frame's notes commands: the store's fixed folders at creation, New
+// Note, Show Notes with the browser's close button, and UM_SHOW_NOTE.
+TEST_F(MainFrameTest, NotesCommandsReachThePostOfficeAndTheBrowser) {
+  std::vector<std::string> folders;
+  ASSERT_EQ(frame_->notesStore().ListFolders(folders), notes_code::kFoldersListed);
+  EXPECT_EQ(folders.size(), 4u);
+  frame_->runCommand(ID_NEW_NOTE);
+  EXPECT_EQ(frame_->noteManager().windows().size(), 1u);
+  frame_->runCommand(ID_SHOW_NOTES);
+  EXPECT_TRUE(frame_->notesBrowser().browserOpen());
+  frame_->runCommand(ID_SHOW_NOTES);  // the open browser is only raised
+  widgets::postWindowMessage(frame_.get(), messageNumber(PrivateMessage::UM_BROWSER_CLOSED), widgets::SC_CLOSE, 0);
+  QApplication::processEvents();
+  EXPECT_FALSE(frame_->notesBrowser().browserOpen());
+  // UM_SHOW_NOTE for a note that is open raises it and opens no second window.
+  ASSERT_EQ(frame_->noteManager().SaveNote(frame_->noteManager().windows()[0]), 1);
+  QCoreApplication::postEvent(frame_.get(), new PrivateMessageEvent(PrivateMessage::UM_SHOW_NOTE, 1, 1,
+                                                                    std::vector<std::uint8_t>{'D', 'r', 'a', 'f', 't'}));
+  QApplication::processEvents();
+  EXPECT_EQ(frame_->noteManager().windows().size(), 1u);
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 // Numbers of the client's private window messages. In the Qt program each
 // travels as a custom QEvent whose type is this number (all lie in Qt's user
-// range, above QEvent::User). Two messages share 0x401; they reach different
-// receivers and the receiving code tells them apart by name, never by number
-// alone (see PrivateMessage).
+// range, above QEvent::User). Some messages share a number (0x401, and the
+// licence view's own 0x464 to 0x467); they reach different receivers and the
+// receiving code tells them apart by name, never by number alone (see
+// PrivateMessage).
 #pragma once
 
 #include <cstdint>
@@ -27,6 +28,11 @@ enum class PrivateMessage : std::uint16_t {
   UM_REMINDER_DUE,
   UM_ALARM_DISMISSED,
   UM_BROWSER_CLOSED,
+  // The licence view's own messages, to the licence view only.
+  UM_LICENCES_READY,
+  UM_SHOW_INSTALLED_PCS,
+  UM_MODIFY_LICENCES,
+  UM_LICENCE_MENU,
 };
 
 struct PrivateMessageInfo {
@@ -53,6 +59,10 @@ inline constexpr PrivateMessageInfo kPrivateMessages[] = {
     {PrivateMessage::UM_REMINDER_DUE, "UM_REMINDER_DUE", 0x8B1},
     {PrivateMessage::UM_ALARM_DISMISSED, "UM_ALARM_DISMISSED", 0x8B2},
     {PrivateMessage::UM_BROWSER_CLOSED, "UM_BROWSER_CLOSED", 0x8E2},
+    {PrivateMessage::UM_LICENCES_READY, "UM_LICENCES_READY", 0x464},
+    {PrivateMessage::UM_SHOW_INSTALLED_PCS, "UM_SHOW_INSTALLED_PCS", 0x465},
+    {PrivateMessage::UM_MODIFY_LICENCES, "UM_MODIFY_LICENCES", 0x466},
+    {PrivateMessage::UM_LICENCE_MENU, "UM_LICENCE_MENU", 0x467},
 };
 
 constexpr int messageNumber(PrivateMessage name) {

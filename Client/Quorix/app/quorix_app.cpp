@@ -12,6 +12,7 @@
 #include "Client/Quorix/settings/message_boxes.h"
 #include "Client/Quorix/app/splash_window.h"
 #include "Common/wire_codes.h"
+#include "Platform/control_signals.h"
 #include "Platform/paths.h"
 #include "Platform/process.h"
 #include "Platform/working_folder.h"
@@ -49,6 +50,7 @@ CQuorixApp::CQuorixApp(int& argc, char** argv) : application_(argc, argv) {
   if (const std::string test = platform::environmentValue("QUORIX_TEST_LINK"); !test.empty()) {
     parseLinkSettings(test, link_);
   }
+  startControlSignalThread();
 }
 
 CQuorixApp::~CQuorixApp() {
@@ -90,13 +92,17 @@ bool CQuorixApp::InitInstance() {
   setCurrentServerLink(serverLink_.get());
   frame_->setServerLink(serverLink_.get());
   frame_->hide();
+  // The network window's document, in its hidden child frame.
+  frame_->OpenNetworkDocument();
 
+  frame_->setServerTcpPort(link_.discovery.serverTcpPort);
   // The desktop session ending saves every note, as Quit does.
   CMainFrame* frame = frame_.get();
   QObject::connect(&application_, &QGuiApplication::commitDataRequest, frame,
                    [frame](QSessionManager&) { frame->noteManager().SaveAllNotes(); });
 
   frame_->setTimer(IDT_STARTUP, kStartupMs);
+  frame_->startChronivo();
   CSplashDlg splash;
   frame_->setSplash(&splash);
   splash.exec();
@@ -107,11 +113,39 @@ bool CQuorixApp::InitInstance() {
   discovery_ = std::make_unique<DiscoveryThread>(link_.discovery, *serverLink_, *frame_, clock_, inventory_,
                                                  &zoneSetter_);
   frame_->setUdpSender([this](std::uint16_t code) { discovery_->SendUdpCode(code); });
-  discovery_->start();
+  // The message socket listens before the client announces itself: the
+  // server answers an announcement with the notes that waited for this PC,
+  // and delivers each of them once.
   listener_ = std::make_unique<MessageSocketListener>(link_.messages, *frame_, frame_->noteManager());
   listener_->start();
+  listener_->boundPort(kListenerReadyWait);
+  discovery_->start();
   startCompanionEventThread();
   return true;
+}
+
+void CQuorixApp::startControlSignalThread() {
+  controlSignals_ = std::thread([this] {
+    if (platform::waitForControlSignal() == platform::ControlSignal::EndRequested) return;
+    // Told to stop: the quit path without a question (the notes are saved,
+    // then the message loop ends and ExitInstance says goodbye).
+    QMetaObject::invokeMethod(
+        &application_,
+        [this] {
+          if (frame_) {
+            QCoreApplication::postEvent(frame_.get(), new PrivateMessageEvent(PrivateMessage::UM_QUIT_REQUEST));
+          } else {
+            QCoreApplication::quit();
+          }
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+void CQuorixApp::stopControlSignalThread() {
+  if (!controlSignals_.joinable()) return;
+  platform::requestEnd();
+  controlSignals_.join();
 }
 
 void CQuorixApp::startCompanionEventThread() {
@@ -142,6 +176,7 @@ void CQuorixApp::stopCompanionEventThread() {
 int CQuorixApp::Run() { return application_.exec(); }
 
 int CQuorixApp::ExitInstance() {
+  stopControlSignalThread();
   if (frame_) frame_->removeTrayIcon();
   if (discovery_) {
     discovery_->SendUdpCode(CLIENT_DOWN);

@@ -4,8 +4,9 @@
 // written), the working directory, the single-instance lock, the emptied
 // client log, the hidden main frame (which opens the notes store and the
 // reminder store and starts the reminder timers), the start-up timer, the modal splash until
-// that timer closes it, the tray icon, then the discovery thread, the
-// message-socket listener and the companion-event thread. Shut-down: the
+// that timer closes it, the tray icon, then the message-socket listener
+// (listening before the client announces itself), the discovery thread and
+// the companion-event thread. Shut-down: the
 // tray icon goes, CLIENT_DOWN is broadcast, the reminder store is closed.
 #pragma once
 
@@ -32,6 +33,9 @@
 namespace quorix::client {
 
 inline constexpr const char* kInstanceLockName = "Quorix-Client";
+// How long start-up waits for the message socket to listen before the
+// client announces itself.
+inline constexpr std::chrono::milliseconds kListenerReadyWait{2000};
 // How often the companion-event thread looks whether it should end.
 inline constexpr std::chrono::milliseconds kCompanionEventCheck{200};
 
@@ -58,6 +62,10 @@ class CQuorixApp {
   void startCompanionEventThread();
   // Ends the thread and removes the event (before the frame it posts to goes).
   void stopCompanionEventThread();
+  // SIGTERM and SIGINT run the quit path without a question; main takes
+  // the signals before any thread starts.
+  void startControlSignalThread();
+  void stopControlSignalThread();
 
   QApplication application_;
   QtMessageBoxes boxes_;
@@ -75,6 +83,7 @@ class CQuorixApp {
   std::unique_ptr<MessageSocketListener> listener_;
   platform::NamedEvent companionEvent_;
   std::jthread companion_;
+  std::thread controlSignals_;
 };
 
 }  // namespace quorix::client

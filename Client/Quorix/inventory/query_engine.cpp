@@ -19,17 +19,24 @@ void CQueryManager::CopyPageFields(const QueryCriteria& pageFields) {
 QueryRunResult CQueryManager::RunQuery(const QueryCriteria& pageFields) {
   CopyPageFields(pageFields);
   TrimCriteria(criteria_);
+  // Whatever the outcome, the result of an earlier query no longer belongs
+  // to these criteria.
+  lastResult_.clear();
+  hasLastResult_ = false;
   std::vector<std::uint8_t> buffer;
   if (BuildQueryRequest(criteria_, buffer) != QueryBufferResult::Ok) return QueryRunResult::BufferRefused;
   QueryAnswer answer;
   if (SendQuery(target_(), buffer, answer) != QueryExchangeResult::Answered) {
     return QueryRunResult::ExchangeFailed;
   }
-  lastResult_ = answer.hasText ? std::move(answer.text) : std::string();
+  if (!answer.hasText) return QueryRunResult::ServerFailed;
+  lastResult_ = std::move(answer.text);
+  hasLastResult_ = true;
   return QueryRunResult::Answered;
 }
 
 SaveQueryResult CQueryManager::SaveQuery(std::string_view name) {
+  if (!hasLastResult_) return SaveQueryResult::NoResult;
   std::uint16_t id = 0;
   if (RecordFileNextId(kQueryDataFileName, &id) != 1) return SaveQueryResult::NoFreeId;
   SavedQueryRecord record{std::string(name), {}, lastResult_};

@@ -3,9 +3,11 @@
 //
 // State: the criteria (42 slots, all "*" at first) keep the trimmed values of
 // the last run until the next run; the last result is the ";"-joined names of
-// the last query the server answered (empty at first, and when the server
-// answered QUERY_FAILED or an empty list). A failed run leaves the last
-// result as it was.
+// the last query the server answered with QUERY_RESULT (empty when no PC
+// matched). A run that fails, including one the server answered with
+// QUERY_FAILED, empties the last result and marks it absent, so a failed
+// query is never shown or saved as one that matched nothing; the result
+// dialog's copy (setLastResult) makes it present again.
 //
 // A run copies the query pages' fields, trims them, packs the QueryBuffer
 // and exchanges it with the server; a save packs the current criteria again
@@ -31,13 +33,15 @@ class QueryEngineEvents {
 };
 
 enum class QueryRunResult {
-  Answered,        // the server answered, also when nothing matched
+  Answered,        // QUERY_RESULT, also when nothing matched
+  ServerFailed,    // QUERY_FAILED: the server could not run the query
   BufferRefused,   // a field or the whole query does not fit 16 bits
   ExchangeFailed,  // connect, send or receive failed (in the client log)
 };
 
 enum class SaveQueryResult {
   Saved,
+  NoResult,        // no answered run since the last failure: nothing to save
   NoFreeId,        // "QueryData" is damaged, unreadable or has no id left
   BufferRefused,   // the criteria do not pack
   RecordRefused,   // an empty name, or the record would pass 65,535 bytes
@@ -54,8 +58,12 @@ class CQueryManager {
 
   const QueryCriteria& criteria() const { return criteria_; }
   const std::string& lastResult() const { return lastResult_; }
+  bool hasLastResult() const { return hasLastResult_; }
   // The result dialog's normalised copy, set just before it saves.
-  void setLastResult(std::string result) { lastResult_ = std::move(result); }
+  void setLastResult(std::string result) {
+    lastResult_ = std::move(result);
+    hasLastResult_ = true;
+  }
 
   // Copies the pages' fields (one slot each, as numbered in QuerySlot) into
   // the criteria. The device problem and status codes have no field and stay
@@ -63,7 +71,8 @@ class CQueryManager {
   void CopyPageFields(const QueryCriteria& pageFields);
 
   // Copies, trims, packs and exchanges; on Answered the last result becomes
-  // the received text, or "" when none came.
+  // the received text ("" when no PC matched); any other result leaves it
+  // empty and absent.
   QueryRunResult RunQuery(const QueryCriteria& pageFields);
 
   // Saves the current criteria and the last result under name (trimmed by
@@ -75,6 +84,7 @@ class CQueryManager {
   std::function<QueryTarget()> target_;
   QueryCriteria criteria_;
   std::string lastResult_;
+  bool hasLastResult_ = false;
 };
 
 }  // namespace quorix::client

@@ -95,20 +95,20 @@ const std::vector<std::uint8_t> kCutText = {0x09, 0x10, 10, 0, 'P', 'C', '1'};
 const ReplyCase kReplies[] = {
     {"ResultWithNames", QueryResultReply("PC1;PC2"), false, QueryRunResult::Answered, "PC1;PC2", ""},
     {"EmptyResult", QueryResultReply(""), false, QueryRunResult::Answered, "", ""},
-    {"QueryFailedMatchesNothing", CodeReply(QUERY_FAILED), false, QueryRunResult::Answered, "", ""},
-    {"UnknownReplyCode", CodeReply(MESSAGE_ACK), false, QueryRunResult::ExchangeFailed, "before",
+    {"QueryFailedIsAFailedQuery", CodeReply(QUERY_FAILED), false, QueryRunResult::ServerFailed, "", ""},
+    {"UnknownReplyCode", CodeReply(MESSAGE_ACK), false, QueryRunResult::ExchangeFailed, "",
      "Socket Error! Unable to receive query result!"},
-    {"ClosedWithoutReply", {}, false, QueryRunResult::ExchangeFailed, "before",
+    {"ClosedWithoutReply", {}, false, QueryRunResult::ExchangeFailed, "",
      "Socket Error! Unable to receive Message!"},
-    {"CodeCutShort", {0x09}, false, QueryRunResult::ExchangeFailed, "before",
+    {"CodeCutShort", {0x09}, false, QueryRunResult::ExchangeFailed, "",
      "Socket Error! Unable to receive Message!"},
-    {"LengthCutShort", {0x09, 0x10, 0x05}, false, QueryRunResult::ExchangeFailed, "before",
+    {"LengthCutShort", {0x09, 0x10, 0x05}, false, QueryRunResult::ExchangeFailed, "",
      "Socket Error! Unable to receive Message!"},
-    {"TextCutShort", kCutText, false, QueryRunResult::ExchangeFailed, "before",
+    {"TextCutShort", kCutText, false, QueryRunResult::ExchangeFailed, "",
      "Socket Error! Unable to receive Message!"},
-    {"SilentServerTimesOut", {}, true, QueryRunResult::ExchangeFailed, "before",
+    {"SilentServerTimesOut", {}, true, QueryRunResult::ExchangeFailed, "",
      "Socket Error! Unable to receive Message!"},
-    {"TextNeverCompletesTimesOut", kCutText, true, QueryRunResult::ExchangeFailed, "before",
+    {"TextNeverCompletesTimesOut", kCutText, true, QueryRunResult::ExchangeFailed, "",
      "Socket Error! Unable to receive Message!"},
 };
 
@@ -122,6 +122,13 @@ TEST_P(QueryReplyTest, SendsTheTrimmedQueryAndReadsTheReply) {
 
   EXPECT_EQ(runAgainst(server, engine, typedFields()), GetParam().result);
   EXPECT_EQ(engine.lastResult(), GetParam().lastResult);
+  // Only an answered query has a result that can be saved.
+  EXPECT_EQ(engine.hasLastResult(), GetParam().result == QueryRunResult::Answered);
+  if (GetParam().result != QueryRunResult::Answered) {
+    EXPECT_EQ(engine.SaveQuery("failed"), SaveQueryResult::NoResult);
+    EXPECT_EQ(queryData(), "");
+    EXPECT_EQ(events_.changes, 0);
+  }
 
   ASSERT_TRUE(sent_.arrived);
   EXPECT_EQ(sent_.code, QUERY_REQUEST);
@@ -147,6 +154,7 @@ INSTANTIATE_TEST_SUITE_P(QueryEngine, QueryReplyTest, ::testing::ValuesIn(kRepli
 TEST_F(QueryEngineFixture, NoServerKnownFailsTheConnect) {
   CQueryManager engine(&events_, [] { return QueryTarget{0, kServerTcpPort, kShortTimeout}; });
   EXPECT_EQ(engine.RunQuery(QueryCriteria{}), QueryRunResult::ExchangeFailed);
+  EXPECT_FALSE(engine.hasLastResult());
   EXPECT_EQ(log().rfind("Socket Error! Unable to Connect Message!, Code = ", 0), 0u) << log();
 }
 
@@ -194,7 +202,7 @@ TEST_F(QueryEngineFixture, SavingTwiceWritesTwoRecordsWithTheirOwnIds) {
 }
 
 TEST_F(QueryEngineFixture, EmptyResultIsSavedAsAnEmptyField) {
-  ScriptedQueryServer server(CodeReply(QUERY_FAILED));
+  ScriptedQueryServer server(QueryResultReply(""));
   CQueryManager engine = engineAt(server.port());
   ASSERT_EQ(engine.RunQuery(QueryCriteria{}), QueryRunResult::Answered);
   ASSERT_EQ(engine.SaveQuery("none"), SaveQueryResult::Saved);

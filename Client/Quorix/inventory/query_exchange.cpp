@@ -1,15 +1,13 @@
 #include "Client/Quorix/inventory/query_exchange.h"
 
-#include <arpa/inet.h>
-
 #include "Client/Quorix/settings/client_log.h"
-#include "Client/Quorix/link/server_link.h"
 #include "Common/byte_codec.h"
 #include "Platform/tcp_stream.h"
 
 namespace quorix::client {
 namespace {
 
+constexpr const char* kSocketFailed = "Socket Error! Unable to Create Socket!";
 constexpr const char* kConnectFailed = "Socket Error! Unable to Connect Message!";
 constexpr const char* kSendFailed = "Socket Error! Unable to Send Message!";
 constexpr const char* kReceiveFailed = "Socket Error! Unable to receive Message!";
@@ -65,15 +63,10 @@ QueryExchangeResult exchange(const platform::Socket& socket, const QueryTarget& 
 
 }  // namespace
 
-QueryTarget CurrentServerQueryTarget() {
-  QueryTarget target;
-  target.address = ntohl(ServerAddress());
-  return target;
-}
-
 const char* describe(QueryExchangeResult result) {
   switch (result) {
     case QueryExchangeResult::Answered: return "answered";
+    case QueryExchangeResult::SocketFailed: return "no socket";
     case QueryExchangeResult::ConnectFailed: return "connect failed";
     case QueryExchangeResult::SendFailed: return "send failed";
     case QueryExchangeResult::ReceiveFailed: return "receive failed";
@@ -86,11 +79,13 @@ QueryExchangeResult SendQuery(const QueryTarget& target, std::span<const std::ui
                               QueryAnswer& answer) {
   answer = QueryAnswer{};
   platform::Socket socket;
+  platform::ConnectStep step = platform::ConnectStep::Connect;
   const platform::NetStatus connected =
-      platform::connectTcp({target.address, target.port}, target.timeout, socket);
+      platform::connectTcp({target.address, target.port}, target.timeout, socket, &step);
   if (!connected.ok()) {
-    LogError(kConnectFailed, errorNumber(connected));
-    return QueryExchangeResult::ConnectFailed;
+    const bool noSocket = step == platform::ConnectStep::Socket;
+    LogError(noSocket ? kSocketFailed : kConnectFailed, errorNumber(connected));
+    return noSocket ? QueryExchangeResult::SocketFailed : QueryExchangeResult::ConnectFailed;
   }
   QueryAnswer received;
   const QueryExchangeResult result = exchange(socket, target, buffer, received);

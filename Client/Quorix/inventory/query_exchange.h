@@ -1,6 +1,7 @@
 // One query exchange with the server: a TCP connection to its request port,
 // QUERY_REQUEST with the u32 length and the buffer, then QUERY_RESULT (u16
-// length and the ";"-joined names) or QUERY_FAILED, which matched no PC.
+// length and the ";"-joined names) or QUERY_FAILED, the server's word that it
+// could not run the query.
 //
 // Every step has a deadline, so a silent server fails the exchange instead
 // of blocking the caller for ever. Every failure appends its message and the
@@ -13,21 +14,19 @@
 #include <span>
 #include <string>
 
+#include "Client/Quorix/inventory/server_target.h"
 #include "Common/wire_codes.h"
 
 namespace quorix::client {
 
-struct QueryTarget {
-  std::uint32_t address = 0;  // host order; 0 (no server known) fails the connect
-  std::uint16_t port = kServerTcpPort;
-  std::chrono::milliseconds timeout{30'000};  // for each of connect, send and receive
-};
+using QueryTarget = ServerTarget;
 
 // The server as discovery recorded it, on the request port.
-QueryTarget CurrentServerQueryTarget();
+inline QueryTarget CurrentServerQueryTarget() { return CurrentServerTarget(); }
 
 enum class QueryExchangeResult {
   Answered,       // QUERY_RESULT or QUERY_FAILED arrived
+  SocketFailed,   // no socket could be made
   ConnectFailed,  // no connection (no server known, refused, timed out)
   SendFailed,     // part of the request may have gone
   ReceiveFailed,  // the reply was cut short or did not come in time
@@ -37,7 +36,8 @@ enum class QueryExchangeResult {
 const char* describe(QueryExchangeResult result);
 
 // What an answered exchange brought back: the text of QUERY_RESULT (possibly
-// empty), or no text for QUERY_FAILED.
+// empty: no PC matched), or no text for QUERY_FAILED (the query failed on the
+// server).
 struct QueryAnswer {
   bool hasText = false;
   std::string text;

@@ -5,11 +5,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "Platform/socket.h"
+#include "Client/Quorix/inventory/scripted_server.h"
 
 namespace quorix::client::testing {
 
@@ -22,23 +22,14 @@ struct ReceivedRequest {
 class ScriptedQueryServer {
  public:
   ScriptedQueryServer(std::vector<std::uint8_t> reply, bool holdOpen = false);
-  ~ScriptedQueryServer();
-  ScriptedQueryServer(const ScriptedQueryServer&) = delete;
-  ScriptedQueryServer& operator=(const ScriptedQueryServer&) = delete;
 
-  std::uint16_t port() const { return port_; }
+  std::uint16_t port() const { return server_.port(); }
   // Waits for the connection to end; then the request it read.
   const ReceivedRequest& request();
 
  private:
-  void serve();
-
-  std::vector<std::uint8_t> reply_;
-  bool holdOpen_;
-  platform::Socket listener_;
-  std::uint16_t port_ = 0;
+  ScriptedServer server_;
   ReceivedRequest request_;
-  std::thread thread_;
 };
 
 // Reply bytes: a u16 code, and for QUERY_RESULT the u16 length and the text.

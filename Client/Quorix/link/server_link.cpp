@@ -21,6 +21,8 @@ std::string connectedTooltip(std::uint32_t serverAddress) {
 
 void setCurrentServerLink(ServerLink* link) { gLink.store(link); }
 
+ServerLink* currentServerLink() { return gLink.load(); }
+
 std::uint32_t ServerAddress() {
   ServerLink* link = gLink.load();
   return link != nullptr ? htonl(link->serverAddress()) : 0;

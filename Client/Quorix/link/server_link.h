@@ -86,8 +86,10 @@ class ServerLink {
 };
 
 // The process's one link, for code that has no other way to reach it (the
-// server address below).
+// server address below, the administrator login).
 void setCurrentServerLink(ServerLink* link);
+// The link set last; null when none is.
+ServerLink* currentServerLink();
 // The server address in network byte order; 0 when none is known.
 std::uint32_t ServerAddress();
 

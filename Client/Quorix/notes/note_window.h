@@ -78,6 +78,8 @@ class NoteWindow {
   // The send state or the failed lists changed: redraw what shows them.
   virtual void sendStateChanged() = 0;
   virtual void startAnimation() = 0;
+  // The note moved to another folder or id under the window.
+  virtual void placeChanged() {}
   virtual void stopAnimation() = 0;
 
   // --- the note's logic ---

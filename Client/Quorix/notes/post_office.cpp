@@ -405,6 +405,7 @@ void CNoteManager::onNotesChanged(const NotesChange& change) {
         window->record.folder = change.destination;
         window->record.noteId = static_cast<std::uint16_t>(change.newIds[i]);
       }
+      window->placeChanged();
       break;
     }
   }

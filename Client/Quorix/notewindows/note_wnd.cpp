@@ -4,7 +4,6 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QHelpEvent>
-#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -22,6 +21,9 @@
 #include "Client/Quorix/settings/client_settings.h"
 #include "Client/Quorix/settings/message_boxes.h"
 #include "Client/Quorix/widgets/colorref.h"
+#include "Client/Quorix/widgets/in_place_edit.h"
+#include "Client/Quorix/widgets/tip_content.h"
+#include "Client/Quorix/widgets/tip_wnd.h"
 #include "Client/Quorix/widgets/owner_menu.h"
 
 namespace quorix::client::notewindows {
@@ -48,8 +50,6 @@ QFont captionFont(const NoteRecord& record) {
   return font;
 }
 
-QString html(const std::string& text) { return QString::fromLatin1(text.c_str()).toHtmlEscaped(); }
-
 }  // namespace
 
 CNoteWnd::CNoteWnd(CNoteManager* manager)
@@ -58,12 +58,10 @@ CNoteWnd::CNoteWnd(CNoteManager* manager)
   setWindowTitle(QStringLiteral("Note"));
   setMouseTracking(true);
   setMinimumSize(kMinimumNoteSize, kMinimumNoteSize);
-  subject_ = new QLineEdit(this);
+  subject_ = new widgets::CInPlaceEdit(this);
+  subject_->SetEditFont();
   subject_->hide();
-  subject_->installEventFilter(this);
-  connect(subject_, &QLineEdit::returnPressed, this, [this] { finishSubjectEdit(); });
   body_ = new CNoteRichEdit(this);
-  body_->installEventFilter(this);
   connect(body_, &CNoteRichEdit::commandChosen, this, [this](int id) { runCommand(id); });
   connect(body_, &CNoteRichEdit::linkActivated, this, [](const QString& text) { OpenLink(text.toStdString()); });
   connect(body_, &QTextEdit::cursorPositionChanged, this, [this] { followCaret(); });
@@ -72,7 +70,10 @@ CNoteWnd::CNoteWnd(CNoteManager* manager)
   connect(&animation_, &QTimer::timeout, this, [this] { animationStep(); });
 }
 
-CNoteWnd::~CNoteWnd() { animation_.stop(); }
+CNoteWnd::~CNoteWnd() {
+  animation_.stop();
+  delete header_;
+}
 
 bool CNoteWnd::Create(int x, int y, int width, int height) {
   const QPoint place = (x == kDefaultPosition || y == kDefaultPosition) ? defaultPlace() : QPoint(x, y);
@@ -83,7 +84,13 @@ bool CNoteWnd::Create(int x, int y, int width, int height) {
   updateStayOnTop();
   show();
   applying_ = false;
+  header_ = new widgets::CTipWnd();
+  if (!header_->Create(this, widgets::TIPS_SHADOW | widgets::TIPS_BALLOON | widgets::TIPS_NOAUTOHIDE)) {
+    delete header_;
+    header_ = nullptr;
+  }
   layoutChildren();
+  renewHeaderPopup();
   body_->setFocus();
   return true;
 }
@@ -157,11 +164,38 @@ void CNoteWnd::applyRecord() {
   applying_ = false;
   computeCaptionCut();
   layoutChildren();
+  renewHeaderPopup();
   modified = true;
   update();
 }
 
-void CNoteWnd::sendStateChanged() { update(stateIconRect()); }
+void CNoteWnd::sendStateChanged() {
+  update(stateIconRect());
+  if (sendState == kDelivered || sendState == kSendFailed) renewHeaderPopup();
+}
+
+void CNoteWnd::renewHeaderPopup() {
+  if (header_ == nullptr) return;
+  header_->Hide();
+  header_->Activate(false);
+  header_->DelTool(this, 1);
+  header_->SetMaxTipWidth(500);
+  header_->SetBorderColor(record.frameColour);
+  header_->SetTipBkColor(record.bodyColour);
+  widgets::TipContent content;
+  content.AddFontFace(QStringLiteral("Courier New"));
+  content.AddFontSize(9);
+  const auto lines = headerPopupLines(record);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    content.AddBold(true);
+    content.AddText(QString::fromLatin1(lines[i].first.c_str()));
+    content.AddBold(false);
+    content.AddText(QString::fromLatin1(lines[i].second.c_str()) + (i + 1 < lines.size() ? "\n" : ""));
+  }
+  // The caption band from its left edge to the priority icon.
+  header_->AddTool(this, content, QRect(0, 0, priorityIconRect().left(), kCaptionBand), 1);
+  header_->Activate(true);
+}
 
 void CNoteWnd::startAnimation() { animation_.start(); }
 
@@ -244,6 +278,7 @@ void CNoteWnd::resizeEvent(QResizeEvent*) {
   computeCaptionCut();
   layoutChildren();
   storeRectangle();
+  renewHeaderPopup();
   update();
 }
 
@@ -328,6 +363,7 @@ void CNoteWnd::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void CNoteWnd::beginSubjectEdit() {
+  if (subjectShown_) return;
   subject_->setText(QString::fromLatin1(record.subject.c_str()));
   subjectShown_ = true;
   subject_->show();
@@ -343,34 +379,19 @@ void CNoteWnd::finishSubjectEdit() {
   record.subject = subject_->text().remove('\n').toLatin1().toStdString();
   computeCaptionCut();
   layoutChildren();
+  renewHeaderPopup();
   modified = true;
   update();
   body_->setFocus();
 }
 
-bool CNoteWnd::eventFilter(QObject* watched, QEvent* e) {
-  if (watched == subject_) {
-    if (e->type() == QEvent::FocusOut) finishSubjectEdit();
-    if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Tab) {
-      finishSubjectEdit();
-      return true;
-    }
-  }
-  return QWidget::eventFilter(watched, e);
-}
-
-QString CNoteWnd::headerPopupHtml() const {
-  QString text = QStringLiteral("<pre style=\"font-family:'Courier New'; font-size:9pt\">");
-  bool first = true;
-  for (const auto& [label, value] : headerPopupLines(record)) {
-    if (!first) text += '\n';
-    first = false;
-    text += "<b>" + html(label) + "</b>" + html(value);
-  }
-  return text + QStringLiteral("</pre>");
-}
-
 bool CNoteWnd::event(QEvent* e) {
+  if (e->type() == static_cast<QEvent::Type>(widgets::UM_INPLACE_EDIT_DONE)) {
+    finishSubjectEdit();
+    return true;
+  }
+  // Mouse messages reach the header popup before they are handled.
+  if (header_ != nullptr) header_->RelayEvent(e);
   if (e->type() == QEvent::ToolTip) {
     auto* help = static_cast<QHelpEvent*>(e);
     const QPoint pos = help->pos();
@@ -380,8 +401,6 @@ bool CNoteWnd::event(QEvent* e) {
     } else if (priorityIconRect().contains(pos) && !sample_) {
       const char* level[] = {" : Low", " : Normal", " : High"};
       tip = QStringLiteral("Priority") + QString::fromLatin1(level[std::min<std::uint32_t>(record.priority, 2)]);
-    } else if (pos.y() < kCaptionBand && pos.x() < priorityIconRect().left()) {
-      tip = headerPopupHtml();
     }
     if (tip.isEmpty()) {
       QToolTip::hideText();
@@ -390,7 +409,7 @@ bool CNoteWnd::event(QEvent* e) {
     }
     return true;
   }
-  if (e->type() == QEvent::WindowDeactivate && subjectShown_) finishSubjectEdit();
+  if (e->type() == QEvent::WindowDeactivate && subjectShown_) subject_->hide();
   return QWidget::event(e);
 }
 

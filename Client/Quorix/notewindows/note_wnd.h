@@ -15,7 +15,10 @@
 #include "Client/Quorix/notes/note_window.h"
 #include "Client/Quorix/notewindows/note_rich_edit.h"
 
-class QLineEdit;
+namespace quorix::widgets {
+class CInPlaceEdit;
+class CTipWnd;
+}  // namespace quorix::widgets
 
 namespace quorix::client::notewindows {
 
@@ -55,6 +58,7 @@ class CNoteWnd : public QWidget, public NoteWindow {
   void sendStateChanged() override;
   void startAnimation() override;
   void stopAnimation() override;
+  void placeChanged() override { renewHeaderPopup(); }
 
   // Runs a command as the body's menu, the caption or the toolbar would.
   void runCommand(int id);
@@ -64,17 +68,19 @@ class CNoteWnd : public QWidget, public NoteWindow {
 
   CNoteRichEdit* body() const { return body_; }
   CNoteToolbar* toolbar() const { return toolbar_; }
-  QLineEdit* subjectEdit() const { return subject_; }
+  widgets::CInPlaceEdit* subjectEdit() const { return subject_; }
+  widgets::CTipWnd* headerPopup() const { return header_; }
   bool toolsShown() const { return toolsShown_; }
   // Where the caption text is cut ("..." follows); -1 when it fits.
   int captionCut() const { return captionCut_; }
   QString shownCaption() const;
-  // The header popup's text as it shows now (HTML).
-  QString headerPopupHtml() const;
+  // Renews the header popup after the look, the subject, the size, the
+  // note's place or the send outcome changed.
+  void renewHeaderPopup();
   QRect closeIconRect() const;
   QRect priorityIconRect() const;
   QRect stateIconRect() const;
-  // Ends editing the subject (the field's focus left, Enter or Tab).
+  // Ends editing the subject (the field reported UM_INPLACE_EDIT_DONE).
   void finishSubjectEdit();
   void beginSubjectEdit();
   void layoutChildren();
@@ -88,7 +94,6 @@ class CNoteWnd : public QWidget, public NoteWindow {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   bool event(QEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void computeCaptionCut();
@@ -109,7 +114,8 @@ class CNoteWnd : public QWidget, public NoteWindow {
   int borderAt(const QPoint& pos) const;
 
   CNoteRichEdit* body_ = nullptr;
-  QLineEdit* subject_ = nullptr;
+  widgets::CInPlaceEdit* subject_ = nullptr;
+  widgets::CTipWnd* header_ = nullptr;
   CNoteToolbar* toolbar_ = nullptr;
   QTimer animation_;
   bool created_ = false;

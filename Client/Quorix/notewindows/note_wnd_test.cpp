@@ -5,7 +5,6 @@
 #include "Client/Quorix/notewindows/note_wnd.h"
 
 #include <QComboBox>
-#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QTextBlock>
@@ -15,7 +14,10 @@
 #include "Client/Quorix/notes/body/body_objects.h"
 #include "Client/Quorix/notewindows/note_toolbar.h"
 #include "Client/Quorix/notewindows/note_window_test_support.h"
+#include "Client/Quorix/widgets/in_place_edit.h"
 #include "Client/Quorix/widgets/owner_menu.h"
+#include "Client/Quorix/widgets/qt_test_wait.h"
+#include "Client/Quorix/widgets/tip_wnd.h"
 #include "Common/byte_codec.h"
 #include "Platform/socket.h"
 
@@ -151,14 +153,19 @@ TEST_F(NoteWindowTest, FailedReportShowsTheFailedMarkAndTheFailedList) {
   manager_->OnSendReport(report.bytes());
   EXPECT_EQ(window->sendState, kSendFailed);
   EXPECT_EQ(window->record.folder, "Sent");
-  EXPECT_NE(window->headerPopupHtml().indexOf("Failed To : </b>pc7"), -1) << window->headerPopupHtml().toStdString();
+  EXPECT_EQ(window->record.failedTo, "pc7;");
   expectScreenshot(*window, "note_window_failed");
-  // The header popup as it shows over the caption.
-  QLabel popup(window->headerPopupHtml());
-  popup.setStyleSheet("background: #EDEAD3; border: 1px solid #BEB363; padding: 2px");
-  popup.adjustSize();
-  popup.show();
-  expectScreenshot(popup, "note_header_popup");
+  // The header popup shows when the pointer rests on the caption.
+  widgets::CTipWnd* popup = window->headerPopup();
+  ASSERT_NE(popup, nullptr);
+  ASSERT_EQ(popup->GetToolCount(), 1);
+  const QPoint onCaption = window->mapToGlobal(QPoint(40, 8));
+  popup->setCursorSource([onCaption] { return onCaption; });
+  popup->setForegroundSource([window] { return static_cast<QWidget*>(window); });
+  popup->RelayEvent(widgets::TipMessage{widgets::WM_MOUSEMOVE, onCaption});
+  popup->OnTimer(widgets::CTipWnd::kInitialDelayTimer);
+  EXPECT_EQ(popup->shownTool(), 0);
+  expectScreenshot(*popup, "note_header_popup");
 }
 
 TEST_F(NoteWindowTest, ReplyToAllOpensADraftAddressedToEveryoneButTheSender) {
@@ -241,9 +248,10 @@ TEST_F(NoteWindowTest, SubjectIsEditedInPlace) {
   ASSERT_TRUE(window->subjectEdit()->isVisible());
   window->subjectEdit()->setText("New subject");
   expectScreenshot(*window, "note_window_subject");
-  window->finishSubjectEdit();
+  // Enter ends the edit; the field reports it and the caption takes the text.
+  QTest::keyClick(window->subjectEdit(), Qt::Key_Return);
+  ASSERT_TRUE(widgets::eventuallyInEventLoop([&] { return window->record.subject == "New subject"; }));
   EXPECT_FALSE(window->subjectEdit()->isVisible());
-  EXPECT_EQ(window->record.subject, "New subject");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "Server/Windows/QuorixServer/config/config_file.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "Platform/file_io.h"
@@ -78,17 +79,67 @@ ConfigParseResult parseConfigText(std::string_view text, ServerSettings& setting
   return result;
 }
 
+namespace {
+
+// The three path keys the server writes, with their values as written.
+struct PathLine {
+  const char* key;
+  std::string value;
+};
+
+std::vector<PathLine> pathLines(const ServerSettings& settings) {
+  std::string logPath = settings.logPath;
+  while (logPath.size() > 1 && logPath.back() == '/') logPath.pop_back();
+  return {{"LogPath", logPath},
+          {"DatabasePath", settings.databasePath},
+          {"QuorixdatabasePath", settings.quorixdatabasePath}};
+}
+
+}  // namespace
+
 std::string configTemplateText(const ServerSettings& settings) {
   std::string text;
   text += "# The following parameters are added by default.\n";
   text += "# Change them wherever applicable.\n\n";
-  std::string logPath = settings.logPath;
-  while (logPath.size() > 1 && logPath.back() == '/') logPath.pop_back();
-  text += "LogPath=" + logPath + "\n\n";
-  text += "DatabasePath=" + settings.databasePath + "\n\n";
-  text += "QuorixdatabasePath=" + settings.quorixdatabasePath + "\n\n";
+  for (const PathLine& line : pathLines(settings)) text += std::string(line.key) + "=" + line.value + "\n\n";
   text += "# Auto configuration ends here.\n\n";
   return text;
+}
+
+std::string configTextWithPaths(std::string_view text, const ServerSettings& settings) {
+  const std::vector<PathLine> paths = pathLines(settings);
+  std::vector<bool> seen(paths.size(), false);
+  std::string out;
+  out.reserve(text.size() + 256);
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    const std::string_view whole = text.substr(0, end == std::string_view::npos ? text.size() : end + 1);
+    text.remove_prefix(whole.size());
+    std::string_view line = whole;
+    if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
+    const bool crlf = !line.empty() && line.back() == '\r';
+    if (crlf) line.remove_suffix(1);
+    bool replaced = false;
+    for (std::size_t i = 0; i < paths.size() && !replaced; ++i) {
+      std::string_view value;
+      if (!line.empty() && line.front() != '#' && startsWithKey(line, paths[i].key, value)) {
+        out += std::string(paths[i].key) + "=" + paths[i].value + (crlf ? "\r\n" : "\n");
+        seen[i] = true;
+        replaced = true;
+      }
+    }
+    if (!replaced) out.append(whole);
+  }
+  if (std::none_of(seen.begin(), seen.end(), [](bool b) { return b; })) {
+    if (!out.empty() && out.back() != '\n') out += '\n';
+    return out + configTemplateText(settings);
+  }
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    if (seen[i]) continue;
+    if (!out.empty() && out.back() != '\n') out += '\n';
+    out += std::string(paths[i].key) + "=" + paths[i].value + "\n\n";
+  }
+  return out;
 }
 
 int CreateConfigFileIfAbsent(ServerContext& context, int mode) {
@@ -107,7 +158,16 @@ int CreateConfigFileIfAbsent(ServerContext& context, int mode) {
   }
   context.settings.update([](ServerSettings& s) { s.logPath = platform::joinPath(s.quorixdatabasePath, "log") + "/"; });
   settings = context.settings.current();
-  const std::string text = configTemplateText(settings);
+  // The rewrite of an existing file changes the three path lines and keeps
+  // every other line the administrator wrote; a missing (or unreadable)
+  // file gets the template.
+  std::string text = configTemplateText(settings);
+  if (mode == 0 && kind == platform::PathKind::File) {
+    std::vector<std::uint8_t> existing;
+    if (platform::readWholeFile(settings.configFilePath, kMaxConfigFileBytes, existing).ok()) {
+      text = configTextWithPaths({reinterpret_cast<const char*>(existing.data()), existing.size()}, settings);
+    }
+  }
   const std::string folder = settings.configFilePath.substr(0, settings.configFilePath.find_last_of('/'));
   platform::FileStatus status = platform::makeFolders(folder);
   if (status.ok()) {

@@ -30,9 +30,17 @@ ConfigParseResult parseConfigText(std::string_view text, ServerSettings& setting
 // The template written when the file is missing, with settings' paths.
 std::string configTemplateText(const ServerSettings& settings);
 
+// text with its LogPath, DatabasePath and QuorixdatabasePath lines set to
+// settings' paths and every other line (comments, NetworkAddr, ReportPath,
+// anything else) kept as it was. Keys it lacks are added at the end (the
+// whole template when it has none of them).
+std::string configTextWithPaths(std::string_view text, const ServerSettings& settings);
+
 // Mode 1 (start-up) writes the template only when the file is missing; mode
-// 0 always writes it. Either way LogPath becomes QuorixdatabasePath + "/log/"
-// first. Ends the server when the file cannot be written. Returns 0.
+// 0 (a change of the database path) always writes: the template for a
+// missing file, else the file with its three path lines changed
+// (configTextWithPaths). Either way LogPath becomes QuorixdatabasePath +
+// "/log/" first. Ends the server when the file cannot be written. Returns 0.
 int CreateConfigFileIfAbsent(ServerContext& context, int mode);
 
 // Reads the file into the settings, then the preferences file. A NetworkAddr

@@ -109,7 +109,38 @@ TEST(ConfigFile, StartUpKeepsAnExistingFileAndTheDialogModeRewritesIt) {
   CreateConfigFileIfAbsent(context, 1);
   EXPECT_EQ(readText(folder / "sys/qxserver.conf"), "# mine\nReportPath=/elsewhere\n");
   CreateConfigFileIfAbsent(context, 0);
-  EXPECT_NE(readText(folder / "sys/qxserver.conf").find("# Auto configuration ends here."), std::string::npos);
+  const std::string rewritten = readText(folder / "sys/qxserver.conf");
+  EXPECT_NE(rewritten.find("# Auto configuration ends here."), std::string::npos);
+  // The administrator's own lines stay.
+  EXPECT_EQ(rewritten.rfind("# mine\nReportPath=/elsewhere\n", 0), 0u);
+}
+
+TEST(ConfigFile, ARewriteChangesThePathLinesAndKeepsEveryOtherLine) {
+  ServerSettings settings;
+  settings.logPath = "/new/quorixdb/log/";
+  settings.databasePath = "/new/quorixdb/db";
+  settings.quorixdatabasePath = "/new/quorixdb";
+  const struct {
+    const char* name;
+    std::string before;
+    std::string after;
+  } cases[] = {
+      {"every key once",
+       "# site\nNetworkAddr=10.0.0.0/8\nLogPath=/old/log\n\nDatabasePath=/old/db\nQuorixdatabasePath=/old\nReportPath=/r\n",
+       "# site\nNetworkAddr=10.0.0.0/8\nLogPath=/new/quorixdb/log\n\nDatabasePath=/new/quorixdb/db\n"
+       "QuorixdatabasePath=/new/quorixdb\nReportPath=/r\n"},
+      {"a key twice and CRLF lines", "LogPath=/a\r\nLogPath=/b\r\n#LogPath=/c\r\n LogPath=/d\r\n",
+       "LogPath=/new/quorixdb/log\r\nLogPath=/new/quorixdb/log\r\n#LogPath=/c\r\n LogPath=/d\r\n"
+       "DatabasePath=/new/quorixdb/db\n\nQuorixdatabasePath=/new/quorixdb\n\n"},
+      {"no final newline", "DatabasePath=/old/db", "DatabasePath=/new/quorixdb/db\nLogPath=/new/quorixdb/log\n\n"
+                                                 "QuorixdatabasePath=/new/quorixdb\n\n"},
+      {"none of the keys", "ReportPath=/r", "ReportPath=/r\n" + configTemplateText(settings)},
+      {"empty", "", configTemplateText(settings)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(configTextWithPaths(c.before, settings), c.after);
+  }
 }
 
 TEST(ConfigFile, AMissingFolderForTheFileIsCreated) {
@@ -155,7 +186,10 @@ INSTANTIATE_TEST_SUITE_P(Files, PreferencesFile,
                          ::testing::Values(PreferencesCase{"Full", std::string("\x00\0\0\0\x05\0\0\0", 8), 0, 5},
                                            PreferencesCase{"FourBytes", std::string("\x01\0\0\0", 4), 1, 0},
                                            PreferencesCase{"Empty", "", 0, 0},
-                                           PreferencesCase{"Longer", std::string("\x01\0\0\0\x03\0\0\0xyz", 11), 1, 3}),
+                                           PreferencesCase{"Longer", std::string("\x01\0\0\0\x03\0\0\0xyz", 11), 1, 3},
+                                           PreferencesCase{"LargestLogSize", std::string("\x01\0\0\0\x63\x08\0\0", 8), 1, 2147},
+                                           PreferencesCase{"LogSizeOverTheLimit", std::string("\x01\0\0\0\x64\x08\0\0", 8), 1, 2147},
+                                           PreferencesCase{"LogSizeAllOnes", std::string("\x01\0\0\0\xff\xff\xff\xff", 8), 1, 2147}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PreferencesFileWrite, RoundTripsThroughTheFile) {

@@ -1,5 +1,6 @@
 #include "Server/Windows/QuorixServer/config/preferences_file.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "Common/byte_codec.h"
@@ -31,7 +32,7 @@ std::array<std::uint8_t, kPreferencesBytes> encodePreferences(const PreferencesR
 PreferencesRecord decodePreferences(const std::uint8_t* bytes, std::size_t count) {
   std::array<std::uint8_t, kPreferencesBytes> padded{};
   for (std::size_t i = 0; i < count && i < kPreferencesBytes; ++i) padded[i] = bytes[i];
-  return {loadU32(padded.data()), loadU32(padded.data() + 4)};
+  return {loadU32(padded.data()), std::min(loadU32(padded.data() + 4), kMaxLogMBLimit)};
 }
 
 void SetTimeSyncOption(ServerContext& context, PreferencesRecord& record) {
@@ -53,9 +54,11 @@ void SetTimeSyncOption(ServerContext& context, PreferencesRecord& record) {
   ShowMessageBox(context, kPreferencesFailure, kServerCaption, stopBox());
 }
 
-void WriteTimeSyncOption(ServerContext& context, const PreferencesRecord& record) {
+bool WriteTimeSyncOption(ServerContext& context, const PreferencesRecord& record) {
   const std::string path = serverFilePath(context.settings.current(), "preferences");
-  if (!writePreferences(path, record)) ShowMessageBox(context, kPreferencesFailure, kServerCaption, stopBox());
+  if (writePreferences(path, record)) return true;
+  ShowMessageBox(context, kPreferencesFailure, kServerCaption, stopBox());
+  return false;
 }
 
 }  // namespace quorix::server

@@ -16,15 +16,23 @@ struct PreferencesRecord {
 
 inline constexpr std::size_t kPreferencesBytes = 8;
 
+// The largest log size in megabytes: its size in bytes (MaxLogMB x
+// 1,000,000) still fits a signed 32-bit number. A larger stored value is
+// read as this one.
+inline constexpr std::uint32_t kMaxLogMBLimit = 2147;
+
 std::array<std::uint8_t, kPreferencesBytes> encodePreferences(const PreferencesRecord& record);
-// Bytes missing from a shorter file read as zero.
+// Bytes missing from a shorter file read as zero; a log size above
+// kMaxLogMBLimit reads as the limit.
 PreferencesRecord decodePreferences(const std::uint8_t* bytes, std::size_t count);
 
 // Reads the file, creating the folder and the file (with 1 and 2) when they
 // are missing. When the file can be neither read nor created, shows "Can't
 // creat preference file" and leaves the defaults in record.
 void SetTimeSyncOption(ServerContext& context, PreferencesRecord& record);
-// Replaces the file with record (temporary file, fsync, rename).
-void WriteTimeSyncOption(ServerContext& context, const PreferencesRecord& record);
+// Replaces the file with record (temporary file, fsync, rename). False
+// when it cannot (the box "Can't creat preference file" is shown, the old
+// file kept).
+bool WriteTimeSyncOption(ServerContext& context, const PreferencesRecord& record);
 
 }  // namespace quorix::server

@@ -29,6 +29,7 @@
 #include "Platform/message_box.h"
 #include "Server/Windows/QuorixServer/config/server_log.h"
 #include "Server/Windows/QuorixServer/config/server_settings.h"
+#include "Server/Windows/QuorixServer/core/exec_list.h"
 #include "Server/Windows/QuorixServer/core/server_runtime.h"
 #include "Server/Windows/QuorixServer/licences/alert_mail.h"
 #include "Server/Windows/QuorixServer/licences/local_mail.h"
@@ -47,6 +48,7 @@ class InstanceLock;
 namespace quorix::server {
 
 class TrayIcon;
+class TimerHost;
 
 // The locks of the shared files and lists, each waited for without a
 // time-out. A thread that holds one may take it again.
@@ -56,6 +58,7 @@ struct ServerLocks {
   std::recursive_mutex password;         // the password file
   std::recursive_mutex alerts;           // the alert settings file
   std::recursive_mutex softwareInfo;     // the licence table
+  std::recursive_mutex execList;         // the copy-and-execute order list and its walk
 };
 
 // The busy marks of the two note stores, each held from the moment its
@@ -89,6 +92,8 @@ struct ServerContext {
   // kMessageKindNote or kMessageKindApi: set under locks.notes just before a
   // note is read, and read while that lock is held.
   std::atomic<int> messageKind{0};
+  // The copy-and-execute orders, used under locks.execList.
+  ExecOrderList execOrders;
   // The numbers that name body files and store streams.
   UniqueNumbers uniqueNumbers;
   // The server machine's own IPv4 address (host byte order), which receipts
@@ -111,12 +116,19 @@ struct ServerContext {
   platform::MessageBoxPresenter* boxes = &headlessBoxes_;
   // The tray the start-up and the Exit sequence change; null: none.
   TrayIcon* tray = nullptr;
+  // The tray window's timers; null: the core runs the timers on a thread.
+  TimerHost* timers = nullptr;
   // The single-instance lock a fatal end and the Exit sequence drop; null: none.
   platform::InstanceLock* instanceLock = nullptr;
 
  private:
   platform::RealClock realClock_;
   platform::HeadlessMessageBoxes headlessBoxes_;
+
+ public:
+  // The thread of the hourly walk of execOrders. Declared last, so that the
+  // context's end waits for a running walk before anything it uses goes.
+  ExecWalker execWalker;
 };
 
 }  // namespace quorix::server

@@ -116,7 +116,8 @@ StartOutcome ServerCore::startServices() {
     // Its first pass ends with loading the database folder into the system list.
     startServerThread(context, t.discovery, "DiscoverNetwork",
                       [&context](std::stop_token stop) { DiscoverNetwork(context, stop); });
-    t.timers.SetupTimer(options_.timers);
+    TimerHost& timers = context.timers != nullptr ? *context.timers : static_cast<TimerHost&>(t.timers);
+    timers.SetupTimer(options_.timers);
     t.tcp.start();
   }
   if (context.settings.current().timeSyncOption == 1) SendTimeToAllClients(context);
@@ -188,6 +189,7 @@ void ServerCore::stop() {
   t.udp.close();
   if (t.discovery.joinable()) t.discovery.join();
   if (t.alerts.joinable()) t.alerts.join();
+  context_.execWalker.join();
 }
 
 }  // namespace quorix::server

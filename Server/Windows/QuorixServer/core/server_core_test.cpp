@@ -159,21 +159,23 @@ TEST_P(ServerSilentCodes, AreClosedWithoutAReply) {
 INSTANTIATE_TEST_SUITE_P(Codes, ServerSilentCodes, ::testing::ValuesIn(kSilentCodes),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Query requests that cannot be read whole or are over the cap fail like a
-// query that cannot run.
+// A query the server cannot read whole is answered QUERY_FAILED, so the
+// client shows a failed query rather than a network fault.
 const SilentCode kUnreadableQueries[] = {
-    {"LengthCutShort", {0x08, 0x10, 0x10, 0x00}, "\"QuorixQueryDatabase\":Unable to read query buffer length:127.0.0.1:"},
-    {"OverCap", {0x08, 0x10, 0x01, 0x00, 0x10, 0x00}, "\"QuorixQueryDatabase\":Query buffer too large:127.0.0.1:"},
-    {"BufferCutShort", {0x08, 0x10, 0x10, 0x00, 0x00, 0x00, 1, 2}, "\"QuorixQueryDatabase\":Unable to read query record:"},
+    {"QueryOverCap", {0x08, 0x10, 0x01, 0x00, 0x10, 0x00}, "\"QuorixQueryDatabase\":Query buffer too large:127.0.0.1:"},
+    {"QueryCutShort", {0x08, 0x10, 0x10, 0x00, 0x00, 0x00, 1, 2}, "\"QuorixQueryDatabase\":Unable to read query record:"},
+    {"QueryLengthCutShort", {0x08, 0x10, 0x10, 0x00},
+     "\"QuorixQueryDatabase\":Unable to read query buffer length:"},
 };
 
 class ServerUnreadableQueries : public ServerInProcess, public ::testing::WithParamInterface<SilentCode> {};
 
 TEST_P(ServerUnreadableQueries, AreAnsweredQueryFailed) {
-  EXPECT_EQ(exchange(GetParam().request), codeBytes(QUERY_FAILED));
-  const std::string errors = log("error.log");
-  EXPECT_NE(errors.find(GetParam().errorLine), std::string::npos) << errors;
-  EXPECT_NE(errors.find("\"PerformActionOnRequest\":Unable to perform query:127.0.0.1:"), std::string::npos) << errors;
+  EXPECT_EQ(exchange(GetParam().request), (Bytes{0x10, 0x10}));
+  EXPECT_NE(log("error.log").find(GetParam().errorLine), std::string::npos) << log("error.log");
+  EXPECT_NE(log("error.log").find("\"PerformActionOnRequest\":Unable to perform query:127.0.0.1:"), std::string::npos)
+      << log("error.log");
+  EXPECT_EQ(exchange(codeBytes(GETVERSION)), (Bytes{0x00, 0x01}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, ServerUnreadableQueries, ::testing::ValuesIn(kUnreadableQueries),

@@ -231,6 +231,7 @@ TEST_F(ServerOnLan, SilentOrGarbageClientsNeitherBlockNorEndTheServer) {
   for (std::uint8_t& b : noise) b = static_cast<std::uint8_t>(random());
   const Garbage garbage[] = {
       {"one byte", {0x18}},
+      // A query over its cap fails like any query the server cannot run.
       {"query length 4 GiB", {0x08, 0x10, 0xFF, 0xFF, 0xFF, 0xFF, 1, 2, 3}, {0x10, 0x10}},
       {"inventory of 65535 items of 65535 bytes", {0x02, 0x10, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
       {"machine name of 65535 bytes", {0x08, 0x20, 0xFF, 0xFF, 'a'}},

@@ -1,21 +1,40 @@
 #include "Server/Windows/QuorixServer/core/server_timers.h"
 
 #include <array>
+#include <cerrno>
 #include <system_error>
 
 #include "Common/wire_codes.h"
-#include "Server/Windows/QuorixServer/core/broadcast.h"
-#include "Server/Windows/QuorixServer/core/fatal_exit.h"
 #include "Server/Windows/QuorixServer/config/server_log.h"
+#include "Server/Windows/QuorixServer/core/broadcast.h"
+#include "Server/Windows/QuorixServer/core/exec_list.h"
+#include "Server/Windows/QuorixServer/core/fatal_exit.h"
 #include "Server/Windows/QuorixServer/core/server_context.h"
 
 namespace quorix::server {
 
-namespace {
-
-enum TimerId { kServTimer = 1, kMgrTimer = 2, kExecTimer = 3, kSystemTimeTimer = 4 };
-
-}  // namespace
+void TimerHandle(ServerContext& context, int id) {
+  if (context.state.stopping()) return;
+  switch (id) {
+    case kServTimer:
+      if (SendBroadcastMessage(context, SERVERUP, context.endpoints.clientUdpPort, kBroadcastAddress) != 0) {
+        WriteErrorLog(context, quotedFunction("TimerHandle"), "SERVERUP Broadcast error", "");
+      }
+      return;
+    case kExecTimer:
+      // The walk may wait on a PC's message socket; it never holds up the timers.
+      if (!context.execWalker.start(context)) {
+        ReportFailure(context, "TimerHandle", "CreateThread() failed for ExecListUpdation", "", kSeverityFatalSetup,
+                      EAGAIN);
+      }
+      return;
+    case kSystemTimeTimer:
+      if (context.settings.current().timeSyncOption == 1) SendTimeToAllClients(context);
+      return;
+    default:
+      return;  // MgrTimer does nothing
+  }
+}
 
 void ServerTimers::SetupTimer(const TimerPeriods& periods) {
   try {
@@ -47,23 +66,8 @@ void ServerTimers::run(TimerPeriods periods) {
     if (Clock::now() < next->due) continue;
     next->due += next->period;
     lock.unlock();
-    TimerHandle(next->id);
+    TimerHandle(context_, next->id);
     lock.lock();
-  }
-}
-
-void ServerTimers::TimerHandle(int id) {
-  switch (id) {
-    case kServTimer:
-      if (SendBroadcastMessage(context_, SERVERUP, context_.endpoints.clientUdpPort, kBroadcastAddress) != 0) {
-        WriteErrorLog(context_, quotedFunction("TimerHandle"), "SERVERUP Broadcast error", "");
-      }
-      return;
-    case kSystemTimeTimer:
-      if (context_.settings.current().timeSyncOption == 1) SendTimeToAllClients(context_);
-      return;
-    default:
-      return;  // MgrTimer and ExecTimer do nothing
   }
 }
 

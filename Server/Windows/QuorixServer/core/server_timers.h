@@ -1,11 +1,12 @@
-// The server's four periodic timers, on a thread of their own:
+// The server's four periodic timers:
 //   1 ServTimer         20 s   SERVERUP broadcast
 //   2 MgrTimer          30 s   nothing
-//   3 ExecTimer         1 h    nothing: the copy-and-execute order list it
-//                              would walk stays empty, as the server neither
-//                              stores nor relays orders
+//   3 ExecTimer         1 h    the walk of the copy-and-execute order list,
+//                              on a thread of its own
 //   4 SystemTimeTimer  120 s   the time broadcast, while time sync is on
-// They start at the end of the start-up and run until stop().
+// They start at the end of the start-up. With a desktop the tray window
+// holds them (a TimerHost of its own); without one they run on a thread of
+// the core until stop(). Either way an expiry calls TimerHandle.
 #pragma once
 
 #include <chrono>
@@ -17,6 +18,8 @@ namespace quorix::server {
 
 struct ServerContext;
 
+enum TimerId { kServTimer = 1, kMgrTimer = 2, kExecTimer = 3, kSystemTimeTimer = 4 };
+
 struct TimerPeriods {
   std::chrono::milliseconds serverUp{20'000};
   std::chrono::milliseconds manager{30'000};
@@ -24,20 +27,31 @@ struct TimerPeriods {
   std::chrono::milliseconds systemTime{120'000};
 };
 
-class ServerTimers {
+// What runs the four timers.
+class TimerHost {
+ public:
+  virtual ~TimerHost() = default;
+  // SetupTimer: starts the four timers; a host that cannot ends the server.
+  virtual void SetupTimer(const TimerPeriods& periods) = 0;
+};
+
+// The work of one expiry. Nothing once the server is stopping. The exec
+// walk runs on a thread of its own; a thread that cannot start ends the server.
+void TimerHandle(ServerContext& context, int id);
+
+// The timers on a thread of the core, for a server without a tray window.
+class ServerTimers final : public TimerHost {
  public:
   explicit ServerTimers(ServerContext& context) : context_(context) {}
-  ~ServerTimers() { stop(); }
+  ~ServerTimers() override { stop(); }
   ServerTimers(const ServerTimers&) = delete;
   ServerTimers& operator=(const ServerTimers&) = delete;
 
-  // SetupTimer: a thread that cannot start ends the server.
-  void SetupTimer(const TimerPeriods& periods);
+  void SetupTimer(const TimerPeriods& periods) override;
   void stop();
 
  private:
   void run(TimerPeriods periods);
-  void TimerHandle(int id);
 
   ServerContext& context_;
   std::mutex mutex_;

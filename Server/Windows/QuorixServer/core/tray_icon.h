@@ -23,6 +23,8 @@ class TrayIcon {
   virtual bool AddTrayIcon(int icon, std::string_view tip) = 0;
   virtual bool ModifyIcon(int icon, std::string_view tip) = 0;
   virtual void DeleteTrayIcon() = 0;
+  // The tip shown now (the last one set).
+  virtual std::string tip() const = 0;
 };
 
 class HeadlessTray final : public TrayIcon {
@@ -33,7 +35,7 @@ class HeadlessTray final : public TrayIcon {
 
   bool shown() const;
   int icon() const;
-  std::string tip() const;
+  std::string tip() const override;
 
  private:
   void show(int icon, std::string_view tip);

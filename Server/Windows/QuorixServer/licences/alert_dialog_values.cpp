@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "Common/wire_codes.h"
+#include "Server/Windows/QuorixServer/admin/unsigned_field.h"
 #include "Server/Windows/QuorixServer/licences/alert_settings.h"
 #include "Server/Windows/QuorixServer/config/server_log.h"
 #include "Server/Windows/QuorixServer/core/server_context.h"
@@ -22,23 +23,18 @@ void logFailure(ServerContext& context, const char* function, const char* messag
 // An edit's text as the control gives it back: at most kAlertEditLimit characters.
 std::string editText(const std::string& text) { return text.substr(0, kAlertEditLimit); }
 
-// The port edit as an unsigned number: decimal digits with optional blanks
-// around them, at most 4294967295.
-bool parsePort(const std::string& text, std::uint32_t& out) {
-  std::size_t i = text.find_first_not_of(' ');
-  const std::size_t end = text.find_last_not_of(' ');
-  if (i == std::string::npos) return false;
-  std::uint64_t value = 0;
-  for (; i <= end; ++i) {
-    if (text[i] < '0' || text[i] > '9') return false;
-    value = value * 10 + static_cast<unsigned>(text[i] - '0');
-    if (value > std::numeric_limits<std::uint32_t>::max()) return false;
-  }
-  out = static_cast<std::uint32_t>(value);
-  return true;
+}  // namespace
+
+void onNoteAlertsClicked(AlertDialogValues& v) { v.noteRecipientsEnabled = v.noteAlertsChecked; }
+
+void onMailAlertsClicked(AlertDialogValues& v) {
+  v.mailRecipientsEnabled = v.methodButtonsEnabled = v.mailAlertsChecked;
+  v.smtpServerEnabled = v.senderEnabled = v.portEnabled = v.mailAlertsChecked && !v.localMailChecked;
 }
 
-}  // namespace
+void onMailMethodClicked(AlertDialogValues& v) {
+  v.smtpServerEnabled = v.senderEnabled = v.portEnabled = !v.localMailChecked;
+}
 
 std::uint32_t ReadAlertInfoToDialog(ServerContext& context, AlertDialogValues& values) {
   AlertSettings s;
@@ -99,7 +95,7 @@ std::uint32_t WriteAlertInfoFromDialog(ServerContext& context, const AlertDialog
       return kResultError;
     }
   }
-  if (!parsePort(values.portText, s.smtpPort)) {
+  if (!readUnsignedField(values.portText, std::numeric_limits<std::uint32_t>::max(), s.smtpPort)) {
     logFailure(context, kWrite, "Unable to read value from port no. control", EINVAL);
     return kResultError;
   }

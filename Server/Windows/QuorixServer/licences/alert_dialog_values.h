@@ -32,6 +32,17 @@ struct AlertDialogValues {
   bool portEnabled = false;
 };
 
+// The enabled states a click leaves (the click has already changed the
+// checked state). Check box 1023: the note recipients follow it.
+void onNoteAlertsClicked(AlertDialogValues& values);
+// Check box 1024: without mail alerts every mail control is disabled; with
+// them the recipients and both radio buttons are enabled, and the SMTP
+// server, sender and port only while "SMTP Server" is chosen.
+void onMailAlertsClicked(AlertDialogValues& values);
+// Either radio button: the SMTP server, sender and port are enabled with
+// "SMTP Server" and disabled with "MAPI Enabled".
+void onMailMethodClicked(AlertDialogValues& values);
+
 // Fills values from alerts. 0; 0xFFFE when the file cannot be read or its
 // mail method is neither 0 nor 1 (logged; the dialog then shows "Error
 // Reading Alert Information").

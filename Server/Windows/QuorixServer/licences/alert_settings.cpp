@@ -65,10 +65,10 @@ std::uint32_t IsAlertInfoFilePresent(ServerContext& context) {
 std::uint32_t CreateAlertInfoFile(ServerContext& context) {
   std::lock_guard<std::recursive_mutex> lock(context.locks.alerts);
   AlertSettings defaults;
-  // The host name stands for the Windows computer name: notes go to this
-  // machine's own client. It is not cut to 15 characters, as Linux names
-  // may be longer and the note must reach the machine as it is known.
-  const platform::LookupStatus named = platform::localHostName(defaults.noteRecipients);
+  // The computer name, cut as the list of systems cuts the names it files
+  // (at the first "."), so that a fully qualified host name still names this
+  // machine's own client.
+  const platform::LookupStatus named = platform::localComputerName(defaults.noteRecipients);
   if (!named.ok()) {
     logFailure(context, "CreateAlertInfoFile", "Unable to get computer name", named.error);
     return kResultError;

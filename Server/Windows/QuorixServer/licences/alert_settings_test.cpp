@@ -32,7 +32,8 @@ TEST_F(AlertSettingsFile, StartUpCreatesTheDefaultsInTheirByteLayout) {
   AlertSettings read;
   ASSERT_EQ(ReadAlertSettings(context(), "test", read), 0u);
   EXPECT_EQ(read.noteAlertsOn, 1u);
-  EXPECT_EQ(read.noteRecipients, host);
+  // The computer name: the host name up to its first ".", as the list of systems files it.
+  EXPECT_EQ(read.noteRecipients, platform::computerNameOf(host));
   EXPECT_EQ(read.mailAlertsOn, 1u);
   EXPECT_EQ(read.mailRecipients, kPlaceholderMailRecipient);
   EXPECT_EQ(read.mailMethod, kMailMethodLocal);
@@ -82,6 +83,46 @@ AlertDialogValues validDialog() {
   v.senderAddress = "server@example.org";
   v.portText = "587";
   return v;
+}
+
+TEST(AlertDialogClicks, EachClickLeavesTheEnabledStatesOfItsControls) {
+  enum Click { Note, Mail, Method };
+  struct Expected {
+    bool note, recipients, buttons, smtp, sender, port;
+  };
+  const struct {
+    const char* name;
+    Click click;
+    bool noteChecked, mailChecked, mapi;
+    Expected expected;
+  } cases[] = {
+      {"note ticked", Note, true, false, false, {true, false, false, true, true, true}},
+      {"note unticked", Note, false, true, true, {false, false, false, true, true, true}},
+      {"mail unticked", Mail, true, false, false, {false, false, false, false, false, false}},
+      {"mail ticked with MAPI", Mail, false, true, true, {false, true, true, false, false, false}},
+      {"mail ticked with SMTP", Mail, false, true, false, {false, true, true, true, true, true}},
+      {"MAPI chosen", Method, false, true, true, {false, false, false, false, false, false}},
+      {"SMTP chosen", Method, false, true, false, {false, false, false, true, true, true}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Before the click: note field and mail recipients disabled, the SMTP fields enabled.
+    AlertDialogValues v;
+    v.smtpServerEnabled = v.senderEnabled = v.portEnabled = true;
+    v.noteAlertsChecked = c.noteChecked;
+    v.mailAlertsChecked = c.mailChecked;
+    v.localMailChecked = c.mapi;
+    v.smtpChecked = !c.mapi;
+    if (c.click == Note) onNoteAlertsClicked(v);
+    if (c.click == Mail) onMailAlertsClicked(v);
+    if (c.click == Method) onMailMethodClicked(v);
+    EXPECT_EQ(v.noteRecipientsEnabled, c.expected.note);
+    EXPECT_EQ(v.mailRecipientsEnabled, c.expected.recipients);
+    EXPECT_EQ(v.methodButtonsEnabled, c.expected.buttons);
+    EXPECT_EQ(v.smtpServerEnabled, c.expected.smtp);
+    EXPECT_EQ(v.senderEnabled, c.expected.sender);
+    EXPECT_EQ(v.portEnabled, c.expected.port);
+  }
 }
 
 TEST_F(AlertSettingsFile, DialogReadsBackWhatItSaved) {

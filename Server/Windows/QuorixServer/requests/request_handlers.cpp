@@ -86,21 +86,28 @@ void ServeStatusPoll(ServerContext& context, TcpRequest& request) {
 void ServeMessage(ServerContext& context, TcpRequest& request) { serveNote(context, request, kMessageKindNote); }
 void ServeApiMessage(ServerContext& context, TcpRequest& request) { serveNote(context, request, kMessageKindApi); }
 
+namespace {
+
+// QUERY_FAILED: the client then knows its query failed, instead of waiting
+// for an answer or taking the closed connection for a network fault.
+void answerQueryFailed(ServerContext& context, TcpRequest& request) {
+  std::uint8_t failed[2];
+  storeU16(failed, QUERY_FAILED);
+  sendOrReport(context, request, failed, sizeof failed, "Unable to send query response");
+  ReportFailure(context, kFunction, "Unable to perform query", request.peerText, kSeverityAbandon, 0);
+}
+
+}  // namespace
+
 void ServeQueryRequest(ServerContext& context, TcpRequest& request) {
   std::vector<std::uint8_t> query;
+  // A query that cannot be read whole, or is over its cap, fails like one
+  // the query library cannot run.
+  if (!ReadQueryBuffer(context, request, query)) return answerQueryFailed(context, request);
   std::string result;
-  // A request that cannot be read whole, or is over the cap, fails like a
-  // query that cannot run. A result that does not fit the reply's u16
-  // length is refused, not cut.
-  const bool ran = ReadQueryBuffer(context, request, query) && QuorixQueryDatabase(context, query, request, result) == 0 &&
-                   result.size() <= kMaxQueryResultBytes;
-  if (!ran) {
-    std::uint8_t failed[2];
-    storeU16(failed, QUERY_FAILED);
-    sendOrReport(context, request, failed, sizeof failed, "Unable to send query response");
-    ReportFailure(context, kFunction, "Unable to perform query", request.peerText, kSeverityAbandon, 0);
-    return;
-  }
+  const int rc = QuorixQueryDatabase(context, query, request, result);
+  // A result that does not fit the reply's u16 length is refused, not cut.
+  if (rc != 0 || result.size() > kMaxQueryResultBytes) return answerQueryFailed(context, request);
   ByteWriter reply;
   reply.writeU16(QUERY_RESULT);
   (void)reply.writeString16(result);
@@ -125,7 +132,11 @@ bool loginAccepted(ServerContext& context, TcpRequest& request, std::uint16_t co
   std::uint32_t validation = 0;
   if (!readAndValidateLogin(context, request, validation)) return false;
   if (validation == 1) return true;
-  SendErrorCodeToClient(context, request, code, static_cast<std::uint16_t>(validation));
+  // Only a refusal travels back; any other result is an error, never the
+  // 0 that would read as success.
+  const bool refusal =
+      validation == kResultUserNotFound || validation == kResultWrongPassword || validation == kResultError;
+  SendErrorCodeToClient(context, request, code, static_cast<std::uint16_t>(refusal ? validation : kResultError));
   return false;
 }
 

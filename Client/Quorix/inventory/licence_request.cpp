@@ -1,0 +1,185 @@
+#include "Client/Quorix/inventory/licence_request.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "Client/Quorix/records/client_codec.h"
+#include "Client/Quorix/settings/message_boxes.h"
+#include "Common/byte_codec.h"
+#include "Common/wire_codes.h"
+
+namespace quorix::client {
+namespace {
+
+std::string codeMessage(const char* format, std::uint16_t result) {
+  char text[96];
+  std::snprintf(text, sizeof text, format, static_cast<unsigned>(result));
+  return text;
+}
+
+// Sends the request code and the login block; false with the box's text.
+bool sendRequestHead(RequestChannel& channel, std::uint16_t code, const AdminCredentials& login,
+                     std::string& failure) {
+  if (!channel.sendU16(code)) {
+    failure = kServerNotRespondingText;
+    return false;
+  }
+  std::vector<std::uint8_t> block;
+  if (PackLoginRequest(login.userName, login.passwordHash, block) < 0) {
+    failure = kSendingDataFailedText;
+    return false;
+  }
+  if (!channel.send(block)) {
+    failure = kServerNotRespondingText;
+    return false;
+  }
+  return true;
+}
+
+// One title of the table as the server sends it.
+bool receiveRecord(RequestChannel& channel, LicenceRecord& record) {
+  std::uint16_t nameLength = 0;
+  if (!channel.receiveU8(record.alertFlag) || !channel.receiveU16(nameLength)) return false;
+  record.name.assign(nameLength, '\0');
+  std::uint32_t listLength = 0;
+  if (!channel.receive(record.name.data(), nameLength) || !channel.receiveU32(record.installations) ||
+      !channel.receiveU32(record.licences) || !channel.receiveU32(record.alertLimit) ||
+      !channel.receiveU32(listLength) || listLength > kMaxLicenceMachineListBytes) {
+    return false;
+  }
+  record.machineList.assign(listLength, '\0');
+  return channel.receive(record.machineList.data(), listLength);
+}
+
+}  // namespace
+
+LicenceRequest::LicenceRequest(std::function<ServerTarget()> target, std::function<AdminCredentials()> credentials)
+    : target_(std::move(target)), credentials_(std::move(credentials)) {}
+
+int LicenceRequest::Start(LicenceNotice notice) {
+  if (busy() || !notice) return 0;
+  Clear();
+  notice_ = notice;
+  const ServerTarget target = target_();
+  const AdminCredentials login = credentials_();
+  fetch_.start([target, login] { return FetchThread(target, login); },
+               [notice](const Fetched&) { notice(0, 0); });
+  return 1;
+}
+
+LicenceRequest::Fetched LicenceRequest::FetchThread(const ServerTarget& target, const AdminCredentials& login) {
+  Fetched out;
+  RequestChannel channel;
+  const auto failed = [&](std::string text) {
+    channel.close();
+    out.message = {std::move(text), platform::MessageBoxIcon::Information};
+    return out;
+  };
+  if (!channel.open(target)) return failed(channelFailureText(channel.failure()));
+  std::string failure;
+  if (!sendRequestHead(channel, GET_SOFTWARE_INFO, login, failure)) return failed(failure);
+  std::uint16_t code = 0, result = 0;
+  if (!channel.receiveU16(code) || code != GET_SOFTWARE_INFO || !channel.receiveU16(result)) {
+    return failed(kServerNotRespondingText);
+  }
+  if (result != kResultOk) {
+    return failed(codeMessage("Error in licence mangement. Server returned code = %u", result));
+  }
+  std::uint32_t count = 0;
+  if (!channel.receiveU32(count)) return failed(kServerNotRespondingText);
+  // A count of 2^31 or more is read as negative: no entries.
+  for (std::int32_t i = 0; i < static_cast<std::int32_t>(count); ++i) {
+    LicenceRecord record;
+    if (!receiveRecord(channel, record)) return failed(kServerNotRespondingText);
+    out.list.push_back(std::move(record));
+  }
+  channel.close();
+  return out;
+}
+
+RequestMessage LicenceRequest::OnFetchDone() {
+  std::optional<Fetched> fetched = fetch_.collect();
+  if (!fetched) return {};
+  list_ = std::move(fetched->list);
+  return std::move(fetched->message);
+}
+
+void LicenceRequest::Clear() {
+  if (busy()) return;
+  list_.clear();
+  notice_ = nullptr;
+}
+
+int LicenceRequest::AddCopy(const LicenceRecord& record) {
+  list_.push_back(record);
+  return 1;
+}
+
+int LicenceRequest::BuildModifyBody(int index, std::vector<std::uint8_t>& out, std::uint32_t licences,
+                                    std::uint32_t alertLimit, std::uint8_t alertFlag) const {
+  out.clear();
+  if (index < 0 || static_cast<std::size_t>(index) >= list_.size()) return 0;
+  ByteWriter body;
+  body.writeU32(1);
+  body.writeU8(alertFlag);
+  if (!body.writeString16(list_[static_cast<std::size_t>(index)].name)) return 0;
+  body.writeU32(licences);
+  body.writeU32(alertLimit);
+  out = body.take();
+  return 1;
+}
+
+int LicenceRequest::Modify(int notifyParameter, const std::string& name, std::uint32_t licences,
+                           std::uint32_t alertLimit, std::uint8_t alertFlag) {
+  if (busy()) return 0;
+  const auto found = std::find_if(list_.begin(), list_.end(), [&](const LicenceRecord& r) { return r.name == name; });
+  if (found == list_.end()) return 0;
+  const int index = static_cast<int>(found - list_.begin());
+  const auto fail = [](RequestChannel& channel, const std::string& text) {
+    channel.close();
+    showMessage(text, MessageBoxButtons::Ok, MessageBoxIcon::Information);
+    return 0;
+  };
+
+  RequestChannel channel;
+  if (!channel.open(target_())) return fail(channel, channelFailureText(channel.failure()));
+  std::string failure;
+  if (!sendRequestHead(channel, SET_SOFTWARE_INFO, credentials_(), failure)) return fail(channel, failure);
+  std::vector<std::uint8_t> body;
+  if (BuildModifyBody(index, body, licences, alertLimit, alertFlag) == 0) {
+    return fail(channel, "Unable to allocate memory");
+  }
+  std::uint16_t code = 0, result = 0;
+  if (!channel.send(body) || !channel.receiveU16(code) || code != SET_SOFTWARE_INFO || !channel.receiveU16(result)) {
+    return fail(channel, kServerNotRespondingText);
+  }
+  if (result != kResultOk) {
+    return fail(channel, codeMessage("Error in modify licence. Server returned code = %u", result));
+  }
+  // The server took the change: it is reported as taken whatever becomes of
+  // the connection now.
+  channel.close();
+  LicenceRecord& record = list_[static_cast<std::size_t>(index)];
+  record.licences = licences;
+  record.alertLimit = alertLimit;
+  record.alertFlag = alertFlag;
+  if (notice_) notice_(1, notifyParameter);
+  return 1;
+}
+
+int LicenceRequest::ToggleAlert(int notifyParameter, const std::string& name) {
+  const auto found = std::find_if(list_.begin(), list_.end(), [&](const LicenceRecord& r) { return r.name == name; });
+  if (found == list_.end()) return 0;
+  return Modify(notifyParameter, name, found->licences, found->alertLimit, found->alertFlag == 1 ? 0 : 1);
+}
+
+void LicenceRequest::Filter(std::uint8_t mode) {
+  if (busy()) return;
+  std::erase_if(list_, [mode](const LicenceRecord& r) {
+    if (mode == 1) return r.alertFlag != 1;
+    if (mode == 2) return !(r.installations > r.licences);
+    return false;
+  });
+}
+
+}  // namespace quorix::client

@@ -1,0 +1,64 @@
+#include "Client/Quorix/inventory/scripted_server.h"
+
+#include <poll.h>
+
+#include <chrono>
+
+#include "Platform/tcp_listener.h"
+#include "Platform/tcp_stream.h"
+
+namespace quorix::client::testing {
+namespace {
+
+constexpr int kAcceptWaitMs = 10'000;
+constexpr std::chrono::milliseconds kReadTimeout{10'000};
+
+}  // namespace
+
+RequestReader readExactly(std::size_t count) {
+  return [count](const platform::Socket& connection, Bytes& received) {
+    received.resize(count);
+    return count == 0 || platform::receiveExact(connection, received.data(), count, kReadTimeout).ok();
+  };
+}
+
+ScriptedServer::ScriptedServer(RequestReader reader, Bytes reply, bool holdOpen)
+    : reader_(std::move(reader)), reply_(std::move(reply)), holdOpen_(holdOpen) {
+  if (!platform::openListener({platform::kLoopbackAddress, 0}, 4, listener_).ok()) return;
+  platform::Ipv4Endpoint local;
+  if (platform::localEndpoint(listener_, local).ok()) port_ = local.port;
+  thread_ = std::thread([this] { serve(); });
+}
+
+ScriptedServer::~ScriptedServer() {
+  if (thread_.joinable()) thread_.join();
+}
+
+bool ScriptedServer::arrived() {
+  if (thread_.joinable()) thread_.join();
+  return arrived_;
+}
+
+const Bytes& ScriptedServer::received() {
+  if (thread_.joinable()) thread_.join();
+  return received_;
+}
+
+void ScriptedServer::serve() {
+  pollfd waiting{listener_.fd(), POLLIN, 0};
+  if (::poll(&waiting, 1, kAcceptWaitMs) != 1) return;
+  platform::Socket connection;
+  platform::Ipv4Endpoint peer;
+  int error = 0;
+  if (platform::acceptConnection(listener_, connection, peer, error) != platform::AcceptCode::Accepted) return;
+  if (!reader_(connection, received_)) return;
+  arrived_ = true;
+  if (!reply_.empty()) (void)platform::sendAll(connection, reply_.data(), reply_.size(), kReadTimeout);
+  if (holdOpen_) {
+    // Until the client closes its end (or the wait runs out).
+    std::uint8_t byte = 0;
+    (void)platform::receiveExact(connection, &byte, 1, kReadTimeout);
+  }
+}
+
+}  // namespace quorix::client::testing

@@ -1,0 +1,24 @@
+#include "Client/Quorix/inventory/views/admin_host.h"
+
+#include <QCoreApplication>
+#include <atomic>
+
+#include "Client/Quorix/app/frame_events.h"
+
+namespace quorix::client::views {
+namespace {
+
+std::atomic<AdminHost*> gHost{nullptr};
+
+}  // namespace
+
+void setAdminHost(AdminHost* host) { gHost.store(host); }
+AdminHost* adminHost() { return gHost.load(); }
+
+void postToMainWindow(int commandId) {
+  if (AdminHost* host = adminHost(); host != nullptr && host->mainWindow() != nullptr) {
+    QCoreApplication::postEvent(host->mainWindow(), new CommandEvent(commandId));
+  }
+}
+
+}  // namespace quorix::client::views

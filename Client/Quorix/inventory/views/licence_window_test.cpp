@@ -1,0 +1,239 @@
+// The licence window: the administrator logs in once per server
+// connection, the table is fetched and marked (bold over the alert limit,
+// red over the licences), an alert is switched with one click, and the
+// licence dialogs.
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include "Client/Quorix/app/command_ids.h"
+#include "Client/Quorix/inventory/admin_login.h"
+#include "Client/Quorix/inventory/views/admin_windows_test_support.h"
+#include "Client/Quorix/inventory/views/licence_dialogs.h"
+#include "Client/Quorix/inventory/views/licence_info_dlg.h"
+#include "Client/Quorix/inventory/views/licence_view.h"
+#include "Client/Quorix/inventory/views/login_dlg.h"
+#include "Client/Quorix/widgets/screenshots.h"
+#include "Common/administrator_account.h"
+#include "Common/wire_codes.h"
+
+namespace quorix::client::views {
+namespace {
+
+using client::testing::Bytes;
+using client::testing::ScriptedServer;
+
+const std::vector<LicenceRecord> kTable = {
+    {1, "LibreOffice 7.4", 12, 10, 8, "ACCOUNTS;desk1;desk2;"},     // over its licences: bold and red
+    {0, "Mozilla Firefox", 12, kUnlimitedLicences, 20, "desk1;"},  // unlimited, within its limit
+    {1, "Thunderbird", 6, 10, 5, "desk1;desk2;"},                 // over its alert limit: bold
+    {0, "WinZip", 2, 5, 4, "reception;"},                          // within both
+};
+
+Bytes tableReply(const std::vector<LicenceRecord>& rows) {
+  return client::testing::licenceTableReply(rows, static_cast<std::uint32_t>(rows.size()));
+}
+
+Bytes loginBlock(std::uint16_t code, const std::string& hash) {
+  return client::testing::loginRequest(code, kAdministratorUserName, hash);
+}
+
+std::string hashOf(std::string password) {
+  EXPECT_EQ(CAdminLogin::HashPassword(password), 1);
+  return password;
+}
+
+class LicenceWindowTest : public ::testing::Test, public client::testing::AdminWindowsFixture {
+ protected:
+  void SetUp() override {
+    frame_->OpenNetworkDocument();
+    frame_->resize(900, 420);
+    frame_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame_.get()));
+  }
+  CLicenceView* licenceView() {
+    auto* frame = qobject_cast<CLicenceFrm*>(frame_->activeFrame());
+    return frame != nullptr ? &frame->licenceView() : nullptr;
+  }
+  // Opens the licence window while logged in, against a server that sends rows.
+  CLicenceView& openWithTable(const std::vector<LicenceRecord>& rows) {
+    SetAdminPasswordHash(hashOf("tavik"));
+    table_ = std::make_unique<ScriptedServer>(
+        client::testing::readExactly(loginBlock(GET_SOFTWARE_INFO, hashOf("tavik")).size()), tableReply(rows));
+    ports_.push(table_->port());
+    frame_->runCommand(ID_LICENCE);
+    EXPECT_NE(licenceView(), nullptr);
+    CLicenceView& view = *licenceView();
+    EXPECT_TRUE(widgets::eventuallyInEventLoop([&] { return !view.request().busy() && !view.displayList().empty(); }));
+    return view;
+  }
+  std::unique_ptr<ScriptedServer> table_;
+};
+
+TEST_F(LicenceWindowTest, TheTableIsMarkedBoldOverTheAlertLimitAndRedOverTheLicences) {
+  CLicenceView& view = openWithTable(kTable);
+  EXPECT_EQ(table_->received(), loginBlock(GET_SOFTWARE_INFO, hashOf("tavik")));
+  widgets::CMSFlexGrid& grid = view.grid();
+  ASSERT_EQ(grid.GetRows(), 5);
+  EXPECT_EQ(grid.GetTextMatrix(0, 4), "Alert Limit");
+  struct Row {
+    const char* licences;
+    bool bold;
+    bool red;
+  };
+  const Row expected[] = {{" 10", true, true}, {"Unlimited", false, false}, {" 10", true, false}, {"  5", false, false}};
+  for (int r = 0; r < 4; ++r) {
+    SCOPED_TRACE(r);
+    EXPECT_EQ(grid.GetTextMatrix(r + 1, 0), QString::asprintf("%4d", r + 1));
+    EXPECT_EQ(grid.GetTextMatrix(r + 1, 3), expected[r].licences);
+    for (int c = 0; c < kLicenceColumns; ++c) {
+      const widgets::CMSFlexGrid::CellLook look = grid.LookOf(r + 1, c);
+      EXPECT_EQ(look.bold, expected[r].bold) << c;
+      EXPECT_EQ(look.foreColour, expected[r].red ? 0x0000FFu : 0u) << c;
+    }
+    EXPECT_TRUE(grid.LookOf(r + 1, 5).hasPicture);
+  }
+  EXPECT_TRUE(widgets::saveScreenshot(*frame_, "licence_view"));
+}
+
+TEST_F(LicenceWindowTest, AClickOnTheAlertBoxSwitchesTheTitlesAlert) {
+  CLicenceView& view = openWithTable(kTable);
+  ByteWriter change;
+  const Bytes head = loginBlock(SET_SOFTWARE_INFO, hashOf("tavik"));
+  change.writeBytes(head.data(), head.size());
+  change.writeU32(1);
+  change.writeU8(0);  // alerts off
+  EXPECT_TRUE(change.writeString16("Thunderbird"));
+  change.writeU32(10);
+  change.writeU32(5);
+  ScriptedServer server(client::testing::readExactly(change.size()), {0x23, 0x10, 0x00, 0x00});
+  ports_.push(server.port());
+  widgets::CMSFlexGrid& grid = view.grid();
+  const QRect cell = grid.visualRect(grid.model()->index(2, 5));  // grid row 3
+  QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cell.center());
+  EXPECT_EQ(server.received(), change.bytes());
+  ASSERT_TRUE(widgets::eventuallyInEventLoop([&] { return view.displayList()[2].alertFlag == 0; }));
+  EXPECT_TRUE(boxes_.texts.empty());
+}
+
+TEST_F(LicenceWindowTest, AViewWithNoTitlesShowsAnEmptyTableNotTheOldRows) {
+  CLicenceView& view = openWithTable({kTable[1], kTable[3]});  // nothing violated
+  ScriptedServer again(client::testing::readExactly(loginBlock(GET_SOFTWARE_INFO, hashOf("tavik")).size()),
+                       tableReply({kTable[1], kTable[3]}));
+  ports_.push(again.port());
+  EXPECT_TRUE(view.OnCommand(ID_VIEW_VIOLATED));
+  ASSERT_TRUE(widgets::eventuallyInEventLoop([&] { return again.arrived() && !view.request().busy(); }));
+  ASSERT_TRUE(widgets::eventuallyInEventLoop([&] { return view.grid().GetTextMatrix(1, 1).isEmpty(); }));
+  EXPECT_EQ(view.displayMode(), LicenceDisplayMode::Violated);
+  EXPECT_TRUE(view.displayList().empty());
+  EXPECT_EQ(view.grid().GetRows(), 2);
+}
+
+TEST_F(LicenceWindowTest, TheLicenceCommandAsksForThePasswordOnceAndAWrongOneOpensNothing) {
+  ScriptedServer refusing(client::testing::readExactly(loginBlock(VALIDATE_PASSWORD, hashOf("nope")).size()),
+                          {0x24, 0x10, 0xFC, 0xFF});
+  ports_.push(refusing.port());
+  EXPECT_TRUE(client::testing::whileModal<CLoginDlg>([&] { frame_->runCommand(ID_LICENCE); },
+                                                     [](CLoginDlg* login) {
+                                                       QTest::keyClicks(login->passwordEdit(), "nope");
+                                                       login->accept();
+                                                     }));
+  EXPECT_EQ(refusing.received(), loginBlock(VALIDATE_PASSWORD, hashOf("nope")));
+  EXPECT_EQ(boxes_.texts, (std::vector<std::string>{"Authentication failed, please verify the password."}));
+  EXPECT_EQ(AdminPasswordHash(), "");
+  EXPECT_EQ(licenceView(), nullptr);
+
+  ScriptedServer accepting(client::testing::readExactly(loginBlock(VALIDATE_PASSWORD, hashOf("tavik")).size()),
+                           {0x24, 0x10, 0x00, 0x00});
+  ScriptedServer table(client::testing::readExactly(loginBlock(GET_SOFTWARE_INFO, hashOf("tavik")).size()),
+                       tableReply(kTable));
+  ports_.push(accepting.port());
+  ports_.push(table.port());
+  EXPECT_TRUE(client::testing::whileModal<CLoginDlg>([&] { frame_->runCommand(ID_LICENCE); },
+                                                     [](CLoginDlg* login) {
+                                                       // A ninth character is refused by the edit.
+                                                       QTest::keyClicks(login->passwordEdit(), "tavikXXXX");
+                                                       EXPECT_EQ(login->passwordEdit()->text(), "tavikXXX");
+                                                       login->passwordEdit()->setText("tavik");
+                                                       EXPECT_TRUE(widgets::saveScreenshot(*login, "login_dialog"));
+                                                       login->accept();
+                                                     }));
+  EXPECT_EQ(AdminPasswordHash(), hashOf("tavik"));
+  ASSERT_NE(licenceView(), nullptr);
+  ASSERT_TRUE(widgets::eventuallyInEventLoop([&] { return licenceView()->displayList().size() == 4; }));
+
+  // Logged in: the command asks no more and, with the licence view active,
+  // reads the whole table again.
+  ScriptedServer reread(client::testing::readExactly(loginBlock(GET_SOFTWARE_INFO, hashOf("tavik")).size()),
+                        tableReply(kTable));
+  ports_.push(reread.port());
+  EXPECT_FALSE(client::testing::whileModal<CLoginDlg>([&] { frame_->runCommand(ID_LICENCE); },
+                                                      [](CLoginDlg*) {}));
+  EXPECT_TRUE(reread.arrived());
+  // The server is lost: the next Licence command asks again.
+  link_->serverWatchdogExpired();
+  EXPECT_EQ(AdminPasswordHash(), "");
+}
+
+TEST(LicenceDialogs, ModifyLicencesEnablesItsFieldsByItsChecksAndWantsNumbers) {
+  widgets::testApplication();
+  client::testing::RecordedBoxes boxes;
+  CModifyLicencesDlg dialog;
+  dialog.m_name = "Mozilla Firefox";
+  dialog.m_unlimited = 1;
+  dialog.m_alert = 0;
+  dialog.m_alertLimit = 20;
+  EXPECT_TRUE(client::testing::whileModal<CModifyLicencesDlg>([&] { dialog.exec(); }, [&](CModifyLicencesDlg* d) {
+    EXPECT_FALSE(d->licencesEdit()->isEnabled());
+    EXPECT_EQ(d->licencesEdit()->text(), "0");
+    EXPECT_FALSE(d->alertLimitEdit()->isEnabled());
+    EXPECT_TRUE(widgets::saveScreenshot(*d, "modify_licences"));
+    QTest::mouseClick(d->unlimitedCheck(), Qt::LeftButton);
+    EXPECT_TRUE(d->licencesEdit()->isEnabled());
+    d->licencesEdit()->clear();
+    d->accept();  // refused: an empty number
+    EXPECT_TRUE(d->isVisible());
+    QTest::keyClicks(d->licencesEdit(), "15x");
+    EXPECT_EQ(d->licencesEdit()->text(), "15");
+    d->accept();
+  }));
+  EXPECT_EQ(boxes.texts, (std::vector<std::string>{"Please enter an integer."}));
+  EXPECT_EQ(dialog.m_unlimited, 0);
+  EXPECT_EQ(dialog.m_licences, 15);
+  EXPECT_EQ(dialog.m_alertLimit, 20);  // a disabled field still gives its value
+  EXPECT_EQ(dialog.m_alert, 0);
+}
+
+TEST(LicenceDialogs, SoftwareListsThePcsOfAMachineList) {
+  widgets::testApplication();
+  CSoftwareDlg dialog;
+  dialog.m_machineList = "DESK2;accounts;desk1 ;";
+  EXPECT_TRUE(client::testing::whileModal<CSoftwareDlg>([&] { dialog.exec(); }, [](CSoftwareDlg* d) {
+    ASSERT_EQ(d->pcList()->count(), 3);
+    EXPECT_EQ(d->pcList()->item(0)->text(), "Accounts");  // sorted
+    EXPECT_EQ(d->pcList()->item(2)->text(), "Desk2");
+    EXPECT_TRUE(widgets::saveScreenshot(*d, "installed_pcs"));
+    d->accept();
+  }));
+}
+
+TEST(LicenceDialogs, LicenceInformationRefusesAWrongCost) {
+  widgets::testApplication();
+  client::testing::RecordedBoxes boxes;
+  CLicenceEntryList entries;
+  EXPECT_TRUE(client::testing::whileModal<CLicenceInfoDlg>([&] { entries.AddEntry(nullptr); },
+                                                           [](CLicenceInfoDlg* d) {
+                                                             d->costEdit()->setText("12.");
+                                                             d->accept();
+                                                             EXPECT_TRUE(d->isVisible());
+                                                             d->costEdit()->setText("12.50");
+                                                             EXPECT_TRUE(widgets::saveScreenshot(*d, "licence_info"));
+                                                             d->accept();
+                                                           }));
+  EXPECT_EQ(boxes.texts, (std::vector<std::string>{"Cost is wrong."}));
+  ASSERT_EQ(entries.GetEntries().size(), 1u);
+  EXPECT_FLOAT_EQ(entries.GetEntries()[0].cost, 12.5f);
+}
+
+}  // namespace
+}  // namespace quorix::client::views

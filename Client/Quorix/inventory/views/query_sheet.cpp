@@ -1,0 +1,245 @@
+#include "Client/Quorix/inventory/views/query_sheet.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+#include "Client/Quorix/inventory/views/admin_pictures.h"
+#include "Client/Quorix/inventory/views/dialog_parts.h"
+#include "Client/Quorix/inventory/views/dialog_units.h"
+#include "Client/Quorix/inventory/views/query_result_dlg.h"
+#include "Client/Quorix/settings/message_boxes.h"
+
+namespace quorix::client::views {
+namespace {
+
+constexpr int kDefaultCommand = 1234;
+
+QString textOf(const QWidget* control) {
+  if (const auto* edit = qobject_cast<const QLineEdit*>(control)) return edit->text();
+  if (const auto* combo = qobject_cast<const QComboBox*>(control)) return combo->currentText();
+  return {};
+}
+
+void setTextOf(QWidget* control, const QString& text) {
+  if (auto* edit = qobject_cast<QLineEdit*>(control)) edit->setText(text);
+  if (auto* combo = qobject_cast<QComboBox*>(control)) combo->setEditText(text);
+}
+
+QWidget* makeControl(const QueryField& field, QWidget* parent) {
+  QWidget* control = nullptr;
+  if (field.control == FieldControl::Combo) {
+    auto* combo = new QComboBox(parent);
+    combo->setEditable(true);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    QStringList choices;
+    for (const char* choice : field.choices) choices << choice;
+    if (field.sortedChoices) choices.sort(Qt::CaseInsensitive);
+    combo->addItems(choices);
+    control = combo;
+  } else {
+    auto* edit = new QLineEdit(parent);
+    if (field.control == FieldControl::DigitsEdit) {
+      edit->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), edit));
+    }
+    control = edit;
+  }
+  control->setObjectName(QString::number(field.controlId));
+  control->setEnabled(!field.disabled);
+  return control;
+}
+
+}  // namespace
+
+CQueryPage::CQueryPage(int page, QWidget* parent) : QWidget(parent), page_(page), values_(DefaultValues(page)) {
+  const QueryPageSpec& spec = QueryPages()[static_cast<std::size_t>(page)];
+  auto* outer = new QVBoxLayout(this);
+  auto* frame = new QGroupBox(this);
+  outer->addWidget(frame);
+  auto* layout = new QVBoxLayout(frame);
+  const QFont title = titleFont(*this, 8, 600);
+  auto* head = new QHBoxLayout;
+  auto* firstTitle = new QLabel(spec.titles.front(), frame);
+  firstTitle->setFont(title);
+  auto* picture = new QLabel(frame);
+  picture->setPixmap(adminPicture(IDB_QUERY_PAGE));
+  head->addWidget(picture);
+  head->addWidget(firstTitle);
+  head->addStretch();
+  layout->addLayout(head);
+
+  auto* grid = new QGridLayout;
+  grid->setColumnStretch(1, 1);
+  layout->addLayout(grid);
+  layout->addStretch();
+  int row = -1;
+  QHBoxLayout* sameRow = nullptr;
+  QGridLayout* aboveRow = nullptr;
+  for (std::size_t i = 0; i < spec.fields.size(); ++i) {
+    const QueryField& field = spec.fields[i];
+    // The Processor page's second title stands before its memory field.
+    if (page == kPageProcessor && field.slot == kSlotMemorySize && spec.titles.size() > 1) {
+      auto* second = new QLabel(spec.titles[1], frame);
+      second->setFont(title);
+      grid->addWidget(second, ++row, 0, 1, 3);
+    }
+    QWidget* control = makeControl(field, frame);
+    controls_.push_back(control);
+    const auto labelOf = [&] {
+      auto* label = new QLabel(field.label, frame);
+      label->setEnabled(!field.disabled);
+      return label;
+    };
+    if (field.placement == FieldPlacement::LabelAbove) {
+      if (aboveRow == nullptr) {
+        aboveRow = new QGridLayout;
+        grid->addWidget(new QLabel(spec.aboveRowLabel, frame), ++row, 0, Qt::AlignBottom);
+        grid->addLayout(aboveRow, row, 1, 1, 2);
+      }
+      const int column = aboveRow->columnCount();
+      aboveRow->addWidget(labelOf(), 0, column);
+      aboveRow->addWidget(control, 1, column);
+      continue;
+    }
+    aboveRow = nullptr;
+    if (field.placement == FieldPlacement::SameRow && sameRow != nullptr) {
+      sameRow->addWidget(control);
+    } else {
+      grid->addWidget(labelOf(), ++row, 0);
+      sameRow = new QHBoxLayout;
+      sameRow->addWidget(control);
+      grid->addLayout(sameRow, row, 1, 1, 2);
+    }
+    if (field.suffix[0] != '\0') {
+      auto* suffix = new QLabel(field.suffix, frame);
+      suffix->setEnabled(!field.disabled);
+      sameRow->addWidget(suffix);
+    }
+  }
+  setMinimumSize(dluX(229), dluY(137));
+  SetDefaults(true);
+}
+
+void CQueryPage::SetDefaults(bool refresh) {
+  values_ = DefaultValues(page_);
+  if (refresh) LoadControls();
+}
+
+void CQueryPage::SaveControls() {
+  for (std::size_t i = 0; i < controls_.size(); ++i) values_[i] = textOf(controls_[i]).toLocal8Bit().toStdString();
+}
+
+void CQueryPage::LoadControls() {
+  for (std::size_t i = 0; i < controls_.size(); ++i) setTextOf(controls_[i], QString::fromLocal8Bit(values_[i]));
+}
+
+bool CQueryPage::OnKillActive() {
+  SaveControls();
+  const auto failing = FirstFailingField(page_, values_);
+  // The check trims the fields it passes; the controls show them so.
+  LoadControls();
+  if (!failing) return true;
+  const QueryField& field = QueryPages()[static_cast<std::size_t>(page_)].fields[*failing];
+  showMessage(field.message, MessageBoxButtons::Ok, MessageBoxIcon::Information);
+  controls_[*failing]->setFocus();
+  return false;
+}
+
+CQuerySheet::CQuerySheet(CQueryManager& engine, QWidget* parent)
+    : QDialog(parent), engine_(engine), tabs_(new QTabWidget(this)) {
+  setWindowTitle("Query");
+  pages_ = {new CQueryProcessor(tabs_), new CQueryWindows(tabs_), new CQueryComputer(tabs_),
+            new CQueryDrives(tabs_),    new CQueryPrinter(tabs_), new CQueryDevice(tabs_),
+            new CQuerySoftware(tabs_)};
+  for (CQueryPage* page : pages_) tabs_->addTab(page, QueryPages()[static_cast<std::size_t>(page->pageIndex())].caption);
+  tabs_->tabBar()->installEventFilter(this);
+  // Every page's tab stays in sight.
+  tabs_->setUsesScrollButtons(false);
+  default_ = new QPushButton("Default", this);
+  default_->setObjectName(QString::number(kDefaultCommand));
+  auto* ok = new QPushButton("OK", this);
+  ok->setDefault(true);
+  auto* cancel = new QPushButton("Cancel", this);
+  connect(default_, &QPushButton::clicked, this, [this] { OnDefault(); });
+  connect(ok, &QPushButton::clicked, this, [this] { OnOK(); });
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(default_);
+  buttons->addStretch();
+  buttons->addWidget(ok);
+  buttons->addWidget(cancel);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(tabs_);
+  layout->addLayout(buttons);
+  // Every page but the first is written into its controls as it opens.
+  connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) {
+    if (index >= 0) pages_[static_cast<std::size_t>(index)]->LoadControls();
+  });
+}
+
+bool CQuerySheet::SetActivePage(int index) {
+  if (index == tabs_->currentIndex()) return true;
+  if (!page(tabs_->currentIndex()).OnKillActive()) return false;
+  tabs_->setCurrentIndex(index);
+  return true;
+}
+
+bool CQuerySheet::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != tabs_->tabBar()) return QDialog::eventFilter(watched, event);
+  int target = -1;
+  if (event->type() == QEvent::MouseButtonPress) {
+    target = tabs_->tabBar()->tabAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+  } else if (event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Left) target = tabs_->currentIndex() - 1;
+    if (key == Qt::Key_Right) target = tabs_->currentIndex() + 1;
+    if (target < 0 || target >= tabs_->count()) target = -1;
+  }
+  if (target < 0 || target == tabs_->currentIndex()) return false;
+  SetActivePage(target);
+  return true;  // the sheet moved, or the page refused to be left
+}
+
+void CQuerySheet::OnDefault() {
+  const int active = tabs_->currentIndex();
+  for (int i = 0; i < kQueryPageCount; ++i) page(i).SetDefaults(i == active);
+}
+
+std::vector<PageValues> CQuerySheet::pageValues() const {
+  std::vector<PageValues> values;
+  for (const CQueryPage* p : pages_) values.push_back(p->values());
+  return values;
+}
+
+void CQuerySheet::OnOK() {
+  // The open page is checked like a page that is left, so a query never
+  // runs with a field its page would refuse.
+  if (!page(tabs_->currentIndex()).OnKillActive()) return;
+  QueryCriteria fields;
+  CopyPagesToCriteria(pageValues(), fields);
+  if (engine_.RunQuery(fields) != QueryRunResult::Answered) {
+    showMessage("Unable to Query.", MessageBoxButtons::Ok, MessageBoxIcon::Information);
+    return;
+  }
+  CQueryResultDlg result(engine_);
+  result.m_criteria = engine_.criteria();
+  result.m_resultList = engine_.lastResult();
+  result.exec();
+}
+
+int ShowQuerySheet(CQueryManager& engine, QWidget* parent) {
+  CQuerySheet sheet(engine, parent);
+  sheet.exec();
+  return 1;
+}
+
+}  // namespace quorix::client::views

@@ -1,0 +1,197 @@
+// The query builder: pages checked when left and before a run, the query
+// run on the server, a failed query shown as one, the result dialog with
+// its list, count and summary, and the save that the tree then lists. And
+// the local System Information dialog.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+
+#include "Client/Quorix/app/command_ids.h"
+#include "Client/Quorix/inventory/keyed_record_file.h"
+#include "Client/Quorix/inventory/saved_query_record.h"
+#include "Client/Quorix/inventory/views/admin_windows_test_support.h"
+#include "Client/Quorix/inventory/views/left_view.h"
+#include "Client/Quorix/inventory/views/query_result_dlg.h"
+#include "Client/Quorix/inventory/views/query_sheet.h"
+#include "Client/Quorix/inventory/views/system_info_dlg.h"
+#include "Client/Quorix/widgets/screenshots.h"
+#include "Common/byte_codec.h"
+#include "Platform/tcp_stream.h"
+#include "Common/wire_codes.h"
+
+namespace quorix::client::views {
+namespace {
+
+using client::testing::Bytes;
+using client::testing::ScriptedServer;
+
+// QUERY_REQUEST: the code, a u32 length and the buffer.
+bool readQuery(const platform::Socket& connection, Bytes& received) {
+  received.resize(6);
+  if (!platform::receiveExact(connection, received.data(), 6, std::chrono::seconds(5)).ok()) return false;
+  const std::uint32_t length = loadU32(received.data() + 2);
+  received.resize(6 + length);
+  return platform::receiveExact(connection, received.data() + 6, length, std::chrono::seconds(5)).ok();
+}
+
+Bytes resultReply(const std::string& names) {
+  ByteWriter w;
+  w.writeU16(QUERY_RESULT);
+  EXPECT_TRUE(w.writeString16(names));
+  return w.take();
+}
+
+class QueryWindowTest : public ::testing::Test, public client::testing::AdminWindowsFixture {
+ protected:
+  void SetUp() override {
+    frame_->OpenNetworkDocument();
+    sheet_ = std::make_unique<CQuerySheet>(frame_->queryManager(), frame_.get());
+    sheet_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet_.get()));
+  }
+  QLineEdit* edit(int page, std::size_t field) { return qobject_cast<QLineEdit*>(sheet_->page(page).control(field)); }
+  std::unique_ptr<CQuerySheet> sheet_;
+};
+
+TEST_F(QueryWindowTest, APageWithAWrongCountCannotBeLeftNorRun) {
+  EXPECT_TRUE(widgets::saveScreenshot(*sheet_, "query_sheet"));
+  edit(kPageProcessor, 1)->setText("7a");
+  EXPECT_FALSE(sheet_->SetActivePage(kPageWindows));
+  EXPECT_EQ(sheet_->activeIndex(), kPageProcessor);
+  EXPECT_EQ(boxes_.texts, (std::vector<std::string>{"Processor Speed is wrong."}));
+  EXPECT_TRUE(edit(kPageProcessor, 1)->hasFocus());
+  // OK checks the open page too: nothing is sent.
+  sheet_->OnOK();
+  EXPECT_EQ(boxes_.texts.size(), 2u);
+  edit(kPageProcessor, 1)->setText(" 733 ");
+  EXPECT_TRUE(sheet_->SetActivePage(kPageComputer));
+  EXPECT_EQ(edit(kPageProcessor, 1)->text(), "733");  // trimmed by its check
+  EXPECT_TRUE(widgets::saveScreenshot(*sheet_, "query_sheet_computer"));
+  EXPECT_TRUE(sheet_->SetActivePage(kPageWindows));
+  EXPECT_TRUE(widgets::saveScreenshot(*sheet_, "query_sheet_windows"));
+  EXPECT_TRUE(sheet_->SetActivePage(kPageComputer));
+  // Default puts every page back, the open one at once.
+  edit(kPageComputer, 0)->setText("10.0.*");
+  sheet_->OnDefault();
+  EXPECT_EQ(edit(kPageComputer, 0)->text(), "*");
+  EXPECT_EQ(sheet_->page(kPageProcessor).values()[1], "*");
+}
+
+TEST_F(QueryWindowTest, AFailedQueryIsShownAsOneAndNoResultOpens) {
+  ScriptedServer failing(readQuery, {0x10, 0x10});
+  ports_.push(failing.port());
+  EXPECT_FALSE(client::testing::whileModal<CQueryResultDlg>([&] { sheet_->OnOK(); }, [](CQueryResultDlg*) {}));
+  EXPECT_TRUE(failing.arrived());
+  EXPECT_EQ(boxes_.texts, (std::vector<std::string>{"Unable to Query."}));
+  EXPECT_FALSE(frame_->queryManager().hasLastResult());
+  EXPECT_TRUE(sheet_->isVisible());  // the sheet stays for the next run
+}
+
+TEST_F(QueryWindowTest, TheResultListsTheMatchingPcsAndASaveAppearsInTheTree) {
+  edit(kPageProcessor, 1)->setText("733");
+  ASSERT_TRUE(sheet_->SetActivePage(kPageComputer));
+  edit(kPageComputer, 3)->setText("3");
+  ScriptedServer answering(readQuery, resultReply("PC1;pc2;ACCOUNTS"));
+  ports_.push(answering.port());
+  EXPECT_TRUE(client::testing::whileModal<CQueryResultDlg>([&] { sheet_->OnOK(); }, [&](CQueryResultDlg* result) {
+    ASSERT_EQ(result->resultList()->count(), 3);
+    EXPECT_EQ(result->resultList()->item(0)->text(), "Accounts");
+    EXPECT_EQ(result->countText()->text(), "3");
+    EXPECT_EQ(result->queryBox()->toPlainText(),
+              "Processor\n \tSpeed : 733\nComputer\n \tUp Time : 3 Days,  0 Hours,  0 Minutes");
+    EXPECT_TRUE(widgets::saveScreenshot(*result, "query_result"));
+    result->nameEdit()->setText("   ");
+    result->OnSave();  // a blank name is refused and the dialog stays
+    EXPECT_TRUE(result->isVisible());
+    result->nameEdit()->setText(" Office ");
+    result->accept();
+  }));
+  EXPECT_EQ(boxes_.texts, (std::vector<std::string>{"Invalid query name."}));
+  std::vector<std::uint8_t> data;
+  std::uint32_t length = 0;
+  std::uint16_t id = 0;
+  ASSERT_EQ(RecordFileReadAt(kQueryDataFileName, 0, &data, &length, &id), 1);
+  SavedQueryRecord saved;
+  ASSERT_EQ(DecodeSavedQueryRecord(data, saved), DecodeError::None);
+  EXPECT_EQ(saved.name, "Office");
+  EXPECT_EQ(saved.result, "PC1;pc2;ACCOUNTS;");  // the server's case, each name closed
+  auto* network = qobject_cast<CChildFrame*>(frame_->activeFrame());
+  ASSERT_NE(network, nullptr);
+  ASSERT_TRUE(widgets::eventuallyInEventLoop(
+      [&] { return network->leftView().topLevelItem(1)->childCount() == 1; }));
+  EXPECT_EQ(network->leftView().topLevelItem(1)->child(0)->childCount(), 3);
+}
+
+// The dialog over fixed records instead of the library's, so the picture
+// shows the same PC on every machine.
+class FixedSystemInfoDlg : public CSystemInfoDlg {
+ public:
+  int collects = 0, releases = 0;
+
+ protected:
+  void CollectInventory() override {
+    ++collects;
+    records_ = InventoryRecords{};
+    processor_.identifier = identifier_;
+    processor_.speed = speed_;
+    processor_.numberOfProcessors = 2;
+    records_.processor = processor_;
+    records_.memoryMB = 4096.0f;
+    std::snprintf(records_.windows.name, sizeof records_.windows.name, "Debian GNU/Linux 12");
+    std::snprintf(records_.ipAddress, sizeof records_.ipAddress, "198.18.0.10");
+    records_.computerUser.computerName = computer_;
+    drive_ = DriveDetails{};
+    std::snprintf(drive_.name, sizeof drive_.name, "C:");
+    std::snprintf(drive_.type, sizeof drive_.type, "Hard Drive");
+    drive_.totalGB = 40.0f;
+    drive_.freeGB = 12.5f;
+    records_.drives = &drive_;
+    records_.driveCount = 1;
+  }
+  void ReleaseInventory() override { ++releases; }
+  const InventoryRecords& shownRecords() const override { return records_; }
+
+ private:
+  InventoryRecords records_{};
+  ProcessorDetails processor_{};
+  DriveDetails drive_{};
+  char identifier_[32] = "Intel(R) Xeon(R) CPU E3-1225";
+  char speed_[16] = "3300 MHz";
+  char computer_[16] = "office-srv";
+};
+
+TEST(SystemInfoDialog, OpensOnGeneralAndHandsTheInventoryBackOnce) {
+  widgets::testApplication();
+  FixedSystemInfoDlg dialog;
+  EXPECT_TRUE(client::testing::whileModal<CSystemInfoDlg>([&] { dialog.exec(); }, [&](CSystemInfoDlg* d) {
+    EXPECT_EQ(d->contentGrid().GetTextMatrix(1, 2), " Intel(R) Xeon(R) CPU E3-1225");
+    EXPECT_EQ(d->contentGrid().GetTextMatrix(3, 2), "");  // the vendor the library left null
+    EXPECT_EQ(d->contentGrid().GetTextMatrix(12, 2), " office-srv");
+    EXPECT_EQ(d->tabGrid().GetTextMatrix(1, 0), "Drives      ");
+    EXPECT_TRUE(widgets::saveScreenshot(*d, "system_info_dialog"));
+    d->reject();
+  }));
+  EXPECT_EQ(dialog.collects, 1);
+  EXPECT_EQ(dialog.releases, 1);
+  // Opened again: collected anew, on the General tab.
+  EXPECT_TRUE(client::testing::whileModal<CSystemInfoDlg>([&] { dialog.exec(); }, [](CSystemInfoDlg* d) {
+    EXPECT_EQ(d->contentGrid().GetCols(), 3);
+    d->accept();
+  }));
+  EXPECT_EQ(dialog.collects, 2);
+  EXPECT_EQ(dialog.releases, 2);
+}
+
+TEST(SystemInfoDialog, ShowsThisPcsOwnInventory) {
+  widgets::testApplication();
+  CSystemInfoDlg dialog;
+  dialog.OnInitDialog();
+  EXPECT_FALSE(dialog.contentGrid().GetTextMatrix(12, 2).trimmed().isEmpty());  // the computer name
+  EXPECT_EQ(dialog.contentGrid().GetTextMatrix(1, 0), "Processor");
+  dialog.done(QDialog::Accepted);
+}
+
+}  // namespace
+}  // namespace quorix::client::views

@@ -1,0 +1,351 @@
+// The notes browser's note list: the current folder's notes in a grid with
+// its buttons and its menu.
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QTableWidget>
+
+#include "Client/Quorix/notes/folder_names.h"
+#include "Client/Quorix/notes/notes_store.h"
+#include "Client/Quorix/notes/post_office.h"
+#include "Client/Quorix/notesbrowser/browser_frame_wnd.h"
+#include "Client/Quorix/notesbrowser/browser_pictures.h"
+#include "Client/Quorix/notesbrowser/browser_views.h"
+#include "Client/Quorix/notewindows/note_pictures.h"
+#include "Client/Quorix/settings/message_boxes.h"
+#include "Client/Quorix/widgets/colorref.h"
+#include "Client/Quorix/widgets/frame_drawing.h"
+#include "Client/Quorix/widgets/owner_menu.h"
+#include "Client/Quorix/widgets/shaped_button.h"
+#include "Client/Quorix/widgets/window_message.h"
+
+namespace quorix::client::notesbrowser {
+
+namespace code = notes_code;
+using widgets::colorRef;
+
+namespace {
+
+constexpr int ID_OPEN = 32832;
+constexpr int ID_DELETE_NOTES = 32834;
+constexpr int ID_REPLY = 32810;
+constexpr int ID_REPLY_ALL = 32811;
+constexpr int ID_FORWARD = 32812;
+constexpr unsigned kCopyFirst = 1001;
+constexpr unsigned kMoveFirst = 2001;
+constexpr int kHeaderHeight = 20;  // 300 twips
+
+struct ButtonSpec {
+  int kind;
+  const char* tip;
+};
+constexpr ButtonSpec kButtons[] = {
+    {392, "Open note"}, {397, "Reply note"}, {400, "Reply All"}, {403, "Forward note"}, {361, "Delete note"}};
+
+QPixmap menuPicture(int id) {
+  if (id >= 412 || id == 296 || id == IDB_MOVE_TO) {
+    return QPixmap::fromImage(folderPicture(id == 296 ? IDB_FOLDER_USER : id));
+  }
+  return notewindows::notePicture(id, QColor(0xC0, 0xC0, 0xC0));
+}
+
+void setMenuColours(widgets::COwnerMenu& menu) {
+  menu.backgroundColour = 0xC0C0C0;
+  menu.bitmapColumnBackground = 0xC0C0C0;
+  menu.separatorColour = 0x808080;
+  menu.bitmapColumnWidth = 16;
+}
+
+}  // namespace
+
+CBrowserRightTopView::CBrowserRightTopView(CBrowserFrameWnd& frame) : frame_(frame) {
+  for (int i = 0; i < 5; ++i) {
+    auto* button = new widgets::CShapedButton(this);
+    button->SetShape(buttonPicture(kButtons[i].kind, 0), kButtonKey);
+    button->LoadBitmaps(QPixmap::fromImage(buttonPicture(kButtons[i].kind, 0)),
+                        QPixmap::fromImage(buttonPicture(kButtons[i].kind, 1)),
+                        QPixmap::fromImage(buttonPicture(kButtons[i].kind, 2)));
+    button->setToolTip(QString::fromLatin1(kButtons[i].tip));
+    button->resize(34, 32);
+    buttons_[i] = button;
+  }
+  connect(buttons_[0], &QPushButton::clicked, this, [this] { OpenNote(); });
+  connect(buttons_[1], &QPushButton::clicked, this, [this] { ReplyOrForward(true, false); });
+  connect(buttons_[2], &QPushButton::clicked, this, [this] { ReplyOrForward(true, true); });
+  connect(buttons_[3], &QPushButton::clicked, this, [this] { ReplyOrForward(false, true); });
+  connect(buttons_[4], &QPushButton::clicked, this, [this] { DeleteNotes(); });
+  grid_ = new QTableWidget(this);
+  grid_->setFrameStyle(0);
+  grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  grid_->setSelectionMode(QAbstractItemView::ContiguousSelection);
+  grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  grid_->verticalHeader()->hide();
+  grid_->setShowGrid(true);
+  grid_->viewport()->installEventFilter(this);
+  grid_->installEventFilter(this);
+  connect(grid_, &QTableWidget::currentCellChanged, this, [this] { postSelectionChanged(); });
+  resetGrid(false);
+}
+
+void CBrowserRightTopView::resetGrid(bool sentFolder) {
+  sentFolder_ = sentFolder;
+  QPalette p = grid_->palette();
+  p.setColor(QPalette::Base, colorRef(kBrowserPaper));
+  p.setColor(QPalette::Highlight, colorRef(0xD5AAAA));
+  p.setColor(QPalette::HighlightedText, Qt::white);
+  p.setColor(QPalette::Text, colorRef(0xA00000));
+  grid_->setPalette(p);
+  grid_->setStyleSheet(QStringLiteral("QHeaderView::section { background: #D6DFF7; color: #7F007F; font-weight: bold;"
+                                      " border: 0; border-right: 1px solid #E19373; padding-left: 4px; }"
+                                      " QTableWidget { gridline-color: #EFF0FF; }"));
+  grid_->setColumnCount(4);
+  grid_->setHorizontalHeaderLabels({QStringLiteral("Subject"), sentFolder ? QStringLiteral("Recipient")
+                                                                         : QStringLiteral("Sender"),
+                                    QStringLiteral("Date"), QStringLiteral("Priority")});
+  grid_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  grid_->verticalHeader()->setDefaultSectionSize(kHeaderHeight);
+  rows_.clear();
+  showRows();
+  setColumnWidths();
+}
+
+void CBrowserRightTopView::fillRow(int row, const NoteListRow& note) {
+  const QString texts[] = {QString::fromLatin1(note.subject.c_str()), QString::fromLatin1(note.who.c_str()),
+                           QString::fromLatin1(note.date.c_str()), QString::fromLatin1(note.priority.c_str())};
+  for (int col = 0; col < 4; ++col) {
+    auto* item = new QTableWidgetItem(texts[col]);
+    item->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    if (col == 3 && note.greyed) item->setForeground(colorRef(0xC0C0C0));
+    if (col == 3 && note.red) item->setForeground(colorRef(0x0000FF));
+    grid_->setItem(row, col, item);
+  }
+}
+
+void CBrowserRightTopView::showRows() {
+  grid_->setUpdatesEnabled(false);
+  grid_->setRowCount(static_cast<int>(rows_.rows().size()));
+  for (int r = 0; r < static_cast<int>(rows_.rows().size()); ++r) fillRow(r, rows_.rows()[static_cast<std::size_t>(r)]);
+  grid_->setUpdatesEnabled(true);
+}
+
+void CBrowserRightTopView::setColumnWidths() {
+  const int dpi = logicalDpiX() > 0 ? logicalDpiX() : 96;
+  const std::vector<int> twips = noteListColumnWidths(grid_->viewport()->width(), dpi);
+  for (int c = 0; c < 4; ++c) grid_->setColumnWidth(c, twips[static_cast<std::size_t>(c)] * dpi / 1440);
+}
+
+void CBrowserRightTopView::resizeEvent(QResizeEvent*) {
+  for (int i = 0; i < 5; ++i) buttons_[i]->move(10 + 38 * i, 2);
+  grid_->setGeometry(4, 44, std::max(0, width() - 10), std::max(0, height() - 48));
+  setColumnWidths();
+}
+
+void CBrowserRightTopView::paintEvent(QPaintEvent*) {
+  QPainter dc(this);
+  dc.fillRect(QRect(0, 0, width(), 38), colorRef(kBrowserBorder));
+  dc.fillRect(QRect(0, 38, width(), height() - 38), colorRef(kBrowserPaper));
+  dc.fillRect(QRect(0, 38, width(), kHeaderHeight + 6), colorRef(kBrowserInnerLine));
+  widgets::DrawBorderFrame(dc, -2, 38, width(), height() + 2, kBrowserBorder, kBrowserInnerLine, 2);
+  widgets::DrawRoundCorners(dc, 0, 40, width() - 2, height(), kBrowserBorder, kBrowserBorder, kBrowserBorder,
+                            kBrowserBorder, kBrowserInnerLine);
+}
+
+int CBrowserRightTopView::currentRow() const { return grid_->currentRow() + 1; }
+
+void CBrowserRightTopView::setCurrentRow(int row) {
+  if (row >= 1 && row <= grid_->rowCount()) grid_->setCurrentCell(row - 1, 0);
+}
+
+std::uint32_t CBrowserRightTopView::currentNote() const {
+  const int row = currentRow();
+  if (row < 1 || row > static_cast<int>(rows_.rows().size())) return 0;
+  return rows_.rows()[static_cast<std::size_t>(row - 1)].noteId;
+}
+
+std::vector<std::uint32_t> CBrowserRightTopView::selectedNotes() const {
+  const QList<QTableWidgetSelectionRange> ranges = grid_->selectedRanges();
+  if (ranges.isEmpty()) return rows_.selectedIds(currentRow(), currentRow());
+  return rows_.selectedIds(ranges.first().topRow() + 1, ranges.first().bottomRow() + 1);
+}
+
+void CBrowserRightTopView::postSelectionChanged() {
+  widgets::postWindowMessage(this, UM_BROWSER_SELECTION_CHANGED, 0, 0);
+}
+
+bool CBrowserRightTopView::event(QEvent* e) {
+  switch (static_cast<int>(e->type())) {
+    case UM_BROWSER_RELOAD_LIST: ReloadList(); return true;
+    case UM_BROWSER_SELECTION_CHANGED: SelectionChanged(); return true;
+    case UM_BROWSER_OPEN_NOTE: OpenNote(); return true;
+    case UM_BROWSER_CONTEXT_MENU: ShowContextMenu(); return true;
+    default: return QWidget::event(e);
+  }
+}
+
+bool CBrowserRightTopView::eventFilter(QObject*, QEvent* e) {
+  if (currentRow() > 0) {
+    if (e->type() == QEvent::MouseButtonDblClick) {
+      widgets::postWindowMessage(this, UM_BROWSER_OPEN_NOTE, 0, 0);
+    } else if (e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(e)->button() == Qt::RightButton) {
+      widgets::postWindowMessage(this, UM_BROWSER_CONTEXT_MENU, 0, 0);
+    } else if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Return) {
+      postSelectionChanged();
+    }
+  }
+  return false;
+}
+
+void CBrowserRightTopView::ReloadList() {
+  const QString folder = frame_.currentFolder();
+  if (folder.isEmpty()) {
+    rows_.clear();
+    showRows();
+    postSelectionChanged();
+    return;
+  }
+  std::vector<NoteRecord> notes;
+  switch (frame_.store().ReadFolderHeaders(folder.toStdString(), notes, true)) {
+    case code::kReadHeadersFailed: showMessage("Unable to read notes"); return;
+    case code::kNoSuchFolder: showMessage("Notes folder does not exist"); return;
+    case code::kOutOfMemory: showMessage("Unable to allocate memory"); return;
+    default: break;
+  }
+  resetGrid(isSentFolder(folder.toStdString()));
+  rows_.load(notes, sentFolder_);
+  showRows();
+  frame_.store().FreeHeaderList(notes);
+  setCurrentRow(1);
+  postSelectionChanged();
+}
+
+void CBrowserRightTopView::SelectionChanged() {
+  widgets::postWindowMessage(&frame_, UM_BROWSER_RELAY, UM_BROWSER_SHOW_PREVIEW, currentNote());
+}
+
+void CBrowserRightTopView::OpenNote() {
+  const std::uint32_t id = currentNote();
+  if (id != 0 && !frame_.currentFolder().isEmpty()) frame_.showNote(frame_.currentFolder().toStdString(), id);
+}
+
+void CBrowserRightTopView::ReplyOrForward(bool reply, bool toAll) {
+  const std::uint32_t id = currentNote();
+  if (id >= 1) frame_.postOffice().ReplyOrForward(frame_.currentFolder().toStdString(), id, reply, toAll);
+}
+
+void CBrowserRightTopView::removeRows(const std::vector<std::uint32_t>& ids) {
+  for (auto it = ids.rbegin(); it != ids.rend(); ++it) rows_.remove(*it);
+  showRows();
+  postSelectionChanged();
+}
+
+void CBrowserRightTopView::DeleteNotes() {
+  std::vector<std::uint32_t> ids = selectedNotes();
+  if (ids.empty()) return;
+  const std::string folder = frame_.currentFolder().toStdString();
+  if (LowerFolderName(folder) == "trash") {
+    BoxRequest question;
+    question.text = "Delete " + std::to_string(ids.size()) + " note(s) from Trash?";
+    question.style.buttons = MessageBoxButtons::YesNo;
+    if (showMessage(question) != MessageBoxAnswer::Yes) return;
+  }
+  const int firstRow = currentRow();
+  const std::vector<std::uint32_t> selected = ids;
+  switch (frame_.store().DeleteNotes(folder, ids, true)) {
+    case code::kNotesDeleted:
+      removeRows(selected);
+      setCurrentRow(std::min(firstRow, grid_->rowCount()));
+      break;
+    case code::kNoSuchFolder: showMessage("Notes folder does not exist"); break;
+    default: showMessage("Unable to delete notes"); break;
+  }
+}
+
+void CBrowserRightTopView::CopyOrMove(const std::string& folder, bool keep) {
+  std::vector<std::uint32_t> ids = selectedNotes();
+  if (ids.empty() || folder.empty()) return;
+  const std::vector<std::uint32_t> selected = ids;
+  const int firstRow = currentRow();
+  const int result = frame_.store().CopyNotes(frame_.currentFolder().toStdString(), ids, folder, true, keep);
+  switch (result) {
+    case code::kNotesCopied:
+      if (!keep) removeRows(selected);
+      setCurrentRow(std::min(firstRow, grid_->rowCount()));
+      break;
+    case code::kNoSuchFolder: showMessage("Notes folder does not exist"); break;
+    case code::kOutOfMemory: showMessage("Unable to allocate memory"); break;
+    default: showMessage("Unable to move notes"); break;
+  }
+}
+
+void CBrowserRightTopView::ShowContextMenu() {
+  if (currentNote() == 0 || frame_.currentFolder().isEmpty()) return;
+  std::vector<std::string> stored;
+  std::vector<FolderEntry> targets;
+  if (frame_.store().ListFolders(stored) == code::kFoldersListed) {
+    targets = copyMoveTargets(stored, frame_.currentFolder().toStdString());
+  }
+  const int pictures[] = {IDB_FOLDER_USER, IDB_FOLDER_INBOX, IDB_FOLDER_DRAFT, IDB_FOLDER_SENT, IDB_FOLDER_TRASH};
+  widgets::COwnerMenu menu(this);
+  setMenuColours(menu);
+  auto* copyMenu = new widgets::COwnerMenu(&menu);
+  auto* moveMenu = new widgets::COwnerMenu(&menu);
+  for (widgets::COwnerMenu* sub : {copyMenu, moveMenu}) {
+    setMenuColours(*sub);
+    sub->AppendSideBar(0, new widgets::OwnerMenuSideBar(15, "Folders", 0xD5AAAA, 0x000000, 0xFFFFFF));
+  }
+  for (std::size_t i = 0; i < targets.size(); ++i) {
+    const QString name = QString::fromLatin1(targets[i].text.c_str());
+    const QPixmap picture = menuPicture(pictures[targets[i].image]);
+    copyMenu->AppendItem(0, new widgets::OwnerMenuTextItem(kCopyFirst + static_cast<unsigned>(i), name, picture, 16,
+                                                           16, 16));
+    moveMenu->AppendItem(0, new widgets::OwnerMenuTextItem(kMoveFirst + static_cast<unsigned>(i), name, picture, 16,
+                                                           16, 16));
+  }
+  menu.AppendSideBar(0, new widgets::OwnerMenuSideBar(15, "Options", 0xD5AAAA, 0x000000, 0xFFFFFF));
+  const auto item = [&](int id, const char* text, int picture, int w, int h) {
+    menu.AppendItem(0, new widgets::OwnerMenuTextItem(static_cast<unsigned>(id), QString::fromLatin1(text),
+                                                      menuPicture(picture), w, h, 16));
+  };
+  item(ID_OPEN, "&Open", notewindows::IDB_SEND_IDLE, 16, 16);
+  menu.AppendSeparator(0, new widgets::OwnerMenuSeparator(2));
+  item(ID_REPLY, "&Reply", notewindows::IDB_REPLY, 14, 14);
+  item(ID_REPLY_ALL, "Reply &All", notewindows::IDB_REPLY_ALL, 15, 18);
+  item(ID_FORWARD, "&Forward", notewindows::IDB_FORWARD, 14, 14);
+  menu.AppendSeparator(0, new widgets::OwnerMenuSeparator(2));
+  menu.AppendItem(0, new widgets::OwnerMenuTextItem(0, QStringLiteral("&Copy To"),
+                                                    menuPicture(notewindows::IDB_COPY), 15, 13, 16))
+      ->setMenu(copyMenu);
+  menu.AppendItem(0, new widgets::OwnerMenuTextItem(0, QStringLiteral("&Move To"), menuPicture(IDB_MOVE_TO), 16, 17,
+                                                    16))
+      ->setMenu(moveMenu);
+  item(ID_DELETE_NOTES, "&Delete", notewindows::IDB_HIDE, 13, 13);
+  const unsigned chosen = menu.TrackPopupMenu(QCursor::pos());
+  if (chosen == ID_OPEN) {
+    widgets::postWindowMessage(this, UM_BROWSER_OPEN_NOTE, 0, 0);
+  } else if (chosen == ID_REPLY || chosen == ID_REPLY_ALL || chosen == ID_FORWARD) {
+    ReplyOrForward(chosen != ID_FORWARD, chosen != ID_REPLY);
+  } else if (chosen == ID_DELETE_NOTES) {
+    DeleteNotes();
+  } else if (chosen >= kCopyFirst && chosen < kCopyFirst + targets.size()) {
+    CopyOrMove(targets[chosen - kCopyFirst].text, true);
+  } else if (chosen >= kMoveFirst && chosen < kMoveFirst + targets.size()) {
+    CopyOrMove(targets[chosen - kMoveFirst].text, false);
+  }
+}
+
+void CBrowserRightTopView::AddNote(const NoteRecord& record) {
+  if (rows_.add(record, frame_.currentFolder().toStdString(), sentFolder_)) {
+    showRows();
+    if (currentNote() != 0) postSelectionChanged();
+  }
+}
+
+void CBrowserRightTopView::RemoveNote(const NoteRecord& record) {
+  if (record.folder != frame_.currentFolder().toStdString()) return;
+  if (rows_.remove(record.noteId)) {
+    showRows();
+    postSelectionChanged();
+  }
+}
+
+}  // namespace quorix::client::notesbrowser

@@ -1,0 +1,70 @@
+// The notes browser's preview: the current note's body, read-only.
+#include <QPainter>
+
+#include "Client/Quorix/notes/notes_store.h"
+#include "Client/Quorix/notesbrowser/browser_frame_wnd.h"
+#include "Client/Quorix/notesbrowser/browser_views.h"
+#include "Client/Quorix/notewindows/note_rich_edit.h"
+#include "Client/Quorix/settings/message_boxes.h"
+#include "Client/Quorix/widgets/colorref.h"
+#include "Client/Quorix/widgets/frame_drawing.h"
+#include "Client/Quorix/widgets/window_message.h"
+
+namespace quorix::client::notesbrowser {
+
+namespace code = notes_code;
+
+CBrowserRightBottomView::CBrowserRightBottomView(CBrowserFrameWnd& frame) : frame_(frame) {
+  body_ = new notewindows::CNoteRichEdit(this);
+  body_->noContextMenu = true;
+  body_->setReadOnly(true);
+  body_->SetBackgroundColour(kBrowserPaper);
+}
+
+void CBrowserRightBottomView::resizeEvent(QResizeEvent*) {
+  body_->setGeometry(4, 4, std::max(0, width() - 10), std::max(0, height() - 10));
+}
+
+void CBrowserRightBottomView::paintEvent(QPaintEvent*) {
+  QPainter dc(this);
+  dc.fillRect(QRect(-2, -2, width() + 2, height() + 2), widgets::colorRef(kBrowserPaper));
+  widgets::DrawBorderFrame(dc, 0, 0, width(), height() + 2, kBrowserBorder, kBrowserInnerLine, 2);
+  widgets::DrawBorderFrame(dc, 0, 0, width(), height(), kBrowserBorder, kBrowserInnerLine, 2);
+  widgets::DrawRoundCorners(dc, 2, 2, width() - 2, height() - 2, kBrowserBorder, kBrowserBorder, kBrowserBorder,
+                            kBrowserBorder, kBrowserInnerLine);
+}
+
+bool CBrowserRightBottomView::event(QEvent* e) {
+  if (e->type() == static_cast<QEvent::Type>(UM_BROWSER_SHOW_PREVIEW)) {
+    ShowPreview(static_cast<std::uint32_t>(static_cast<widgets::WindowMessageEvent*>(e)->wParam()));
+    return true;
+  }
+  return QWidget::event(e);
+}
+
+void CBrowserRightBottomView::ShowPreview(std::uint32_t noteId) {
+  if (noteId == 0) {
+    body_->setReadOnly(false);
+    body_->clear();
+    body_->setReadOnly(true);
+    return;
+  }
+  const QString folder = frame_.currentFolder();
+  if (folder.isEmpty()) return;
+  NoteRecord record;
+  compound::Storage storage;
+  compound::Stream stream;
+  {
+    auto lock = frame_.store().Lock();
+    switch (frame_.store().OpenNote(folder.toStdString(), noteId, record, storage, stream)) {
+      case code::kOpenFailed: showMessage("Unable to read note."); return;
+      case code::kNoSuchFolder: showMessage("Notes folder does not exist"); return;
+      default: break;
+    }
+    body_->StreamInBody(&stream);
+    stream.release();
+    storage.release();
+  }
+}
+
+}  // namespace quorix::client::notesbrowser

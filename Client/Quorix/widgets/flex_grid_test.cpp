@@ -1,0 +1,190 @@
+#include "Client/Quorix/widgets/flex_grid.h"
+
+#include <gtest/gtest.h>
+
+#include <QHeaderView>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTest>
+#include <memory>
+
+#include "Client/Quorix/widgets/qt_test_application.h"
+#include "Client/Quorix/widgets/screenshots.h"
+
+namespace quorix::widgets {
+namespace {
+
+class FlexGridTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testApplication();
+    grid_ = std::make_unique<CMSFlexGrid>();
+    grid_->resize(420, 200);
+  }
+  void showGrid() {
+    grid_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(grid_.get()));
+  }
+  QPoint centreOf(long row, long col) {
+    const long headerRows = grid_->GetFixedRows() > 0 ? 1 : 0;
+    return grid_->visualRect(grid_->model()->index(static_cast<int>(row - headerRows), static_cast<int>(col))).center();
+  }
+  std::unique_ptr<CMSFlexGrid> grid_;
+};
+
+TEST_F(FlexGridTest, TextArrayAddressesRowTimesColsPlusColumn) {
+  grid_->SetCols(3);
+  grid_->SetRows(4);
+  grid_->SetTextArray(2 * 3 + 1, "middle");
+  EXPECT_EQ(grid_->GetTextMatrix(2, 1), "middle");
+  EXPECT_EQ(grid_->GetTextArray(7), "middle");
+  grid_->SetTextArray(99, "outside");  // past the last cell: ignored
+  EXPECT_EQ(grid_->GetTextArray(99), "");
+  grid_->SetRow(3);
+  grid_->SetCol(2);
+  grid_->SetText("current");
+  EXPECT_EQ(grid_->GetTextMatrix(3, 2), "current");
+  // Reshaping keeps the cells that stay.
+  grid_->SetRows(3);
+  grid_->SetCols(2);
+  EXPECT_EQ(grid_->GetTextMatrix(2, 1), "middle");
+  EXPECT_EQ(grid_->GetRows(), 3);
+  EXPECT_EQ(grid_->GetCols(), 2);
+}
+
+TEST_F(FlexGridTest, FormatStringMakesTheHeaderRowAndTheColumnWidths) {
+  grid_->SetRows(3);
+  grid_->SetFormatString("Class     |Field" + QString(30, ' ') + "|>Value");
+  EXPECT_EQ(grid_->GetCols(), 3);
+  EXPECT_EQ(grid_->GetTextMatrix(0, 0), "Class     ");
+  EXPECT_EQ(grid_->model()->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString().trimmed(), "Field");
+  EXPECT_EQ(grid_->GetTextMatrix(0, 2), "Value");
+  EXPECT_GT(grid_->GetColWidth(1), grid_->GetColWidth(0));
+  EXPECT_GT(grid_->GetColWidth(0), grid_->GetColWidth(2));
+  EXPECT_TRUE(grid_->horizontalHeader()->isVisibleTo(grid_.get()));
+  grid_->SetFixedRows(0);
+  EXPECT_FALSE(grid_->horizontalHeader()->isVisibleTo(grid_.get()));
+  EXPECT_EQ(grid_->model()->rowCount(), 3);  // every row is a body row now
+}
+
+TEST_F(FlexGridTest, WidthsAreTwipsAndSurviveAReshape) {
+  ASSERT_EQ(grid_->logicalDpiX(), 96);
+  grid_->SetCols(2);
+  grid_->SetColWidth(0, 1440);
+  grid_->SetColWidth(1, 540);
+  EXPECT_EQ(grid_->horizontalHeader()->sectionSize(0), 96);
+  EXPECT_EQ(grid_->GetColWidth(1), 540);
+  grid_->SetRows(10);
+  grid_->SetCols(3);
+  EXPECT_EQ(grid_->GetColWidth(0), 1440);
+  grid_->SetRowHeightMin(400);
+  EXPECT_EQ(grid_->verticalHeader()->defaultSectionSize(), 26);
+}
+
+TEST_F(FlexGridTest, CellSettingsApplyToTheCurrentCellAndClearForgetsThem) {
+  grid_->SetCols(3);
+  grid_->SetRows(3);
+  grid_->SetRow(2);
+  grid_->SetCol(1);
+  grid_->SetCellFontBold(true);
+  grid_->SetCellForeColor(0x0000FF);
+  grid_->SetCellAlignment(flexAlignCenterCenter);
+  grid_->SetTextArray(2 * 3 + 1, "red");
+  CMSFlexGrid::CellLook look = grid_->LookOf(2, 1);
+  EXPECT_TRUE(look.bold);
+  EXPECT_EQ(look.foreColour, 0x0000FFu);
+  EXPECT_EQ(look.alignment, flexAlignCenterCenter);
+  EXPECT_FALSE(grid_->LookOf(2, 2).bold);
+  EXPECT_TRUE(grid_->LookOf(2, 0).fixed);  // the fixed column
+  EXPECT_TRUE(grid_->LookOf(0, 1).fixed);  // the fixed row
+  grid_->Clear();
+  look = grid_->LookOf(2, 1);
+  EXPECT_EQ(look.text, "");
+  EXPECT_FALSE(look.bold);
+  EXPECT_EQ(grid_->GetRows(), 3);
+}
+
+TEST_F(FlexGridTest, MarkedColumnsShowEqualNeighboursAsOneCell) {
+  grid_->SetCols(2);
+  grid_->SetRows(6);
+  grid_->SetMergeCells(flexMergeFree);
+  grid_->SetMergeCol(0, true);
+  const char* classes[] = {"Processor", "Processor", "Processor", "Memory", "Windows"};
+  for (int r = 0; r < 5; ++r) grid_->SetTextMatrix(r + 1, 0, classes[r]);
+  EXPECT_EQ(grid_->rowSpan(0, 0), 3);
+  EXPECT_EQ(grid_->rowSpan(3, 0), 1);
+  grid_->SetMergeCol(0, false);
+  EXPECT_EQ(grid_->rowSpan(0, 0), 1);
+}
+
+TEST_F(FlexGridTest, AClickMovesTheCurrentCellThenRaisesClick) {
+  grid_->SetFixedRows(0);
+  grid_->SetFixedCols(0);
+  grid_->SetCols(1);
+  grid_->SetRows(5);
+  showGrid();
+  QSignalSpy clicks(grid_.get(), &CMSFlexGrid::Click);
+  long rowSeen = -1;
+  QObject::connect(grid_.get(), &CMSFlexGrid::Click, [&] { rowSeen = grid_->GetRow(); });
+  QTest::mouseClick(grid_->viewport(), Qt::LeftButton, {}, centreOf(3, 0));
+  EXPECT_EQ(clicks.count(), 1);
+  EXPECT_EQ(rowSeen, 3);
+  EXPECT_EQ(grid_->GetMouseRow(), 3);
+  EXPECT_EQ(grid_->GetMouseCol(), 0);
+  QSignalSpy doubles(grid_.get(), &CMSFlexGrid::DblClick);
+  QTest::mouseDClick(grid_->viewport(), Qt::LeftButton, {}, centreOf(1, 0));
+  EXPECT_EQ(doubles.count(), 1);
+}
+
+TEST_F(FlexGridTest, RemoveItemDropsARowAndRedrawOffKeepsChanges) {
+  grid_->SetCols(2);
+  grid_->SetRows(4);
+  for (int r = 1; r < 4; ++r) grid_->SetTextMatrix(r, 1, QString::number(r));
+  grid_->RemoveItem(2);
+  EXPECT_EQ(grid_->GetRows(), 3);
+  EXPECT_EQ(grid_->GetTextMatrix(2, 1), "3");
+  grid_->SetRedraw(false);
+  grid_->SetTextMatrix(1, 1, "later");
+  EXPECT_FALSE(grid_->GetRedraw());
+  grid_->SetRedraw(true);
+  EXPECT_EQ(grid_->GetTextMatrix(1, 1), "later");
+}
+
+TEST_F(FlexGridTest, PaintsTheHeaderFixedColumnColoursPicturesAndMergedCells) {
+  grid_->SetRows(5);
+  grid_->SetFormatString("Type           |Name                      |State   ");
+  grid_->SetBackColorFixed(0xE0E0E0);
+  grid_->SetMergeCells(flexMergeFree);
+  grid_->SetMergeCol(0, true);
+  grid_->SetSelectionMode(flexSelectionByRow);
+  const char* rows[][3] = {{"Hard Drives", "C:", "Ready"}, {"Hard Drives", "D:", "Full"}, {"CD-ROM", "E:", ""},
+                           {"Printers", "Laser", "Busy"}};
+  for (int r = 0; r < 4; ++r) {
+    for (int c = 0; c < 3; ++c) grid_->SetTextMatrix(r + 1, c, rows[r][c]);
+  }
+  grid_->SetRow(2);
+  grid_->SetCol(2);
+  grid_->SetCellFontBold(true);
+  grid_->SetCellForeColor(0x0000FF);
+  QPixmap tick(13, 13);
+  tick.fill(Qt::white);
+  {
+    QPainter p(&tick);
+    p.setPen(QPen(Qt::darkGreen, 2));
+    p.drawLine(2, 7, 5, 10);
+    p.drawLine(5, 10, 11, 2);
+  }
+  grid_->SetRow(4);
+  grid_->SetCellPicture(tick);
+  grid_->SetCellPictureAlignment(flexAlignRightCenter);
+  grid_->SetRow(1);
+  showGrid();
+  EXPECT_TRUE(saveScreenshot(*grid_, "flex_grid"));
+  // The header cell is painted in the fixed colour, a body cell in white.
+  const QImage image = grid_->grab().toImage();
+  const QPoint header = grid_->horizontalHeader()->geometry().topLeft() + QPoint(2, 2);
+  EXPECT_EQ(image.pixelColor(header), QColor(0xE0, 0xE0, 0xE0));
+}
+
+}  // namespace
+}  // namespace quorix::widgets

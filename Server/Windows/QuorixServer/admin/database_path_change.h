@@ -1,0 +1,61 @@
+// The change of the database path from the tray's "Change Database Path"
+// dialog and the control tool: the server's own folder moves under another
+// parent folder, optionally with its whole content.
+//
+// From a parent folder F the new paths are F/quorixdb (QuorixdatabasePath),
+// F/quorixdb/db (DatabasePath) and F/quorixdb/log (LogPath). A move copies
+// the old folder into the new one and deletes the old folder afterwards.
+//
+// Invariants:
+//   - the stores' locks (notes, the two note stores, the licence table, the
+//     machine database, the alert settings, the password file) are held
+//     from before the copy until the new paths are in force, so no store
+//     changes a file that is being copied, and none writes to the old folder
+//     after its copy;
+//   - the paths change only after a complete copy; a failed copy keeps the
+//     old paths and the configuration file as they were and removes what it
+//     had copied;
+//   - a move never copies into the old folder itself, into a folder inside
+//     it or into a folder that holds it, nor into a folder that already
+//     holds files;
+//   - the configuration file keeps every line but the three path lines.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Server/Windows/QuorixServer/admin/admin_notice.h"
+
+namespace quorix::server {
+
+struct ServerContext;
+
+struct DatabasePaths {
+  std::string quorixdatabasePath;  // F/quorixdb
+  std::string databasePath;        // F/quorixdb/db
+  std::string logPath;             // F/quorixdb/log
+};
+
+// The paths below parent folder F (either separator; a drive letter lands
+// under the data root). False for an empty or relative folder.
+bool deriveDatabasePaths(std::string_view folder, DatabasePaths& out);
+
+enum class PathChangeResult {
+  Changed,              // the new paths are in force and in the configuration file
+  NotMoved,             // the copy failed: the old paths stay
+  InvalidFolder,        // no absolute folder given: nothing changed
+  InsideOldFolder,      // a move into, within or around the old folder: nothing changed
+  DestinationOccupied,  // a move into a folder that already holds files: nothing changed
+};
+
+// The dialog's "Change Path" (after its question, whose answer is move).
+// Changed: the old folder was copied (when move) and deleted, the paths
+// switched, the configuration file rewritten and read back (which reads, or
+// creates, the new folder's preferences), and the query library pointed at
+// the new database folder. notices gets every box to show, the last one
+// telling the outcome.
+PathChangeResult ChangeDatabasePath(ServerContext& context, std::string_view folder, bool move,
+                                    std::vector<AdminNotice>& notices);
+
+}  // namespace quorix::server

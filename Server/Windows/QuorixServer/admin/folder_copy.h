@@ -1,0 +1,27 @@
+// The two recursive folder operations of the database-path change: a copy
+// of a folder's whole content and the removal of a folder with its
+// content. Names that begin with "." are passed over by both. Each failure
+// that has a box adds its notice (their captions are the operations' own,
+// "Quorix Server" or "QuorixServer", without an owner).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "Server/Windows/QuorixServer/admin/admin_notice.h"
+
+namespace quorix::server {
+
+// Copies every file and folder of source into destination (made when
+// missing), files created 0600. 1 when everything was copied; 0 when the
+// source is missing, cannot be listed, holds an entry that is neither a
+// file nor a folder (nor a link to a file), or a file cannot be read or
+// written. What was copied before a failure stays: the caller removes it.
+int CopyAllFilesDir(const std::string& source, const std::string& destination, std::vector<AdminNotice>& notices);
+
+// Removes folder and everything in it. 1 when the folder is gone; 0 when
+// it cannot be listed, an entry cannot be examined or removed, or the
+// folder itself stays (entries beginning with "." keep it).
+int RemoveAllFilesDir(const std::string& folder, std::vector<AdminNotice>& notices);
+
+}  // namespace quorix::server

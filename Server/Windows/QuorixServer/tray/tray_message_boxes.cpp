@@ -1,0 +1,74 @@
+#include "Server/Windows/QuorixServer/tray/tray_message_boxes.h"
+
+#include <QMessageBox>
+#include <QMetaObject>
+#include <QThread>
+
+namespace quorix::server::tray {
+
+namespace {
+
+QMessageBox* makeBox(const QString& text, const QString& caption, const platform::MessageBoxStyle& style) {
+  auto* box = new QMessageBox;
+  box->setWindowTitle(caption);
+  box->setText(text);
+  switch (style.icon) {
+    case platform::MessageBoxIcon::Stop: box->setIcon(QMessageBox::Critical); break;
+    case platform::MessageBoxIcon::Information: box->setIcon(QMessageBox::Information); break;
+    case platform::MessageBoxIcon::Question: box->setIcon(QMessageBox::Question); break;
+    case platform::MessageBoxIcon::Warning: box->setIcon(QMessageBox::Warning); break;
+    case platform::MessageBoxIcon::None: break;
+  }
+  // A system-modal box stays above every other window.
+  if (style.systemModal) box->setWindowFlag(Qt::WindowStaysOnTopHint);
+  switch (style.buttons) {
+    case platform::MessageBoxButtons::Ok: box->setStandardButtons(QMessageBox::Ok); break;
+    case platform::MessageBoxButtons::YesNo:
+      box->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+      box->setDefaultButton(style.secondButtonIsDefault ? QMessageBox::No : QMessageBox::Yes);
+      break;
+    case platform::MessageBoxButtons::OkCancel:
+      box->setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+      box->setDefaultButton(style.secondButtonIsDefault ? QMessageBox::Cancel : QMessageBox::Ok);
+      break;
+  }
+  return box;
+}
+
+platform::MessageBoxAnswer answerOf(int button) {
+  switch (button) {
+    case QMessageBox::Yes: return platform::MessageBoxAnswer::Yes;
+    case QMessageBox::No: return platform::MessageBoxAnswer::No;
+    case QMessageBox::Cancel: return platform::MessageBoxAnswer::Cancel;
+    default: return platform::MessageBoxAnswer::Ok;
+  }
+}
+
+}  // namespace
+
+platform::MessageBoxAnswer TrayMessageBoxes::show(std::string_view text, std::string_view caption,
+                                                  const platform::MessageBoxStyle& style) {
+  const QString qtext = QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
+  const QString qcaption = QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size()));
+  if (QThread::currentThread() == home_->thread()) {
+    QMessageBox* box = makeBox(qtext, qcaption, style);
+    ++open_;
+    const int pressed = box->exec();
+    --open_;
+    delete box;
+    return answerOf(pressed);
+  }
+  ++open_;
+  QMetaObject::invokeMethod(
+      home_,
+      [this, qtext, qcaption, style] {
+        QMessageBox* box = makeBox(qtext, qcaption, style);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        QObject::connect(box, &QMessageBox::finished, [this] { --open_; });
+        box->show();
+      },
+      Qt::QueuedConnection);
+  return platform::defaultAnswer(style);
+}
+
+}  // namespace quorix::server::tray

@@ -1,0 +1,32 @@
+// The server's message boxes on the desktop. A box asked for on the tray's
+// thread is modal and answers with the button pressed; a box from another
+// thread (the start-up, a request) is shown on the tray's thread without
+// waiting for it, and answers with its default button, so that no worker
+// ever waits on the desktop. While any box is up the tray counts as busy.
+#pragma once
+
+#include <atomic>
+
+#include "Platform/message_box.h"
+
+class QObject;
+
+namespace quorix::server::tray {
+
+class TrayMessageBoxes final : public platform::MessageBoxPresenter {
+ public:
+  // Boxes from other threads are shown through the event loop of home's thread.
+  explicit TrayMessageBoxes(QObject* home) : home_(home) {}
+
+  platform::MessageBoxAnswer show(std::string_view text, std::string_view caption,
+                                  const platform::MessageBoxStyle& style) override;
+
+  // How many boxes are up now.
+  int openBoxes() const { return open_.load(); }
+
+ private:
+  QObject* home_;
+  std::atomic<int> open_{0};
+};
+
+}  // namespace quorix::server::tray

@@ -1,0 +1,205 @@
+// The tray window on the offscreen platform: its menu, the one-dialog rule,
+// the timers, and Exit from the menu against a server running in the test.
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <atomic>
+
+#include "Common/byte_codec.h"
+#include "Common/wire_codes.h"
+#include "Platform/datagram.h"
+#include "Platform/wake_signal.h"
+#include "Server/Windows/QuorixServer/admin/tray_commands.h"
+#include "Server/Windows/QuorixServer/testing/answering_boxes.h"
+#include "Server/Windows/QuorixServer/testing/loopback_server.h"
+#include "Server/Windows/QuorixServer/testing/server_test_support.h"
+#include "Server/Windows/QuorixServer/tray/tray_pictures.h"
+#include "Server/Windows/QuorixServer/tray/tray_test_support.h"
+#include "Server/Windows/QuorixServer/tray/tray_window.h"
+
+namespace quorix::server::tray {
+namespace {
+
+using namespace std::chrono_literals;
+
+class TrayWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing::testApplication();
+    context().boxes = &boxes_;
+    folder_.useLogFolder();
+  }
+  ServerContext& context() { return folder_.context(); }
+  TrayHooks hooks() {
+    return {[this] { ++exitSequences_; }, [this] { ++quits_; }, nullptr};
+  }
+
+  ServerTestFolder folder_;
+  server::testing::AnsweringBoxes boxes_;
+  std::atomic<int> exitSequences_{0};
+  std::atomic<int> quits_{0};
+};
+
+std::vector<std::pair<int, QString>> entriesOf(const QMenu& menu) {
+  std::vector<std::pair<int, QString>> entries;
+  for (QAction* action : menu.actions()) entries.emplace_back(action->data().toInt(), action->text());
+  return entries;
+}
+
+TEST_F(TrayWindow, TheMenuListsItsCommandsAndGreysTheUpdateUntilReady) {
+  ServerTrayWindow window(context(), hooks());
+  std::unique_ptr<QMenu> menu = window.buildMenu();
+  const std::vector<std::pair<int, QString>> expected = {
+      {40009, "Preferences..."},       {40007, "Configure Alerts..."}, {40006, "Configure Password..."},
+      {40003, "Update Quorix Database"}, {40008, "Change Database Path"}, {40005, "About..."},
+      {40004, "Exit"}};
+  EXPECT_EQ(entriesOf(*menu), expected);
+  EXPECT_FALSE(menu->actions()[3]->isEnabled());
+  EXPECT_TRUE(menu->actions()[6]->isEnabled());
+  ASSERT_TRUE(testing::saveScreenshot(*menu, "server_tray_menu_starting"));
+
+  context().state.markReady();
+  menu = window.buildMenu();
+  EXPECT_TRUE(menu->actions()[3]->isEnabled());
+  ASSERT_TRUE(testing::saveScreenshot(*menu, "server_tray_menu_ready"));
+}
+
+TEST_F(TrayWindow, TheIconAndTipFollowTheStartUpFromAnyThread) {
+  ServerTrayWindow window(context(), hooks());
+  EXPECT_TRUE(window.AddTrayIcon(kIconStarting, kTipStartingUp));
+  std::thread([&] { window.ModifyIcon(kIconReady, kTipReady); }).join();
+  EXPECT_EQ(window.tip(), kTipReady);
+  EXPECT_EQ(window.icon(), kIconReady);
+  EXPECT_TRUE(window.ModifyIcon(kIconReady, std::string(80, 't')));
+  EXPECT_EQ(window.tip().size(), 63u);
+
+  // The two icons, side by side at two sizes.
+  QWidget icons;
+  auto* row = new QHBoxLayout(&icons);
+  for (int icon : {kIconStarting, kIconReady}) {
+    for (int size : {16, 32}) {
+      auto* label = new QLabel;
+      label->setPixmap(trayIconPicture(icon).pixmap(size, size));
+      row->addWidget(label);
+    }
+  }
+  ASSERT_TRUE(testing::saveScreenshot(icons, "server_tray_icons"));
+}
+
+TEST_F(TrayWindow, OneDialogAtATimeAndNoMenuWhileItIsUp) {
+  ServerTrayWindow window(context(), hooks());
+  EXPECT_FALSE(window.busy());
+  window.runCommand(kCommandAbout);
+  QDialog* about = window.openDialog(kCommandAbout);
+  ASSERT_NE(about, nullptr);
+  EXPECT_TRUE(window.busy());
+  ASSERT_TRUE(testing::saveScreenshot(*about, "server_tray_about_from_menu"));
+  window.runCommand(kCommandAbout);  // the open box comes to the front instead
+  EXPECT_EQ(window.openDialog(kCommandAbout), about);
+  EXPECT_FALSE(window.rightClick());  // busy: no menu
+  about->accept();
+  EXPECT_TRUE(testing::processEventsUntil([&] { return !window.busy(); }));
+
+  window.runCommand(kCommandPreferences);
+  QDialog* preferences = window.openDialog(kCommandPreferences);
+  ASSERT_NE(preferences, nullptr);
+  EXPECT_EQ(preferences->windowModality(), Qt::ApplicationModal);
+  ASSERT_TRUE(testing::saveScreenshot(*preferences, "server_tray_preferences_from_menu"));
+  preferences->reject();
+  EXPECT_TRUE(testing::processEventsUntil([&] { return window.openDialog(kCommandPreferences) == nullptr; }));
+}
+
+TEST_F(TrayWindow, ADialogThatCannotOpenLeavesTheMenuUsable) {
+  TrayHooks failing = hooks();
+  failing.makeDialog = [](int) -> QDialog* { return nullptr; };
+  ServerTrayWindow window(context(), failing);
+  for (int command : {kCommandAbout, kCommandConfigurePassword}) {
+    window.runCommand(command);
+    EXPECT_EQ(window.openDialog(command), nullptr);
+    EXPECT_FALSE(window.busy());
+  }
+  const std::string errors = readText(context().settings.current().logPath + "error.log");
+  EXPECT_NE(errors.find("\"WndProc\":DialogBox() failed:40005:"), std::string::npos);
+}
+
+TEST_F(TrayWindow, TheTimersRunOnTheWindowWithTheirPeriods) {
+  ServerTrayWindow window(context(), hooks());
+  window.SetupTimer(TimerPeriods{});
+  EXPECT_EQ(window.timerInterval(kServTimer), 20'000);
+  EXPECT_EQ(window.timerInterval(kMgrTimer), 30'000);
+  EXPECT_EQ(window.timerInterval(kExecTimer), 3'600'000);
+  EXPECT_EQ(window.timerInterval(kSystemTimeTimer), 120'000);
+
+  // An expiry does the timer's work: SERVERUP from ServTimer.
+  platform::Socket clientPort;
+  std::uint16_t port = 0;
+  ASSERT_TRUE(server::testing::openLoopbackClientPort(clientPort, port));
+  context().endpoints = server::testing::loopbackEndpoints(port);
+  window.SetupTimer({20ms, 1h, 1h, 1h});  // set again: the same four timers, faster
+  EXPECT_EQ(window.timerInterval(kServTimer), 20);
+  bool serverUp = false;
+  EXPECT_TRUE(testing::processEventsUntil([&] {
+    if (platform::waitReadable(clientPort.fd(), nullptr, 0ms) == platform::WaitOutcome::Readable) {
+      std::vector<std::uint8_t> buffer(64);
+      platform::ReceivedDatagram datagram;
+      if (platform::receiveDatagram(clientPort, buffer, datagram).ok() && datagram.size == 2) {
+        serverUp = loadU16(buffer.data()) == SERVERUP;
+      }
+    }
+    return serverUp;
+  }));
+}
+
+TEST_F(TrayWindow, UpdateTellsItAndExitAsksFirst) {
+  ServerTrayWindow window(context(), hooks());
+  context().state.markReady();
+  window.runCommand(kCommandUpdateDatabase);
+  boxes_.answerQuestionsWith(platform::MessageBoxAnswer::No);
+  window.runCommand(kCommandExit);
+  EXPECT_EQ(exitSequences_.load(), 0);
+  EXPECT_EQ(quits_.load(), 0);
+  const std::vector<std::string> expected = {"Quorix Database updated", "Are you sure you want to exit QuorixServer?"};
+  EXPECT_EQ(boxes_.texts(), expected);
+  const server::testing::ShownBox question = boxes_.shown().back();
+  EXPECT_EQ(question.caption, "QuorixServer");
+  EXPECT_EQ(question.style.buttons, platform::MessageBoxButtons::YesNo);
+  EXPECT_EQ(question.style.icon, platform::MessageBoxIcon::Question);
+  EXPECT_TRUE(question.style.systemModal);
+}
+
+// Exit from the menu against a whole server: server.log gets "Server is DOWN - "
+// and the clients get SERVERDOWN.
+TEST_F(TrayWindow, ExitFromTheMenuLogsAndBroadcastsServerDown) {
+  server::testing::LoopbackServer server(context());
+  std::unique_ptr<ServerTrayWindow> window;
+  window = std::make_unique<ServerTrayWindow>(
+      context(), TrayHooks{[&] { server.core().RunExitSequence(); }, [this] { ++quits_; }, nullptr});
+  context().tray = window.get();
+  context().timers = window.get();
+  ASSERT_EQ(server.start(), StartOutcome::Ready);
+  EXPECT_TRUE(testing::processEventsUntil([&] { return window->timerInterval(kServTimer) == 20'000; }));
+  EXPECT_EQ(window->tip(), kTipReady);
+
+  window->runCommand(kCommandExit);  // the boxes answer Yes
+  EXPECT_EQ(quits_.load(), 1);
+  EXPECT_TRUE(context().state.stopping());
+  const std::string serverLog = readText(context().settings.current().logPath + "server.log");
+  EXPECT_NE(serverLog.find("WndProc:Server is DOWN - :"), std::string::npos) << serverLog;
+  bool serverDown = false;
+  while (!serverDown && platform::waitReadable(server.clientPort().fd(), nullptr, 2000ms) ==
+                            platform::WaitOutcome::Readable) {
+    std::vector<std::uint8_t> buffer(512);
+    platform::ReceivedDatagram datagram;
+    if (!platform::receiveDatagram(server.clientPort(), buffer, datagram).ok()) continue;
+    serverDown = datagram.size == 2 && loadU16(buffer.data()) == SERVERDOWN;
+  }
+  EXPECT_TRUE(serverDown);
+  context().tray = nullptr;
+  context().timers = nullptr;
+}
+
+}  // namespace
+}  // namespace quorix::server::tray
