@@ -1,7 +1,8 @@
 // The configuration file qxserver.conf (config/config_file.h) and the
 // preferences file: any text applies to the settings without harm; the
 // template written from the settings it gave parses to the same paths; any
-// preferences bytes read as a record that encodes to their first 8 bytes.
+// preferences bytes read as a record that encodes to their first 8 bytes,
+// the log size capped at its limit, and reads back as the same record.
 #include <algorithm>
 
 #include "Server/Windows/QuorixServer/config/config_file.h"
@@ -19,9 +20,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   QX_FUZZ_CHECK(again.databasePath == settings.databasePath && again.quorixdatabasePath == settings.quorixdatabasePath);
 
   const PreferencesRecord record = decodePreferences(data, size);
+  QX_FUZZ_CHECK(record.maxLogMB <= kMaxLogMBLimit);
   const auto encoded = encodePreferences(record);
   std::uint8_t first[kPreferencesBytes] = {};
   std::copy_n(data, std::min(size, kPreferencesBytes), first);
-  QX_FUZZ_CHECK(std::equal(encoded.begin(), encoded.end(), first));
+  QX_FUZZ_CHECK(std::equal(encoded.begin(), encoded.begin() + 4, first));
+  const PreferencesRecord back = decodePreferences(encoded.data(), encoded.size());
+  QX_FUZZ_CHECK(back.timeSyncOption == record.timeSyncOption && back.maxLogMB == record.maxLogMB);
+  const PreferencesRecord stored = decodePreferences(first, kPreferencesBytes);
+  if (stored.maxLogMB < kMaxLogMBLimit) QX_FUZZ_CHECK(std::equal(encoded.begin(), encoded.end(), first));
   return 0;
 }

@@ -34,7 +34,7 @@ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_FLAGS="-fsanitize=fuzzer-no-link $sanitizers" \
   -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link $sanitizers" \
   -DCMAKE_EXE_LINKER_FLAGS="$sanitizers" -DCMAKE_SHARED_LINKER_FLAGS="$sanitizers"
-cmake --build build-fuzz --target fuzz_targets --parallel "$(nproc)"
+cmake --build build-fuzz --target fuzz_targets --parallel 4
 
 targets="${FUZZ_TARGETS:-$(ls fuzz/corpus)}"
 mkdir -p build-fuzz/crashes build-fuzz/logs
