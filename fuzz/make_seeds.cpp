@@ -16,6 +16,7 @@
 #include "Common/administrator_account.h"
 #include "Common/byte_codec.h"
 #include "Common/note_frame.h"
+#include "Common/remote_install.h"
 #include "Common/time_layouts.h"
 #include "Common/wire_codes.h"
 #include "Platform/clock.h"
@@ -24,6 +25,7 @@
 #include "Platform/settings/settings_file.h"
 #include "Platform/testing/temp_folder.h"
 #include "Server/Windows/QuorixQuery/testing/machine_fixture.h"
+#include "Server/Windows/QuorixServer/admin/control_protocol.h"
 #include "Server/Windows/QuorixServer/config/config_file.h"
 #include "Server/Windows/QuorixServer/config/preferences_file.h"
 #include "Server/Windows/QuorixServer/licences/alert_settings.h"
@@ -334,6 +336,39 @@ void timeAndSystem() {
                   bytesOf("8086  Intel Corporation\n\t1237  440FX - 82441FX PMC [Natoma]\n")}));
 }
 
+void remoteInstallAndControl() {
+  Bytes bytes;
+  (void)writeRemoteInstallRequest({0, "Viewer 2", "pc2;pc3", {"\\\\pc1\\share\\viewer.cfg"},
+                                   {"\\\\pc1\\share\\setup.sh"}},
+                                  bytes);
+  seed("remote_install", "request", bytes);
+  (void)writeRemoteInstallOrder({7, "Viewer 2", {"\\\\pc1\\share\\viewer.cfg"}, {"\\\\pc1\\share\\setup.sh"}},
+                                bytes);
+  seed("remote_install", "order", bytes);
+  (void)writeRemoteInstallAck({7, "Viewer 2", EXEC_PASSED, ""}, bytes);
+  seed("remote_install", "ack", bytes);
+
+  server::ControlRequest alerts;
+  alerts.command = server::ControlCommand::SetAlerts;
+  alerts.alerts.noteOn = true;
+  alerts.alerts.noteRecipients = "pc1;pc2";
+  alerts.alerts.port = "25";
+  (void)server::encodeControlRequest(alerts, bytes);
+  seed("control_protocol", "set-alerts", bytes);
+  server::ControlRequest move;
+  move.command = server::ControlCommand::ChangeDatabasePath;
+  move.folder = "/srv/quorixdb";
+  move.move = true;
+  (void)server::encodeControlRequest(move, bytes);
+  seed("control_protocol", "move-database", bytes);
+  (void)server::encodeControlReply({true, {"QuorixServer: Ready", "Time sync: on"}}, bytes);
+  seed("control_protocol", "reply", bytes);
+
+  seed("calendar_history", "items",
+       bytesOf("/* history */\n#include <stdio.h>\n01/01\tA new year begins, 1901\n"
+               "02/29\tA leap day,\n\tcontinued, 44BC\n\n12/31\tThe year ends\n"));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -349,6 +384,7 @@ int main(int argc, char** argv) {
   clientFiles();
   serverFiles();
   timeAndSystem();
+  remoteInstallAndControl();
   std::printf("%d seeds written\n", gWritten);
   return 0;
 }
