@@ -2,14 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <random>
+#include <thread>
 
 #include "Server/Windows/QuorixServer/licences/software_list_builder.h"
 #include "Server/Windows/QuorixServer/licences/text_case.h"
 
 #include "Common/byte_codec.h"
 #include "Common/wire_codes.h"
+#include "Platform/testing/eventually.h"
 #include "Server/Windows/QuorixServer/testing/server_test_support.h"
 #include "Server/Windows/QuorixServer/licences/software_test_support.h"
 #include "Server/Windows/QuorixServer/licences/swinfo_file.h"
@@ -62,23 +66,6 @@ TEST_F(SoftwareTable, InsertKeepsCaselessOrderAndCountsEveryOccurrence) {
   EXPECT_EQ(list[2].name, "Zeta");
 }
 
-// The list that inserting every occurrence into the sorted list, one by
-// one with a walk from its start, gives: what the builder must equal.
-void insertByWalking(SoftwareList& list, const std::string& name, const std::string& machine) {
-  auto place = list.begin();
-  while (place != list.end() && compareNoCase(place->name, name) < 0) ++place;
-  if (place != list.end() && equalsNoCase(place->name, name)) {
-    ++place->installations;
-    place->pcs += machine + ";";
-    return;
-  }
-  SwNode node;
-  node.name = name;
-  node.installations = 1;
-  node.pcs = machine + ";";
-  list.insert(place, std::move(node));
-}
-
 struct BuilderCase {
   const char* name;
   SoftwareList stored;
@@ -111,7 +98,7 @@ TEST(SoftwareListBuilder, GivesTheListOfOneByOneInsertion) {
     SoftwareList expected = c.stored;
     SoftwareListBuilder builder(c.stored);
     for (const auto& [title, machine] : c.occurrences) {
-      insertByWalking(expected, title, machine);
+      InsertToSoftwareList(expected, title, machine);
       builder.add(title, machine);
     }
     EXPECT_EQ(encodeSoftwareInfo(builder.finish()), encodeSoftwareInfo(expected));
@@ -127,7 +114,7 @@ TEST(SoftwareListBuilder, ManyRandomTitlesGiveTheSameBytes) {
     return title;
   };
   SoftwareList stored;
-  for (int i = 0; i < 40; ++i) insertByWalking(stored, randomTitle(), "old");
+  for (int i = 0; i < 40; ++i) InsertToSoftwareList(stored, randomTitle(), "old");
   for (SwNode& node : stored) {
     node.installations = 0;
     node.pcs.clear();
@@ -138,7 +125,7 @@ TEST(SoftwareListBuilder, ManyRandomTitlesGiveTheSameBytes) {
   for (int i = 0; i < 3000; ++i) {
     const std::string title = randomTitle();
     const std::string machine = "pc" + std::to_string(random() % 50);
-    insertByWalking(expected, title, machine);
+    InsertToSoftwareList(expected, title, machine);
     builder.add(title, machine);
   }
   EXPECT_EQ(encodeSoftwareInfo(builder.finish()), encodeSoftwareInfo(expected));
@@ -153,7 +140,7 @@ TEST(SoftwareListBuilder, EveryByteFoldsAsTheComparisonDoes) {
     for (const std::string& prefix : {std::string(), std::string("Abcdefgh")}) {
       for (int variant : {b, b ^ 0x20}) {
         const std::string name = prefix + static_cast<char>(variant);
-        insertByWalking(expected, name, "pc");
+        InsertToSoftwareList(expected, name, "pc");
         builder.add(name, "pc");
       }
     }
@@ -186,6 +173,42 @@ TEST_F(SoftwareTable, AStopBetweenRecordsAbandonsTheRefreshAndKeepsTheTable) {
   EXPECT_FALSE(stepRan);
   EXPECT_EQ(readText(softwareInfoFilePath(context())), stored);
   EXPECT_EQ(before.size(), 1u);
+}
+
+TEST_F(SoftwareTable, AStopDuringALongBuildEndsItAtOnceAndKeepsTheTable) {
+  addMachine("pc0", {"Editor"});
+  refresh();
+  const std::string stored = readText(softwareInfoFilePath(context()));
+  std::vector<std::string> titles;
+  for (int i = 0; i < 150; ++i) titles.push_back("Program Title " + std::to_string(i));
+  const std::string record = recordBytes(titles);
+  for (int pc = 1; pc <= 3000; ++pc) writeText(context().settings.current().databasePath + "/pc" + std::to_string(pc), record);
+
+  std::atomic<std::uint32_t> result{0};
+  std::atomic<bool> stepRan{false};
+  std::thread refresher([&] {
+    result = RefreshSoftwareTable(context(), [&](const SoftwareList&, const std::vector<std::uint8_t>&) {
+      stepRan = true;
+      return true;
+    });
+  });
+  // The build holds the machine database's lock while it reads the records.
+  std::recursive_mutex& database = context().locks.machineDatabase;
+  const bool building = quorix::testing::eventually(
+      [&] {
+        if (!database.try_lock()) return true;
+        database.unlock();
+        return false;
+      },
+      std::chrono::seconds(10), std::chrono::milliseconds(0));
+  const auto stopped = std::chrono::steady_clock::now();
+  context().state.beginStopping();
+  refresher.join();
+  ASSERT_TRUE(building);
+  EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::milliseconds(500));
+  EXPECT_EQ(result.load(), kResultError);
+  EXPECT_FALSE(stepRan.load());
+  EXPECT_EQ(readText(softwareInfoFilePath(context())), stored);
 }
 
 TEST_F(SoftwareTable, NothingToCountIsAFailureAndWritesNothing) {
