@@ -28,6 +28,10 @@ enum WireCode : std::uint16_t {
   MESSAGE_ACK = 0x1011,
   COPY_EXECUTE_APP = 0x1012,
   COPY_EXECUTE_APP_ACK = 0x1013,
+  // The outcome a client reports for a copy-and-execute order.
+  COPY_FAILED = 0x1014,
+  EXEC_FAILED = 0x1015,
+  EXEC_PASSED = 0x1016,
   CLIENT_DOWN = 0x1017,
   GETVERSION = 0x1018,
   API_FINDSERVER = 0x1020,

@@ -189,4 +189,23 @@ SettingsResult SettingsStore::createSection(std::string_view section) {
   return commitLocked(std::move(next));
 }
 
+SettingsResult SettingsStore::replaceSection(std::string_view section,
+                                             const std::vector<std::pair<std::string, std::string>>& values) {
+  if (!isValidSettingName(section)) return SettingsResult::BadName;
+  SettingSection replacement{std::string(section), {}};
+  for (const auto& [name, value] : values) {
+    if (!isValidSettingName(name)) return SettingsResult::BadName;
+    replacement.entries.push_back(SettingEntry{name, value});
+  }
+  std::lock_guard lock(mutex_);
+  std::vector<SettingSection> next = sections_;
+  if (SettingSection* s = findSection(next, section)) {
+    replacement.name = s->name;
+    *s = std::move(replacement);
+  } else {
+    next.push_back(std::move(replacement));
+  }
+  return commitLocked(std::move(next));
+}
+
 }  // namespace quorix::settings

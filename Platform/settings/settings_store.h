@@ -64,6 +64,10 @@ class SettingsStore {
   SettingsResult writeString(std::string_view section, std::string_view name, std::string_view value);
   SettingsResult deleteValue(std::string_view section, std::string_view name);
   SettingsResult createSection(std::string_view section);
+  // Makes section hold exactly these string values (created when absent),
+  // in one rewrite of the file: a crash leaves the old values or the new.
+  SettingsResult replaceSection(std::string_view section,
+                                const std::vector<std::pair<std::string, std::string>>& values);
 
  private:
   const SettingEntry* findEntryLocked(std::string_view section, std::string_view name) const;

@@ -88,6 +88,24 @@ TEST_F(SettingsStoreTest, DeleteRemovesOnlyThatValue) {
   EXPECT_EQ(again.valueNames("TimeZones"), (std::vector<std::string>{"New York"}));
 }
 
+TEST_F(SettingsStoreTest, ReplaceSectionSetsExactlyTheGivenValuesInOneWrite) {
+  SettingsStore store;
+  ASSERT_EQ(store.open(path_), SettingsResult::Ok);
+  ASSERT_EQ(store.writeString("TimeZones", "Tokyo", ""), SettingsResult::Ok);
+  ASSERT_EQ(store.writeDword("Default", "TimeSync", 1), SettingsResult::Ok);
+  ASSERT_EQ(store.replaceSection("timezones", {{"Xi'an", ""}, {"New York", ""}}), SettingsResult::Ok);
+  SettingsStore again;
+  ASSERT_EQ(again.open(path_), SettingsResult::Ok);
+  EXPECT_EQ(again.valueNames("TimeZones"), (std::vector<std::string>{"Xi'an", "New York"}));
+  EXPECT_EQ(again.readDword("Default", "TimeSync"), std::optional<std::uint32_t>(1));
+  ASSERT_EQ(store.replaceSection("TimeZones", {}), SettingsResult::Ok);
+  EXPECT_TRUE(store.hasSection("TimeZones"));
+  EXPECT_TRUE(store.valueNames("TimeZones").empty());
+  const std::string before = readFile();
+  EXPECT_EQ(store.replaceSection("TimeZones", {{"Good", ""}, {"a=b", ""}}), SettingsResult::BadName);
+  EXPECT_EQ(readFile(), before);
+}
+
 TEST_F(SettingsStoreTest, BadNamesAreRefusedWithoutTouchingTheFile) {
   SettingsStore store;
   ASSERT_EQ(store.open(path_), SettingsResult::Ok);

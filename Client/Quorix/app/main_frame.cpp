@@ -22,7 +22,12 @@
 #include "Client/Quorix/app/frame_events.h"
 #include "Client/Quorix/app/frame_timers.h"
 #include "Client/Quorix/settings/message_boxes.h"
+#include "Client/Quorix/app/about_dlg.h"
+#include "Client/Quorix/app/frame_chronivo.h"
 #include "Client/Quorix/app/tray_menu.h"
+#include "Client/Quorix/companions/companions.h"
+#include "Client/Quorix/preferences/preferences_sheet.h"
+#include "Client/Quorix/remoteinstall/remote_execute_dlg.h"
 #include "Client/Quorix/notesbrowser/browser_frame_wnd.h"
 #include "Client/Quorix/inventory/admin_login.h"
 #include "Client/Quorix/inventory/keyed_record_file.h"
@@ -37,6 +42,8 @@
 #include "Client/Quorix/widgets/busy_dlg.h"
 #include "Client/Quorix/widgets/colorref.h"
 #include "Client/Quorix/widgets/window_message.h"
+#include "Client/Quorix/worldclock/world_clock_tip.h"
+#include "Platform/clock.h"
 #include "Common/wire_codes.h"
 #include "Platform/file_io.h"
 #include "Platform/host_names.h"
@@ -132,10 +139,72 @@ CMainFrame::CMainFrame(QWidget* parent, std::function<ServerTarget()> target)
   startFrameTimer(IDT_REMINDER_REBUILD, kReminderRebuildMs);
   startFrameTimer(IDT_REMINDER_REBUILD_LATE, kReminderRebuildLateMs);
   startFrameTimer(IDT_REMINDER_CHECK_CATCHUP, kReminderCheckCatchupMs);
+  remoteInstaller_ = std::make_unique<CRemoteInstaller>(realRemoteInstallEnvironment(kServerTcpPort));
+  // Without a tip window the world-clock tip is never built.
+  tip_ = std::make_unique<widgets::CTipWnd>();
+  if (!tip_->Create(this, 0x30001)) tip_.reset();
+  chronivoHost_ = std::make_unique<FrameChronivoHost>(
+      this, FrameChronivoHost::Hooks{
+                [this](int periodMs) { setTimer(IDT_CHRONIVO_FETCH, periodMs); },
+                [this] { killTimer(IDT_CHRONIVO_FETCH); },
+                [this](int command) {
+                  QCoreApplication::postEvent(
+                      this, new PrivateMessageEvent(PrivateMessage::UM_CHRONIVO_COMMAND, command, 0));
+                }});
+  chronivo_ = std::make_unique<ChronivoFetch>(*chronivoHost_, CallChronivoLibrary, [this](bool manual, ChronivoItem item) {
+    {
+      std::lock_guard lock(chronivoItemMutex_);
+      chronivoItem_ = std::move(item);
+    }
+    QCoreApplication::postEvent(this, new PrivateMessageEvent(PrivateMessage::UM_CHRONIVO_READY, manual ? 1 : 0, 0));
+  });
   watchClockChanges();
 }
 
+void CMainFrame::setServerTcpPort(std::uint16_t port) {
+  remoteInstaller_ = std::make_unique<CRemoteInstaller>(realRemoteInstallEnvironment(port));
+}
+
+void CMainFrame::startChronivo() { chronivo_->Start(); }
+
+void CMainFrame::ShowWorldClockTip(bool keepSize) {
+  if (!tip_) return;
+  const QPoint cursor = QCursor::pos();
+  const QRect rect(cursor.x() - 1, cursor.y() - 1, 2, 2);
+  tip_->freeMode = true;
+  tip_->Activate(false);
+  QRect size;
+  const bool hadTool = tip_->GetToolCount() > 0 && tip_->GetToolSize(0, size);
+  if (tip_->GetToolCount() > 0) tip_->DelTool(this, 0);
+  bool timeSync = true, showInfo = true, show24Hour = false, showHolidays = true;
+  GetTimeSyncSettings(&timeSync, &showInfo, &show24Hour, &showHolidays);
+  widgets::TipContent content;
+  if (BuildWorldClockText(content, platform::RealClock().now(), ChosenCityRows(applicationProfile()),
+                          {show24Hour, showHolidays}) == 0) {
+    return;
+  }
+  tip_->SetBorderColor(0xC08000);
+  tip_->SetTipBkColor(0xFFF4DD);
+  tip_->SetBorderWidth(2);
+  tip_->SetMaxTipWidth(600);
+  tip_->AddTool(this, content, rect, 0);
+  if (hadTool && keepSize) {
+    tip_->SetToolSize(0, size);
+  } else {
+    tip_->RecalcToolSize(0);
+  }
+  tip_->Activate(true);
+}
+
+void CMainFrame::rebuildWorldClockTip(bool keepSize) {
+  if (!tip_) return;
+  tip_->Hide();
+  ShowWorldClockTip(keepSize);
+  tip_->Hide();
+}
+
 CMainFrame::~CMainFrame() {
+  chronivo_.reset();  // waits for a running fetch, whose post then goes nowhere
   if (views::adminHost() == this) views::setAdminHost(nullptr);
   reminderScheduler_.OnFrameDestroyed();
 }
@@ -246,14 +315,21 @@ void CMainFrame::registerCommands() {
       {ID_MESSAGE, [this] { postCommand(ID_NEW_NOTE); }},
       {ID_UPDATE_DATABASE, [this] { onUpdateDatabase(); }},
       {ID_MY_NETWORK, [this] { onMyNetwork(); }},
-      {ID_SETTINGS, [this] { runUnderFlag(preferencesOpen_, [] {}); }},
-      {ID_BACKUP, [this] { onBackup(1); }},
+      {ID_REMOTE_INSTALL, [this] { onRemoteInstall(); }},
+      {ID_SETTINGS, [this] { onSettings(); }},
+      {ID_BACKUP, [this] { onBackup(); }},
       {ID_EXIT_TO_TRAY, [this] { hide(); }},
       {ID_TRACKER,
        [] {
-         Profile* profile = applicationProfile();
-         const std::string program = profile ? profile->GetMachineString(kTrackerKey, kTrackerValue) : "";
-         if (program.empty()) showMessage("Unable to start Pendrake.", MessageBoxButtons::Ok, MessageBoxIcon::Information);
+         if (StartTrackerProgram(applicationProfile()) == 0) {
+           showMessage("Unable to start Pendrake.", MessageBoxButtons::Ok, MessageBoxIcon::Information);
+         }
+       }},
+      {ID_CHRONIVO, [this] { chronivo_->OnChronivoCommand(); }},
+      {ID_APP_ABOUT,
+       [this] {
+         CAboutDlg about(this);
+         about.exec();
        }},
       {ID_EMPTY_32798, [] {}},
       {ID_CLEAR_QUERY, [this] { onClearQuery(); }},
@@ -439,18 +515,65 @@ void CMainFrame::remoteInstall(std::vector<std::uint8_t> payload) {
                                                             std::move(payload)));
 }
 
-void CMainFrame::backupRequested() { QMetaObject::invokeMethod(this, [this] { onBackup(0); }, Qt::QueuedConnection); }
+void CMainFrame::backupRequested() {
+  // A request from the network never opens a box: a failure is logged.
+  int error = 0;
+  if (!StartBackupProgram(kBackupByServer, &error)) LogError("Unable to execute backup.", error);
+}
 
-void CMainFrame::onBackup(std::uint32_t marker) {
-  RestoreWorkingDirectory();
-  platform::File file;
-  // Created as the C library creates files: read-write for all, less the umask.
-  if (platform::openFile(WorkingFilePath("BackUp"), platform::OpenMode::WriteEmptied, file, 0666).ok()) {
-    const unsigned char bytes[4] = {static_cast<unsigned char>(marker), 0, 0, 0};
-    (void)file.writeAll(bytes, sizeof bytes);
+void CMainFrame::onBackup() {
+  if (!StartBackupProgram(kBackupByUser)) {
+    showMessage("Unable to execute backup.", MessageBoxButtons::Ok, MessageBoxIcon::Information);
   }
-  // The backup companion Stashkeep is not part of this system on Linux.
-  showMessage("Unable to execute backup.", MessageBoxButtons::Ok, MessageBoxIcon::Information);
+}
+
+void CMainFrame::onRemoteInstall() {
+  CRemoteExecuteDlg dialog(this);
+  if (dialog.exec() != QDialog::Accepted) return;
+  const RemoteExecuteOrder& order = dialog.order();
+  if (remoteInstaller_->SendRequest(order.filesToCopy, order.filesToExecute, order.name, order.pcNames) == 0) {
+    showMessage("Unable to do remote install.", MessageBoxButtons::Ok, MessageBoxIcon::Information);
+  }
+}
+
+void CMainFrame::onSettings() {
+  runUnderFlag(preferencesOpen_, [this] {
+    CPreferencesSheet sheet(this);
+    // The next showing of the world clock uses the new cities and formats.
+    sheet.timeSync()->afterSave = [this] { rebuildWorldClockTip(false); };
+    CSettingOptions* options = sheet.options();
+    options->sampleExists = [this] { return !noClutterSample_.isNull(); };
+    options->openSample = [this, options](QWidget*, const NoClutterRect& at) {
+      auto* sample = new notewindows::CNoteWnd(&noteManager_);
+      NoteRecord record = sample->record;
+      record.subject = "For No Clutter";
+      sample->SetRecord(record);
+      const bool stored = at.left != 0 || at.top != 0 || at.right != 0 || at.bottom != 0;
+      if (!(stored ? sample->Create(at.left, at.top, at.right - at.left, at.bottom - at.top)
+                   : sample->Create(0, 0, 200, 200))) {
+        delete sample;
+        return false;
+      }
+      sample->setAttribute(Qt::WA_DeleteOnClose);
+      // The sheet may be gone when the sample closes.
+      sample->SetNoClutterSample([this, page = QPointer<CSettingOptions>(options)](const NoteRect& r) {
+        if (page) page->SetNoClutterRect(r.left, r.top, r.right, r.bottom);
+        if (noClutterSample_) noClutterSample_->deleteLater();
+      });
+      noClutterSample_ = sample;
+      sample->show();
+      return true;
+    };
+    options->takeSample = [this](NoClutterRect& out) {
+      if (noClutterSample_.isNull() || !noClutterSample_->isVisible()) return false;
+      const NoteRect r = noClutterSample_->windowRect();
+      out = {r.left, r.top, r.right, r.bottom};
+      noClutterSample_->deleteLater();
+      noClutterSample_ = nullptr;
+      return true;
+    };
+    sheet.exec();
+  });
 }
 
 void CMainFrame::applyTrayState(int icon, const std::string& tooltip) {
@@ -483,6 +606,7 @@ void CMainFrame::onTrayActivated(QSystemTrayIcon::ActivationReason reason) {
   };
   switch (reason) {
     case QSystemTrayIcon::Trigger:
+      post(WM_MOUSEMOVE);
       post(WM_LBUTTONDOWN);
       post(WM_LBUTTONUP);
       break;
@@ -494,7 +618,12 @@ void CMainFrame::onTrayActivated(QSystemTrayIcon::ActivationReason reason) {
 
 void CMainFrame::onTrayNotify(int mouseMessage) {
   ++trayNotifications_;
+  bool timeSync = true, showInfo = true, show24Hour = false, showHolidays = true;
+  GetTimeSyncSettings(&timeSync, &showInfo, &show24Hour, &showHolidays);
   switch (mouseMessage) {
+    case WM_MOUSEMOVE:
+      if (tip_ && showInfo) ShowWorldClockTip(true);
+      break;
     case WM_LBUTTONDOWN: activateWindow(); break;
     case WM_LBUTTONUP: noteManager_.BringNotesToFront(); break;
     case WM_LBUTTONDBLCLK:
@@ -502,6 +631,12 @@ void CMainFrame::onTrayNotify(int mouseMessage) {
       break;
     case WM_RBUTTONUP: showTrayMenu(); break;
     default: break;
+  }
+  // The pointer's rest over the icon shows the tip; a click on it stands
+  // for that rest (the tray reports no movement), so only the movement is
+  // relayed and the tip is not dismissed by the click that asked for it.
+  if (tip_ && showInfo && mouseMessage == WM_MOUSEMOVE) {
+    tip_->RelayEvent(widgets::TipMessage{mouseMessage, QCursor::pos()});
   }
 }
 
@@ -596,9 +731,12 @@ void CMainFrame::onFrameTimer(int id) {
       if (splash_ != nullptr) splash_->close();
       noteManager_.RestoreShownNotes(1);
       reminderScheduler_.OnStartup();
+      rebuildWorldClockTip(false);
       startFrameTimer(IDT_WORLD_CLOCK_TIP, kWorldClockTipMs);
       break;
+    case IDT_WORLD_CLOCK_TIP: rebuildWorldClockTip(true); break;
     case IDT_PROGRESS: progress_->setValue((progress_->value() + 1) % 11); break;
+    case IDT_CHRONIVO_FETCH: chronivo_->OnFetchTimer(); break;
     case IDT_TIME_SYNC_WATCHDOG:
       if (link_ != nullptr) link_->timeSyncWatchdogExpired();
       break;
@@ -623,7 +761,17 @@ void CMainFrame::onPrivateMessage(const PrivateMessageEvent& message) {
     }
     case PrivateMessage::UM_DELIVERY_REPORT: noteManager_.OnSendReport(message.payload()); break;
     case PrivateMessage::UM_BROWSER_CLOSED: notesBrowser_.OnBrowserClosed(); break;
-    case PrivateMessage::UM_REMOTE_INSTALL: remoteInstaller_.OnRequest(message.payload()); break;
+    case PrivateMessage::UM_REMOTE_INSTALL: remoteInstaller_->OnRequest(message.payload()); break;
+    case PrivateMessage::UM_CHRONIVO_COMMAND: chronivo_->OnWindowCommand(static_cast<int>(message.wParam())); break;
+    case PrivateMessage::UM_CHRONIVO_READY: {
+      ChronivoItem item;
+      {
+        std::lock_guard lock(chronivoItemMutex_);
+        item = chronivoItem_;
+      }
+      chronivo_->OnChronivoReady(message.wParam() != 0, item);
+      break;
+    }
     case PrivateMessage::UM_PC_LIST_DONE: onPcListDone(); break;
     case PrivateMessage::UM_PC_INFO_DONE: onPcInfoDone(); break;
     case PrivateMessage::UM_QUERIES_CHANGED: UpdateActiveDocument(views::kHintQueriesChanged); break;

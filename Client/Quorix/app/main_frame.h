@@ -9,14 +9,15 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QSystemTrayIcon>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <memory>
 #include <string>
 
 #include "Client/Quorix/link/message_socket.h"
-#include "Client/Quorix/app/neighbour_standins.h"
 #include "Client/Quorix/app/private_messages.h"
 #include "Client/Quorix/inventory/network_pc_list.h"
 #include "Client/Quorix/inventory/pc_system_info.h"
@@ -26,11 +27,14 @@
 #include "Client/Quorix/inventory/views/licence_info_dlg.h"
 #include "Client/Quorix/inventory/views/quorix_doc.h"
 #include "Client/Quorix/link/server_link.h"
+#include "Client/Quorix/history/chronivo_fetch.h"
 #include "Client/Quorix/notes/browser_manager.h"
 #include "Client/Quorix/notes/notes_store.h"
 #include "Client/Quorix/notes/post_office.h"
 #include "Client/Quorix/notewindows/note_wnd.h"
 #include "Client/Quorix/reminders/reminder_scheduler.h"
+#include "Client/Quorix/remoteinstall/remote_installer.h"
+#include "Client/Quorix/widgets/tip_wnd.h"
 #include "Client/Quorix/reminders/reminder_store.h"
 #include "Client/Quorix/reminders/windows/reminders_window_manager.h"
 #include "Platform/clock_change.h"
@@ -43,6 +47,7 @@ class QSocketNotifier;
 
 namespace quorix::client {
 
+class FrameChronivoHost;
 class PrivateMessageEvent;
 
 class CMainFrame : public QMainWindow,
@@ -98,6 +103,17 @@ class CMainFrame : public QMainWindow,
   // The system clock was set (WM_TIMECHANGE).
   void OnTimeChange();
   void setSplash(QWidget* splash) { splash_ = splash; }
+  // The server's request port the remote installer connects to (tests name another).
+  void setServerTcpPort(std::uint16_t port);
+  // Sets the first history fetch when the component is there and the display on.
+  void startChronivo();
+  ChronivoFetch& chronivo() { return *chronivo_; }
+  FrameChronivoHost& chronivoHost() { return *chronivoHost_; }
+  // Rebuilds the tip's one tool with the world clock and switches the tip
+  // on; keepSize reuses the size measured for the previous tool.
+  void ShowWorldClockTip(bool keepSize);
+  // The frame's tip window; null when it could not be made.
+  widgets::CTipWnd* tipWindow() const { return tip_.get(); }
 
   reminders::CReminderStore& reminderStore() { return reminderStore_; }
   reminders::windows::CRemindersWindowManager& remindersWindows() { return remindersWindows_; }
@@ -162,7 +178,11 @@ class CMainFrame : public QMainWindow,
   void onRefresh();
   void onExport();
   QMdiSubWindow* addDocumentFrame(views::DocumentFrame* frame);
-  void onBackup(std::uint32_t marker);
+  void onBackup();
+  void onRemoteInstall();
+  void onSettings();
+  // Hides the tip, rebuilds the world clock in it and hides it again.
+  void rebuildWorldClockTip(bool keepSize);
   // UM_REMINDER_DUE: shows the alarm, counts the occurrence, refreshes the
   // reminders window.
   void OnReminderDue(std::unique_ptr<reminders::ReminderRecord> copy);
@@ -204,10 +224,17 @@ class CMainFrame : public QMainWindow,
   CNoteManager noteManager_;
   CQueryManager queryManager_;
   views::CLicenceEntryList licenceEntries_;
-  CRemoteInstaller remoteInstaller_;
   CNetworkPcList pcList_;
   CPcSystemInfo pcInfo_;
   std::unique_ptr<views::CQuorixDoc> networkDocument_;
+  std::unique_ptr<CRemoteInstaller> remoteInstaller_;
+  std::unique_ptr<FrameChronivoHost> chronivoHost_;
+  std::mutex chronivoItemMutex_;
+  ChronivoItem chronivoItem_;  // written by the fetch worker before it posts UM_CHRONIVO_READY
+  std::unique_ptr<ChronivoFetch> chronivo_;
+  std::unique_ptr<widgets::CTipWnd> tip_;
+  // The no-clutter sample note of the Preferences, one in the whole program.
+  QPointer<notewindows::CNoteWnd> noClutterSample_;
 };
 
 }  // namespace quorix::client

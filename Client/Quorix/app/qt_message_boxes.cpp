@@ -2,6 +2,8 @@
 
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QThread>
+#include <string>
 
 namespace quorix::client {
 
@@ -13,6 +15,16 @@ bool haveDisplay() {
 platform::MessageBoxAnswer QtMessageBoxes::show(std::string_view text, std::string_view caption,
                                                 const platform::MessageBoxStyle& style) {
   if (!haveDisplay()) return platform::HeadlessMessageBoxes().show(text, caption, style);
+  // A box is a window: one asked for on another thread is shown by the UI
+  // thread, and this thread waits for its answer.
+  QCoreApplication* application = QCoreApplication::instance();
+  if (application != nullptr && QThread::currentThread() != application->thread()) {
+    platform::MessageBoxAnswer answer = platform::defaultAnswer(style);
+    const std::string textCopy(text), captionCopy(caption);
+    QMetaObject::invokeMethod(
+        application, [&] { answer = show(textCopy, captionCopy, style); }, Qt::BlockingQueuedConnection);
+    return answer;
+  }
   QMessageBox box;
   box.setWindowTitle(QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())));
   box.setText(QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size())));

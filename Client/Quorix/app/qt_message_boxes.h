@@ -1,5 +1,7 @@
-// Message boxes on a desktop: a QMessageBox per box. Without a display
-// (offscreen or minimal platform) the headless presenter logs them instead.
+// Message boxes on a desktop: a QMessageBox per box, always shown by the UI
+// thread (a box asked for on another thread waits for the UI thread's
+// answer). Without a display (offscreen or minimal platform) the headless
+// presenter logs them instead.
 #pragma once
 
 #include "Platform/message_box.h"

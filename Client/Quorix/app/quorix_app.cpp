@@ -12,6 +12,7 @@
 #include "Client/Quorix/settings/message_boxes.h"
 #include "Client/Quorix/app/splash_window.h"
 #include "Common/wire_codes.h"
+#include "Platform/control_signals.h"
 #include "Platform/paths.h"
 #include "Platform/process.h"
 #include "Platform/working_folder.h"
@@ -49,6 +50,7 @@ CQuorixApp::CQuorixApp(int& argc, char** argv) : application_(argc, argv) {
   if (const std::string test = platform::environmentValue("QUORIX_TEST_LINK"); !test.empty()) {
     parseLinkSettings(test, link_);
   }
+  startControlSignalThread();
 }
 
 CQuorixApp::~CQuorixApp() {
@@ -93,12 +95,14 @@ bool CQuorixApp::InitInstance() {
   // The network window's document, in its hidden child frame.
   frame_->OpenNetworkDocument();
 
+  frame_->setServerTcpPort(link_.discovery.serverTcpPort);
   // The desktop session ending saves every note, as Quit does.
   CMainFrame* frame = frame_.get();
   QObject::connect(&application_, &QGuiApplication::commitDataRequest, frame,
                    [frame](QSessionManager&) { frame->noteManager().SaveAllNotes(); });
 
   frame_->setTimer(IDT_STARTUP, kStartupMs);
+  frame_->startChronivo();
   CSplashDlg splash;
   frame_->setSplash(&splash);
   splash.exec();
@@ -118,6 +122,30 @@ bool CQuorixApp::InitInstance() {
   discovery_->start();
   startCompanionEventThread();
   return true;
+}
+
+void CQuorixApp::startControlSignalThread() {
+  controlSignals_ = std::thread([this] {
+    if (platform::waitForControlSignal() == platform::ControlSignal::EndRequested) return;
+    // Told to stop: the quit path without a question (the notes are saved,
+    // then the message loop ends and ExitInstance says goodbye).
+    QMetaObject::invokeMethod(
+        &application_,
+        [this] {
+          if (frame_) {
+            QCoreApplication::postEvent(frame_.get(), new PrivateMessageEvent(PrivateMessage::UM_QUIT_REQUEST));
+          } else {
+            QCoreApplication::quit();
+          }
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+void CQuorixApp::stopControlSignalThread() {
+  if (!controlSignals_.joinable()) return;
+  platform::requestEnd();
+  controlSignals_.join();
 }
 
 void CQuorixApp::startCompanionEventThread() {
@@ -148,6 +176,7 @@ void CQuorixApp::stopCompanionEventThread() {
 int CQuorixApp::Run() { return application_.exec(); }
 
 int CQuorixApp::ExitInstance() {
+  stopControlSignalThread();
   if (frame_) frame_->removeTrayIcon();
   if (discovery_) {
     discovery_->SendUdpCode(CLIENT_DOWN);

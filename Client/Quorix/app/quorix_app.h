@@ -62,6 +62,10 @@ class CQuorixApp {
   void startCompanionEventThread();
   // Ends the thread and removes the event (before the frame it posts to goes).
   void stopCompanionEventThread();
+  // SIGTERM and SIGINT run the quit path without a question; main takes
+  // the signals before any thread starts.
+  void startControlSignalThread();
+  void stopControlSignalThread();
 
   QApplication application_;
   QtMessageBoxes boxes_;
@@ -79,6 +83,7 @@ class CQuorixApp {
   std::unique_ptr<MessageSocketListener> listener_;
   platform::NamedEvent companionEvent_;
   std::jthread companion_;
+  std::thread controlSignals_;
 };
 
 }  // namespace quorix::client

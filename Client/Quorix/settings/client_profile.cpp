@@ -32,6 +32,17 @@ bool Profile::WriteProfileString(std::string_view section, std::string_view name
   return user_->writeString(section, name, value) == settings::SettingsResult::Ok;
 }
 
+bool Profile::KeyExists(std::string_view key) const { return user_->hasSection(key); }
+
+std::vector<std::string> Profile::KeyValueNames(std::string_view key) const { return user_->valueNames(key); }
+
+bool Profile::ReplaceKeyValues(std::string_view key, const std::vector<std::string>& names) {
+  std::vector<std::pair<std::string, std::string>> values;
+  values.reserve(names.size());
+  for (const std::string& name : names) values.emplace_back(name, std::string());
+  return user_->replaceSection(key, values) == settings::SettingsResult::Ok;
+}
+
 std::string Profile::GetMachineString(std::string_view key, std::string_view name) const {
   if (machine_ == nullptr) return {};
   return machine_->readString(key, name).value_or(std::string());

@@ -25,6 +25,13 @@ class Profile {
   bool WriteProfileInt(std::string_view section, std::string_view name, int value);
   bool WriteProfileString(std::string_view section, std::string_view name, std::string_view value);
 
+  // A key of its own (such as TimeZones): whether it exists, its value
+  // names, and their replacement: the key then holds exactly these names,
+  // each an empty string value, after one write (created when absent).
+  bool KeyExists(std::string_view key) const;
+  std::vector<std::string> KeyValueNames(std::string_view key) const;
+  bool ReplaceKeyValues(std::string_view key, const std::vector<std::string>& names);
+
   // A machine-wide string value; empty when absent or when there is no
   // machine store.
   std::string GetMachineString(std::string_view key, std::string_view name) const;

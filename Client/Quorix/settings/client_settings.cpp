@@ -116,10 +116,14 @@ void GetNoClutterSettings(bool* noClutter, bool* received, bool* newNote, NoClut
   if (*noClutter && rect->left == 0 && rect->top == 0 && rect->right == 0 && rect->bottom == 0) *noClutter = false;
 }
 
+void SetConfirmNoteDelete(bool confirm) { writeInt("ConfirmNoteDelete", confirm ? 1 : 0); }
+
 bool GetConfirmNoteDelete() {
   Profile* profile = applicationProfile();
   return profile == nullptr || readInt(*profile, "ConfirmNoteDelete") != 0;
 }
+
+void SetCloseDeletesNote(int value) { writeInt("XHideDeleteNote", value); }
 
 bool GetCloseDeletesNote() {
   Profile* profile = applicationProfile();
@@ -161,6 +165,11 @@ void SetDisplayChronivo(bool display) { writeInt("DisplayChronivo", display ? 1 
 int GetDisplayChronivo() {
   Profile* profile = applicationProfile();
   return profile != nullptr ? readInt(*profile, "DisplayChronivo") : 0;
+}
+
+void SetChronivoWindowPos(int x, int y) {
+  writeInt("DisplayChronivoPosX", x);
+  writeInt("DisplayChronivoPosY", y);
 }
 
 void GetChronivoWindowPos(int* x, int* y) {

@@ -43,7 +43,9 @@ struct NoClutterRect {
 
 void SetNoClutterSettings(bool noClutter, bool received, bool newNote, int left, int top, int right, int bottom);
 void GetNoClutterSettings(bool* noClutter, bool* received, bool* newNote, NoClutterRect* rect);
+void SetConfirmNoteDelete(bool confirm);
 bool GetConfirmNoteDelete();
+void SetCloseDeletesNote(int value);
 bool GetCloseDeletesNote();
 bool GetDeleteOnSuccessfulSend();
 // The date as "%d %B %Y" in local time, the form LastChronivoDisplayTime keeps.
@@ -52,6 +54,7 @@ void SetLastChronivoDisplayDate(std::time_t t);
 int IsChronivoDueToday(std::time_t t);
 void SetDisplayChronivo(bool display);
 int GetDisplayChronivo();
+void SetChronivoWindowPos(int x, int y);
 void GetChronivoWindowPos(int* x, int* y);
 void SetTimeSyncSettings(bool timeSync, bool showTimeZoneInfo, bool show24Hour, bool showHolidays);
 void GetTimeSyncSettings(bool* timeSync, bool* showTimeZoneInfo, bool* show24Hour, bool* showHolidays);

@@ -57,7 +57,12 @@ void ControlServer::run() {
     platform::Socket connection;
     uid_t peer = 0;
     const platform::NetStatus accepted = platform::acceptLocalConnection(listener_, connection, peer);
-    if (!accepted.ok()) continue;
+    if (!accepted.ok()) {
+      // A shortage (descriptors, memory) passes; waiting a moment keeps a
+      // listener that stays readable from spinning meanwhile.
+      if (accepted.code != platform::NetCode::TimedOut) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      continue;
+    }
     if (peer != platform::currentUserId() && peer != 0) {
       WriteErrorLog(context_, quotedFunction(kFunction), "Control request from another user refused",
                     std::to_string(peer), EACCES);

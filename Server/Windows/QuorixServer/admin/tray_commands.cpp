@@ -8,7 +8,7 @@ namespace quorix::server {
 
 bool UpdateQuorixDatabase(ServerContext& context, std::vector<AdminNotice>& notices) {
   if (!context.state.ready()) {
-    notices.push_back(stopNotice("QuorixServer: Starting Up"));
+    notices.push_back(stopNotice("The Quorix Database can be updated once the server is ready"));
     return false;
   }
   PollAllSystems(context);

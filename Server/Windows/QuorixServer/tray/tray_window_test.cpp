@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QMenu>
 #include <atomic>
 
@@ -14,6 +16,7 @@
 #include "Server/Windows/QuorixServer/testing/answering_boxes.h"
 #include "Server/Windows/QuorixServer/testing/loopback_server.h"
 #include "Server/Windows/QuorixServer/testing/server_test_support.h"
+#include "Server/Windows/QuorixServer/tray/tray_pictures.h"
 #include "Server/Windows/QuorixServer/tray/tray_test_support.h"
 #include "Server/Windows/QuorixServer/tray/tray_window.h"
 
@@ -72,6 +75,18 @@ TEST_F(TrayWindow, TheIconAndTipFollowTheStartUpFromAnyThread) {
   EXPECT_EQ(window.icon(), kIconReady);
   EXPECT_TRUE(window.ModifyIcon(kIconReady, std::string(80, 't')));
   EXPECT_EQ(window.tip().size(), 63u);
+
+  // The two icons, side by side at two sizes.
+  QWidget icons;
+  auto* row = new QHBoxLayout(&icons);
+  for (int icon : {kIconStarting, kIconReady}) {
+    for (int size : {16, 32}) {
+      auto* label = new QLabel;
+      label->setPixmap(trayIconPicture(icon).pixmap(size, size));
+      row->addWidget(label);
+    }
+  }
+  ASSERT_TRUE(testing::saveScreenshot(icons, "server_tray_icons"));
 }
 
 TEST_F(TrayWindow, OneDialogAtATimeAndNoMenuWhileItIsUp) {
