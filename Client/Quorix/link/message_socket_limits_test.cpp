@@ -17,6 +17,7 @@
 #include "Platform/tcp_stream.h"
 #include "Platform/testing/eventually.h"
 #include "Platform/testing/temp_folder.h"
+#include "Platform/wake_signal.h"
 
 namespace quorix::client {
 namespace {
@@ -101,16 +102,30 @@ TEST_F(MessageSocketLimits, PeersAnnouncingHugeNotesCostNextToNothing) {
   EXPECT_LT(platform::residentBytes(), before + (24u << 20));
 }
 
+// A code the socket does not serve: its handler closes the connection at once.
+std::vector<std::uint8_t> unservedCode() { return {0xFF, 0xFF}; }
+
+// True once the listener has closed the connection (the peer reads its end).
+bool closedByListener(const platform::Socket& socket, std::chrono::milliseconds timeout) {
+  if (platform::waitReadable(socket.fd(), nullptr, timeout) != platform::WaitOutcome::Readable) return false;
+  std::uint8_t byte = 0;
+  return platform::receiveExact(socket, &byte, 1, 1s).code == platform::NetCode::PeerClosed;
+}
+
 TEST_F(MessageSocketLimits, NoMoreConnectionsAreServedAtOnceThanTheLimit) {
   start(4);
-  for (int i = 0; i < 6; ++i) connectSilent(hugeNoteAnnounced());
+  for (int i = 0; i < 4; ++i) connectSilent(hugeNoteAnnounced());
   ASSERT_TRUE(eventually([&] { return listener_->handlersRunning() == 4; }, 5s));
+  // Two more wait in the listener's queue: served, each would be closed at once.
+  connectSilent(unservedCode());
+  connectSilent(unservedCode());
   EXPECT_FALSE(eventually([&] { return listener_->handlersRunning() > 4; }, 300ms));
-  // The four served leave: the two waiting in the queue are served now.
+  EXPECT_FALSE(closedByListener(peers_[4], 0ms));
+  EXPECT_FALSE(closedByListener(peers_[5], 0ms));
+  // The four served leave: the two waiting are served now.
   peers_.erase(peers_.begin(), peers_.begin() + 4);
-  EXPECT_TRUE(eventually([&] { return listener_->handlersRunning() == 2; }, 5s));
-  EXPECT_FALSE(eventually([&] { return listener_->handlersRunning() != 2; }, 300ms));
-  peers_.clear();
+  EXPECT_TRUE(closedByListener(peers_[0], 5s));
+  EXPECT_TRUE(closedByListener(peers_[1], 5s));
   EXPECT_TRUE(eventually([&] { return listener_->handlersRunning() == 0; }, 5s));
 }
 
