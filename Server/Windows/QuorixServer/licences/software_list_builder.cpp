@@ -115,13 +115,42 @@ void SoftwareListBuilder::add(std::string_view name, std::string_view machine) {
     node.name.assign(name);
     held = newTitle(std::move(node), hash, true) + 1;
   }
-  SwNode& title = titles_[held - 1];
-  ++title.installations;
-  title.pcs.append(machine);
-  title.pcs.push_back(';');
+  // A record's occurrences come one after the other: its machine is named once.
+  const std::size_t runs = runStart_.size();
+  if (runs == 0 || std::string_view(machines_).substr(machineAt_[runs - 1]) != machine) {
+    runStart_.push_back(logged_);
+    machines_.append(machine);
+    machineAt_.push_back(machines_.size());
+  }
+  ++titles_[held - 1].installations;
+  if (logged_ % kLogChunk == 0) occurrences_.emplace_back().reserve(kLogChunk);
+  occurrences_.back().push_back(held - 1);
+  ++logged_;
+}
+
+void SoftwareListBuilder::writePcs() {
+  runStart_.push_back(logged_);  // where the last run ends
+  const std::size_t runs = runStart_.size() - 1;
+  // Each title's PCs grow once, to their final length.
+  std::vector<std::size_t> length(titles_.size());
+  for (std::size_t place = 0; place < titles_.size(); ++place) length[place] = titles_[place].pcs.size();
+  for (std::size_t run = 0; run < runs; ++run) {
+    const std::size_t named = machineAt_[run + 1] - machineAt_[run] + 1;
+    for (std::size_t at = runStart_[run]; at < runStart_[run + 1]; ++at) length[logged(at)] += named;
+  }
+  for (std::size_t place = 0; place < titles_.size(); ++place) titles_[place].pcs.reserve(length[place]);
+  for (std::size_t run = 0; run < runs; ++run) {
+    const std::string_view machine = std::string_view(machines_).substr(machineAt_[run], machineAt_[run + 1] - machineAt_[run]);
+    for (std::size_t at = runStart_[run]; at < runStart_[run + 1]; ++at) {
+      std::string& pcs = titles_[logged(at)].pcs;
+      pcs.append(machine);
+      pcs.push_back(';');
+    }
+  }
 }
 
 SoftwareList SoftwareListBuilder::finish() {
+  writePcs();
   // The new titles differ from each other and from every stored one without
   // case, so sorting them and merging the two runs gives the one order.
   const auto firstNew = titles_.begin() + static_cast<std::ptrdiff_t>(storedCount_);
@@ -129,6 +158,11 @@ SoftwareList SoftwareListBuilder::finish() {
   std::inplace_merge(titles_.begin(), firstNew, titles_.end(), titleBefore);
   keys_ = {};
   keyAt_ = {0};
+  occurrences_ = {};
+  logged_ = 0;
+  runStart_ = {};
+  machines_ = {};
+  machineAt_ = {0};
   slots_.assign(kFirstSlots, Slot{0, 0});
   indexed_ = 0;
   storedCount_ = 0;

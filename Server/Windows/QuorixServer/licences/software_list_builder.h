@@ -12,8 +12,10 @@
 //
 // Titles are found through an open-addressing table of their folded names
 // (ASCII capitals made small), hashed and compared eight bytes at a time
-// as they are read, so an occurrence copies nothing but its machine's name
-// into the title's PCs.
+// as they are read. An occurrence copies nothing: it appends its title's
+// place to one log of occurrences (a machine's name is kept once per run of
+// its occurrences), and finish() writes each title's PCs once, at their
+// final length.
 //
 // Invariants: titles_ and keyAt_ hold the same titles at the same places,
 // each title's folded name at keyAt_[place] in keys_ (keyAt_ has one more
@@ -21,7 +23,13 @@
 // every title found by its folded name (the first stored title of a folded
 // name when the stored table holds two; the second is found by nobody),
 // place 0 in free slots, and is never more than half full; the stored
-// titles come first, in order, and are never moved before finish().
+// titles come first, in order, and are never moved before finish();
+// the log holds the place of every title met since the last finish(), in
+// order, in chunks of kLogChunk places (entry i at occurrences_[i /
+// kLogChunk][i % kLogChunk]; a full log takes a new chunk and moves
+// nothing); logged_ counts them; run r of the log begins at runStart_[r],
+// and its machine's name is in machines_ from machineAt_[r] to
+// machineAt_[r + 1].
 #pragma once
 
 #include <cstddef>
@@ -67,7 +75,18 @@ class SoftwareListBuilder {
     return std::string_view(keys_).substr(keyAt_[place], keyAt_[place + 1] - keyAt_[place]);
   }
 
+  // Writes the logged occurrences into the titles' PCs.
+  void writePcs();
+
   SoftwareList titles_;
+  static constexpr std::size_t kLogChunk = 1 << 14;  // 64 KiB: from the heap, not mapped afresh
+  std::uint32_t& logged(std::size_t at) { return occurrences_[at / kLogChunk][at % kLogChunk]; }
+
+  std::vector<std::vector<std::uint32_t>> occurrences_;
+  std::size_t logged_ = 0;
+  std::vector<std::size_t> runStart_;
+  std::string machines_;  // every run's machine name, one after the other
+  std::vector<std::size_t> machineAt_{0};
   std::string keys_;                 // every folded name, one after the other
   std::vector<std::size_t> keyAt_{0};
   std::vector<Slot> slots_;
