@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QWindow>
 #include <algorithm>
 
@@ -121,6 +122,8 @@ CReminderAlarmWnd::CReminderAlarmWnd(std::unique_ptr<ReminderRecord> reminder,
   note_->setFrameShape(QFrame::NoFrame);
   note_->setFocusPolicy(Qt::NoFocus);
   note_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  // The note's first line level with its label.
+  note_->document()->setDocumentMargin(1);
   ok_ = makeDialogButton(client_, "OK", widgets::IDB_BUTTON_OK, QRect());
   for (QLabel* label : {title_, time_}) colourLabel(label, kLabelText);
   for (QLabel* label : {timeLabel_, noteLabel_}) colourLabel(label, kFieldText);

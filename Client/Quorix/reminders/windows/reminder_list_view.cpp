@@ -33,18 +33,18 @@ const char* const kHeaders[5] = {"   Name", "Start Time", "In Advance", "Duratio
 
 constexpr int kColumns = 5;
 
-// The row picture at the height of a row: a recurring reminder shows the
-// recurring picture, a one-time reminder that went off the fired picture.
-QPixmap rowPicture(const ReminderRecord& reminder, int rowHeight) {
-  const int size = std::max(1, std::min(32, rowHeight - 4));
+// The row picture: a recurring reminder shows the recurring picture, a
+// one-time reminder that went off the fired picture. It is drawn in the
+// four blanks that start the name, as high as the row allows.
+QPixmap rowPicture(const ReminderRecord& reminder, const widgets::CMSFlexGrid* grid) {
+  const int blanks = grid->fontMetrics().horizontalAdvance(QStringLiteral("    "));
+  const int size = std::max(8, std::min({32, grid->twipsToPixelsY(kRowHeightTwips) - 4, blanks - 1}));
   if (reminder.recurrence.enabled != 0) return reminderIcon(IDI_REMINDER_RECURRING, size);
   if (reminder.hasFired != 0) return reminderIcon(IDI_REMINDER_FIRED, size);
   return {};
 }
 
 double twipsPerPixel(const QWidget* widget) { return 1440.0 / widget->logicalDpiX(); }
-
-int rowHeightPixels(const widgets::CMSFlexGrid* grid) { return grid->twipsToPixelsY(kRowHeightTwips); }
 
 }  // namespace
 
@@ -122,7 +122,7 @@ void CReminderRightView::SizeColumns() {
   grid_->SetColWidth(1, 13 * u);
   grid_->SetColWidth(2, 6 * u);
   grid_->SetColWidth(3, 5 * u);
-  grid_->SetColWidth(4, static_cast<long>(total - 32 * u + 2 * t));
+  grid_->SetColWidth(4, static_cast<long>(total - static_cast<double>(32 * u) + 2 * t));
 }
 
 void CReminderRightView::paintEvent(QPaintEvent*) {
@@ -167,7 +167,7 @@ void CReminderRightView::FillRow(int row, const ReminderRecord* reminder) {
   grid_->SetCellAlignment(widgets::flexAlignLeftCenter);
   grid_->SetPictureType(widgets::flexPictureColor);
   grid_->SetCellPictureAlignment(widgets::flexAlignLeftCenter);
-  grid_->SetCellPicture(rowPicture(*reminder, rowHeightPixels(grid_)));
+  grid_->SetCellPicture(rowPicture(*reminder, grid_));
   grid_->SetText("    " + QString::fromStdString(reminder->name));
   grid_->SetRowData(row, reminder->id);
   const QString texts[kColumns] = {

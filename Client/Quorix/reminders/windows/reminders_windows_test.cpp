@@ -379,10 +379,10 @@ TEST_F(ReminderWindowsTest, RemindersWindowListsTheLastTypeAndEditsTypes) {
   EXPECT_TRUE(grid->LookOf(2, 0).hasPicture);   // one-time, gone off
   EXPECT_FALSE(grid->LookOf(1, 1).hasPicture);
   EXPECT_EQ(list->Row(), 1);
-  long widths = 0;
+  int widths = 0;
   for (int col = 0; col < 5; ++col) widths += grid->twipsToPixelsX(grid->GetColWidth(col));
   EXPECT_NEAR(widths, grid->viewport()->width() + 2, 3);
-  EXPECT_NEAR(static_cast<double>(grid->GetColWidth(1)) / grid->GetColWidth(0), 13.0 / 8, 0.05);
+  EXPECT_NEAR(static_cast<double>(grid->GetColWidth(1)) / static_cast<double>(grid->GetColWidth(0)), 13.0 / 8, 0.05);
   {
     const QRect duration = grid->visualRect(grid->model()->index(0, 3));
     const QImage shown = grid->viewport()->grab().toImage();
@@ -470,7 +470,10 @@ TEST_F(ReminderWindowsTest, EveryReminderDialogPaintsItsCaptionAndBorder) {
                                   {"caption band", w / 2, m.fy + 1, 0xFFFFFF},
                                   {"client", w - m.fx - 2, h - m.fy - 2, 0xF7DFD6}});
     const QPoint close(w - m.fx - 10, m.fy + 10);
-    EXPECT_NE(widgets::toColorRef(image.pixelColor(close)), 0xFFFFFFu);
+    // The blue disc above its white cross.
+    const QColor disc = image.pixelColor(close - QPoint(0, 7));
+    EXPECT_GT(disc.blue(), 150);
+    EXPECT_LT(disc.red(), 140);
     widgets::HitTestDialogClose(dialog.get(), 0, dialog->mapToGlobal(close));
     EXPECT_EQ(dialog->result(), QDialog::Rejected);
     EXPECT_FALSE(dialog->isVisible());
