@@ -565,6 +565,14 @@ TEST_F(ReminderWindowsTest, ReminderListAddsModifiesAndDeletesRows) {
   EXPECT_EQ(list->Text(2, 0), "    First");
   list->OnOpenRow(2);
   EXPECT_EQ(list->Text(2, 0), "    Renamed");
+  // A double click opens the row under the pointer.
+  const QRect first = list->grid()->visualRect(list->grid()->model()->index(0, 1));
+  QTest::mouseDClick(list->grid()->viewport(), Qt::LeftButton, {}, first.center());
+  EXPECT_EQ(list->Text(1, 0), "    Renamed");
+  EXPECT_EQ(list->Row(), 1);
+  list->OnOpenRow(3);  // past the last row: nothing opens
+  EXPECT_EQ(list->Rows(), 3);
+  saveScreenshot(window, "reminders_window_two_rows");
   boxes_.answers = {platform::MessageBoxAnswer::Yes, platform::MessageBoxAnswer::Yes};
   list->SetRow(1);
   list->OnDeleteReminder();
