@@ -1,9 +1,12 @@
 #include "Client/Quorix/reminders/windows/reminder_list_view.h"
 
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QPainter>
 #include <algorithm>
+#include <vector>
 
+#include "Client/Quorix/reminders/list_columns.h"
 #include "Client/Quorix/reminders/reminder_editing.h"
 #include "Client/Quorix/reminders/reminder_texts.h"
 #include "Client/Quorix/reminders/windows/reminder_bitmaps.h"
@@ -31,7 +34,9 @@ constexpr std::uint32_t kGridText = 0xA00000;
 constexpr int kRowHeightTwips = 300;
 const char* const kHeaders[5] = {"   Name", "Start Time", "In Advance", "Duration", "Recurrence"};
 
-constexpr int kColumns = 5;
+constexpr int kColumns = kReminderListColumns;
+// The grid's padding on both sides of a cell's text, and its grid line.
+constexpr int kCellMargins = 7;
 
 // The row picture: a recurring reminder shows the recurring picture, a
 // one-time reminder that went off the fired picture. It is drawn in the
@@ -115,14 +120,26 @@ void CReminderRightView::resizeEvent(QResizeEvent* event) {
 
 void CReminderRightView::SizeColumns() {
   grid_->SetRowHeightMin(kRowHeightTwips);
-  const double t = twipsPerPixel(grid_);
-  const double total = grid_->viewport()->width() * t;
-  const long u = static_cast<long>(total) / 40;
-  grid_->SetColWidth(0, 8 * u);
-  grid_->SetColWidth(1, 13 * u);
-  grid_->SetColWidth(2, 6 * u);
-  grid_->SetColWidth(3, 5 * u);
-  grid_->SetColWidth(4, static_cast<long>(total - static_cast<double>(32 * u) + 2 * t));
+  const auto twips = ReminderColumnTwips(grid_->viewport()->width(), twipsPerPixel(grid_));
+  // What each column needs to show its widest text whole (the header bold).
+  QFont bold = grid_->font();
+  bold.setBold(true);
+  const QFontMetrics headerMetrics(bold);
+  const QFontMetrics cellMetrics(grid_->font());
+  std::vector<int> widths;
+  std::vector<int> needed;
+  for (int col = 0; col < kColumns; ++col) {
+    widths.push_back(grid_->twipsToPixelsX(twips[static_cast<std::size_t>(col)]));
+    int widest = headerMetrics.horizontalAdvance(grid_->GetTextMatrix(0, col));
+    for (long row = 1; row < grid_->GetRows(); ++row) {
+      widest = std::max(widest, cellMetrics.horizontalAdvance(grid_->GetTextMatrix(row, col)));
+    }
+    needed.push_back(widest + kCellMargins);
+  }
+  const std::vector<int> fitted = FitColumnWidths(widths, needed);
+  for (int col = 0; col < kColumns; ++col) {
+    grid_->SetColWidth(col, grid_->pixelsToTwipsX(fitted[static_cast<std::size_t>(col)]));
+  }
 }
 
 void CReminderRightView::paintEvent(QPaintEvent*) {
@@ -287,7 +304,10 @@ void CReminderRightView::OnModifyReminder() {
   dialog.setMode(1);
   dialog.setRecord(record);
   if (runDialog(dialog) != QDialog::Accepted) return;
-  if (dialog.record().id != 0) FillRow(row, &dialog.record());
+  if (dialog.record().id != 0) {
+    FillRow(row, &dialog.record());
+    SizeColumns();
+  }
 }
 
 void CReminderRightView::OnDeleteReminder() {

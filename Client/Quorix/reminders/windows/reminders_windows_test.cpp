@@ -19,6 +19,7 @@
 #include <QTest>
 #include <deque>
 
+#include "Client/Quorix/reminders/list_columns.h"
 #include "Client/Quorix/reminders/reminder_scheduler.h"
 #include "Client/Quorix/reminders/reminder_test_support.h"
 #include "Client/Quorix/reminders/windows/alarm_window.h"
@@ -382,7 +383,15 @@ TEST_F(ReminderWindowsTest, RemindersWindowListsTheLastTypeAndEditsTypes) {
   int widths = 0;
   for (int col = 0; col < 5; ++col) widths += grid->twipsToPixelsX(grid->GetColWidth(col));
   EXPECT_NEAR(widths, grid->viewport()->width() + 2, 3);
-  EXPECT_NEAR(static_cast<double>(grid->GetColWidth(1)) / static_cast<double>(grid->GetColWidth(0)), 13.0 / 8, 0.05);
+  // The recurrence texts are cut at their share of the width while the
+  // advance and duration have room: the two give it up and still show
+  // their texts whole.
+  const auto shares = ReminderColumnTwips(grid->viewport()->width(), 1440.0 / grid->logicalDpiX());
+  EXPECT_GT(grid->GetColWidth(4), shares[4]);
+  EXPECT_LT(grid->GetColWidth(2), shares[2]);
+  for (long row = 0; row < grid->GetRows(); ++row) {
+    for (int col : {1, 2, 3}) EXPECT_EQ(grid->CutText(row, col), "") << row << ", " << col;
+  }
   {
     const QRect duration = grid->visualRect(grid->model()->index(0, 3));
     const QImage shown = grid->viewport()->grab().toImage();
