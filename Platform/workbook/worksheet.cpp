@@ -18,21 +18,29 @@ void Range::select() { sheet_->selection_ = area_; }
 
 void Range::merge() {
   if (area_.isSingleCell()) return;
-  std::vector<CellArea>& merges = sheet_->merges_;
+  auto& merges = sheet_->merges_;
   // Grows the area over every merged area it touches until none is left
-  // half inside: merged areas never overlap.
+  // half inside: merged areas never overlap. An area that overlaps this one
+  // starts at most tallestMerge_ - 1 rows above it and at the latest on its
+  // last row.
   CellArea merged = area_;
   for (bool grew = true; grew;) {
     grew = false;
-    for (auto it = merges.begin(); it != merges.end();) {
-      if (!it->overlaps(merged)) {
+    const std::uint32_t reach = sheet_->tallestMerge_ - 1;
+    const std::uint32_t lowest = merged.first.row > reach ? merged.first.row - reach : 1;
+    auto it = merges.lower_bound({lowest, 0});
+    const auto end = merges.upper_bound({merged.last.row, kMaxColumns});
+    while (it != end) {
+      if (!it->second.overlaps(merged)) {
         ++it;
         continue;
       }
-      merged = CellArea::between({std::min(merged.first.row, it->first.row), std::min(merged.first.column, it->first.column)},
-                                 {std::max(merged.last.row, it->last.row), std::max(merged.last.column, it->last.column)});
-      it = merges.erase(it);
+      const CellArea& other = it->second;
+      merged = {{std::min(merged.first.row, other.first.row), std::min(merged.first.column, other.first.column)},
+                {std::max(merged.last.row, other.last.row), std::max(merged.last.column, other.last.column)}};
+      merges.erase(it);
       grew = true;
+      break;  // the bounds moved with the area: look again
     }
   }
   for (std::uint32_t r = merged.first.row; r <= merged.last.row && r <= sheet_->rowCount(); ++r) {
@@ -41,7 +49,8 @@ void Range::merge() {
       if (r != merged.first.row || c != merged.first.column) cells[c - 1].value = std::monostate{};
     }
   }
-  merges.push_back(merged);
+  merges.emplace(std::make_pair(merged.first.row, merged.first.column), merged);
+  sheet_->tallestMerge_ = std::max(sheet_->tallestMerge_, merged.last.row - merged.first.row + 1);
 }
 
 template <class Change>
@@ -87,6 +96,13 @@ void Worksheet::activate() { book_.activate(*this); }
 
 WorkbookStatus Worksheet::saveAs(const std::string& path) { return book_.saveAs(path); }
 
+std::vector<CellArea> Worksheet::merges() const {
+  std::vector<CellArea> out;
+  out.reserve(merges_.size());
+  for (const auto& [first, area] : merges_) out.push_back(area);
+  return out;
+}
+
 const Cell* Worksheet::cellAt(CellAddress cell) const {
   if (cell.row == 0 || cell.column == 0 || cell.row > rows_.size()) return nullptr;
   const std::vector<Cell>& cells = rows_[cell.row - 1];
@@ -101,6 +117,9 @@ const std::vector<Cell>& Worksheet::row(std::uint32_t row) const {
 Cell& Worksheet::cellFor(CellAddress cell) {
   if (rows_.size() < cell.row) rows_.resize(cell.row);
   std::vector<Cell>& cells = rows_[cell.row - 1];
+  // Rows are mostly written left to right a few cells wide: one allocation
+  // for the first eight cells rather than one for each doubling.
+  if (cells.capacity() == 0) cells.reserve(std::max<std::uint32_t>(cell.column, 8));
   if (cells.size() < cell.column) cells.resize(cell.column);
   return cells[cell.column - 1];
 }

@@ -11,9 +11,11 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -108,7 +110,8 @@ class Worksheet {
   std::uint32_t rowCount() const { return static_cast<std::uint32_t>(rows_.size()); }
   // The cells of a row (1-based), column 1 first; empty past the last row.
   const std::vector<Cell>& row(std::uint32_t row) const;
-  const std::vector<CellArea>& merges() const { return merges_; }
+  // The merged areas, by their first cell: top row first, then left column.
+  std::vector<CellArea> merges() const;
   const std::optional<CellArea>& selection() const { return selection_; }
 
  private:
@@ -120,7 +123,11 @@ class Worksheet {
   std::string name_;
   std::vector<std::vector<Cell>> rows_;
   std::vector<CellStyle> styles_{CellStyle{}};
-  std::vector<CellArea> merges_;
+  // Merged areas by their first cell (row, column). A merge looks only at
+  // the areas whose first row lies within tallestMerge_ rows above it, so
+  // a sheet of many merges is merged in about n log n, not n squared.
+  std::map<std::pair<std::uint32_t, std::uint32_t>, CellArea> merges_;
+  std::uint32_t tallestMerge_ = 1;
   std::optional<CellArea> selection_;
 };
 

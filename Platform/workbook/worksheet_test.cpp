@@ -82,6 +82,16 @@ TEST_F(WorksheetTest, AMergeKeepsTheFirstValueAndAbsorbsMergedAreasItTouches) {
   EXPECT_EQ(textAt(1, 1), "b");
 }
 
+TEST_F(WorksheetTest, AMergeFindsATallAreaThatStartsFarAboveIt) {
+  rangeOf("A1", "A100").merge();
+  rangeOf("C50", "C60").merge();
+  rangeOf("B200", "B201").merge();
+  rangeOf("A100", "B101").merge();  // touches only the bottom of A1:A100
+  EXPECT_EQ(sheet().merges(), (std::vector<CellArea>{{{1, 1}, {101, 2}}, {{50, 3}, {60, 3}}, {{200, 2}, {201, 2}}}));
+  rangeOf("B101", "C150").merge();  // now reaches C50:C60 through the grown area
+  EXPECT_EQ(sheet().merges(), (std::vector<CellArea>{{{1, 1}, {150, 3}}, {{200, 2}, {201, 2}}}));
+}
+
 TEST_F(WorksheetTest, StylesApplyToEveryCellOfTheRangeAndAddUp) {
   Range header = rangeOf("A1", "C1");
   ASSERT_TRUE(header.setItem(1, 1, std::string("PC Name")).ok());

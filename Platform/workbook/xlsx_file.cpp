@@ -60,6 +60,9 @@ class SheetWriter {
         if (lxw_error e = writeCell(r, c, cells[c - 1]); e != LXW_NO_ERROR) return e;
       }
     }
+    // The installed library counts a sheet's merged areas in 16 bits: past
+    // 65,535 of them the file's count attribute wraps, though every area is
+    // still written, and a reader that goes by the areas (openpyxl) gets them all.
     for (const CellArea& area : sheet_.merges()) {
       // The library blanks the whole area in the first cell's style; the
       // first cell's value goes back in after it.

@@ -3,7 +3,9 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QHelpEvent>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 
 #include "Client/Quorix/widgets/colorref.h"
 #include "Client/Quorix/widgets/flex_grid_model.h"
@@ -116,7 +118,7 @@ class FlexGridHeader : public QHeaderView {
     const FlexCell* cell = grid_->model_->cell(0, logicalIndex);
     if (cell == nullptr) return;
     paintCell(*painter, rect, grid_->LookOf(0, logicalIndex), cell->picture, cell->pictureAlignment, grid_->font(),
-              false, 0, 0, 0x808080);
+              false, 0, 0, grid_->gridColourFixed_);
   }
   QSize sizeHint() const override {
     QSize size = QHeaderView::sizeHint();
@@ -151,6 +153,7 @@ CMSFlexGrid::CMSFlexGrid(QWidget* parent) : QTableView(parent), model_(new FlexG
 
 void CMSFlexGrid::reshape(long rows, long cols) {
   model_->reshape(rows, cols, headerRows());
+  rowData_.resize(static_cast<std::size_t>(model_->rows()), 0);
   applyShape();
 }
 
@@ -403,6 +406,33 @@ void CMSFlexGrid::SetGridColor(std::uint32_t colour) {
   viewport()->update();
 }
 
+void CMSFlexGrid::SetGridColorFixed(std::uint32_t colour) {
+  gridColourFixed_ = colour;
+  horizontalHeader()->viewport()->update();
+}
+
+void CMSFlexGrid::SetBackColorBkg(std::uint32_t colour) {
+  QPalette palette = viewport()->palette();
+  palette.setColor(QPalette::Base, colorRef(colour));
+  palette.setColor(QPalette::Window, colorRef(colour));
+  viewport()->setPalette(palette);
+  viewport()->setAutoFillBackground(true);
+  viewport()->update();
+}
+
+void CMSFlexGrid::SetBorderStyle(long style) {
+  borderStyle_ = style;
+  setFrameShape(style == 0 ? QFrame::NoFrame : QFrame::StyledPanel);
+}
+
+void CMSFlexGrid::SetRowData(long row, long value) {
+  if (row >= 0 && row < static_cast<long>(rowData_.size())) rowData_[static_cast<std::size_t>(row)] = value;
+}
+
+long CMSFlexGrid::GetRowData(long row) const {
+  return row >= 0 && row < static_cast<long>(rowData_.size()) ? rowData_[static_cast<std::size_t>(row)] : 0;
+}
+
 void CMSFlexGrid::SetRedraw(bool redraw) {
   redraw_ = redraw;
   viewport()->setUpdatesEnabled(redraw);
@@ -449,7 +479,9 @@ void CMSFlexGrid::refreshMerges() {
 }
 
 void CMSFlexGrid::RemoveItem(long row) {
+  const long before = model_->rows();
   model_->removeRow(row);
+  if (model_->rows() < before) rowData_.erase(rowData_.begin() + row);
   row_ = std::clamp(row_, 0L, std::max(0L, model_->rows() - 1));
   applySelection();
   refreshMerges();
@@ -489,6 +521,31 @@ CMSFlexGrid::CellLook CMSFlexGrid::LookOf(long row, long col) const {
   look.alignment = cell->alignment;
   look.hasPicture = !cell->picture.isNull();
   return look;
+}
+
+QString CMSFlexGrid::CutText(long row, long col) const {
+  const FlexCell* cell = model_->cell(row, col);
+  if (cell == nullptr || cell->text.trimmed().isEmpty()) return {};
+  QFont font = this->font();
+  font.setBold(cell->bold);
+  const int needed = QFontMetrics(font).horizontalAdvance(cell->text) + 2 * kCellPadding;
+  const int width = col < static_cast<long>(widthsPx_.size()) ? widthsPx_[static_cast<std::size_t>(col)] : 0;
+  return needed > width ? cell->text.trimmed() : QString();
+}
+
+bool CMSFlexGrid::viewportEvent(QEvent* event) {
+  if (event->type() == QEvent::ToolTip) {
+    auto* help = static_cast<QHelpEvent*>(event);
+    const QModelIndex at = indexAt(help->pos());
+    const QString text = at.isValid() ? CutText(at.row() + headerRows(), at.column()) : QString();
+    if (text.isEmpty()) {
+      QToolTip::hideText();
+    } else {
+      QToolTip::showText(help->globalPos(), text, viewport(), visualRect(at));
+    }
+    return true;
+  }
+  return QTableView::viewportEvent(event);
 }
 
 void CMSFlexGrid::mousePressEvent(QMouseEvent* event) {
