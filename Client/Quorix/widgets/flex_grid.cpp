@@ -1,6 +1,7 @@
 #include "Client/Quorix/widgets/flex_grid.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -81,13 +82,9 @@ class FlexGridDelegate : public QStyledItemDelegate {
     const FlexCell* cell = grid_->model_->cell(row, col);
     if (cell == nullptr) return;
     const CMSFlexGrid::CellLook look = grid_->LookOf(row, col);
-    bool highlighted = false;
     const bool showHighlight = grid_->highlight_ == flexHighlightAlways ||
                                (grid_->highlight_ == flexHighlightWithFocus && grid_->hasFocus());
-    if (showHighlight && !look.fixed) {
-      highlighted = (grid_->selectionMode_ == flexSelectionByRow && row == grid_->row_) ||
-                    (grid_->selectionMode_ == flexSelectionByColumn && col == grid_->col_);
-    }
+    const bool highlighted = showHighlight && !look.fixed && grid_->inSelection(row, col);
     paintCell(*painter, option.rect, look, cell->picture, cell->pictureAlignment, grid_->font(), highlighted,
               grid_->backColourSel_, grid_->foreColourSel_, grid_->gridColour_);
     if (grid_->hasFocus() && row == grid_->row_ && col == grid_->col_ &&
@@ -116,7 +113,7 @@ class FlexGridHeader : public QHeaderView {
     const FlexCell* cell = grid_->model_->cell(0, logicalIndex);
     if (cell == nullptr) return;
     paintCell(*painter, rect, grid_->LookOf(0, logicalIndex), cell->picture, cell->pictureAlignment, grid_->font(),
-              false, 0, 0, 0x808080);
+              false, 0, 0, grid_->gridColourFixed_);
   }
   QSize sizeHint() const override {
     QSize size = QHeaderView::sizeHint();
@@ -188,6 +185,7 @@ void CMSFlexGrid::applyShape() {
   }
   applyRowHeights();
   row_ = std::clamp(row_, 0L, std::max(0L, model_->rows() - 1));
+  rowSel_ = std::clamp(rowSel_, 0L, std::max(0L, model_->rows() - 1));
   col_ = std::clamp(col_, 0L, std::max(0L, model_->cols() - 1));
   applySelection();
   refreshMerges();
@@ -212,7 +210,25 @@ void CMSFlexGrid::applySelection() {
 
 void CMSFlexGrid::SetRow(long row) {
   row_ = row;
+  rowSel_ = row;
   applySelection();
+}
+
+void CMSFlexGrid::SetRowSel(long row) {
+  rowSel_ = std::clamp(row, 0L, std::max(0L, model_->rows() - 1));
+  viewport()->update();
+}
+
+long CMSFlexGrid::GetRowData(long row) const { return model_->rowData(row); }
+
+void CMSFlexGrid::SetRowData(long row, long value) { model_->setRowData(row, value); }
+
+bool CMSFlexGrid::inSelection(long row, long col) const {
+  switch (selectionMode_) {
+    case flexSelectionByRow: return row >= std::min(row_, rowSel_) && row <= std::max(row_, rowSel_);
+    case flexSelectionByColumn: return col == col_;
+    default: return false;
+  }
 }
 
 void CMSFlexGrid::SetCol(long col) {
@@ -403,6 +419,25 @@ void CMSFlexGrid::SetGridColor(std::uint32_t colour) {
   viewport()->update();
 }
 
+void CMSFlexGrid::SetGridColorFixed(std::uint32_t colour) {
+  gridColourFixed_ = colour;
+  horizontalHeader()->viewport()->update();
+}
+
+void CMSFlexGrid::SetBackColorBkg(std::uint32_t colour) {
+  QPalette p = viewport()->palette();
+  p.setColor(QPalette::Base, colorRef(colour));
+  p.setColor(QPalette::Window, colorRef(colour));
+  viewport()->setPalette(p);
+  viewport()->setAutoFillBackground(true);
+  viewport()->update();
+}
+
+void CMSFlexGrid::SetBorderStyle(long style) {
+  setFrameStyle(style == 0 ? QFrame::NoFrame : QFrame::Box | QFrame::Plain);
+  setLineWidth(1);
+}
+
 void CMSFlexGrid::SetRedraw(bool redraw) {
   redraw_ = redraw;
   viewport()->setUpdatesEnabled(redraw);
@@ -451,6 +486,7 @@ void CMSFlexGrid::refreshMerges() {
 void CMSFlexGrid::RemoveItem(long row) {
   model_->removeRow(row);
   row_ = std::clamp(row_, 0L, std::max(0L, model_->rows() - 1));
+  rowSel_ = std::clamp(rowSel_, 0L, std::max(0L, model_->rows() - 1));
   applySelection();
   refreshMerges();
 }
@@ -491,18 +527,54 @@ CMSFlexGrid::CellLook CMSFlexGrid::LookOf(long row, long col) const {
   return look;
 }
 
+long CMSFlexGrid::bodyRowAt(const QPoint& position) const {
+  const int at = rowAt(position.y());
+  return at >= 0 ? at + headerRows() : -1;
+}
+
 void CMSFlexGrid::mousePressEvent(QMouseEvent* event) {
   NoteMousePosition(event->position().toPoint());
+  const long row = bodyRowAt(event->position().toPoint());
+  if (event->button() == Qt::LeftButton && (event->modifiers() & Qt::ShiftModifier) && row >= fixedRows_) {
+    // Shift and a click: the selection grows to the row; Row stays.
+    SetRowSel(row);
+    return;
+  }
+  dragging_ = event->button() == Qt::LeftButton;
   QTableView::mousePressEvent(event);
+  if (dragging_) {
+    // A click on the current row also ends a longer selection there.
+    rowSel_ = row_;
+    viewport()->update();
+  }
 }
 
 void CMSFlexGrid::mouseMoveEvent(QMouseEvent* event) {
   NoteMousePosition(event->position().toPoint());
+  if (dragging_ && (event->buttons() & Qt::LeftButton)) {
+    const long row = bodyRowAt(event->position().toPoint());
+    if (row >= fixedRows_ && row != rowSel_) SetRowSel(row);
+    return;
+  }
   QTableView::mouseMoveEvent(event);
+}
+
+void CMSFlexGrid::keyPressEvent(QKeyEvent* event) {
+  const bool up = event->key() == Qt::Key_Up, down = event->key() == Qt::Key_Down;
+  if ((up || down) && (event->modifiers() & Qt::ShiftModifier) && selectionMode_ == flexSelectionByRow) {
+    const long row = rowSel_ + (down ? 1 : -1);
+    if (row >= fixedRows_ && row < model_->rows()) {
+      SetRowSel(row);
+      scrollTo(indexOf(row, col_));
+    }
+    return;
+  }
+  QTableView::keyPressEvent(event);
 }
 
 void CMSFlexGrid::mouseReleaseEvent(QMouseEvent* event) {
   NoteMousePosition(event->position().toPoint());
+  dragging_ = false;
   QTableView::mouseReleaseEvent(event);
   if (event->button() == Qt::LeftButton && viewport()->rect().contains(event->position().toPoint())) emit Click();
 }
@@ -521,6 +593,7 @@ void CMSFlexGrid::currentChanged(const QModelIndex& current, const QModelIndex& 
   // The current cell is never a fixed one: a click on a fixed column keeps
   // the column and takes the row.
   row_ = std::max(row, fixedRows_);
+  rowSel_ = row_;
   if (col >= fixedCols_) col_ = col;
   viewport()->update();
 }

@@ -10,7 +10,11 @@
 // columns are drawn in the fixed colours. Colours are COLORREF values
 // 0x00BBGGRR. A click moves the current cell to the clicked cell (never to a
 // fixed one) before Click is emitted; code that sets Row or Col moves it too,
-// and with row selection the current row is highlighted.
+// and with row selection the current row is highlighted. The selection runs
+// from the current row (Row) to RowSel: a click or code that sets Row makes
+// it one row; dragging with the left button, or a click or Up/Down with
+// Shift held, moves RowSel alone. With row selection every row of the
+// selection is highlighted.
 #pragma once
 
 #include <QPixmap>
@@ -64,6 +68,13 @@ class CMSFlexGrid : public QTableView {
   void SetRow(long row);
   long GetCol() const { return col_; }
   void SetCol(long col);
+  // The other end of the selected rows; Row is the first end.
+  long GetRowSel() const { return rowSel_; }
+  void SetRowSel(long row);
+
+  // A number kept with each row (0 until set), that moves with its row.
+  long GetRowData(long row) const;
+  void SetRowData(long row, long value);
 
   QString GetText() const { return GetTextMatrix(row_, col_); }
   void SetText(const QString& text) { SetTextMatrix(row_, col_, text); }
@@ -113,6 +124,12 @@ class CMSFlexGrid : public QTableView {
   void SetForeColorFixed(std::uint32_t colour);
   void SetForeColorSel(std::uint32_t colour);
   void SetGridColor(std::uint32_t colour);
+  // The lines between fixed cells (grey until set).
+  void SetGridColorFixed(std::uint32_t colour);
+  // The area of the grid that no cell covers.
+  void SetBackColorBkg(std::uint32_t colour);
+  // 0: no border, 1: a single line around the grid.
+  void SetBorderStyle(long style);
 
   // Off: changes are kept and not drawn; on again: one repaint.
   void SetRedraw(bool redraw);
@@ -158,6 +175,7 @@ class CMSFlexGrid : public QTableView {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
  private:
@@ -172,12 +190,16 @@ class CMSFlexGrid : public QTableView {
   void applySelection();
   void refreshMerges();
   void repaintCell(long row, long col);
+  bool inSelection(long row, long col) const;
+  long bodyRowAt(const QPoint& viewportPosition) const;
 
   FlexGridModel* model_;
   long fixedRows_ = 1;
   long fixedCols_ = 1;
   long row_ = 1;
   long col_ = 1;
+  long rowSel_ = 1;
+  bool dragging_ = false;
   long mouseRow_ = 0;
   long mouseCol_ = 0;
   long rowHeightMinTwips_ = 0;
@@ -199,6 +221,7 @@ class CMSFlexGrid : public QTableView {
   std::uint32_t foreColourFixed_ = 0x000000;
   std::uint32_t foreColourSel_ = 0xFFFFFF;
   std::uint32_t gridColour_ = 0xC0C0C0;
+  std::uint32_t gridColourFixed_ = 0x808080;
 };
 
 }  // namespace quorix::widgets
