@@ -8,11 +8,11 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QTextBlock>
-#include <QToolButton>
 
 #include "Client/Quorix/link/fake_server.h"
 #include "Client/Quorix/notes/body/body_objects.h"
 #include "Client/Quorix/notewindows/note_toolbar.h"
+#include "Client/Quorix/widgets/hover_bitmap_button.h"
 #include "Client/Quorix/notewindows/note_window_test_support.h"
 #include "Client/Quorix/widgets/in_place_edit.h"
 #include "Client/Quorix/widgets/owner_menu.h"
@@ -87,29 +87,29 @@ TEST_F(NoteWindowTest, ToolbarFollowsTheCaret) {
   QTextCursor cursor = window->body()->textCursor();
   cursor.setPosition(8);
   window->body()->setTextCursor(cursor);
-  EXPECT_TRUE(tools->button(ID_TOOL_BOLD)->isChecked());
-  EXPECT_TRUE(tools->button(ID_TOOL_UNDERLINE)->isChecked());
-  EXPECT_FALSE(tools->button(ID_TOOL_ITALIC)->isChecked());
+  EXPECT_TRUE(tools->button(ID_TOOL_BOLD)->checked);
+  EXPECT_TRUE(tools->button(ID_TOOL_UNDERLINE)->checked);
+  EXPECT_FALSE(tools->button(ID_TOOL_ITALIC)->checked);
   EXPECT_EQ(tools->sizeList()->currentText(), "14");
   EXPECT_EQ(tools->fontList()->currentText(), tools->fontList()->itemText(0));
   expectScreenshot(*window, "note_window_toolbar");
   cursor.setPosition(2);
   window->body()->setTextCursor(cursor);
-  EXPECT_FALSE(tools->button(ID_TOOL_BOLD)->isChecked());
+  EXPECT_FALSE(tools->button(ID_TOOL_BOLD)->checked);
   EXPECT_EQ(tools->sizeList()->currentText(), "10");
   // "Align Center" twice returns to the left, with only the left button pressed.
   window->runCommand(ID_TOOL_ALIGN_CENTRE);
-  EXPECT_TRUE(tools->button(ID_TOOL_ALIGN_CENTRE)->isChecked());
+  EXPECT_TRUE(tools->button(ID_TOOL_ALIGN_CENTRE)->checked);
   window->runCommand(ID_TOOL_ALIGN_CENTRE);
-  EXPECT_TRUE(tools->button(ID_TOOL_ALIGN_LEFT)->isChecked());
-  EXPECT_FALSE(tools->button(ID_TOOL_ALIGN_CENTRE)->isChecked());
+  EXPECT_TRUE(tools->button(ID_TOOL_ALIGN_LEFT)->checked);
+  EXPECT_FALSE(tools->button(ID_TOOL_ALIGN_CENTRE)->checked);
   int alignment = 0;
   bool bullet = false;
   window->body()->GetParagraphFormat(alignment, bullet);
   EXPECT_EQ(alignment, 1);
   // "Make selection as link" with nothing selected does nothing.
   window->runCommand(ID_TOOL_LINK);
-  EXPECT_FALSE(tools->button(ID_TOOL_LINK)->isChecked());
+  EXPECT_FALSE(tools->button(ID_TOOL_LINK)->checked);
 }
 
 TEST_F(NoteWindowTest, SentNoteShowsItsProgressThenHidesOnADeliveredReport) {

@@ -37,6 +37,16 @@ bool CHoverBitmapButton::LoadBitmaps(int normalId, int hotId, int disabledId, st
   return true;
 }
 
+bool CHoverBitmapButton::LoadBitmaps(const QPixmap& normal, const QPixmap& hot, const QPixmap& disabled) {
+  normal_ = hot_ = disabled_ = QPixmap();
+  if (normal.isNull()) return false;
+  normal_ = normal;
+  hot_ = hot;
+  disabled_ = disabled;
+  update();
+  return true;
+}
+
 void CHoverBitmapButton::redrawNow() { repaint(); }
 
 void CHoverBitmapButton::enterEvent(QEnterEvent* event) {
