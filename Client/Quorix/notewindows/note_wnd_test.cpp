@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 #include <QTextBlock>
 
 #include "Client/Quorix/link/fake_server.h"
@@ -110,6 +111,29 @@ TEST_F(NoteWindowTest, ToolbarFollowsTheCaret) {
   // "Make selection as link" with nothing selected does nothing.
   window->runCommand(ID_TOOL_LINK);
   EXPECT_FALSE(tools->button(ID_TOOL_LINK)->checked);
+}
+
+TEST_F(NoteWindowTest, SmileyPickerShowsTwoColumnsOfEightAndInsertsTheChosenFace) {
+  CNoteWnd* window = newNote();
+  window->resize(480, 200);
+  window->runCommand(ID_SHOW_TOOLS_COMMAND);
+  ASSERT_NE(window->toolbar(), nullptr);
+  QRect first, ninth, third;
+  QTimer::singleShot(50, window, [&] {
+    auto* menu = qobject_cast<widgets::COwnerMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->actions().size(), 16);
+    first = menu->entryRect(menu->actions()[0]);
+    ninth = menu->entryRect(menu->actions()[8]);
+    third = menu->entryRect(menu->actions()[2]);
+    expectScreenshot(*menu, "note_smiley_picker");
+    QTest::mouseClick(menu, Qt::LeftButton, {}, third.center());
+  });
+  window->toolbar()->runTool(ID_TOOL_SMILEY);
+  EXPECT_EQ(ninth.top(), first.top());  // 2608 heads the second column
+  EXPECT_GT(ninth.left(), first.left());
+  EXPECT_EQ(third.top(), 2 * first.height());
+  EXPECT_TRUE(window->body()->toPlainText().contains(QChar::ObjectReplacementCharacter));
 }
 
 TEST_F(NoteWindowTest, SentNoteShowsItsProgressThenHidesOnADeliveredReport) {

@@ -1,10 +1,12 @@
 #include "Client/Quorix/widgets/owner_menu.h"
 
 #include <QApplication>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QProxyStyle>
 #include <QStyleOptionMenuItem>
+#include <algorithm>
 #include <atomic>
 
 #include "Client/Quorix/widgets/colorref.h"
@@ -121,6 +123,7 @@ QAction* COwnerMenu::addRecordAction(unsigned flags, OwnerMenuItem* item, const 
     action->setChecked(true);
   }
   addAction(action);
+  if ((flags & MF_MENUBREAK) != 0 && actions().size() > 1) columnStarts_.push_back(action);
   // A side bar arms a column break: every entry after it is in the next
   // column, which here is the area right of the bar.
   menuBreakArmed_ = false;
@@ -147,8 +150,89 @@ QAction* COwnerMenu::AppendSeparator(unsigned flags, OwnerMenuSeparator* separat
 void COwnerMenu::ShowBitmapColumn(bool show) { bitmapColumnShown = show; }
 
 unsigned COwnerMenu::TrackPopupMenu(const QPoint& pos) {
+  chosenInColumns_ = 0;
   QAction* chosen = exec(pos);
-  return chosen != nullptr ? chosen->data().toUInt() : 0;
+  if (chosen != nullptr) return chosen->data().toUInt();
+  // A click on an entry laid out in columns closes the menu itself.
+  return chosenInColumns_;
+}
+
+std::vector<std::pair<QAction*, QRect>> COwnerMenu::columnLayout() const {
+  std::vector<std::pair<QAction*, QRect>> places;
+  if (!hasColumns()) return places;
+  int x = contentsMargins().left(), y = 0, columnWidth = 0;
+  std::size_t columnFirst = 0;
+  const auto closeColumn = [&] {
+    for (std::size_t i = columnFirst; i < places.size(); ++i) places[i].second.setWidth(columnWidth);
+    x += columnWidth;
+  };
+  for (QAction* action : actions()) {
+    const OwnerMenuItem* item = itemOf(action);
+    if (item == nullptr || !action->isVisible()) continue;
+    if (std::find(columnStarts_.begin(), columnStarts_.end(), action) != columnStarts_.end() && !places.empty()) {
+      closeColumn();
+      columnFirst = places.size();
+      columnWidth = 0;
+      y = 0;
+    }
+    const QSize size = MeasureItem(*item);
+    columnWidth = std::max(columnWidth, size.width());
+    places.emplace_back(action, QRect(x, y, size.width(), size.height()));
+    y += size.height();
+  }
+  closeColumn();
+  return places;
+}
+
+QRect COwnerMenu::entryRect(const QAction* action) const {
+  if (!hasColumns()) return actionGeometry(const_cast<QAction*>(action));
+  for (const auto& [entry, rect] : columnLayout()) {
+    if (entry == action) return rect;
+  }
+  return {};
+}
+
+QSize COwnerMenu::sizeHint() const {
+  if (!hasColumns()) return QMenu::sizeHint();
+  QSize size(contentsMargins().left(), 0);
+  for (const auto& [entry, rect] : columnLayout()) {
+    size.setWidth(std::max(size.width(), rect.right() + 1));
+    size.setHeight(std::max(size.height(), rect.bottom() + 1));
+  }
+  return size;
+}
+
+QAction* COwnerMenu::columnEntryAt(const QPoint& pos) const {
+  for (const auto& [entry, rect] : columnLayout()) {
+    const OwnerMenuItem* item = itemOf(entry);
+    if (rect.contains(pos) && item != nullptr && !item->separator) return entry;
+  }
+  return nullptr;
+}
+
+void COwnerMenu::mousePressEvent(QMouseEvent* event) {
+  // Inside a menu laid out in columns the press waits for its release; a
+  // press outside closes the menu as usual.
+  if (hasColumns() && rect().contains(event->position().toPoint())) return;
+  QMenu::mousePressEvent(event);
+}
+
+void COwnerMenu::mouseMoveEvent(QMouseEvent* event) {
+  if (!hasColumns()) return QMenu::mouseMoveEvent(event);
+  QAction* entry = columnEntryAt(event->position().toPoint());
+  if (entry != activeAction()) {
+    setActiveAction(entry);
+    update();
+  }
+}
+
+void COwnerMenu::mouseReleaseEvent(QMouseEvent* event) {
+  if (!hasColumns()) return QMenu::mouseReleaseEvent(event);
+  QAction* entry = columnEntryAt(event->position().toPoint());
+  if (entry == nullptr || !entry->isEnabled()) return;
+  chosenInColumns_ = entry->data().toUInt();
+  hide();
+  entry->trigger();
 }
 
 const OwnerMenuItem* COwnerMenu::itemOf(const QAction* action) const {
@@ -274,7 +358,7 @@ void COwnerMenu::paintEvent(QPaintEvent*) {
   for (QAction* action : actions()) {
     const OwnerMenuItem* item = itemOf(action);
     if (item == nullptr || !action->isVisible()) continue;
-    const QRect r = actionGeometry(action);
+    const QRect r = entryRect(action);
     DrawItem(painter, *item, r, action == activeAction() && !item->separator, !action->isEnabled(),
              action->isChecked());
   }
