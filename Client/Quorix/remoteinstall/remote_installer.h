@@ -29,11 +29,11 @@
 
 namespace quorix::client {
 
-// Where the installer reaches the server and finds files and programs.
 // True when the file at path is a program the system runs itself: an ELF
 // executable or a script that names its interpreter ("#!").
 bool IsProgramFile(const std::string& path);
 
+// Where the installer reaches the server and finds files and programs.
 struct RemoteInstallEnvironment {
   std::function<platform::Ipv4Endpoint()> server;  // the server's request port
   std::string temporaryFolder;                     // copies land here
