@@ -12,6 +12,7 @@
 #include "Client/Quorix/records/element_names.h"
 #include "Client/Quorix/widgets/color_tree_ctrl.h"
 #include "Client/Quorix/widgets/colorref.h"
+#include "Client/Quorix/widgets/dialog_painting.h"
 #include "Client/Quorix/widgets/flex_grid.h"
 #include "Client/Quorix/widgets/qt_test_application.h"
 #include "Client/Quorix/widgets/qt_test_wait.h"
@@ -117,6 +118,13 @@ TEST_F(NotesBrowserTest, TreeListAndPreviewFollowTheSelection) {
   ASSERT_TRUE(widgets::eventuallyInEventLoop(
       [&] { return browser_->previewView()->body()->toPlainText() == "See you at noon."; }));
   widgets::saveScreenshot(*browser_, "notes_browser");
+  // The painted frame: its caption runs from the frame's blue at the left,
+  // with the title in white.
+  const QImage frame = browser_->grab().toImage();
+  const widgets::CaptionMetrics m = widgets::frameCaptionMetrics();
+  const QColor left = frame.pixelColor(m.fx + 1, m.fy + 1);
+  EXPECT_LE(std::abs(left.red() - 0x76) + std::abs(left.green() - 0x99) + std::abs(left.blue() - 0xE3), 12);
+  EXPECT_EQ(widgets::toColorRef(frame.pixelColor(0, frame.height() / 2)), 0xE39976u);
   clickRow(2);
   ASSERT_TRUE(widgets::eventuallyInEventLoop(
       [&] { return browser_->previewView()->body()->toPlainText() == "Attached below."; }));
@@ -181,13 +189,19 @@ TEST_F(NotesBrowserTest, ShiftClickSelectsFromRowToRowSelAndTheRightButtonKeepsT
   // A right click opens the menu for the row that was current before it.
   clickRow(2);
   QTimer closer;
-  QObject::connect(&closer, &QTimer::timeout, [] {
-    if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+  bool menuShown = false;
+  QObject::connect(&closer, &QTimer::timeout, [&menuShown] {
+    if (QWidget* popup = QApplication::activePopupWidget()) {
+      menuShown = true;
+      widgets::saveScreenshot(*popup, "notes_browser_menu");
+      popup->close();
+    }
   });
   closer.start(20);
   clickRow(3, Qt::RightButton);
   settle();
   closer.stop();
+  EXPECT_TRUE(menuShown);
   EXPECT_EQ(grid()->GetRow(), 2);
   EXPECT_EQ(browser_->listView()->currentNote(), budgetId_);
   browser_->listView()->CopyOrMove("Plans", false);

@@ -7,6 +7,7 @@
 #include "Client/Quorix/notewindows/note_colour_chooser.h"
 #include "Client/Quorix/notewindows/note_folder_dlg.h"
 #include "Client/Quorix/widgets/colorref.h"
+#include "Client/Quorix/widgets/dialog_painting.h"
 #include "Client/Quorix/notewindows/note_settings_dlg.h"
 #include "Client/Quorix/notewindows/note_window_test_support.h"
 #include "Client/Quorix/pickers/active_pcs_dlg.h"
@@ -124,6 +125,17 @@ TEST_F(NoteWindowTest, FolderDialogAddsRenamesAndReportsRefusals) {
   const QImage image = dialog.grab().toImage();
   const QRect edit(dialog.nameEdit()->mapTo(&dialog, QPoint(0, 0)), dialog.nameEdit()->size());
   EXPECT_EQ(widgets::toColorRef(image.pixelColor(0, 40)), 0xE39976u);
+  // Its painted caption: the white band with the title in dark blue, and
+  // the round close button at the right end.
+  EXPECT_EQ(widgets::toColorRef(image.pixelColor(image.width() / 2, 4)), 0xFFFFFFu);
+  bool title = false;
+  for (int x = 4; x < 120 && !title; ++x) {
+    for (int y = 2; y < 20 && !title; ++y) title = widgets::toColorRef(image.pixelColor(x, y)) == 0xC65D21u;
+  }
+  EXPECT_TRUE(title);
+  const widgets::CaptionMetrics m = widgets::dialogCaptionMetrics();
+  const QColor closeCentre = image.pixelColor(image.width() - m.fx - 10, m.fy + 3);  // above the cross
+  EXPECT_GT(closeCentre.blue(), closeCentre.red() + 40);  // the blue disc
   EXPECT_EQ(widgets::toColorRef(image.pixelColor(edit.topLeft() - QPoint(1, 1))), 0xEEBAA6u);
   EXPECT_EQ(widgets::toColorRef(image.pixelColor(edit.bottomRight() + QPoint(1, 1))), 0xEEBAA6u);
 }

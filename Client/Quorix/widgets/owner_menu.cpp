@@ -17,6 +17,19 @@ namespace {
 std::atomic<int> gLiveRecords{0};
 
 const char* const kRecordProperty = "qx_owner_menu_record";
+constexpr int kSubmenuArrowRoom = 12;
+
+// The small arrow at the right end of an entry that opens a submenu.
+void drawSubmenuArrow(QPainter& painter, const QRect& rect, const QColor& colour) {
+  const int x = rect.right() - 8, y = rect.center().y();
+  const QPoint arrow[] = {{x, y - 4}, {x + 4, y}, {x, y + 4}};
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  painter.setPen(colour);
+  painter.setBrush(colour);
+  painter.drawPolygon(arrow, 3);
+  painter.restore();
+}
 
 // Sizes every entry of an owner-drawn menu by its record and removes the
 // style's own margins, so the menu's geometry is the records' alone.
@@ -30,7 +43,9 @@ class OwnerMenuStyle : public QProxyStyle {
         if (const OwnerMenuItem* item = menu->itemOf(action)) {
           // The menu skips empty sizes: a separator needs some width to keep its height.
           const QSize measured = menu->MeasureItem(*item);
-          return {std::max(measured.width(), 1), measured.height()};
+          // An entry that opens a submenu keeps room for its arrow.
+          const int arrow = action->menu() != nullptr ? kSubmenuArrowRoom : 0;
+          return {std::max(measured.width() + arrow, 1), measured.height()};
         }
       }
     }
@@ -359,8 +374,9 @@ void COwnerMenu::paintEvent(QPaintEvent*) {
     const OwnerMenuItem* item = itemOf(action);
     if (item == nullptr || !action->isVisible()) continue;
     const QRect r = entryRect(action);
-    DrawItem(painter, *item, r, action == activeAction() && !item->separator, !action->isEnabled(),
-             action->isChecked());
+    const bool selected = action == activeAction() && !item->separator;
+    DrawItem(painter, *item, r, selected, !action->isEnabled(), action->isChecked());
+    if (action->menu() != nullptr) drawSubmenuArrow(painter, r, colorRef(selected ? selectionTextColour : textColour));
   }
   if (sideBar_ != nullptr) DrawSideBar(painter, *sideBar_, QRect(0, 0, sideBar_->width, height()));
 }
