@@ -282,6 +282,20 @@ TEST_F(NotesBrowserTest, MovedNotesLeaveTheListAndSavedNotesJoinIt) {
   EXPECT_EQ(grid()->GetRows(), 2);
 }
 
+TEST_F(NotesBrowserTest, AFixedFolderStoredInOtherLetterCaseIsFoundAndStaysFixed) {
+  ASSERT_EQ(store_.RenameFolder("Inbox", "INBOX"), code::kFolderRenamed);
+  browser_->leftView()->FillTree();
+  settle();
+  EXPECT_EQ(treeTexts(), (QStringList{"Inbox", "Draft", "Sent", "Trash", "Plans"}));
+  EXPECT_EQ(browser_->currentFolder(), "Inbox");
+  EXPECT_EQ(gridIds(), (std::vector<std::uint32_t>{lunchId_, budgetId_}));
+  browser_->leftView()->OnRenameFolder();
+  browser_->leftView()->OnDeleteFolder();
+  EXPECT_EQ(boxes_.texts, (std::vector<std::string>{"This folder can't be renamed", "This folder can't be deleted"}));
+  browser_->listView()->CopyOrMove("plans", true);  // the target found ignoring case too
+  EXPECT_EQ(headersOf("Plans").size(), 1u);
+}
+
 TEST_F(NotesBrowserTest, FixedFoldersAndTheRootCannotBeRenamedOrDeleted) {
   widgets::CColorTreeCtrl* tree = browser_->leftView()->tree();
   tree->SelectItem(tree->GetRootItem());

@@ -1,6 +1,7 @@
 // The send-to dialog, the active-PC picker, the note settings dialog and
 // the folder-name dialog offscreen, with screenshots.
 #include <QCheckBox>
+#include <algorithm>
 #include <QLineEdit>
 #include <QListWidget>
 
@@ -113,6 +114,35 @@ TEST_F(NoteWindowTest, FolderDialogAddsRenamesAndReportsRefusals) {
   old = "Projects";
   EXPECT_TRUE(applyFolderName(store_, true, old, " Plans ").close);
   EXPECT_EQ(old, "Plans");
+  // Names are checked by the store, found ignoring case, and a rename never
+  // takes the name of another folder.
+  ASSERT_TRUE(applyFolderName(store_, false, old, "Work").close);
+  struct Change {
+    bool rename;
+    const char* from;
+    const char* to;
+    const char* message;
+    bool close;
+  };
+  for (const Change& change : {Change{false, "", "a/b", "Unable to add new folder", false},
+                               Change{false, "", "..", "Unable to add new folder", false},
+                               Change{true, "Plans", "work", "Unable to modify folder name", false},
+                               Change{true, "Plans", "INBOX", "Unable to modify folder name", false},
+                               Change{true, "Plans", "../evil", "Unable to modify folder name", false},
+                               Change{true, "pLANS", "Ideas", "", true}}) {
+    old = change.from;
+    const FolderOutcome outcome = applyFolderName(store_, change.rename, old, change.to);
+    EXPECT_EQ(outcome.message, change.message) << change.from << " -> " << change.to;
+    EXPECT_EQ(outcome.close, change.close) << change.from << " -> " << change.to;
+  }
+  std::vector<std::string> folders;
+  ASSERT_EQ(store_.ListFolders(folders), notes_code::kFoldersListed);
+  std::sort(folders.begin(), folders.end());
+  EXPECT_EQ(folders, (std::vector<std::string>{"Draft", "Ideas", "Inbox", "Sent", "Trash", "Work"}));
+  old = "Plans";  // Plans is now Ideas
+  EXPECT_EQ(applyFolderName(store_, true, old, "Plans").message, "Notes folder does not exist");
+  old = "Ideas";
+  ASSERT_TRUE(applyFolderName(store_, true, old, "Plans").close);
   CNoteFolderDlg dialog(&store_);
   dialog.renameMode = true;
   dialog.oldName = "Plans";
