@@ -222,7 +222,13 @@ bool CBrowserRightTopView::event(QEvent* e) {
 
 // Mouse and keys on the grid, seen before the grid acts on them: the posted
 // messages are handled once the grid has moved its current row.
-bool CBrowserRightTopView::eventFilter(QObject*, QEvent* e) {
+bool CBrowserRightTopView::eventFilter(QObject* watched, QEvent* e) {
+  // The columns share the grid's client width, which a vertical scroll bar
+  // narrows when the rows outgrow the grid.
+  if (e->type() == QEvent::Resize && watched == grid_->viewport()) {
+    setColumnWidths();
+    return false;
+  }
   const auto* mouse = e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonRelease ||
                               e->type() == QEvent::MouseButtonDblClick
                           ? static_cast<QMouseEvent*>(e)

@@ -3,6 +3,7 @@
 // operations and their messages.
 #include "Client/Quorix/notesbrowser/browser_frame_wnd.h"
 
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
@@ -175,6 +176,23 @@ TEST_F(NotesBrowserTest, GridRowsCarryTheNoteIdsColoursAndTwipWidths) {
   EXPECT_EQ(widgets::toColorRef(image.pixelColor(2, 2)), 0xF7DFD6u);
   // Below the last row: the grid's paper too.
   EXPECT_EQ(widgets::toColorRef(image.pixelColor(origin + QPoint(2, grid->viewport()->height() - 2))), 0xFFF0EFu);
+}
+
+TEST_F(NotesBrowserTest, ColumnsShareTheWidthLeftBesideTheScrollBar) {
+  for (int i = 0; i < 30; ++i) {
+    ASSERT_NE(client::testing::saveNote(store_, "Inbox", client::testing::noteWith("Note " + std::to_string(i)),
+                                        rtf("x")),
+              0u);
+  }
+  browser_->listView()->ReloadList();
+  settle();
+  widgets::CMSFlexGrid* grid = this->grid();
+  ASSERT_TRUE(grid->verticalScrollBar()->isVisible());
+  int shown = 0;
+  for (int c = 0; c < 4; ++c) shown += grid->columnWidth(c);
+  EXPECT_LE(shown, grid->viewport()->width() + 1);  // the last column ends at the scroll bar
+  EXPECT_GE(shown, grid->viewport()->width() - 4);
+  widgets::saveScreenshot(*browser_, "notes_browser_long_list");
 }
 
 TEST_F(NotesBrowserTest, ShiftClickSelectsFromRowToRowSelAndTheRightButtonKeepsTheRow) {

@@ -1,6 +1,7 @@
 #include "Client/Quorix/widgets/owner_menu.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -236,6 +237,21 @@ void COwnerMenu::mouseMoveEvent(QMouseEvent* event) {
   if (!hasColumns()) return QMenu::mouseMoveEvent(event);
   QAction* entry = columnEntryAt(event->position().toPoint());
   if (entry != activeAction()) {
+    setActiveAction(entry);
+    update();
+  }
+}
+
+void COwnerMenu::keyPressEvent(QKeyEvent* event) {
+  const bool left = event->key() == Qt::Key_Left, right = event->key() == Qt::Key_Right;
+  QAction* active = activeAction();
+  if (!hasColumns() || (!left && !right) || active == nullptr || active->menu() != nullptr) {
+    return QMenu::keyPressEvent(event);
+  }
+  // Left and Right go to the entry beside the active one in the next column.
+  const QRect at = entryRect(active);
+  const QPoint beside(left ? at.left() - 2 : at.right() + 2, at.center().y());
+  if (QAction* entry = columnEntryAt(beside)) {
     setActiveAction(entry);
     update();
   }

@@ -140,6 +140,18 @@ TEST_F(OwnerMenuTest, AMenuBreakStartsASecondColumnThatAnswersThePointer) {
   EXPECT_EQ(image.width(), 2 * first.width());
   QTimer::singleShot(50, &menu, [&menu] { QTest::keyClick(&menu, Qt::Key_Escape); });
   EXPECT_EQ(menu.TrackPopupMenu(QPoint(10, 10)), 0u);
+  // Right goes to the entry beside the active one; Enter chooses it.
+  QTimer::singleShot(50, &menu, [&] {
+    menu.setActiveAction(entries[1]);
+    QTest::keyClick(&menu, Qt::Key_Right);
+    EXPECT_EQ(menu.activeAction(), entries[4]);
+    QTest::keyClick(&menu, Qt::Key_Right);  // no third column: stays
+    EXPECT_EQ(menu.activeAction(), entries[4]);
+    QTest::keyClick(&menu, Qt::Key_Left);
+    QTest::keyClick(&menu, Qt::Key_Right);
+    QTest::keyClick(&menu, Qt::Key_Return);
+  });
+  EXPECT_EQ(menu.TrackPopupMenu(QPoint(10, 10)), 2604u);
 }
 
 }  // namespace
