@@ -129,6 +129,7 @@ class CMainFrame : public QMainWindow,
   CPcSystemInfo& pcInfo() override { return pcInfo_; }
   CQueryManager& queryManager() override { return queryManager_; }
   QObject* mainWindow() override { return this; }
+  ServerTarget serverTarget() override { return serverTarget_(); }
   // QueryEngineEvents: a query was saved.
   void queriesChanged() override;
 

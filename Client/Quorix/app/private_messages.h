@@ -28,6 +28,8 @@ enum class PrivateMessage : std::uint16_t {
   UM_REMINDER_DUE,
   UM_ALARM_DISMISSED,
   UM_BROWSER_CLOSED,
+  // The export options dialog's own: the export has ended.
+  UM_EXPORT_DONE,
   // The licence view's own messages, to the licence view only.
   UM_LICENCES_READY,
   UM_SHOW_INSTALLED_PCS,
@@ -59,6 +61,7 @@ inline constexpr PrivateMessageInfo kPrivateMessages[] = {
     {PrivateMessage::UM_REMINDER_DUE, "UM_REMINDER_DUE", 0x8B1},
     {PrivateMessage::UM_ALARM_DISMISSED, "UM_ALARM_DISMISSED", 0x8B2},
     {PrivateMessage::UM_BROWSER_CLOSED, "UM_BROWSER_CLOSED", 0x8E2},
+    {PrivateMessage::UM_EXPORT_DONE, "UM_EXPORT_DONE", 0xBD0},
     {PrivateMessage::UM_LICENCES_READY, "UM_LICENCES_READY", 0x464},
     {PrivateMessage::UM_SHOW_INSTALLED_PCS, "UM_SHOW_INSTALLED_PCS", 0x465},
     {PrivateMessage::UM_MODIFY_LICENCES, "UM_MODIFY_LICENCES", 0x466},

@@ -56,13 +56,6 @@ Bytes infoReply(std::uint16_t code, const std::vector<Bytes>& items, std::size_t
   return bytes;
 }
 
-Bytes infoRequest(const std::string& name) {
-  ByteWriter w;
-  w.writeU16(MACHINE_INFO);
-  EXPECT_TRUE(w.writeString16(name));
-  return w.take();
-}
-
 class PcInfoFixture : public ::testing::Test {
  protected:
   std::unique_ptr<CPcSystemInfo> infoAt(std::uint16_t port) {
@@ -84,7 +77,7 @@ class PcInfoFixture : public ::testing::Test {
 
 TEST_F(PcInfoFixture, ReadsEveryFieldOfBothItemsInWireOrder) {
   const Items items = itemsOf(officeReport());
-  ScriptedServer server(testing::readExactly(infoRequest("Desk1").size()),
+  ScriptedServer server(testing::readExactly(testing::machineInfoRequest("Desk1").size()),
                         infoReply(MACHINE_INFO, {items.hardware, items.software}));
   auto info = infoAt(server.port());
   notifyHere(*info);
@@ -93,7 +86,7 @@ TEST_F(PcInfoFixture, ReadsEveryFieldOfBothItemsInWireOrder) {
   const CPcSystemInfo::Outcome outcome = complete(*info);
   EXPECT_TRUE(outcome.success);
   EXPECT_FALSE(outcome.message.any());
-  EXPECT_EQ(server.received(), infoRequest("Desk1"));
+  EXPECT_EQ(server.received(), testing::machineInfoRequest("Desk1"));
 
   const PcHardwareInfo* hw = info->GetHardwareInfo();
   ASSERT_NE(hw, nullptr);
@@ -163,7 +156,7 @@ const ReplyCase kReplies[] = {
 class PcInfoReplyTest : public PcInfoFixture, public ::testing::WithParamInterface<ReplyCase> {};
 
 TEST_P(PcInfoReplyTest, EveryEndIsReportedAndFailuresLeaveNoRecords) {
-  ScriptedServer server(testing::readExactly(infoRequest("lab").size()), GetParam().reply);
+  ScriptedServer server(testing::readExactly(testing::machineInfoRequest("lab").size()), GetParam().reply);
   auto info = infoAt(server.port());
   notifyHere(*info);
   ASSERT_EQ(info->Request("lab"), 1);
@@ -198,8 +191,9 @@ TEST(ConstructHardwareInfoFromBuffer, EmptyTextsAreEmptyStringsAndCountsZero) {
 }
 
 TEST_F(PcInfoFixture, ConnectFailureShowsItsBoxAndKeepsTheWindowForTheNextRequest) {
-  ScriptedServer empty(testing::readExactly(infoRequest("lab").size()), infoReply(MACHINE_INFO, {}));
-  ScriptedServer full(testing::readExactly(infoRequest("lab").size()), infoReply(MACHINE_INFO, {kItems.hardware}));
+  const std::size_t request = testing::machineInfoRequest("lab").size();
+  ScriptedServer empty(testing::readExactly(request), infoReply(MACHINE_INFO, {}));
+  ScriptedServer full(testing::readExactly(request), infoReply(MACHINE_INFO, {kItems.hardware}));
   std::uint16_t port = testing::closedPort();
   CPcSystemInfo info([&port] { return testing::loopbackTarget(port); });
   notifyHere(info);
@@ -224,7 +218,7 @@ TEST_F(PcInfoFixture, ConnectFailureShowsItsBoxAndKeepsTheWindowForTheNextReques
 }
 
 TEST_F(PcInfoFixture, ASecondRequestWhileOneRunsIsRefused) {
-  ScriptedServer slow(testing::readExactly(infoRequest("one").size()), {}, true);
+  ScriptedServer slow(testing::readExactly(testing::machineInfoRequest("one").size()), {}, true);
   CPcSystemInfo info([port = slow.port()] { return testing::loopbackTarget(port, std::chrono::milliseconds(300)); });
   notifyHere(info);
   ASSERT_EQ(info.Request("one"), 1);

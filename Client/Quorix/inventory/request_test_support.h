@@ -15,6 +15,7 @@
 #include "Client/Quorix/inventory/server_target.h"
 #include "Client/Quorix/settings/message_boxes.h"
 #include "Common/byte_codec.h"
+#include "Common/inventory_buffer.h"
 #include "Common/wire_codes.h"
 #include "Platform/socket.h"
 #include "Platform/tcp_listener.h"
@@ -66,6 +67,26 @@ inline std::vector<std::uint8_t> licenceTableReply(const std::vector<LicenceReco
   std::vector<std::uint8_t> bytes = w.take();
   bytes.resize(bytes.size() - std::min(cutAtEnd, bytes.size()));
   return bytes;
+}
+
+// A MACHINE_INFO request for name, as the client sends it.
+inline std::vector<std::uint8_t> machineInfoRequest(const std::string& name) {
+  ByteWriter w;
+  w.writeU16(MACHINE_INFO);
+  (void)w.writeString16(name);
+  return w.take();
+}
+
+// A MACHINE_INFO reply carrying the report as the server stores it: the
+// item count, then the hardware and the software item. Empty when the
+// report does not fit whole.
+inline std::vector<std::uint8_t> machineInfoReply(const InventoryReport& report) {
+  std::vector<std::uint8_t> buffer;
+  if (writeInventoryBuffer(report, buffer) != InventoryWriteResult::Complete) return {};
+  ByteWriter reply;
+  reply.writeU16(MACHINE_INFO);
+  reply.writeBytes(buffer.data(), buffer.size());
+  return reply.take();
 }
 
 // Counts the notices a worker posts, with their parameters.

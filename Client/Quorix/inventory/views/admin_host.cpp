@@ -21,4 +21,9 @@ void postToMainWindow(int commandId) {
   }
 }
 
+ServerTarget hostServerTarget() {
+  AdminHost* host = adminHost();
+  return host != nullptr ? host->serverTarget() : CurrentServerTarget();
+}
+
 }  // namespace quorix::client::views

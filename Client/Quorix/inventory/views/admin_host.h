@@ -20,6 +20,8 @@ class AdminHost {
   virtual CQueryManager& queryManager() = 0;
   // The main window: where UM_PC_INFO_DONE and posted commands go.
   virtual QObject* mainWindow() = 0;
+  // Where the views' own requests go (the exports fetch PCs themselves).
+  virtual ServerTarget serverTarget() = 0;
 };
 
 void setAdminHost(AdminHost* host);
@@ -27,5 +29,8 @@ AdminHost* adminHost();
 
 // Posts WM_COMMAND id to the main window, when there is one.
 void postToMainWindow(int commandId);
+
+// The host's server target; the one discovery found without a host.
+ServerTarget hostServerTarget();
 
 }  // namespace quorix::client::views

@@ -1,7 +1,6 @@
 #include "Client/Quorix/inventory/views/licence_view.h"
 
 #include <QCoreApplication>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QMouseEvent>
@@ -12,7 +11,6 @@
 #include "Client/Quorix/inventory/views/excel_exports.h"
 #include "Client/Quorix/inventory/views/licence_dialogs.h"
 #include "Client/Quorix/settings/message_boxes.h"
-#include "Client/Quorix/widgets/busy_dlg.h"
 #include "Client/Quorix/widgets/owner_menu.h"
 
 namespace quorix::client::views {
@@ -65,15 +63,7 @@ CLicenceView::CLicenceView(QWidget* parent, std::function<ServerTarget()> target
   connect(grid_->horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
     if (grid_->horizontalHeader()->underMouse() && QGuiApplication::mouseButtons() != Qt::NoButton) firstSize_ = false;
   });
-  choosePath_ = [this] {
-    QFileDialog dialog(window(), QString(), "LicenceData.xls", "Microsoft Excel Worksheet(*.xls)");
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix("xls");
-    dialog.setOption(QFileDialog::ReadOnly, false);
-    return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
-               ? dialog.selectedFiles().front().toLocal8Bit().toStdString()
-               : std::string();
-  };
+  choosePath_ = [this] { return chooseWorkbookPath(window(), "LicenceData.xlsx"); };
 }
 
 CLicenceView::~CLicenceView() = default;
@@ -262,10 +252,7 @@ void CLicenceView::OnRefreshView() {
 void CLicenceView::OnExportView() {
   const std::string path = choosePath_ ? choosePath_() : std::string();
   if (path.empty()) return;
-  widgets::CBusyDlg::instance().Begin();
-  const bool saved = ExportLicenceTable(path, display_);
-  widgets::CBusyDlg::instance().End();
-  if (saved) showMessage("Export completed.", MessageBoxButtons::Ok, MessageBoxIcon::Information);
+  (void)ExportLicenceTable(path, display_);
 }
 
 bool CLicenceView::event(QEvent* e) {

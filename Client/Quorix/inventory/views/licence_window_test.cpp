@@ -13,8 +13,11 @@
 #include "Client/Quorix/inventory/views/licence_info_dlg.h"
 #include "Client/Quorix/inventory/views/licence_view.h"
 #include "Client/Quorix/inventory/views/login_dlg.h"
+#include "Client/Quorix/widgets/busy_dlg.h"
 #include "Client/Quorix/widgets/screenshots.h"
 #include "Common/administrator_account.h"
+#include "Platform/file_io.h"
+#include "Platform/workbook/testing/workbook_readback.h"
 #include "Common/wire_codes.h"
 
 namespace quorix::client::views {
@@ -114,6 +117,41 @@ TEST_F(LicenceWindowTest, AClickOnTheAlertBoxSwitchesTheTitlesAlert) {
   EXPECT_EQ(server.received(), change.bytes());
   ASSERT_TRUE(widgets::eventuallyInEventLoop([&] { return view.displayList()[2].alertFlag == 0; }));
   EXPECT_TRUE(boxes_.texts.empty());
+}
+
+TEST_F(LicenceWindowTest, ExportWritesTheShownTableWithItsMarksAndSaysSo) {
+  if (quorix::testing::pythonWithOpenpyxl().empty()) GTEST_SKIP() << "python3-openpyxl is not installed";
+  CLicenceView& view = openWithTable(kTable);
+  const std::string path = folder_ / "LicenceData.xlsx";
+  int asked = 0;
+  view.setExportPathChooser([&] { return ++asked == 1 ? std::string() : path; });
+  frame_->runCommand(ID_EXPORT);  // the save dialog was cancelled
+  EXPECT_EQ(platform::pathKind(path), platform::PathKind::Missing);
+  frame_->runCommand(ID_EXPORT);
+  EXPECT_EQ(boxes_.texts, std::vector<std::string>{"Export completed."});
+  EXPECT_EQ(widgets::CBusyDlg::instance().nestingCount(), 0);
+
+  const quorix::testing::ReadBook book = quorix::testing::readWorkbook(path);
+  ASSERT_EQ(book.problem, "");
+  const quorix::testing::ReadSheet& sheet = book.sheets.at(0);
+  EXPECT_EQ(sheet.lastRow(), 5u);
+  EXPECT_EQ(sheet.value("F1"), "Installed PCs");
+  EXPECT_EQ(sheet.value("A2"), "LibreOffice 7.4");
+  EXPECT_EQ(sheet.cells.at("A2").colour, "FF0000");  // over its licences
+  EXPECT_EQ(sheet.value("C3"), "Unlimited");
+  EXPECT_FALSE(sheet.cells.at("A3").bold);
+  EXPECT_TRUE(sheet.cells.at("E4").bold);  // over its alert limit
+  EXPECT_EQ(sheet.cells.at("E4").colour, "-");
+}
+
+TEST_F(LicenceWindowTest, ExportToAFolderThatIsMissingSaysWhyAndNotCompleted) {
+  CLicenceView& view = openWithTable(kTable);
+  const std::string path = folder_ / "missing/LicenceData.xlsx";
+  view.setExportPathChooser([&] { return path; });
+  view.OnExportView();
+  ASSERT_EQ(boxes_.texts.size(), 1u);
+  EXPECT_EQ(boxes_.texts[0].rfind("Unable to save " + path + ".\n", 0), 0u);
+  EXPECT_EQ(widgets::CBusyDlg::instance().nestingCount(), 0);
 }
 
 TEST_F(LicenceWindowTest, AViewWithNoTitlesShowsAnEmptyTableNotTheOldRows) {

@@ -11,6 +11,7 @@
 #include "Client/Quorix/inventory/network_tree.h"
 #include "Client/Quorix/inventory/saved_query_record.h"
 #include "Client/Quorix/inventory/views/admin_windows_test_support.h"
+#include "Client/Quorix/inventory/views/export_options_dlg.h"
 #include "Client/Quorix/inventory/views/left_view.h"
 #include "Client/Quorix/inventory/views/quorix_view.h"
 #include "Client/Quorix/widgets/screenshots.h"
@@ -82,15 +83,6 @@ InventoryReport desk1() {
   return r;
 }
 
-Bytes infoReply(const InventoryReport& report) {
-  Bytes buffer;
-  EXPECT_EQ(writeInventoryBuffer(report, buffer), InventoryWriteResult::Complete);
-  ByteWriter reply;
-  reply.writeU16(MACHINE_INFO);
-  reply.writeBytes(buffer.data(), buffer.size());  // the count, then the two items
-  return reply.take();
-}
-
 class NetworkWindowTest : public ::testing::Test, public client::testing::AdminWindowsFixture {
  protected:
   void SetUp() override {
@@ -160,7 +152,7 @@ TEST_F(NetworkWindowTest, TheTreeShowsEveryPcWithItsPictureAndTheSavedQueries) {
 TEST_F(NetworkWindowTest, SelectingALinuxPcShowsItsInventoryInFiveTabs) {
   fetchList();
   tree().expandAll();
-  ScriptedServer server(client::testing::readExactly(2 + 2 + 5), infoReply(desk1()));
+  ScriptedServer server(client::testing::readExactly(2 + 2 + 5), client::testing::machineInfoReply(desk1()));
   ports_.push(server.port());
   tree().setCurrentItem(pcItem("Desk1"));
   ASSERT_TRUE(widgets::eventuallyInEventLoop([&] { return info().contentGrid().GetTextMatrix(12, 2) == " desk1"; }));
@@ -238,6 +230,15 @@ TEST_F(NetworkWindowTest, ExportIsEnabledForPcsTheNetworkAndSavedQueriesOnly) {
   EXPECT_EQ(tree().ExportSelection().size(), 8u);
   tree().setCurrentItem(tree().topLevelItem(1)->child(0));
   EXPECT_EQ(tree().ExportSelection(), (std::vector<std::string>{"Accounts", "Desk1"}));
+}
+
+TEST_F(NetworkWindowTest, TheExportCommandOpensTheOptionsDialogForTheSelectedPcs) {
+  fetchList();
+  tree().setCurrentItem(tree().topLevelItem(1)->child(0));  // the saved query
+  std::vector<std::string> offered;
+  EXPECT_TRUE(client::testing::whileModal<CExportOptionsDlg>([&] { frame_->runCommand(ID_EXPORT); },
+                                                             [&](CExportOptionsDlg* d) { offered = d->pcNames(); }));
+  EXPECT_EQ(offered, (std::vector<std::string>{"Accounts", "Desk1"}));
 }
 
 }  // namespace

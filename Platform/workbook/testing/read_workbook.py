@@ -1,0 +1,59 @@
+#!/usr/bin/python3
+"""Prints what a saved workbook holds, one tab-separated line per fact, for
+the tests of the workbook layer and of the exports (python3-openpyxl):
+
+  sheet     <name>  <1 when active, else 0>
+  selection <sheet> <area, as A1 or A1:E1>
+  merge     <sheet> <area>
+  cell      <sheet> <cell> <type s|n> <bold 0|1> <font colour RRGGBB or -> <horizontal or -> <vertical or -> <value>
+
+Cells without a value are left out. Tabs, line ends and backslashes in a
+text are written as \\t, \\n, \\r and \\\\.
+"""
+import sys
+
+import openpyxl
+
+
+def escaped(text):
+    return text.replace("\\", "\\\\").replace("\t", "\\t").replace("\n", "\\n").replace("\r", "\\r")
+
+
+def colour(font):
+    if font is None or font.color is None or font.color.type != "rgb" or font.color.rgb is None:
+        return "-"
+    return str(font.color.rgb)[-6:]
+
+
+def main(path):
+    book = openpyxl.load_workbook(path)
+    out = []
+    for sheet in book.worksheets:
+        out.append("sheet\t%s\t%d" % (sheet.title, 1 if sheet is book.active else 0))
+        for selection in sheet.sheet_view.selection:
+            if selection.sqref is not None:
+                out.append("selection\t%s\t%s" % (sheet.title, selection.sqref))
+        for area in sheet.merged_cells.ranges:
+            out.append("merge\t%s\t%s" % (sheet.title, area.coord))
+        for row in sheet.iter_rows():
+            for cell in row:
+                if cell.value is None:
+                    continue
+                value = cell.value
+                if isinstance(value, str):
+                    kind, text = "s", value
+                else:
+                    kind, text = "n", repr(value)
+                out.append("\t".join([
+                    "cell", sheet.title, cell.coordinate, kind,
+                    "1" if cell.font is not None and cell.font.b else "0",
+                    colour(cell.font),
+                    cell.alignment.horizontal or "-",
+                    cell.alignment.vertical or "-",
+                    escaped(text),
+                ]))
+    sys.stdout.write("\n".join(out) + "\n")
+
+
+if __name__ == "__main__":
+    main(sys.argv[1])
