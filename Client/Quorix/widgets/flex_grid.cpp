@@ -148,6 +148,7 @@ CMSFlexGrid::CMSFlexGrid(QWidget* parent) : QTableView(parent), model_(new FlexG
 
 void CMSFlexGrid::reshape(long rows, long cols) {
   model_->reshape(rows, cols, headerRows());
+  rowData_.resize(static_cast<std::size_t>(model_->rows()), 0);
   applyShape();
 }
 
@@ -219,9 +220,10 @@ void CMSFlexGrid::SetRowSel(long row) {
   viewport()->update();
 }
 
-long CMSFlexGrid::GetRowData(long row) const { return model_->rowData(row); }
-
-void CMSFlexGrid::SetRowData(long row, long value) { model_->setRowData(row, value); }
+long CMSFlexGrid::bodyRowAt(const QPoint& position) const {
+  const int at = rowAt(position.y());
+  return at >= 0 ? at + headerRows() : -1;
+}
 
 bool CMSFlexGrid::inSelection(long row, long col) const {
   switch (selectionMode_) {
@@ -425,17 +427,25 @@ void CMSFlexGrid::SetGridColorFixed(std::uint32_t colour) {
 }
 
 void CMSFlexGrid::SetBackColorBkg(std::uint32_t colour) {
-  QPalette p = viewport()->palette();
-  p.setColor(QPalette::Base, colorRef(colour));
-  p.setColor(QPalette::Window, colorRef(colour));
-  viewport()->setPalette(p);
+  QPalette palette = viewport()->palette();
+  palette.setColor(QPalette::Base, colorRef(colour));
+  palette.setColor(QPalette::Window, colorRef(colour));
+  viewport()->setPalette(palette);
   viewport()->setAutoFillBackground(true);
   viewport()->update();
 }
 
 void CMSFlexGrid::SetBorderStyle(long style) {
-  setFrameStyle(style == 0 ? QFrame::NoFrame : QFrame::Box | QFrame::Plain);
-  setLineWidth(1);
+  borderStyle_ = style;
+  setFrameShape(style == 0 ? QFrame::NoFrame : QFrame::StyledPanel);
+}
+
+void CMSFlexGrid::SetRowData(long row, long value) {
+  if (row >= 0 && row < static_cast<long>(rowData_.size())) rowData_[static_cast<std::size_t>(row)] = value;
+}
+
+long CMSFlexGrid::GetRowData(long row) const {
+  return row >= 0 && row < static_cast<long>(rowData_.size()) ? rowData_[static_cast<std::size_t>(row)] : 0;
 }
 
 void CMSFlexGrid::SetRedraw(bool redraw) {
@@ -484,7 +494,9 @@ void CMSFlexGrid::refreshMerges() {
 }
 
 void CMSFlexGrid::RemoveItem(long row) {
+  const long before = model_->rows();
   model_->removeRow(row);
+  if (model_->rows() < before) rowData_.erase(rowData_.begin() + row);
   row_ = std::clamp(row_, 0L, std::max(0L, model_->rows() - 1));
   rowSel_ = std::clamp(rowSel_, 0L, std::max(0L, model_->rows() - 1));
   applySelection();
@@ -525,11 +537,6 @@ CMSFlexGrid::CellLook CMSFlexGrid::LookOf(long row, long col) const {
   look.alignment = cell->alignment;
   look.hasPicture = !cell->picture.isNull();
   return look;
-}
-
-long CMSFlexGrid::bodyRowAt(const QPoint& position) const {
-  const int at = rowAt(position.y());
-  return at >= 0 ? at + headerRows() : -1;
 }
 
 void CMSFlexGrid::mousePressEvent(QMouseEvent* event) {

@@ -10,11 +10,7 @@
 // columns are drawn in the fixed colours. Colours are COLORREF values
 // 0x00BBGGRR. A click moves the current cell to the clicked cell (never to a
 // fixed one) before Click is emitted; code that sets Row or Col moves it too,
-// and with row selection the current row is highlighted. The selection runs
-// from the current row (Row) to RowSel: a click or code that sets Row makes
-// it one row; dragging with the left button, or a click or Up/Down with
-// Shift held, moves RowSel alone. With row selection every row of the
-// selection is highlighted.
+// and with row selection the current row is highlighted.
 #pragma once
 
 #include <QPixmap>
@@ -68,13 +64,12 @@ class CMSFlexGrid : public QTableView {
   void SetRow(long row);
   long GetCol() const { return col_; }
   void SetCol(long col);
-  // The other end of the selected rows; Row is the first end.
+  // The selected rows run from Row to RowSel (in either order), all of them
+  // highlighted with row selection. A click, or code that sets Row, makes
+  // the selection that one row; dragging with the left button, or a click
+  // or Up/Down with Shift held, moves RowSel alone.
   long GetRowSel() const { return rowSel_; }
   void SetRowSel(long row);
-
-  // A number kept with each row (0 until set), that moves with its row.
-  long GetRowData(long row) const;
-  void SetRowData(long row, long value);
 
   QString GetText() const { return GetTextMatrix(row_, col_); }
   void SetText(const QString& text) { SetTextMatrix(row_, col_, text); }
@@ -124,12 +119,18 @@ class CMSFlexGrid : public QTableView {
   void SetForeColorFixed(std::uint32_t colour);
   void SetForeColorSel(std::uint32_t colour);
   void SetGridColor(std::uint32_t colour);
-  // The lines between fixed cells (grey until set).
+  // The lines between fixed cells (0x808080 until set).
   void SetGridColorFixed(std::uint32_t colour);
-  // The area of the grid that no cell covers.
+  // The area of the grid that no cell covers; until set, the palette's.
   void SetBackColorBkg(std::uint32_t colour);
-  // 0: no border, 1: a single line around the grid.
+  // 0: no border, 1: a single line.
   void SetBorderStyle(long style);
+  long GetBorderStyle() const { return borderStyle_; }
+
+  // A number the caller keeps with each row; it moves with its row when a
+  // row is removed, and new rows start at 0. 0 outside the grid.
+  void SetRowData(long row, long value);
+  long GetRowData(long row) const;
 
   // Off: changes are kept and not drawn; on again: one repaint.
   void SetRedraw(bool redraw);
@@ -222,6 +223,8 @@ class CMSFlexGrid : public QTableView {
   std::uint32_t foreColourSel_ = 0xFFFFFF;
   std::uint32_t gridColour_ = 0xC0C0C0;
   std::uint32_t gridColourFixed_ = 0x808080;
+  long borderStyle_ = 1;
+  std::vector<long> rowData_;
 };
 
 }  // namespace quorix::widgets

@@ -13,7 +13,6 @@ void FlexGridModel::reshape(long rows, long cols, int headerRows) {
     }
   }
   cells_ = std::move(cells);
-  rowData_.resize(static_cast<std::size_t>(rows), 0);
   rows_ = rows;
   cols_ = cols;
   headerRows_ = headerRows;
@@ -49,17 +48,8 @@ void FlexGridModel::removeRow(long row) {
   const int modelRow = static_cast<int>(row - headerRows_);
   beginRemoveRows(QModelIndex(), modelRow, modelRow);
   cells_.erase(cells_.begin() + row * cols_, cells_.begin() + (row + 1) * cols_);
-  rowData_.erase(rowData_.begin() + row);
   --rows_;
   endRemoveRows();
-}
-
-long FlexGridModel::rowData(long row) const {
-  return row >= 0 && row < rows_ ? rowData_[static_cast<std::size_t>(row)] : 0;
-}
-
-void FlexGridModel::setRowData(long row, long value) {
-  if (row >= 0 && row < rows_) rowData_[static_cast<std::size_t>(row)] = value;
 }
 
 int FlexGridModel::rowCount(const QModelIndex& parent) const {

@@ -40,10 +40,6 @@ class FlexGridModel : public QAbstractTableModel {
   void changed(long row, long col);
   void clearCells();
   void removeRow(long row);
-  // The number a program keeps with each row (0 until set); it moves with
-  // its row when rows are removed.
-  long rowData(long row) const;
-  void setRowData(long row, long value);
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -55,7 +51,6 @@ class FlexGridModel : public QAbstractTableModel {
   long cols_ = 0;
   int headerRows_ = 0;
   std::vector<FlexCell> cells_;  // row-major, rows_ * cols_
-  std::vector<long> rowData_;    // rows_
 };
 
 }  // namespace quorix::widgets

@@ -38,13 +38,11 @@ bool CHoverBitmapButton::LoadBitmaps(int normalId, int hotId, int disabledId, st
 }
 
 bool CHoverBitmapButton::LoadBitmaps(const QPixmap& normal, const QPixmap& hot, const QPixmap& disabled) {
-  normal_ = hot_ = disabled_ = QPixmap();
-  if (normal.isNull()) return false;
   normal_ = normal;
   hot_ = hot;
   disabled_ = disabled;
   update();
-  return true;
+  return !normal.isNull();
 }
 
 void CHoverBitmapButton::redrawNow() { repaint(); }
