@@ -4,7 +4,9 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QHelpEvent>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 
 #include "Client/Quorix/widgets/colorref.h"
 #include "Client/Quorix/widgets/flex_grid_model.h"
@@ -537,6 +539,31 @@ CMSFlexGrid::CellLook CMSFlexGrid::LookOf(long row, long col) const {
   look.alignment = cell->alignment;
   look.hasPicture = !cell->picture.isNull();
   return look;
+}
+
+QString CMSFlexGrid::CutText(long row, long col) const {
+  const FlexCell* cell = model_->cell(row, col);
+  if (cell == nullptr || cell->text.trimmed().isEmpty()) return {};
+  QFont font = this->font();
+  font.setBold(cell->bold);
+  const int needed = QFontMetrics(font).horizontalAdvance(cell->text) + 2 * kCellPadding;
+  const int width = col < static_cast<long>(widthsPx_.size()) ? widthsPx_[static_cast<std::size_t>(col)] : 0;
+  return needed > width ? cell->text.trimmed() : QString();
+}
+
+bool CMSFlexGrid::viewportEvent(QEvent* event) {
+  if (event->type() == QEvent::ToolTip) {
+    auto* help = static_cast<QHelpEvent*>(event);
+    const QModelIndex at = indexAt(help->pos());
+    const QString text = at.isValid() ? CutText(at.row() + headerRows(), at.column()) : QString();
+    if (text.isEmpty()) {
+      QToolTip::hideText();
+    } else {
+      QToolTip::showText(help->globalPos(), text, viewport(), visualRect(at));
+    }
+    return true;
+  }
+  return QTableView::viewportEvent(event);
 }
 
 void CMSFlexGrid::mousePressEvent(QMouseEvent* event) {

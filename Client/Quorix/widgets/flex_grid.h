@@ -4,13 +4,15 @@
 // TextArray (row * Cols + col), FormatString, Clear, column widths and the
 // minimum row height in twips, cell colours, bold, alignment and pictures,
 // merged cells, scroll bars, resizing, selection and highlight, Redraw,
-// MouseRow/MouseCol, RemoveItem, and the Click and DblClick events.
+// MouseRow/MouseCol, RemoveItem, RowData, the border style, the colour of
+// the area past the last cell, and the Click and DblClick events.
 //
 // Grid row 0 is shown as the frozen header when there is a fixed row; fixed
 // columns are drawn in the fixed colours. Colours are COLORREF values
 // 0x00BBGGRR. A click moves the current cell to the clicked cell (never to a
 // fixed one) before Click is emitted; code that sets Row or Col moves it too,
-// and with row selection the current row is highlighted.
+// and with row selection the current row is highlighted. A cell too narrow
+// for its text shows the whole text as a tip under the pointer.
 #pragma once
 
 #include <QPixmap>
@@ -166,6 +168,9 @@ class CMSFlexGrid : public QTableView {
     bool fixed = false;
   };
   CellLook LookOf(long row, long col) const;
+  // The cell's whole text, trimmed, when its column cuts it, else
+  // an empty text: what the tip under the pointer shows.
+  QString CutText(long row, long col) const;
 
  signals:
   void Click();
@@ -178,6 +183,7 @@ class CMSFlexGrid : public QTableView {
   void mouseMoveEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+  bool viewportEvent(QEvent* event) override;
 
  private:
   friend class FlexGridDelegate;

@@ -197,6 +197,54 @@ TEST_F(FlexGridTest, RemoveItemDropsARowAndRedrawOffKeepsChanges) {
   EXPECT_EQ(grid_->GetTextMatrix(1, 1), "later");
 }
 
+TEST_F(FlexGridTest, RowDataMovesWithItsRowAndNewRowsStartAtZero) {
+  grid_->SetCols(2);
+  grid_->SetRows(4);
+  for (long r = 0; r < 4; ++r) grid_->SetRowData(r, 100 + r);
+  grid_->SetRowData(9, 7);  // outside the grid: ignored
+  EXPECT_EQ(grid_->GetRowData(9), 0);
+  EXPECT_EQ(grid_->GetRowData(-1), 0);
+  grid_->RemoveItem(1);
+  EXPECT_EQ(grid_->GetRowData(1), 102);
+  EXPECT_EQ(grid_->GetRowData(2), 103);
+  grid_->RemoveItem(0);  // the fixed row stays
+  EXPECT_EQ(grid_->GetRowData(0), 100);
+  grid_->SetRows(5);
+  EXPECT_EQ(grid_->GetRowData(2), 103);
+  EXPECT_EQ(grid_->GetRowData(3), 0);
+  EXPECT_EQ(grid_->GetRowData(4), 0);
+  grid_->SetRows(2);
+  grid_->SetRows(3);
+  EXPECT_EQ(grid_->GetRowData(2), 0);
+}
+
+TEST_F(FlexGridTest, ACutCellOffersItsWholeText) {
+  grid_->SetCols(2);
+  grid_->SetRows(3);
+  grid_->SetColWidth(0, 300);   // 20 pixels at 96 per inch
+  grid_->SetColWidth(1, 3000);
+  grid_->SetTextMatrix(1, 0, "    A text far wider than its column");
+  grid_->SetTextMatrix(1, 1, "Fits");
+  grid_->SetTextMatrix(2, 0, "   ");
+  EXPECT_EQ(grid_->CutText(1, 0), "A text far wider than its column");
+  EXPECT_EQ(grid_->CutText(1, 1), "");
+  EXPECT_EQ(grid_->CutText(2, 0), "");
+  EXPECT_EQ(grid_->CutText(7, 0), "");
+}
+
+TEST_F(FlexGridTest, TheAreaPastTheCellsTakesBackColorBkgAndTheBorderCanGo) {
+  grid_->SetCols(2);
+  grid_->SetRows(2);
+  grid_->SetBorderStyle(0);
+  grid_->SetBackColorBkg(0xFFF0EF);
+  grid_->SetBackColor(0xFFFFFF);
+  showGrid();
+  EXPECT_EQ(grid_->frameShape(), QFrame::NoFrame);
+  const QImage image = grid_->grab().toImage();
+  // Below the last row and right of the last column.
+  EXPECT_EQ(image.pixelColor(grid_->width() - 3, grid_->height() - 3), QColor(0xEF, 0xF0, 0xFF));
+}
+
 TEST_F(FlexGridTest, PaintsTheHeaderFixedColumnColoursPicturesAndMergedCells) {
   grid_->SetRows(5);
   grid_->SetFormatString("Type           |Name                      |State   ");

@@ -103,6 +103,19 @@ TEST_F(HoverButtonTest, DisabledButtonShowsItsDisabledPictureOrNone) {
   EXPECT_FALSE(button_->LoadBitmaps(4242));
 }
 
+TEST_F(HoverButtonTest, DrawnPicturesAreShownAsTheyAre) {
+  QPixmap magenta(12, 12);
+  magenta.fill(QColor(0xFF, 0x00, 0xFF));
+  EXPECT_FALSE(button_->LoadBitmaps(QPixmap()));
+  ASSERT_TRUE(button_->SetBitmapPosition(1).LoadBitmaps(magenta, magenta, magenta));
+  const QImage shown = button_->grab().toImage();
+  int found = 0;
+  for (int y = 0; y < shown.height(); ++y) {
+    for (int x = 0; x < shown.width(); ++x) found += shown.pixelColor(x, y) == QColor(0xFF, 0x00, 0xFF) ? 1 : 0;
+  }
+  EXPECT_EQ(found, 144);  // no colour mapped
+}
+
 TEST_F(HoverButtonTest, CheckedToolKeepsThePressedFrame) {
   button_->toolLook = 2;
   button_->checked = true;
