@@ -568,13 +568,15 @@ bool CMSFlexGrid::viewportEvent(QEvent* event) {
 
 void CMSFlexGrid::mousePressEvent(QMouseEvent* event) {
   NoteMousePosition(event->position().toPoint());
+  // With row selection, Shift and a click move the selection's other end to
+  // the row (Row stays), and a drag from a click moves it along.
+  const bool byRow = selectionMode_ == flexSelectionByRow && event->button() == Qt::LeftButton;
   const long row = bodyRowAt(event->position().toPoint());
-  if (event->button() == Qt::LeftButton && (event->modifiers() & Qt::ShiftModifier) && row >= fixedRows_) {
-    // Shift and a click: the selection grows to the row; Row stays.
+  if (byRow && (event->modifiers() & Qt::ShiftModifier) && row >= fixedRows_) {
     SetRowSel(row);
     return;
   }
-  dragging_ = event->button() == Qt::LeftButton;
+  dragging_ = byRow;
   QTableView::mousePressEvent(event);
   if (dragging_) {
     // A click on the current row also ends a longer selection there.

@@ -68,8 +68,8 @@ class CMSFlexGrid : public QTableView {
   void SetCol(long col);
   // The selected rows run from Row to RowSel (in either order), all of them
   // highlighted with row selection. A click, or code that sets Row, makes
-  // the selection that one row; dragging with the left button, or a click
-  // or Up/Down with Shift held, moves RowSel alone.
+  // the selection that one row; with row selection, dragging with the left
+  // button, or a click or Up/Down with Shift held, moves RowSel alone.
   long GetRowSel() const { return rowSel_; }
   void SetRowSel(long row);
 
