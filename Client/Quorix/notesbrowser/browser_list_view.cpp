@@ -118,7 +118,6 @@ void CBrowserRightTopView::resetGrid(bool sentFolder) {
   grid_->SetRow(1);
   rows_.clear();
   showRows();
-  setColumnWidths();
 }
 
 void CBrowserRightTopView::fillRow(int row, const NoteListRow& note) {
