@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <filesystem>
 #include <thread>
+#include <tuple>
 
 #include "Client/Quorix/settings/client_log.h"
 #include "Client/Quorix/app/command_ids.h"
@@ -214,10 +215,29 @@ TEST_F(MainFrameTest, AboutShowsTheAboutBoxModally) {
   EXPECT_FALSE(frame_->anyModalToolOpen());
 }
 
+// Records the private messages that reach a window, before it handles them.
+class PrivateMessageRecorder : public QObject {
+ public:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (const auto* message = dynamic_cast<const PrivateMessageEvent*>(event)) {
+      seen.emplace_back(message->name(), message->lParam(), message->payload());
+    }
+    return false;
+  }
+  std::vector<std::tuple<PrivateMessage, std::intptr_t, std::vector<std::uint8_t>>> seen;
+};
+
 TEST_F(MainFrameTest, DeliveryReportCrossesToTheFrameWithItsPayload) {
+  PrivateMessageRecorder recorder;
+  frame_->installEventFilter(&recorder);
   std::thread([this] { frame_->deliveryReport({1, 2, 3}); }).join();
-  QCoreApplication::processEvents();  // handled and freed without a post office
-  SUCCEED();
+  EXPECT_TRUE(recorder.seen.empty());  // posted: nothing reaches the frame on the handler's thread
+  QCoreApplication::processEvents();
+  frame_->removeEventFilter(&recorder);
+  ASSERT_EQ(recorder.seen.size(), 1u);
+  EXPECT_EQ(std::get<0>(recorder.seen[0]), PrivateMessage::UM_DELIVERY_REPORT);
+  EXPECT_EQ(std::get<1>(recorder.seen[0]), 3);  // the payload's length
+  EXPECT_EQ(std::get<2>(recorder.seen[0]), (std::vector<std::uint8_t>{1, 2, 3}));
 }
 
 }  // namespace
