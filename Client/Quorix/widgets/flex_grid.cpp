@@ -1,6 +1,7 @@
 #include "Client/Quorix/widgets/flex_grid.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QHelpEvent>
@@ -83,13 +84,9 @@ class FlexGridDelegate : public QStyledItemDelegate {
     const FlexCell* cell = grid_->model_->cell(row, col);
     if (cell == nullptr) return;
     const CMSFlexGrid::CellLook look = grid_->LookOf(row, col);
-    bool highlighted = false;
     const bool showHighlight = grid_->highlight_ == flexHighlightAlways ||
                                (grid_->highlight_ == flexHighlightWithFocus && grid_->hasFocus());
-    if (showHighlight && !look.fixed) {
-      highlighted = (grid_->selectionMode_ == flexSelectionByRow && row == grid_->row_) ||
-                    (grid_->selectionMode_ == flexSelectionByColumn && col == grid_->col_);
-    }
+    const bool highlighted = showHighlight && !look.fixed && grid_->inSelection(row, col);
     paintCell(*painter, option.rect, look, cell->picture, cell->pictureAlignment, grid_->font(), highlighted,
               grid_->backColourSel_, grid_->foreColourSel_, grid_->gridColour_);
     if (grid_->hasFocus() && row == grid_->row_ && col == grid_->col_ &&
@@ -191,6 +188,7 @@ void CMSFlexGrid::applyShape() {
   }
   applyRowHeights();
   row_ = std::clamp(row_, 0L, std::max(0L, model_->rows() - 1));
+  rowSel_ = std::clamp(rowSel_, 0L, std::max(0L, model_->rows() - 1));
   col_ = std::clamp(col_, 0L, std::max(0L, model_->cols() - 1));
   applySelection();
   refreshMerges();
@@ -215,7 +213,26 @@ void CMSFlexGrid::applySelection() {
 
 void CMSFlexGrid::SetRow(long row) {
   row_ = row;
+  rowSel_ = row;
   applySelection();
+}
+
+void CMSFlexGrid::SetRowSel(long row) {
+  rowSel_ = std::clamp(row, 0L, std::max(0L, model_->rows() - 1));
+  viewport()->update();
+}
+
+long CMSFlexGrid::bodyRowAt(const QPoint& position) const {
+  const int at = rowAt(position.y());
+  return at >= 0 ? at + headerRows() : -1;
+}
+
+bool CMSFlexGrid::inSelection(long row, long col) const {
+  switch (selectionMode_) {
+    case flexSelectionByRow: return row >= std::min(row_, rowSel_) && row <= std::max(row_, rowSel_);
+    case flexSelectionByColumn: return col == col_;
+    default: return false;
+  }
 }
 
 void CMSFlexGrid::SetCol(long col) {
@@ -483,6 +500,7 @@ void CMSFlexGrid::RemoveItem(long row) {
   model_->removeRow(row);
   if (model_->rows() < before) rowData_.erase(rowData_.begin() + row);
   row_ = std::clamp(row_, 0L, std::max(0L, model_->rows() - 1));
+  rowSel_ = std::clamp(rowSel_, 0L, std::max(0L, model_->rows() - 1));
   applySelection();
   refreshMerges();
 }
@@ -550,16 +568,49 @@ bool CMSFlexGrid::viewportEvent(QEvent* event) {
 
 void CMSFlexGrid::mousePressEvent(QMouseEvent* event) {
   NoteMousePosition(event->position().toPoint());
+  // With row selection, Shift and a click move the selection's other end to
+  // the row (Row stays), and a drag from a click moves it along.
+  const bool byRow = selectionMode_ == flexSelectionByRow && event->button() == Qt::LeftButton;
+  const long row = bodyRowAt(event->position().toPoint());
+  if (byRow && (event->modifiers() & Qt::ShiftModifier) && row >= fixedRows_) {
+    SetRowSel(row);
+    return;
+  }
+  dragging_ = byRow;
   QTableView::mousePressEvent(event);
+  if (dragging_) {
+    // A click on the current row also ends a longer selection there.
+    rowSel_ = row_;
+    viewport()->update();
+  }
 }
 
 void CMSFlexGrid::mouseMoveEvent(QMouseEvent* event) {
   NoteMousePosition(event->position().toPoint());
+  if (dragging_ && (event->buttons() & Qt::LeftButton)) {
+    const long row = bodyRowAt(event->position().toPoint());
+    if (row >= fixedRows_ && row != rowSel_) SetRowSel(row);
+    return;
+  }
   QTableView::mouseMoveEvent(event);
+}
+
+void CMSFlexGrid::keyPressEvent(QKeyEvent* event) {
+  const bool up = event->key() == Qt::Key_Up, down = event->key() == Qt::Key_Down;
+  if ((up || down) && (event->modifiers() & Qt::ShiftModifier) && selectionMode_ == flexSelectionByRow) {
+    const long row = rowSel_ + (down ? 1 : -1);
+    if (row >= fixedRows_ && row < model_->rows()) {
+      SetRowSel(row);
+      scrollTo(indexOf(row, col_));
+    }
+    return;
+  }
+  QTableView::keyPressEvent(event);
 }
 
 void CMSFlexGrid::mouseReleaseEvent(QMouseEvent* event) {
   NoteMousePosition(event->position().toPoint());
+  dragging_ = false;
   QTableView::mouseReleaseEvent(event);
   if (event->button() == Qt::LeftButton && viewport()->rect().contains(event->position().toPoint())) emit Click();
 }
@@ -578,6 +629,7 @@ void CMSFlexGrid::currentChanged(const QModelIndex& current, const QModelIndex& 
   // The current cell is never a fixed one: a click on a fixed column keeps
   // the column and takes the row.
   row_ = std::max(row, fixedRows_);
+  rowSel_ = row_;
   if (col >= fixedCols_) col_ = col;
   viewport()->update();
 }

@@ -66,6 +66,12 @@ class CMSFlexGrid : public QTableView {
   void SetRow(long row);
   long GetCol() const { return col_; }
   void SetCol(long col);
+  // The selected rows run from Row to RowSel (in either order), all of them
+  // highlighted with row selection. A click, or code that sets Row, makes
+  // the selection that one row; with row selection, dragging with the left
+  // button, or a click or Up/Down with Shift held, moves RowSel alone.
+  long GetRowSel() const { return rowSel_; }
+  void SetRowSel(long row);
 
   QString GetText() const { return GetTextMatrix(row_, col_); }
   void SetText(const QString& text) { SetTextMatrix(row_, col_, text); }
@@ -175,6 +181,7 @@ class CMSFlexGrid : public QTableView {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
   bool viewportEvent(QEvent* event) override;
 
@@ -190,12 +197,16 @@ class CMSFlexGrid : public QTableView {
   void applySelection();
   void refreshMerges();
   void repaintCell(long row, long col);
+  bool inSelection(long row, long col) const;
+  long bodyRowAt(const QPoint& viewportPosition) const;
 
   FlexGridModel* model_;
   long fixedRows_ = 1;
   long fixedCols_ = 1;
   long row_ = 1;
   long col_ = 1;
+  long rowSel_ = 1;
+  bool dragging_ = false;
   long mouseRow_ = 0;
   long mouseCol_ = 0;
   long rowHeightMinTwips_ = 0;

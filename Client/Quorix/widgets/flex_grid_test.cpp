@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
@@ -134,6 +136,51 @@ TEST_F(FlexGridTest, AClickMovesTheCurrentCellThenRaisesClick) {
   QSignalSpy doubles(grid_.get(), &CMSFlexGrid::DblClick);
   QTest::mouseDClick(grid_->viewport(), Qt::LeftButton, {}, centreOf(1, 0));
   EXPECT_EQ(doubles.count(), 1);
+}
+
+TEST_F(FlexGridTest, RowDataMovesWithItsRowAndSelectedRowsRunFromRowToRowSel) {
+  grid_->SetFixedCols(0);
+  grid_->SetCols(1);
+  grid_->SetRows(6);
+  grid_->SetSelectionMode(flexSelectionByRow);
+  grid_->SetBackColorSel(0x0000FF);
+  for (long r = 1; r < 6; ++r) {
+    grid_->SetTextMatrix(r, 0, QString::number(r));
+    grid_->SetRowData(r, 100 + r);
+  }
+  EXPECT_EQ(grid_->GetRowData(0), 0);
+  EXPECT_EQ(grid_->GetRowData(99), 0);  // outside: nothing
+  grid_->RemoveItem(2);
+  EXPECT_EQ(grid_->GetRowData(2), 103);
+  grid_->SetRows(6);
+  EXPECT_EQ(grid_->GetRowData(5), 0);  // a new row starts without data
+  showGrid();
+
+  // A click makes a one-row selection; Shift and a click, a drag or
+  // Shift+Down move its other end alone.
+  QTest::mouseClick(grid_->viewport(), Qt::LeftButton, {}, centreOf(4, 0));
+  EXPECT_EQ(grid_->GetRow(), 4);
+  EXPECT_EQ(grid_->GetRowSel(), 4);
+  QTest::mouseClick(grid_->viewport(), Qt::LeftButton, Qt::ShiftModifier, centreOf(2, 0));
+  EXPECT_EQ(grid_->GetRow(), 4);
+  EXPECT_EQ(grid_->GetRowSel(), 2);
+  const QImage image = grid_->grab().toImage();
+  const QPoint origin = grid_->viewport()->mapTo(grid_.get(), QPoint(0, 0));
+  for (long r = 1; r <= 5; ++r) {
+    const QColor expected = r >= 2 && r <= 4 ? QColor(Qt::red) : QColor(Qt::white);
+    EXPECT_EQ(image.pixelColor(origin + QPoint(2, centreOf(r, 0).y())), expected) << "row " << r;
+  }
+  QTest::mousePress(grid_->viewport(), Qt::LeftButton, {}, centreOf(1, 0));
+  QMouseEvent drag(QEvent::MouseMove, centreOf(3, 0), grid_->viewport()->mapToGlobal(centreOf(3, 0)), Qt::NoButton,
+                   Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(grid_->viewport(), &drag);
+  QTest::mouseRelease(grid_->viewport(), Qt::LeftButton, {}, centreOf(3, 0));
+  EXPECT_EQ(grid_->GetRow(), 1);
+  EXPECT_EQ(grid_->GetRowSel(), 3);
+  QTest::keyClick(grid_.get(), Qt::Key_Down, Qt::ShiftModifier);
+  EXPECT_EQ(grid_->GetRowSel(), 4);
+  grid_->SetRow(5);  // code that sets Row ends the selection there
+  EXPECT_EQ(grid_->GetRowSel(), 5);
 }
 
 TEST_F(FlexGridTest, RemoveItemDropsARowAndRedrawOffKeepsChanges) {

@@ -4,6 +4,7 @@
 
 #include <QEnterEvent>
 #include <QImage>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWidget>
@@ -121,6 +122,27 @@ TEST_F(HoverButtonTest, CheckedToolKeepsThePressedFrame) {
   ASSERT_TRUE(button_->LoadBitmaps(IDB_NEW_NOTE));
   const QImage image = button_->grab().toImage();
   EXPECT_EQ(image.pixelColor(0, 0).rgb(), button_->palette().color(QPalette::Dark).rgb());
+}
+
+TEST_F(HoverButtonTest, ToolTakesItsCallersPictureAndShowsItWithoutAFrameWhenIdle) {
+  button_->setText(QString());
+  button_->toolLook = 2;
+  button_->setGeometry(10, 10, 23, 22);
+  QPixmap picture(23, 22);
+  picture.fill(colorRef(0x00FF00));
+  {
+    QPainter p(&picture);
+    p.fillRect(4, 4, 15, 14, colorRef(0x0000FF));
+  }
+  ASSERT_TRUE(button_->LoadBitmaps(picture));
+  QImage image = button_->grab().toImage();
+  EXPECT_EQ(toColorRef(image.pixelColor(0, 0)), 0x00FF00u);  // no frame over the picture
+  EXPECT_EQ(toColorRef(image.pixelColor(10, 10)), 0x0000FFu);
+  button_->checked = true;
+  image = button_->grab().toImage();
+  EXPECT_EQ(image.pixelColor(0, 0).rgb(), button_->palette().color(QPalette::Dark).rgb());
+  EXPECT_EQ(toColorRef(image.pixelColor(10, 10)), 0x0000FFu);
+  EXPECT_FALSE(button_->LoadBitmaps(QPixmap()));  // no normal picture: refused
 }
 
 }  // namespace
