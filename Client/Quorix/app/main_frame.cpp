@@ -277,14 +277,15 @@ void CMainFrame::buildMenusAndBars() {
                  {"Sys Info", ID_SYSTEM_INFO, widgets::IDB_MY_SYSTEM},
                  {"Licence", ID_LICENCE, widgets::IDB_QUERY},
                  {"Refresh", ID_REFRESH, widgets::IDB_MY_NETWORK}};
-  const std::uint32_t face = widgets::toColorRef(palette().color(QPalette::Window));
   // A flat band without a gripper; buttons of 60 x 53 around 28 x 32 pictures.
   toolbar_->setMovable(false);
   toolbar_->setIconSize(widgets::kToolbarImageSize);
   for (const auto& b : buttons) {
-    const QPixmap picture = widgets::mapColour(widgets::toolbarBitmap(b.picture), 0xC0C0C0, face);
-    QAction* action = toolbar_->addAction(QIcon(picture), b.text, this, [this, id = b.id] { runCommand(id); });
-    if (QWidget* button = toolbar_->widgetForAction(action)) button->setFixedSize(60, 53);
+    // The key grey becomes transparent, so the bar's own background shows.
+    QPixmap picture = widgets::toolbarBitmap(b.picture);
+    picture.setMask(picture.createMaskFromColor(QColor(0xC0, 0xC0, 0xC0)));
+    QAction* button = toolbar_->addAction(QIcon(picture), b.text, this, [this, id = b.id] { runCommand(id); });
+    if (QWidget* widget = toolbar_->widgetForAction(button)) widget->setFixedSize(60, 53);
   }
   // The two bars' entries show whether each bar is shown.
   connect(view, &QMenu::aboutToShow, this, [this, showToolbar, showStatusBar] {

@@ -91,6 +91,10 @@ TEST_F(MainFrameTest, ViewMenuShowsAndHidesTheBarsAndTheStatusBarHasItsFivePanes
 
   auto* toolbar = frame_->findChild<QToolBar*>();
   ASSERT_NE(toolbar, nullptr);
+  EXPECT_FALSE(toolbar->isMovable());
+  EXPECT_EQ(toolbar->iconSize(), QSize(28, 32));
+  ASSERT_EQ(toolbar->actions().size(), 4);
+  for (QAction* button : toolbar->actions()) EXPECT_EQ(toolbar->widgetForAction(button)->size(), QSize(60, 53));
   frame_->resize(640, 420);
   frame_->show();
   const struct {

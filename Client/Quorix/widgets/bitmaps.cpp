@@ -326,10 +326,8 @@ QPixmap toolbarBitmap(int id) {
   return QPixmap::fromImage(image);
 }
 
-QPixmap mappedBitmap(int id, std::uint32_t from, std::uint32_t to) { return mapColour(loadBitmap(id), from, to); }
-
-QPixmap mapColour(const QPixmap& picture, std::uint32_t from, std::uint32_t to) {
-  QImage image = picture.toImage().convertToFormat(QImage::Format_RGB32);
+QPixmap mappedBitmap(int id, std::uint32_t from, std::uint32_t to) {
+  QImage image = loadBitmap(id).toImage().convertToFormat(QImage::Format_RGB32);
   const QRgb source = colorRef(from).rgb();
   const QRgb target = colorRef(to).rgb();
   for (int y = 0; y < image.height(); ++y) {
