@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "Client/Quorix/inventory/keyed_record_file.h"
+#include "Client/Quorix/inventory/network_pc_list.h"
+#include "Client/Quorix/inventory/request_test_support.h"
+#include "Client/Quorix/inventory/scripted_query_server.h"
 #include "Client/Quorix/inventory/saved_query_record.h"
 #include "Client/Quorix/notes/note_address_record.h"
 #include "Client/Quorix/notes/note_record.h"
@@ -15,6 +18,7 @@
 #include "Client/Quorix/settings/client_log.h"
 #include "Common/administrator_account.h"
 #include "Common/byte_codec.h"
+#include "Common/inventory_test_reports.h"
 #include "Common/note_frame.h"
 #include "Common/remote_install.h"
 #include "Common/time_layouts.h"
@@ -369,6 +373,49 @@ void remoteInstallAndControl() {
                "02/29\tA leap day,\n\tcontinued, 44BC\n\n12/31\tThe year ends\n"));
 }
 
+// The server's replies to the administrator requests, as the client reads
+// them; the licence target's first byte picks the table (0) or the answer
+// to a change (1).
+void adminReplies() {
+  ByteWriter login;
+  login.writeU16(VALIDATE_PASSWORD);
+  login.writeU16(kResultOk);
+  seed("admin_login", "accepted", login.take());
+  login.writeU16(VALIDATE_PASSWORD);
+  login.writeU16(kResultWrongPassword);
+  seed("admin_login", "wrong-password", login.take());
+
+  std::vector<client::LicenceRecord> rows(2);
+  rows[0] = {1, "Editor", 3, 2, 1, "pc1;pc2;pc3;"};
+  rows[1] = {0, "Viewer", 1, client::kUnlimitedLicences, 0, "pc2;"};
+  Bytes table = {0};
+  const Bytes tableReply = client::testing::licenceTableReply(rows, 2);
+  table.insert(table.end(), tableReply.begin(), tableReply.end());
+  seed("licence_request", "table", table);
+  ByteWriter modify;
+  modify.writeU8(1);
+  modify.writeU16(SET_SOFTWARE_INFO);
+  modify.writeU16(kResultOk);
+  seed("licence_request", "change-taken", modify.take());
+
+  const std::vector<client::testing::PcEntry> pcs = {
+      {"MYPC01", "Windows 2000", client::kPcRunning},
+      {"desk1", "Debian GNU/Linux 12 (bookworm)", client::kPcUpWithoutClient},
+      {"old", "", client::kPcDown}};
+  seed("network_pc_list", "three-pcs",
+       client::testing::statusReply(MACHINE_STATUS, 3, client::testing::entriesOf(pcs)));
+
+  InventoryReport report = quorix::testing::smallReport();
+  report.drives = {{"C:", 10.0f, 1.0f, "Hard Drive"}, {"D:", 0, 0, "CD-ROM Drive"}};
+  report.printers = {{"Laser", "LPT1:", 0x40, "Local", "Ready"}};
+  report.deviceClasses = {{"Net", {{"Realtek PCIe GbE", "eth0", "Realtek", 0, 10}}}};
+  report.software = {"Editor", "Viewer"};
+  seed("pc_system_info", "office-pc", client::testing::machineInfoReply(report));
+
+  seed("query_exchange", "result", client::testing::QueryResultReply("PC1;PC7;"));
+  seed("query_exchange", "failed", client::testing::CodeReply(QUERY_FAILED));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -385,6 +432,7 @@ int main(int argc, char** argv) {
   serverFiles();
   timeAndSystem();
   remoteInstallAndControl();
+  adminReplies();
   std::printf("%d seeds written\n", gWritten);
   return 0;
 }

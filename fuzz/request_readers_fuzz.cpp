@@ -15,23 +15,13 @@
 #include "Server/Windows/QuorixServer/requests/request_readers.h"
 #include "Server/Windows/QuorixServer/requests/tcp_request.h"
 #include "fuzz/fuzz_input.h"
+#include "fuzz/peer_bytes.h"
 #include "fuzz/server_folder.h"
 
 namespace {
 
 using namespace quorix;
 using namespace quorix::server;
-
-// A connection whose peer sent these bytes and closed its side. What is
-// larger than a socket buffer holds is cut (the readers' caps are below it).
-bool connectionWith(std::span<const std::uint8_t> bytes, platform::Socket& server) {
-  platform::Socket client;
-  if (!platform::openConnectedPair(server, client).ok()) return false;
-  const std::size_t count = std::min<std::size_t>(bytes.size(), 96 * 1024);
-  if (!platform::sendAll(client, bytes.data(), count, std::chrono::milliseconds(1000)).ok()) return false;
-  platform::shutdownSending(client);
-  return true;
-}
 
 void storedTable(ServerContext& context) {
   SoftwareList list(2);
@@ -48,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::ServerFolder& folder = fuzz::serverFolder();
   ServerContext& context = folder.context();
   platform::Socket socket;
-  if (!connectionWith({data + 1, size - 1}, socket)) return 0;
+  if (!fuzz::connectionWith({data + 1, size - 1}, socket)) return 0;
   TcpRequest request(std::move(socket), 0x7F000001, std::chrono::milliseconds(1000));
   switch (data[0] % 6) {
     case 0: {

@@ -52,13 +52,18 @@ LoginResult ValidatePassword(const ServerTarget& target, const std::string& user
     channel.close();
     return LoginResult::BlockFailed;
   }
-  std::uint16_t code = 0, result = 0;
-  if (!channel.send(block) || !channel.receiveU16(code) || code != VALIDATE_PASSWORD ||
-      !channel.receiveU16(result)) {
+  if (!channel.send(block)) {
     channel.close();
     return LoginResult::NotResponding;
   }
+  return ReceiveLoginReply(channel);
+}
+
+LoginResult ReceiveLoginReply(RequestChannel& channel) {
+  std::uint16_t code = 0, result = 0;
+  const bool answered = channel.receiveU16(code) && code == VALIDATE_PASSWORD && channel.receiveU16(result);
   channel.close();
+  if (!answered) return LoginResult::NotResponding;
   switch (result) {
     case kResultOk: return LoginResult::Accepted;
     case kResultWrongPassword: return LoginResult::WrongPassword;

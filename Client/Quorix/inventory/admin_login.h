@@ -53,6 +53,9 @@ RequestMessage loginMessage(LoginResult result);
 // second write; the echoed code and the result word. Blocks the caller
 // until the server answers or a step's deadline passes.
 LoginResult ValidatePassword(const ServerTarget& target, const std::string& userName, const std::string& hash);
+// The server's answer to VALIDATE_PASSWORD once the request went out: the
+// echoed code and the result word. Closes the channel.
+LoginResult ReceiveLoginReply(RequestChannel& channel);
 
 class CAdminLogin {
  public:

@@ -53,6 +53,38 @@ bool receiveRecord(RequestChannel& channel, LicenceRecord& record) {
 
 }  // namespace
 
+std::string ReceiveLicenceTable(RequestChannel& channel, std::vector<LicenceRecord>& list) {
+  const auto failed = [&](std::string text) {
+    channel.close();
+    return text;
+  };
+  std::uint16_t code = 0, result = 0;
+  if (!channel.receiveU16(code) || code != GET_SOFTWARE_INFO || !channel.receiveU16(result)) {
+    return failed(kServerNotRespondingText);
+  }
+  if (result != kResultOk) {
+    return failed(codeMessage("Error in licence mangement. Server returned code = %u", result));
+  }
+  std::uint32_t count = 0;
+  if (!channel.receiveU32(count)) return failed(kServerNotRespondingText);
+  // A count of 2^31 or more is read as negative: no entries.
+  for (std::int32_t i = 0; i < static_cast<std::int32_t>(count); ++i) {
+    LicenceRecord record;
+    if (!receiveRecord(channel, record)) return failed(kServerNotRespondingText);
+    list.push_back(std::move(record));
+  }
+  return failed({});
+}
+
+std::string ReceiveModifyReply(RequestChannel& channel) {
+  std::uint16_t code = 0, result = 0;
+  const bool answered = channel.receiveU16(code) && code == SET_SOFTWARE_INFO && channel.receiveU16(result);
+  channel.close();
+  if (!answered) return kServerNotRespondingText;
+  if (result != kResultOk) return codeMessage("Error in modify licence. Server returned code = %u", result);
+  return {};
+}
+
 LicenceRequest::LicenceRequest(std::function<ServerTarget()> target, std::function<AdminCredentials()> credentials)
     : target_(std::move(target)), credentials_(std::move(credentials)) {}
 
@@ -78,22 +110,8 @@ LicenceRequest::Fetched LicenceRequest::FetchThread(const ServerTarget& target, 
   if (!channel.open(target)) return failed(channelFailureText(channel.failure()));
   std::string failure;
   if (!sendRequestHead(channel, GET_SOFTWARE_INFO, login, failure)) return failed(failure);
-  std::uint16_t code = 0, result = 0;
-  if (!channel.receiveU16(code) || code != GET_SOFTWARE_INFO || !channel.receiveU16(result)) {
-    return failed(kServerNotRespondingText);
-  }
-  if (result != kResultOk) {
-    return failed(codeMessage("Error in licence mangement. Server returned code = %u", result));
-  }
-  std::uint32_t count = 0;
-  if (!channel.receiveU32(count)) return failed(kServerNotRespondingText);
-  // A count of 2^31 or more is read as negative: no entries.
-  for (std::int32_t i = 0; i < static_cast<std::int32_t>(count); ++i) {
-    LicenceRecord record;
-    if (!receiveRecord(channel, record)) return failed(kServerNotRespondingText);
-    out.list.push_back(std::move(record));
-  }
-  channel.close();
+  failure = ReceiveLicenceTable(channel, out.list);
+  if (!failure.empty()) return failed(failure);
   return out;
 }
 
@@ -149,16 +167,11 @@ int LicenceRequest::Modify(int notifyParameter, const std::string& name, std::ui
   if (BuildModifyBody(index, body, licences, alertLimit, alertFlag) == 0) {
     return fail(channel, "Unable to allocate memory");
   }
-  std::uint16_t code = 0, result = 0;
-  if (!channel.send(body) || !channel.receiveU16(code) || code != SET_SOFTWARE_INFO || !channel.receiveU16(result)) {
-    return fail(channel, kServerNotRespondingText);
-  }
-  if (result != kResultOk) {
-    return fail(channel, codeMessage("Error in modify licence. Server returned code = %u", result));
-  }
-  // The server took the change: it is reported as taken whatever becomes of
-  // the connection now.
-  channel.close();
+  if (!channel.send(body)) return fail(channel, kServerNotRespondingText);
+  // Once the server took the change, it is reported as taken whatever
+  // becomes of the connection.
+  const std::string refused = ReceiveModifyReply(channel);
+  if (!refused.empty()) return fail(channel, refused);
   LicenceRecord& record = list_[static_cast<std::size_t>(index)];
   record.licences = licences;
   record.alertLimit = alertLimit;

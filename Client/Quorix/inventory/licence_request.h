@@ -52,6 +52,15 @@ struct LicenceRecord {
 // fetch; wParam 1 and lParam the caller's parameter after an accepted change.
 using LicenceNotice = std::function<void(std::intptr_t wParam, std::intptr_t lParam)>;
 
+// The reply to GET_SOFTWARE_INFO once the request went out: the titles
+// received are appended to list, those before a failure too. The text of
+// the box for a failure; empty when the whole table came. Closes the
+// channel.
+std::string ReceiveLicenceTable(RequestChannel& channel, std::vector<LicenceRecord>& list);
+// The reply to SET_SOFTWARE_INFO once the change went out: empty when the
+// server took it, otherwise the text of the box. Closes the channel.
+std::string ReceiveModifyReply(RequestChannel& channel);
+
 class LicenceRequest {
  public:
   explicit LicenceRequest(std::function<ServerTarget()> target = CurrentServerTarget,

@@ -65,14 +65,21 @@ int CNetworkPcList::RequestList() {
 }
 
 CNetworkPcList::Fetched CNetworkPcList::RequestThread(const ServerTarget& target) {
-  Fetched out;
   RequestChannel channel;
+  if (channel.open(target) && channel.sendU16(MACHINE_STATUS)) return ReceivePcList(channel);
+  Fetched out;
+  out.message = {channelFailureText(channel.failure()), platform::MessageBoxIcon::Information};
+  channel.close();
+  return out;
+}
+
+PcListReply ReceivePcList(RequestChannel& channel) {
+  PcListReply out;
   const auto failed = [&] {
     out.message = {channelFailureText(channel.failure()), platform::MessageBoxIcon::Information};
     channel.close();
     return out;
   };
-  if (!channel.open(target) || !channel.sendU16(MACHINE_STATUS)) return failed();
   std::uint16_t code = 0;
   if (!channel.receiveU16(code)) return failed();
   if (code != MACHINE_STATUS) {

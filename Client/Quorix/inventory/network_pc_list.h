@@ -55,6 +55,20 @@ enum class PcListParse {
 // state) from entries, appending a node per whole entry to out.
 PcListParse ParseList(std::span<const std::uint8_t> entries, int count, std::vector<PcListNode>& out);
 
+// What one MACHINE_STATUS request got: the count the server announced (when
+// it came) and the entries read before a damaged one; the box to show on a
+// failure.
+struct PcListReply {
+  bool success = false;
+  RequestMessage message;
+  int count = 0;
+  std::vector<PcListNode> nodes;  // not linked yet
+};
+
+// The reply to MACHINE_STATUS once the request went out. Closes the
+// channel.
+PcListReply ReceivePcList(RequestChannel& channel);
+
 class CNetworkPcList {
  public:
   explicit CNetworkPcList(std::function<ServerTarget()> target = CurrentServerTarget);
@@ -97,12 +111,7 @@ class CNetworkPcList {
   int CountWindowsXP() const;
 
  private:
-  struct Fetched {
-    bool success = false;
-    RequestMessage message;
-    int count = 0;
-    std::vector<PcListNode> nodes;
-  };
+  using Fetched = PcListReply;
   static Fetched RequestThread(const ServerTarget& target);
   int countState(std::uint16_t state) const;
   int countOs(std::string_view os) const;

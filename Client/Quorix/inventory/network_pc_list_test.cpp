@@ -14,32 +14,10 @@ namespace quorix::client {
 namespace {
 
 using testing::Bytes;
+using testing::entriesOf;
+using testing::PcEntry;
 using testing::ScriptedServer;
-
-struct PcEntry {
-  std::string name;
-  std::string os;
-  std::uint16_t state;
-};
-
-Bytes entriesOf(const std::vector<PcEntry>& pcs) {
-  ByteWriter w;
-  for (const PcEntry& pc : pcs) {
-    EXPECT_TRUE(w.writeString16(pc.name));
-    EXPECT_TRUE(w.writeString16(pc.os));
-    w.writeU16(pc.state);
-  }
-  return w.take();
-}
-
-Bytes statusReply(std::uint16_t code, std::uint16_t count, const Bytes& entries, int lengthDelta = 0) {
-  ByteWriter w;
-  w.writeU16(code);
-  w.writeU16(count);
-  w.writeU16(static_cast<std::uint16_t>(static_cast<int>(entries.size()) + lengthDelta));
-  w.writeBytes(entries.data(), entries.size());
-  return w.take();
-}
+using testing::statusReply;
 
 const std::vector<PcEntry> kOffice = {
     {"MYPC01", "Windows 2000", kPcRunning},  {"ws-ACCOUNTS", "Windows 2000", kPcUpWithoutClient},

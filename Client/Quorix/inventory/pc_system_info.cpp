@@ -16,6 +16,14 @@ constexpr platform::MessageBoxIcon iconFor(ChannelFailure failure) {
              : platform::MessageBoxIcon::None;
 }
 
+// A request whose channel failed: the channel's failure as the box.
+PcInfoReply failedReply(RequestChannel& channel) {
+  PcInfoReply out;
+  out.message = {channelFailureText(channel.failure()), iconFor(channel.failure())};
+  channel.close();
+  return out;
+}
+
 }  // namespace
 
 bool ConstructHardwareInfoFromBuffer(std::span<const std::uint8_t> item, PcHardwareInfo& out) {
@@ -88,11 +96,7 @@ int CPcSystemInfo::Request(const std::string& name) {
 CPcSystemInfo::Fetched CPcSystemInfo::RequestThread(const ServerTarget& target, const std::string& name) {
   Fetched out;
   RequestChannel channel;
-  const auto failed = [&] {
-    out.message = {channelFailureText(channel.failure()), iconFor(channel.failure())};
-    channel.close();
-    return out;
-  };
+  const auto failed = [&] { return failedReply(channel); };
   if (!channel.open(target)) return failed();
   if (name.size() > 0xFFFF) {
     channel.close();
@@ -103,6 +107,12 @@ CPcSystemInfo::Fetched CPcSystemInfo::RequestThread(const ServerTarget& target, 
       !channel.send(name.data(), name.size())) {
     return failed();
   }
+  return ReceiveMachineInfo(channel);
+}
+
+PcInfoReply ReceiveMachineInfo(RequestChannel& channel) {
+  PcInfoReply out;
+  const auto failed = [&] { return failedReply(channel); };
   std::uint16_t code = 0, items = 0;
   if (!channel.receiveU16(code)) return failed();
   if (code != MACHINE_INFO) {

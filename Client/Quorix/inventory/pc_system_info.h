@@ -101,6 +101,18 @@ struct PcSoftwareList {
 bool ConstructHardwareInfoFromBuffer(std::span<const std::uint8_t> item, PcHardwareInfo& out);
 bool ConstructSoftwareInfoFromBuffer(std::span<const std::uint8_t> item, PcSoftwareList& out);
 
+// What one MACHINE_INFO request got: both records on a success, the box to
+// show on a failure.
+struct PcInfoReply {
+  bool success = false;
+  RequestMessage message;
+  std::optional<PcHardwareInfo> hardware;
+  std::optional<PcSoftwareList> software;
+};
+
+// The reply to MACHINE_INFO once the request went out. Closes the channel.
+PcInfoReply ReceiveMachineInfo(RequestChannel& channel);
+
 class CPcSystemInfo {
  public:
   explicit CPcSystemInfo(std::function<ServerTarget()> target = CurrentServerTarget);
@@ -134,12 +146,7 @@ class CPcSystemInfo {
   const std::string& name() const { return name_; }
 
  private:
-  struct Fetched {
-    bool success = false;
-    RequestMessage message;
-    std::optional<PcHardwareInfo> hardware;
-    std::optional<PcSoftwareList> software;
-  };
+  using Fetched = PcInfoReply;
   static Fetched RequestThread(const ServerTarget& target, const std::string& name);
   void attachFinished();
 

@@ -38,9 +38,15 @@ QueryExchangeResult exchange(const platform::Socket& socket, const QueryTarget& 
       return QueryExchangeResult::SendFailed;
     }
   }
+  return ReceiveQueryAnswer(socket, target.timeout, answer);
+}
 
+}  // namespace
+
+QueryExchangeResult ReceiveQueryAnswer(const platform::Socket& socket, std::chrono::milliseconds timeout,
+                                       QueryAnswer& answer) {
   std::uint8_t field[2];
-  if (!receiveField(socket, field, sizeof field, target.timeout)) return QueryExchangeResult::ReceiveFailed;
+  if (!receiveField(socket, field, sizeof field, timeout)) return QueryExchangeResult::ReceiveFailed;
   const std::uint16_t code = loadU16(field);
   if (code == QUERY_FAILED) {
     answer.hasText = false;
@@ -50,18 +56,16 @@ QueryExchangeResult exchange(const platform::Socket& socket, const QueryTarget& 
     LogError(kNoQueryResult, code);
     return QueryExchangeResult::UnknownReply;
   }
-  if (!receiveField(socket, field, sizeof field, target.timeout)) return QueryExchangeResult::ReceiveFailed;
+  if (!receiveField(socket, field, sizeof field, timeout)) return QueryExchangeResult::ReceiveFailed;
   // The u16 length bounds what is allocated to 65,535 bytes.
   std::string text(loadU16(field), '\0');
-  if (!text.empty() && !receiveField(socket, text.data(), text.size(), target.timeout)) {
+  if (!text.empty() && !receiveField(socket, text.data(), text.size(), timeout)) {
     return QueryExchangeResult::ReceiveFailed;
   }
   answer.hasText = true;
   answer.text = std::move(text);
   return QueryExchangeResult::Answered;
 }
-
-}  // namespace
 
 const char* describe(QueryExchangeResult result) {
   switch (result) {

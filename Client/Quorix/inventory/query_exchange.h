@@ -16,6 +16,7 @@
 
 #include "Client/Quorix/inventory/server_target.h"
 #include "Common/wire_codes.h"
+#include "Platform/socket.h"
 
 namespace quorix::client {
 
@@ -42,6 +43,12 @@ struct QueryAnswer {
   bool hasText = false;
   std::string text;
 };
+
+// Reads the server's answer once the request went out, each field within
+// the time-out; answer is filled only when the result is Answered. The
+// caller closes the socket.
+QueryExchangeResult ReceiveQueryAnswer(const platform::Socket& socket, std::chrono::milliseconds timeout,
+                                       QueryAnswer& answer);
 
 // Sends the buffer and reads the answer. answer is reset at entry and filled
 // only when the result is Answered.

@@ -1,6 +1,7 @@
 #include "Client/Quorix/inventory/request_channel.h"
 
 #include <array>
+#include <utility>
 
 #include "Common/byte_codec.h"
 #include "Platform/tcp_stream.h"
@@ -43,6 +44,13 @@ bool RequestChannel::open(const ServerTarget& target) {
   if (status.ok()) return true;
   return fail(step == platform::ConnectStep::Socket ? ChannelFailure::Socket : ChannelFailure::Connect,
               statusError(status));
+}
+
+void RequestChannel::adopt(platform::Socket socket, std::chrono::milliseconds timeout) {
+  socket_ = std::move(socket);
+  timeout_ = timeout;
+  failure_ = ChannelFailure::None;
+  error_ = 0;
 }
 
 bool RequestChannel::send(const void* data, std::size_t count) {

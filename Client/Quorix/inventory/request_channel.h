@@ -8,6 +8,7 @@
 // every later step fails at once.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -51,6 +52,10 @@ class RequestChannel {
  public:
   // Connects; false (and failure() Socket or Connect) when it cannot.
   bool open(const ServerTarget& target);
+  // Carries the exchange over a socket that is already connected instead,
+  // with this deadline for each step (how the reply readers are fed bytes
+  // without a server).
+  void adopt(platform::Socket socket, std::chrono::milliseconds timeout);
   bool send(const void* data, std::size_t count);
   bool send(std::span<const std::uint8_t> bytes) { return send(bytes.data(), bytes.size()); }
   bool sendU16(std::uint16_t value);

@@ -69,6 +69,36 @@ inline std::vector<std::uint8_t> licenceTableReply(const std::vector<LicenceReco
   return bytes;
 }
 
+// One PC of a MACHINE_STATUS reply.
+struct PcEntry {
+  std::string name;
+  std::string os;
+  std::uint16_t state;
+};
+
+// The entries of a MACHINE_STATUS reply; empty when a text does not fit its
+// u16 length.
+inline std::vector<std::uint8_t> entriesOf(const std::vector<PcEntry>& pcs) {
+  ByteWriter w;
+  for (const PcEntry& pc : pcs) {
+    if (!w.writeString16(pc.name) || !w.writeString16(pc.os)) return {};
+    w.writeU16(pc.state);
+  }
+  return w.take();
+}
+
+// A MACHINE_STATUS reply: the code, the announced count, the entries' byte
+// length (off by lengthDelta) and the entries.
+inline std::vector<std::uint8_t> statusReply(std::uint16_t code, std::uint16_t count,
+                                             const std::vector<std::uint8_t>& entries, int lengthDelta = 0) {
+  ByteWriter w;
+  w.writeU16(code);
+  w.writeU16(count);
+  w.writeU16(static_cast<std::uint16_t>(static_cast<int>(entries.size()) + lengthDelta));
+  w.writeBytes(entries.data(), entries.size());
+  return w.take();
+}
+
 // A MACHINE_INFO request for name, as the client sends it.
 inline std::vector<std::uint8_t> machineInfoRequest(const std::string& name) {
   ByteWriter w;
