@@ -4,8 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 #include <string>
+
+#include "Platform/testing/recorded_message_boxes.h"
 
 namespace quorix::platform {
 namespace {
@@ -20,21 +21,6 @@ TEST(HostMessageBoxes, WithoutAnEntryTheBoxGoesToStandardErrorWithItsDefaultAnsw
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Chronivo: Delete it?\n");
   EXPECT_EQ(answer, MessageBoxAnswer::No);
 }
-
-class RecordingBoxes final : public MessageBoxPresenter {
- public:
-  MessageBoxAnswer show(std::string_view text, std::string_view caption, const MessageBoxStyle& style) override {
-    if (fail) throw std::runtime_error("no window");
-    this->text = text;
-    this->caption = caption;
-    this->style = style;
-    return answer;
-  }
-  bool fail = false;
-  MessageBoxAnswer answer = MessageBoxAnswer::Ok;
-  std::string text, caption;
-  MessageBoxStyle style;
-};
 
 struct EntryCase {
   const char* name;
@@ -58,27 +44,30 @@ class AnswerHostMessageBox : public ::testing::TestWithParam<EntryCase> {};
 
 TEST_P(AnswerHostMessageBox, ReadsTheStyle) {
   const EntryCase& c = GetParam();
-  RecordingBoxes boxes;
-  boxes.answer = MessageBoxAnswer::Cancel;
+  ::quorix::testing::RecordedMessageBoxes boxes;
+  boxes.answerWith(MessageBoxAnswer::Cancel);
   EXPECT_EQ(answerHostMessageBox(boxes, "text", "caption", c.buttons, c.icon, c.options),
             static_cast<int>(MessageBoxAnswer::Cancel));
-  EXPECT_EQ(boxes.text, "text");
-  EXPECT_EQ(boxes.caption, "caption");
-  EXPECT_EQ(boxes.style.buttons, c.wantButtons);
-  EXPECT_EQ(boxes.style.icon, c.wantIcon);
-  EXPECT_EQ(boxes.style.secondButtonIsDefault, c.wantSecondDefault);
-  EXPECT_EQ(boxes.style.systemModal, c.wantSystemModal);
+  ASSERT_EQ(boxes.boxes().size(), 1u);
+  const ::quorix::testing::RecordedBox box = boxes.boxes().front();
+  EXPECT_EQ(box.text, "text");
+  EXPECT_EQ(box.caption, "caption");
+  EXPECT_EQ(box.style.buttons, c.wantButtons);
+  EXPECT_EQ(box.style.icon, c.wantIcon);
+  EXPECT_EQ(box.style.secondButtonIsDefault, c.wantSecondDefault);
+  EXPECT_EQ(box.style.systemModal, c.wantSystemModal);
 }
 
 INSTANTIATE_TEST_SUITE_P(Styles, AnswerHostMessageBox, ::testing::ValuesIn(kEntryCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AnswerHostMessageBoxFailures, NullTextsAreEmptyAndAFailingBoxGivesItsDefault) {
-  RecordingBoxes boxes;
+  ::quorix::testing::RecordedMessageBoxes boxes;
   EXPECT_EQ(answerHostMessageBox(boxes, nullptr, nullptr, 0, 0, 0), static_cast<int>(MessageBoxAnswer::Ok));
-  EXPECT_EQ(boxes.text, "");
-  EXPECT_EQ(boxes.caption, "");
-  boxes.fail = true;
+  ASSERT_EQ(boxes.boxes().size(), 1u);
+  EXPECT_EQ(boxes.boxes().front().text, "");
+  EXPECT_EQ(boxes.boxes().front().caption, "");
+  boxes.failEveryBox();
   EXPECT_EQ(answerHostMessageBox(boxes, "t", "c", 2, 0, kHostBoxSecondButtonIsDefault),
             static_cast<int>(MessageBoxAnswer::Cancel));
 }

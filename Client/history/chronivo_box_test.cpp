@@ -4,34 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <mutex>
-#include <string>
 #include <vector>
 
 #include "Client/history/chronivo.h"
 #include "Platform/host_message_boxes.h"
+#include "Platform/testing/recorded_message_boxes.h"
 #include "Platform/testing/temp_folder.h"
 
 namespace {
 
-struct RecordedBox {
-  std::string text, caption;
-  quorix::platform::MessageBoxStyle style;
-};
-
-class RecordingBoxes final : public quorix::platform::MessageBoxPresenter {
- public:
-  quorix::platform::MessageBoxAnswer show(std::string_view text, std::string_view caption,
-                                          const quorix::platform::MessageBoxStyle& style) override {
-    std::lock_guard lock(mutex);
-    boxes.push_back({std::string(text), std::string(caption), style});
-    return quorix::platform::defaultAnswer(style);
-  }
-  std::mutex mutex;
-  std::vector<RecordedBox> boxes;
-};
-
-RecordingBoxes gBoxes;
+::quorix::testing::RecordedMessageBoxes gBoxes;
 
 }  // namespace
 
@@ -60,8 +42,9 @@ TEST(ChronivoBoxes, AComponentThatCannotBeCreatedIsReportedInTheProgramsBoxes) {
 
   for (char* t : texts) EXPECT_EQ(t, sentinel);
   // The server listing fails, then the query on the fixed server: one box each.
-  ASSERT_EQ(gBoxes.boxes.size(), 2u);
-  for (const RecordedBox& box : gBoxes.boxes) {
+  const std::vector<::quorix::testing::RecordedBox> boxes = gBoxes.boxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  for (const ::quorix::testing::RecordedBox& box : boxes) {
     EXPECT_EQ(box.text, "The component is not registered.");
     EXPECT_EQ(box.caption, "Chronivo");
     EXPECT_EQ(box.style.buttons, platform::MessageBoxButtons::Ok);
