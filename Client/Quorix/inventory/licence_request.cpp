@@ -36,19 +36,31 @@ bool sendRequestHead(RequestChannel& channel, std::uint16_t code, const AdminCre
   return true;
 }
 
+// Receives a text of length bytes a piece at a time, so a length that the
+// bytes never follow holds no more memory than what came.
+bool receiveText(RequestChannel& channel, std::size_t length, std::string& out) {
+  constexpr std::size_t kPiece = 64 * 1024;
+  out.clear();
+  while (out.size() < length) {
+    const std::size_t at = out.size();
+    const std::size_t piece = std::min(kPiece, length - at);
+    out.resize(at + piece);
+    if (!channel.receive(out.data() + at, piece)) return false;
+  }
+  return true;
+}
+
 // One title of the table as the server sends it.
 bool receiveRecord(RequestChannel& channel, LicenceRecord& record) {
   std::uint16_t nameLength = 0;
   if (!channel.receiveU8(record.alertFlag) || !channel.receiveU16(nameLength)) return false;
-  record.name.assign(nameLength, '\0');
   std::uint32_t listLength = 0;
-  if (!channel.receive(record.name.data(), nameLength) || !channel.receiveU32(record.installations) ||
+  if (!receiveText(channel, nameLength, record.name) || !channel.receiveU32(record.installations) ||
       !channel.receiveU32(record.licences) || !channel.receiveU32(record.alertLimit) ||
       !channel.receiveU32(listLength) || listLength > kMaxLicenceMachineListBytes) {
     return false;
   }
-  record.machineList.assign(listLength, '\0');
-  return channel.receive(record.machineList.data(), listLength);
+  return receiveText(channel, listLength, record.machineList);
 }
 
 }  // namespace
