@@ -25,7 +25,21 @@ FilterOutcome FilterByDeviceClass(const FilterStep& step, const MachineRecord& r
 FilterOutcome FilterByDeviceCount(const FilterStep& step, const MachineRecord& record);
 FilterOutcome FilterByDeviceName(const FilterStep& step, const MachineRecord& record);
 
+struct FailedRead;
+
+// The group's reports. Each read of a member's walk has a text of its own
+// (CheckTextOf); a null text stands for the system's text.
 void ReportOpenFailureGroupTwo(std::string_view machine, int errorNumber);
-void ReportUnreadableGroupTwo(FilterMember member, std::string_view machine, int errorNumber);
+void ReportFailedReadGroupTwo(FilterMember member, std::string_view machine, int errorNumber, const FailedRead& read);
+void ReportAllocationFailureGroupTwo(AllocationSite site);
+
+// The text a member of this group writes when `read` fails, whether the
+// machine's name follows it, and the source line that reports it.
+struct CheckText {
+  const char* text = nullptr;
+  bool name = false;
+  int line = 0;
+};
+CheckText CheckTextOf(FilterMember member, const FailedRead& read);
 
 }  // namespace quorix::query
