@@ -73,6 +73,7 @@ constexpr const char* kReadFromFileBlank = "Cannot read from the file ";
 constexpr const char* kReadFromFileLower = "cannot read from the file";
 constexpr const char* kReadFile = "Cannot read the file";
 constexpr const char* kReadFileTwoBlanks = "Cannot  read the file";
+constexpr const char* kReadTwoBlanksFile = "Cannot read  the file";
 constexpr const char* kReadValue = "Cannot read the value";
 constexpr const char* kReadFromValue = "Cannot read from the value";
 
@@ -151,10 +152,10 @@ constexpr CheckRow kDeviceClass[] = {
     QX_READ(DriveName, 0, kLength, kReadFile),
     QX_READ(DriveType, 0, kLength, kReadFile),
     QX_READ(PrinterCount, 0, kField, kReadValue),
-    QX_READ(PrinterName, 0, kLength, kReadFileTwoBlanks),
-    QX_READ(PrinterPort, 0, kLength, kReadFileTwoBlanks),
-    QX_READ(PrinterLocation, 0, kLength, kReadFileTwoBlanks),
-    QX_READ(PrinterStatus, 0, kLength, kReadFileTwoBlanks),
+    QX_READ(PrinterName, 0, kLength, kReadTwoBlanksFile),
+    QX_READ(PrinterPort, 0, kLength, kReadTwoBlanksFile),
+    QX_READ(PrinterLocation, 0, kLength, kReadTwoBlanksFile),
+    QX_READ(PrinterStatus, 0, kLength, kReadTwoBlanksFile),
     QX_READ(UpTime, 0, kLength, "Cannnot read from the file"),
     QX_READ(DeviceClassCount, 0, kField, kReadValue),
     QX_READ(DeviceClassName, 0, kLength, kReadFromFileLower),
