@@ -339,9 +339,11 @@ TEST(FailedReadOfAFile, AFolderFailsTheFirstRead) {
 // Each read of a member reports from a line of its own.
 TEST(FailedReadOfAFile, EachReadOfAMemberHasItsOwnLine) {
   std::vector<int> lines;
-  for (const FailedRead& read : {FailedRead{RecordField::Scalar, 1, true}, FailedRead{RecordField::Scalar, 2, true},
-                                 FailedRead{RecordField::Scalar, 3, true}, FailedRead{RecordField::Scalar, 6, true},
-                                 FailedRead{RecordField::Scalar, 10, true}, FailedRead{RecordField::Scalar, 10, false}}) {
+  // The walk to the service-pack text: the lengths of fields 1, 2, 3, 6
+  // and 10, then the text itself.
+  const std::pair<int, bool> reads[] = {{1, true}, {2, true}, {3, true}, {6, true}, {10, true}, {10, false}};
+  for (const auto& [field, length] : reads) {
+    const FailedRead read{RecordField::Scalar, field, length};
     lines.push_back(CheckTextOf(FilterMember::WindowsAdditionalInfo, read).line);
   }
   std::sort(lines.begin(), lines.end());
