@@ -344,10 +344,40 @@ TEST(FailedReadOfAFile, EachReadOfAMemberHasItsOwnLine) {
   const std::pair<int, bool> reads[] = {{1, true}, {2, true}, {3, true}, {6, true}, {10, true}, {10, false}};
   for (const auto& [field, length] : reads) {
     const FailedRead read{RecordField::Scalar, field, length};
-    lines.push_back(CheckTextOf(FilterMember::WindowsAdditionalInfo, read).line);
+    const std::optional<CheckText> check = FindCheckText(FilterMember::WindowsAdditionalInfo, read);
+    ASSERT_TRUE(check.has_value()) << field;
+    lines.push_back(check->line);
   }
   std::sort(lines.begin(), lines.end());
   EXPECT_EQ(std::adjacent_find(lines.begin(), lines.end()), lines.end());
+}
+
+// Wherever a record is cut, a second-group member whose walk meets the end
+// has a text of its own for the read that fails.
+TEST(FailedReadOfAFile, EveryCutMeetsAReadWithItsOwnText) {
+  const Bytes record = markedRecord();
+  const FilterMember members[] = {
+      FilterMember::ProcessorName,       FilterMember::ProcessorSpeed,        FilterMember::ProcessorVendor,
+      FilterMember::ProcessorCount,      FilterMember::MemorySize,            FilterMember::WindowsVersion,
+      FilterMember::WindowsMajorVersion, FilterMember::WindowsMinorVersion,   FilterMember::WindowsBuildNumber,
+      FilterMember::WindowsAdditionalInfo, FilterMember::DeviceClass,         FilterMember::DeviceCount,
+      FilterMember::DeviceName,
+  };
+  for (const FilterMember member : members) {
+    FilterStep step;
+    step.member = member;
+    step.pattern = WildcardPattern("no such text");
+    step.number = 999;
+    MachineRecord decoded;
+    for (std::size_t length = 0; length < record.size(); ++length) {
+      DecodeMachineRecord({record.data(), length}, NeedsOf(member), decoded);
+      if (ApplyFilterStep(step, decoded) != FilterOutcome::Unreadable) continue;
+      const std::optional<FailedRead> read = FirstFailedRead(step, decoded);
+      if (!read) continue;
+      const std::optional<CheckText> check = FindCheckText(member, *read);
+      ASSERT_TRUE(check.has_value()) << static_cast<int>(member) << " cut at " << length;
+    }
+  }
 }
 
 }  // namespace

@@ -229,14 +229,13 @@ std::span<const CheckRow> checksOf(FilterMember member) {
 
 }  // namespace
 
-CheckText CheckTextOf(FilterMember member, const FailedRead& read) {
+std::optional<CheckText> FindCheckText(FilterMember member, const FailedRead& read) {
   for (const CheckRow& row : checksOf(member)) {
     if (row.field == read.field && row.length == read.length && (row.scalar == 0 || row.scalar == read.scalar)) {
-      return {row.text, row.name, row.line};
+      return CheckText{row.text, row.name, row.line};
     }
   }
-  // Every read a member's walk can fail at has its row; this is not reached.
-  return {kReadFromFile, false, __LINE__};
+  return std::nullopt;
 }
 
 void ReportOpenFailureGroupTwo(std::string_view machine, int errorNumber) {
@@ -246,7 +245,9 @@ void ReportOpenFailureGroupTwo(std::string_view machine, int errorNumber) {
 }
 
 void ReportFailedReadGroupTwo(FilterMember member, std::string_view machine, int errorNumber, const FailedRead& read) {
-  const CheckText check = CheckTextOf(member, read);
+  // Every read a member's walk can fail at has its row (tested over every
+  // cut of a record); the group's most common text stands in otherwise.
+  const CheckText check = FindCheckText(member, read).value_or(CheckText{kReadFromFile, false, __LINE__});
   WriteFailureReport(__FILE__, check.line, check.text, errorNumber);
   if (check.name) WriteMachineNameAfterReport(NameForm::AfterColon, machine);
 }

@@ -8,6 +8,7 @@
 #include "filter_step.h"
 #include "machine_record.h"
 
+#include <optional>
 #include <string_view>
 
 namespace quorix::query {
@@ -34,12 +35,13 @@ void ReportFailedReadGroupTwo(FilterMember member, std::string_view machine, int
 void ReportAllocationFailureGroupTwo(AllocationSite site);
 
 // The text a member of this group writes when `read` fails, whether the
-// machine's name follows it, and the source line that reports it.
+// machine's name follows it, and the source line that reports it; nothing
+// for a read the member's walk does not make.
 struct CheckText {
   const char* text = nullptr;
   bool name = false;
   int line = 0;
 };
-CheckText CheckTextOf(FilterMember member, const FailedRead& read);
+std::optional<CheckText> FindCheckText(FilterMember member, const FailedRead& read);
 
 }  // namespace quorix::query
