@@ -1,9 +1,7 @@
 // The notes browser's note list: the current folder's notes in a grid with
 // its buttons and its menu.
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QTableWidget>
 
 #include "Client/Quorix/notes/folder_names.h"
 #include "Client/Quorix/notes/notes_store.h"
@@ -14,6 +12,7 @@
 #include "Client/Quorix/notewindows/note_pictures.h"
 #include "Client/Quorix/settings/message_boxes.h"
 #include "Client/Quorix/widgets/colorref.h"
+#include "Client/Quorix/widgets/flex_grid.h"
 #include "Client/Quorix/widgets/frame_drawing.h"
 #include "Client/Quorix/widgets/owner_menu.h"
 #include "Client/Quorix/widgets/shaped_button.h"
@@ -33,7 +32,10 @@ constexpr int ID_REPLY_ALL = 32811;
 constexpr int ID_FORWARD = 32812;
 constexpr unsigned kCopyFirst = 1001;
 constexpr unsigned kMoveFirst = 2001;
-constexpr int kHeaderHeight = 20;  // 300 twips
+constexpr long kRowHeightTwips = 300;
+constexpr std::uint32_t kGridSelection = 0xD5AAAA;
+constexpr std::uint32_t kGridText = 0xA00000;
+constexpr std::uint32_t kHeaderText = 0x7F007F;
 
 struct ButtonSpec {
   int kind;
@@ -74,64 +76,101 @@ CBrowserRightTopView::CBrowserRightTopView(CBrowserFrameWnd& frame) : frame_(fra
   connect(buttons_[2], &QPushButton::clicked, this, [this] { ReplyOrForward(true, true); });
   connect(buttons_[3], &QPushButton::clicked, this, [this] { ReplyOrForward(false, true); });
   connect(buttons_[4], &QPushButton::clicked, this, [this] { DeleteNotes(); });
-  grid_ = new QTableWidget(this);
-  grid_->setFrameStyle(0);
-  grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
-  grid_->setSelectionMode(QAbstractItemView::ContiguousSelection);
-  grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  grid_->verticalHeader()->hide();
-  grid_->setShowGrid(true);
+  grid_ = new widgets::CMSFlexGrid(this);
   grid_->viewport()->installEventFilter(this);
   grid_->installEventFilter(this);
-  connect(grid_, &QTableWidget::currentCellChanged, this, [this] { postSelectionChanged(); });
   resetGrid(false);
 }
 
 void CBrowserRightTopView::resetGrid(bool sentFolder) {
   sentFolder_ = sentFolder;
-  QPalette p = grid_->palette();
-  p.setColor(QPalette::Base, colorRef(kBrowserPaper));
-  p.setColor(QPalette::Highlight, colorRef(0xD5AAAA));
-  p.setColor(QPalette::HighlightedText, Qt::white);
-  p.setColor(QPalette::Text, colorRef(0xA00000));
-  grid_->setPalette(p);
-  grid_->setStyleSheet(QStringLiteral("QHeaderView::section { background: #D6DFF7; color: #7F007F; font-weight: bold;"
-                                      " border: 0; border-right: 1px solid #E19373; padding-left: 4px; }"
-                                      " QTableWidget { gridline-color: #EFF0FF; }"));
-  grid_->setColumnCount(4);
-  grid_->setHorizontalHeaderLabels({QStringLiteral("Subject"), sentFolder ? QStringLiteral("Recipient")
-                                                                         : QStringLiteral("Sender"),
-                                    QStringLiteral("Date"), QStringLiteral("Priority")});
-  grid_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  grid_->verticalHeader()->setDefaultSectionSize(kHeaderHeight);
+  grid_->SetBorderStyle(0);
+  grid_->SetBackColor(kBrowserPaper);
+  grid_->SetGridColor(kBrowserPaper);
+  grid_->SetGridColorFixed(kBrowserPaper);
+  grid_->SetBackColorBkg(kBrowserPaper);
+  grid_->SetBackColorFixed(kBrowserInnerLine);
+  grid_->SetSelectionMode(widgets::flexSelectionByRow);
+  grid_->SetBackColorSel(kGridSelection);
+  grid_->SetForeColor(kGridText);
+  grid_->SetForeColorSel(0xFFFFFF);
+  grid_->SetRowHeightMin(kRowHeightTwips);
+  // The subject is a note's own column: it is selected with its row, not
+  // shaded as a fixed column.
+  grid_->SetFixedCols(0);
+  grid_->Clear();
+  grid_->SetCols(4);
+  grid_->SetRows(2);
+  grid_->SetRowData(0, 0);
+  grid_->SetRowData(1, 0);
+  const QString titles[] = {QStringLiteral("Subject"),
+                            sentFolder ? QStringLiteral("Recipient") : QStringLiteral("Sender"),
+                            QStringLiteral("Date"), QStringLiteral("Priority")};
+  grid_->SetRow(0);
+  for (int col = 0; col < 4; ++col) {
+    grid_->SetCol(col);
+    grid_->SetCellFontBold(true);
+    grid_->SetCellAlignment(widgets::flexAlignLeftCenter);
+    grid_->SetCellForeColor(kHeaderText);
+    grid_->SetText(titles[col]);
+  }
+  grid_->SetCol(0);
+  grid_->SetRow(1);
   rows_.clear();
   showRows();
-  setColumnWidths();
 }
 
 void CBrowserRightTopView::fillRow(int row, const NoteListRow& note) {
   const QString texts[] = {QString::fromLatin1(note.subject.c_str()), QString::fromLatin1(note.who.c_str()),
                            QString::fromLatin1(note.date.c_str()), QString::fromLatin1(note.priority.c_str())};
+  grid_->SetRow(row);
+  grid_->SetRowData(row, static_cast<long>(note.noteId));
   for (int col = 0; col < 4; ++col) {
-    auto* item = new QTableWidgetItem(texts[col]);
-    item->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    if (col == 3 && note.greyed) item->setForeground(colorRef(0xC0C0C0));
-    if (col == 3 && note.red) item->setForeground(colorRef(0x0000FF));
-    grid_->setItem(row, col, item);
+    grid_->SetCol(col);
+    grid_->SetCellAlignment(widgets::flexAlignLeftCenter);
+    grid_->SetCellPicture(QPixmap());
+    grid_->SetCellForeColor(kGridText);
+    if (col == 3 && note.greyed) grid_->SetCellForeColor(0xC0C0C0);
+    if (col == 3 && note.red) grid_->SetCellForeColor(0x0000FF);
+    grid_->SetText(texts[col]);
   }
 }
 
+// Shows the rows of the list, keeping the selection where it was (within
+// the rows that are left).
 void CBrowserRightTopView::showRows() {
-  grid_->setUpdatesEnabled(false);
-  grid_->setRowCount(static_cast<int>(rows_.rows().size()));
-  for (int r = 0; r < static_cast<int>(rows_.rows().size()); ++r) fillRow(r, rows_.rows()[static_cast<std::size_t>(r)]);
-  grid_->setUpdatesEnabled(true);
+  const long row = grid_->GetRow(), rowSel = grid_->GetRowSel();
+  grid_->SetRedraw(false);
+  grid_->SetScrollBars(widgets::flexScrollBarNone);
+  const int count = static_cast<int>(rows_.rows().size());
+  grid_->SetRows(count + 1);
+  for (int r = 0; r < count; ++r) fillRow(r + 1, rows_.rows()[static_cast<std::size_t>(r)]);
+  grid_->SetCol(0);
+  grid_->SetRow(std::clamp(row, 1L, static_cast<long>(count)));
+  grid_->SetRowSel(std::clamp(rowSel, 1L, static_cast<long>(count)));
+  grid_->SetRedraw(true);
+  grid_->SetScrollBars(widgets::flexScrollBarVertical);
+  grid_->SetSelectionMode(widgets::flexSelectionByRow);
+  setColumnWidths();
 }
 
 void CBrowserRightTopView::setColumnWidths() {
-  const int dpi = logicalDpiX() > 0 ? logicalDpiX() : 96;
-  const std::vector<int> twips = noteListColumnWidths(grid_->viewport()->width(), dpi);
-  for (int c = 0; c < 4; ++c) grid_->setColumnWidth(c, twips[static_cast<std::size_t>(c)] * dpi / 1440);
+  const int dpi = grid_->logicalDpiX() > 0 ? grid_->logicalDpiX() : 96;
+  grid_->SetRowHeightMin(kRowHeightTwips);
+  // The widest text of each column, padding included, in twips.
+  std::vector<int> needed(4, 0);
+  QFont bold = grid_->font();
+  bold.setBold(true);
+  const QFontMetrics plainMetrics(grid_->font()), boldMetrics(bold);
+  for (long r = 0; r < grid_->GetRows(); ++r) {
+    for (int c = 0; c < 4; ++c) {
+      const widgets::CMSFlexGrid::CellLook look = grid_->LookOf(r, c);
+      const int pixels = (look.bold ? boldMetrics : plainMetrics).horizontalAdvance(look.text) + 8;
+      needed[static_cast<std::size_t>(c)] = std::max(needed[static_cast<std::size_t>(c)], pixels * 1440 / dpi);
+    }
+  }
+  const std::vector<int> twips = fitNoteListColumns(noteListColumnWidths(grid_->viewport()->width(), dpi), needed);
+  for (int c = 0; c < 4; ++c) grid_->SetColWidth(c, twips[static_cast<std::size_t>(c)]);
 }
 
 void CBrowserRightTopView::resizeEvent(QResizeEvent*) {
@@ -142,30 +181,28 @@ void CBrowserRightTopView::resizeEvent(QResizeEvent*) {
 
 void CBrowserRightTopView::paintEvent(QPaintEvent*) {
   QPainter dc(this);
+  const int headerHeight = grid_->twipsToPixelsY(kRowHeightTwips);
   dc.fillRect(QRect(0, 0, width(), 38), colorRef(kBrowserBorder));
   dc.fillRect(QRect(0, 38, width(), height() - 38), colorRef(kBrowserPaper));
-  dc.fillRect(QRect(0, 38, width(), kHeaderHeight + 6), colorRef(kBrowserInnerLine));
+  dc.fillRect(QRect(0, 38, width(), headerHeight + 6), colorRef(kBrowserInnerLine));
   widgets::DrawBorderFrame(dc, -2, 38, width(), height() + 2, kBrowserBorder, kBrowserInnerLine, 2);
   widgets::DrawRoundCorners(dc, 0, 40, width() - 2, height(), kBrowserBorder, kBrowserBorder, kBrowserBorder,
                             kBrowserBorder, kBrowserInnerLine);
 }
 
-int CBrowserRightTopView::currentRow() const { return grid_->currentRow() + 1; }
+int CBrowserRightTopView::currentRow() const { return static_cast<int>(grid_->GetRow()); }
 
 void CBrowserRightTopView::setCurrentRow(int row) {
-  if (row >= 1 && row <= grid_->rowCount()) grid_->setCurrentCell(row - 1, 0);
+  if (row >= 1 && row < grid_->GetRows()) grid_->SetRow(row);
 }
 
 std::uint32_t CBrowserRightTopView::currentNote() const {
-  const int row = currentRow();
-  if (row < 1 || row > static_cast<int>(rows_.rows().size())) return 0;
-  return rows_.rows()[static_cast<std::size_t>(row - 1)].noteId;
+  const long row = grid_->GetRow();
+  return row >= 1 ? static_cast<std::uint32_t>(grid_->GetRowData(row)) : 0;
 }
 
 std::vector<std::uint32_t> CBrowserRightTopView::selectedNotes() const {
-  const QList<QTableWidgetSelectionRange> ranges = grid_->selectedRanges();
-  if (ranges.isEmpty()) return rows_.selectedIds(currentRow(), currentRow());
-  return rows_.selectedIds(ranges.first().topRow() + 1, ranges.first().bottomRow() + 1);
+  return rows_.selectedIds(currentRow(), static_cast<int>(grid_->GetRowSel()));
 }
 
 void CBrowserRightTopView::postSelectionChanged() {
@@ -182,17 +219,36 @@ bool CBrowserRightTopView::event(QEvent* e) {
   }
 }
 
-bool CBrowserRightTopView::eventFilter(QObject*, QEvent* e) {
+// Mouse and keys on the grid, seen before the grid acts on them: the posted
+// messages are handled once the grid has moved its current row.
+bool CBrowserRightTopView::eventFilter(QObject* watched, QEvent* e) {
+  // The columns share the grid's client width, which a vertical scroll bar
+  // narrows when the rows outgrow the grid.
+  if (e->type() == QEvent::Resize && watched == grid_->viewport()) {
+    setColumnWidths();
+    return false;
+  }
+  const auto* mouse = e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonRelease ||
+                              e->type() == QEvent::MouseButtonDblClick
+                          ? static_cast<QMouseEvent*>(e)
+                          : nullptr;
+  // The right button acts on the row that was current: it never moves it.
+  const bool right = mouse != nullptr && mouse->button() == Qt::RightButton;
   if (currentRow() > 0) {
-    if (e->type() == QEvent::MouseButtonDblClick) {
+    if (e->type() == QEvent::MouseButtonDblClick && !right) {
       widgets::postWindowMessage(this, UM_BROWSER_OPEN_NOTE, 0, 0);
-    } else if (e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(e)->button() == Qt::RightButton) {
-      widgets::postWindowMessage(this, UM_BROWSER_CONTEXT_MENU, 0, 0);
-    } else if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Return) {
+    } else if (e->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
       postSelectionChanged();
+    } else if (e->type() == QEvent::MouseButtonRelease && right) {
+      widgets::postWindowMessage(this, UM_BROWSER_CONTEXT_MENU, 0, 0);
+    } else if (e->type() == QEvent::KeyPress) {
+      const int key = static_cast<QKeyEvent*>(e)->key();
+      if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Up || key == Qt::Key_Down) {
+        postSelectionChanged();
+      }
     }
   }
-  return false;
+  return right;
 }
 
 void CBrowserRightTopView::ReloadList() {
@@ -238,6 +294,12 @@ void CBrowserRightTopView::removeRows(const std::vector<std::uint32_t>& ids) {
   postSelectionChanged();
 }
 
+void CBrowserRightTopView::reloadAfterFailure() {
+  // The store stops at the first note that fails: the notes before it have
+  // gone already, so the rows are read again rather than kept.
+  ReloadList();
+}
+
 void CBrowserRightTopView::DeleteNotes() {
   std::vector<std::uint32_t> ids = selectedNotes();
   if (ids.empty()) return;
@@ -248,15 +310,21 @@ void CBrowserRightTopView::DeleteNotes() {
     question.style.buttons = MessageBoxButtons::YesNo;
     if (showMessage(question) != MessageBoxAnswer::Yes) return;
   }
-  const int firstRow = currentRow();
+  const int firstRow = static_cast<int>(std::min(grid_->GetRow(), grid_->GetRowSel()));
   const std::vector<std::uint32_t> selected = ids;
   switch (frame_.store().DeleteNotes(folder, ids, true)) {
     case code::kNotesDeleted:
       removeRows(selected);
-      setCurrentRow(std::min(firstRow, grid_->rowCount()));
+      setCurrentRow(firstRow);
       break;
-    case code::kNoSuchFolder: showMessage("Notes folder does not exist"); break;
-    default: showMessage("Unable to delete notes"); break;
+    case code::kNoSuchFolder:
+      showMessage("Notes folder does not exist");
+      reloadAfterFailure();
+      break;
+    default:
+      showMessage("Unable to delete notes");
+      reloadAfterFailure();
+      break;
   }
 }
 
@@ -264,17 +332,18 @@ void CBrowserRightTopView::CopyOrMove(const std::string& folder, bool keep) {
   std::vector<std::uint32_t> ids = selectedNotes();
   if (ids.empty() || folder.empty()) return;
   const std::vector<std::uint32_t> selected = ids;
-  const int firstRow = currentRow();
+  const int firstRow = static_cast<int>(std::min(grid_->GetRow(), grid_->GetRowSel()));
   const int result = frame_.store().CopyNotes(frame_.currentFolder().toStdString(), ids, folder, true, keep);
   switch (result) {
     case code::kNotesCopied:
       if (!keep) removeRows(selected);
-      setCurrentRow(std::min(firstRow, grid_->rowCount()));
-      break;
+      setCurrentRow(firstRow);
+      return;
     case code::kNoSuchFolder: showMessage("Notes folder does not exist"); break;
     case code::kOutOfMemory: showMessage("Unable to allocate memory"); break;
     default: showMessage("Unable to move notes"); break;
   }
+  reloadAfterFailure();
 }
 
 void CBrowserRightTopView::ShowContextMenu() {
@@ -334,10 +403,14 @@ void CBrowserRightTopView::ShowContextMenu() {
 }
 
 void CBrowserRightTopView::AddNote(const NoteRecord& record) {
-  if (rows_.add(record, frame_.currentFolder().toStdString(), sentFolder_)) {
-    showRows();
-    if (currentNote() != 0) postSelectionChanged();
+  if (!rows_.add(record, frame_.currentFolder().toStdString(), sentFolder_)) return;
+  showRows();
+  // The row just filled becomes the current one.
+  const auto& rows = rows_.rows();
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    if (rows[r].noteId == record.noteId) setCurrentRow(static_cast<int>(r) + 1);
   }
+  if (currentNote() != 0) postSelectionChanged();
 }
 
 void CBrowserRightTopView::RemoveNote(const NoteRecord& record) {

@@ -12,10 +12,10 @@
 
 namespace quorix::widgets {
 class CColorTreeCtrl;
+class CMSFlexGrid;
 class CShapedButton;
 }  // namespace quorix::widgets
 
-class QTableWidget;
 class QTreeWidgetItem;
 
 namespace quorix::client::notewindows {
@@ -71,7 +71,7 @@ class CBrowserRightTopView : public QWidget {
   void AddNote(const NoteRecord& record);
   void RemoveNote(const NoteRecord& record);
   bool event(QEvent* event) override;
-  QTableWidget* grid() const { return grid_; }
+  widgets::CMSFlexGrid* grid() const { return grid_; }
   const NoteListRows& rows() const { return rows_; }
   // The selected notes (rows between the current row and the selection's
   // other end, blank rows left out).
@@ -91,10 +91,12 @@ class CBrowserRightTopView : public QWidget {
   void postSelectionChanged();
   void removeRows(const std::vector<std::uint32_t>& ids);
   void setCurrentRow(int row);
-  int currentRow() const;  // 1-based as the list's rows; 0 for none
+  int currentRow() const;  // the grid's Row: 1 for the first note row, 0 for none
+  // After an operation that failed, perhaps part-way: the folder as it now is.
+  void reloadAfterFailure();
 
   CBrowserFrameWnd& frame_;
-  QTableWidget* grid_;
+  widgets::CMSFlexGrid* grid_;
   widgets::CShapedButton* buttons_[5] = {};
   NoteListRows rows_;
   bool sentFolder_ = false;

@@ -3,13 +3,18 @@
 // operations and their messages.
 #include "Client/Quorix/notesbrowser/browser_frame_wnd.h"
 
-#include <QHeaderView>
-#include <QTableWidget>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
 
 #include "Client/Quorix/notes/post_office_test_support.h"
 #include "Client/Quorix/notesbrowser/browser_views.h"
 #include "Client/Quorix/notewindows/note_rich_edit.h"
+#include "Client/Quorix/records/element_names.h"
 #include "Client/Quorix/widgets/color_tree_ctrl.h"
+#include "Client/Quorix/widgets/colorref.h"
+#include "Client/Quorix/widgets/dialog_painting.h"
+#include "Client/Quorix/widgets/flex_grid.h"
 #include "Client/Quorix/widgets/qt_test_application.h"
 #include "Client/Quorix/widgets/qt_test_wait.h"
 #include "Client/Quorix/widgets/screenshots.h"
@@ -34,6 +39,7 @@ class NotesBrowserTest : public client::testing::PostOfficeTest {
     lunch.priority = kNotePriorityHigh;
     NoteRecord budget = client::testing::noteWith("Budget figures", kNoteFlagsReceivedNote);
     budget.sender = "admin";
+    budget.priority = kNotePriorityNormal;
     lunchId_ = client::testing::saveNote(store_, "Inbox", lunch, rtf("See you at noon."));
     budgetId_ = client::testing::saveNote(store_, "Inbox", budget, rtf("Attached below."));
     client::testing::saveNote(store_, "Draft", client::testing::noteWith("Unfinished"), rtf("..."));
@@ -61,6 +67,15 @@ class NotesBrowserTest : public client::testing::PostOfficeTest {
     }
     return texts;
   }
+  widgets::CMSFlexGrid* grid() { return browser_->listView()->grid(); }
+  // Where a grid row (1 for the first note) shows, in the grid's viewport.
+  QPoint rowCentre(long row) {
+    return grid()->visualRect(grid()->model()->index(static_cast<int>(row - 1), 1)).center();
+  }
+  void clickRow(long row, Qt::MouseButton button = Qt::LeftButton, Qt::KeyboardModifiers keys = {}) {
+    QTest::mouseClick(grid()->viewport(), button, keys, rowCentre(row));
+    settle();
+  }
   void selectFolder(const QString& name) {
     widgets::CColorTreeCtrl* tree = browser_->leftView()->tree();
     for (QTreeWidgetItem* item = tree->GetChildItem(tree->GetRootItem()); item != nullptr;
@@ -68,6 +83,22 @@ class NotesBrowserTest : public client::testing::PostOfficeTest {
       if (tree->GetItemText(item) == name) tree->SelectItem(item);
     }
     settle();
+  }
+
+  // Takes the body stream away from a stored note, so that copying or
+  // moving that note fails.
+  void breakBody(const std::string& folder, std::uint32_t id) {
+    compound::Storage storage;
+    ASSERT_EQ(store_.OpenFolder(folder, storage), code::kFoldersListed);
+    std::u16string body;
+    MakeBodyElementName(id, body);
+    ASSERT_EQ(storage.destroyElement(body), compound::Result::ok);
+    ASSERT_EQ(storage.commit(), compound::Result::ok);
+  }
+  std::vector<std::uint32_t> gridIds() {
+    std::vector<std::uint32_t> ids;
+    for (long r = 1; r < grid()->GetRows(); ++r) ids.push_back(static_cast<std::uint32_t>(grid()->GetRowData(r)));
+    return ids;
   }
 
   std::uint32_t lunchId_ = 0;
@@ -79,23 +110,151 @@ class NotesBrowserTest : public client::testing::PostOfficeTest {
 TEST_F(NotesBrowserTest, TreeListAndPreviewFollowTheSelection) {
   EXPECT_EQ(treeTexts(), (QStringList{"Inbox", "Draft", "Sent", "Trash", "Plans"}));
   EXPECT_EQ(browser_->currentFolder(), "Inbox");
-  QTableWidget* grid = browser_->listView()->grid();
-  ASSERT_EQ(grid->rowCount(), 2);
-  EXPECT_EQ(grid->item(0, 0)->text(), "Lunch on Friday");
-  EXPECT_EQ(grid->item(0, 1)->text(), "Pc7");
-  EXPECT_EQ(grid->item(0, 3)->text(), "High");
-  EXPECT_EQ(grid->horizontalHeaderItem(1)->text(), "Sender");
+  widgets::CMSFlexGrid* grid = this->grid();
+  ASSERT_EQ(grid->GetRows(), 3);  // the header and two notes
+  EXPECT_EQ(grid->GetTextMatrix(1, 0), "Lunch on Friday");
+  EXPECT_EQ(grid->GetTextMatrix(1, 1), "Pc7");
+  EXPECT_EQ(grid->GetTextMatrix(1, 3), "High");
+  EXPECT_EQ(grid->GetTextMatrix(0, 1), "Sender");
   ASSERT_TRUE(widgets::eventuallyInEventLoop(
       [&] { return browser_->previewView()->body()->toPlainText() == "See you at noon."; }));
   widgets::saveScreenshot(*browser_, "notes_browser");
-  grid->setCurrentCell(1, 0);
+  // The painted frame: its caption runs from the frame's blue at the left,
+  // with the title in white.
+  const QImage frame = browser_->grab().toImage();
+  const widgets::CaptionMetrics m = widgets::frameCaptionMetrics();
+  const QColor left = frame.pixelColor(m.fx + 1, m.fy + 1);
+  EXPECT_LE(std::abs(left.red() - 0x76) + std::abs(left.green() - 0x99) + std::abs(left.blue() - 0xE3), 12);
+  EXPECT_EQ(widgets::toColorRef(frame.pixelColor(0, frame.height() / 2)), 0xE39976u);
+  clickRow(2);
   ASSERT_TRUE(widgets::eventuallyInEventLoop(
       [&] { return browser_->previewView()->body()->toPlainText() == "Attached below."; }));
   selectFolder("Sent");
-  EXPECT_EQ(grid->horizontalHeaderItem(1)->text(), "Recipient");
-  EXPECT_EQ(grid->rowCount(), 1);  // one blank row
+  EXPECT_EQ(grid->GetTextMatrix(0, 1), "Recipient");
+  EXPECT_EQ(grid->GetRows(), 2);  // one blank row
+  EXPECT_EQ(grid->GetRowData(1), 0);
   EXPECT_EQ(browser_->listView()->currentNote(), 0u);
   ASSERT_TRUE(widgets::eventuallyInEventLoop([&] { return browser_->previewView()->body()->toPlainText().isEmpty(); }));
+}
+
+TEST_F(NotesBrowserTest, GridRowsCarryTheNoteIdsColoursAndTwipWidths) {
+  widgets::CMSFlexGrid* grid = this->grid();
+  EXPECT_EQ(gridIds(), (std::vector<std::uint32_t>{lunchId_, budgetId_}));
+  EXPECT_EQ(grid->GetRowData(0), 0);
+  for (long c = 0; c < 4; ++c) {
+    const widgets::CMSFlexGrid::CellLook header = grid->LookOf(0, c);
+    EXPECT_TRUE(header.bold) << c;
+    EXPECT_EQ(header.foreColour, 0x7F007Fu) << c;
+    EXPECT_EQ(header.backColour, 0xF7DFD6u) << c;
+  }
+  EXPECT_EQ(grid->LookOf(1, 3).foreColour, 0x0000FFu);  // High
+  EXPECT_EQ(grid->LookOf(2, 3).text, "Normal");
+  EXPECT_EQ(grid->LookOf(2, 3).foreColour, 0xA00000u);
+  EXPECT_EQ(grid->LookOf(2, 0).backColour, 0xFFF0EFu);
+  EXPECT_FALSE(grid->LookOf(1, 0).fixed);  // the subject is selected with its row
+  EXPECT_EQ(grid->GetSelectionMode(), widgets::flexSelectionByRow);
+  EXPECT_EQ(grid->GetRowHeightMin(), 300);
+  const std::vector<int> twips = noteListColumnWidths(grid->viewport()->width(), 96);
+  int total = 0;
+  for (int c = 0; c < 4; ++c) total += twips[static_cast<std::size_t>(c)];
+  for (int c = 0; c < 2; ++c) {
+    // Set in twips, shown in whole pixels (15 twips each).
+    EXPECT_EQ(grid->GetColWidth(c), twips[static_cast<std::size_t>(c)] / 15 * 15) << c;
+  }
+  // The date column holds the whole date, with what the priority column
+  // spares; together they keep their shares.
+  const int dateText = grid->fontMetrics().horizontalAdvance(grid->GetTextMatrix(1, 2));
+  EXPECT_GE(grid->GetColWidth(2), dateText * 15);
+  const long shown = grid->GetColWidth(0) + grid->GetColWidth(1) + grid->GetColWidth(2) + grid->GetColWidth(3);
+  EXPECT_LE(std::abs(shown - total), 60);
+  // The current row is painted in the selection colours, the others on the
+  // grid's paper, the header on light blue.
+  const QImage image = grid->grab().toImage();
+  const QPoint origin = grid->viewport()->mapTo(grid, QPoint(0, 0));
+  EXPECT_EQ(widgets::toColorRef(image.pixelColor(origin + QPoint(2, rowCentre(1).y()))), 0xD5AAAAu);
+  EXPECT_EQ(widgets::toColorRef(image.pixelColor(origin + QPoint(2, rowCentre(2).y()))), 0xFFF0EFu);
+  EXPECT_EQ(widgets::toColorRef(image.pixelColor(2, 2)), 0xF7DFD6u);
+  // Below the last row: the grid's paper too.
+  EXPECT_EQ(widgets::toColorRef(image.pixelColor(origin + QPoint(2, grid->viewport()->height() - 2))), 0xFFF0EFu);
+}
+
+TEST_F(NotesBrowserTest, ColumnsShareTheWidthLeftBesideTheScrollBar) {
+  for (int i = 0; i < 30; ++i) {
+    ASSERT_NE(client::testing::saveNote(store_, "Inbox", client::testing::noteWith("Note " + std::to_string(i)),
+                                        rtf("x")),
+              0u);
+  }
+  browser_->listView()->ReloadList();
+  settle();
+  widgets::CMSFlexGrid* grid = this->grid();
+  ASSERT_TRUE(grid->verticalScrollBar()->isVisible());
+  int shown = 0;
+  for (int c = 0; c < 4; ++c) shown += grid->columnWidth(c);
+  EXPECT_LE(shown, grid->viewport()->width() + 1);  // the last column ends at the scroll bar
+  EXPECT_GE(shown, grid->viewport()->width() - 4);
+  widgets::saveScreenshot(*browser_, "notes_browser_long_list");
+}
+
+TEST_F(NotesBrowserTest, ShiftClickSelectsFromRowToRowSelAndTheRightButtonKeepsTheRow) {
+  const std::uint32_t thirdId = client::testing::saveNote(store_, "Inbox", client::testing::noteWith("Third"), rtf("3"));
+  browser_->listView()->ReloadList();
+  settle();
+  clickRow(3);
+  clickRow(1, Qt::LeftButton, Qt::ShiftModifier);
+  EXPECT_EQ(grid()->GetRow(), 3);
+  EXPECT_EQ(grid()->GetRowSel(), 1);
+  EXPECT_EQ(browser_->listView()->selectedNotes(), (std::vector<std::uint32_t>{lunchId_, budgetId_, thirdId}));
+  // A right click opens the menu for the row that was current before it.
+  clickRow(2);
+  QTimer closer;
+  bool menuShown = false;
+  QObject::connect(&closer, &QTimer::timeout, [&menuShown] {
+    if (QWidget* popup = QApplication::activePopupWidget()) {
+      menuShown = true;
+      widgets::saveScreenshot(*popup, "notes_browser_menu");
+      popup->close();
+    }
+  });
+  closer.start(20);
+  clickRow(3, Qt::RightButton);
+  settle();
+  closer.stop();
+  EXPECT_TRUE(menuShown);
+  EXPECT_EQ(grid()->GetRow(), 2);
+  EXPECT_EQ(browser_->listView()->currentNote(), budgetId_);
+  browser_->listView()->CopyOrMove("Plans", false);
+  EXPECT_EQ(gridIds(), (std::vector<std::uint32_t>{lunchId_, thirdId}));
+  EXPECT_EQ(grid()->GetRow(), 2);  // back to the first selected row
+}
+
+TEST_F(NotesBrowserTest, AMoveOrDeleteThatFailsPartWayReloadsTheList) {
+  const std::uint32_t brokenId =
+      client::testing::saveNote(store_, "Inbox", client::testing::noteWith("Broken"), rtf("gone"));
+  breakBody("Inbox", brokenId);
+  browser_->listView()->ReloadList();
+  settle();
+  ASSERT_EQ(gridIds().size(), 3u);
+  clickRow(1);
+  clickRow(3, Qt::LeftButton, Qt::ShiftModifier);
+  // Two notes move before the third fails: the list shows what is left.
+  browser_->listView()->CopyOrMove("Plans", false);
+  EXPECT_EQ(boxes_.texts.back(), "Unable to move notes");
+  EXPECT_EQ(headersOf("Plans").size(), 2u);
+  EXPECT_EQ(gridIds(), (std::vector<std::uint32_t>{brokenId}));
+
+  const std::uint32_t goodId = client::testing::saveNote(store_, "Inbox", client::testing::noteWith("Good"), rtf("ok"));
+  const std::uint32_t alsoBrokenId =
+      client::testing::saveNote(store_, "Inbox", client::testing::noteWith("Also broken"), rtf("gone"));
+  breakBody("Inbox", alsoBrokenId);
+  browser_->listView()->ReloadList();
+  settle();
+  ASSERT_EQ(gridIds(), (std::vector<std::uint32_t>{brokenId, goodId, alsoBrokenId}));
+  clickRow(2);
+  clickRow(3, Qt::LeftButton, Qt::ShiftModifier);
+  browser_->listView()->DeleteNotes();
+  EXPECT_EQ(boxes_.texts.back(), "Unable to delete notes");
+  EXPECT_EQ(headersOf("Trash").size(), 1u);
+  EXPECT_EQ(gridIds(), (std::vector<std::uint32_t>{brokenId, alsoBrokenId}));
 }
 
 TEST_F(NotesBrowserTest, OpenReplyAndForwardGoThroughThePostOffice) {
@@ -110,7 +269,7 @@ TEST_F(NotesBrowserTest, OpenReplyAndForwardGoThroughThePostOffice) {
 TEST_F(NotesBrowserTest, DeletingNotesMovesThemToTrashAndEmptiesTrashOnlyWhenAsked) {
   browser_->listView()->DeleteNotes();
   EXPECT_EQ(headersOf("Trash").size(), 1u);
-  EXPECT_EQ(browser_->listView()->grid()->rowCount(), 1);
+  EXPECT_EQ(grid()->GetRows(), 2);
   selectFolder("Trash");
   boxes_.answer = platform::MessageBoxAnswer::No;
   browser_->listView()->DeleteNotes();
@@ -124,7 +283,7 @@ TEST_F(NotesBrowserTest, DeletingNotesMovesThemToTrashAndEmptiesTrashOnlyWhenAsk
 TEST_F(NotesBrowserTest, MovedNotesLeaveTheListAndSavedNotesJoinIt) {
   browser_->listView()->CopyOrMove("Plans", false);
   EXPECT_EQ(headersOf("Plans").size(), 1u);
-  EXPECT_EQ(browser_->listView()->grid()->rowCount(), 1);
+  EXPECT_EQ(grid()->GetRows(), 2);
   browser_->listView()->CopyOrMove("Plans", true);
   EXPECT_EQ(headersOf("Plans").size(), 2u);
   EXPECT_EQ(headersOf("Inbox").size(), 1u);
@@ -132,11 +291,27 @@ TEST_F(NotesBrowserTest, MovedNotesLeaveTheListAndSavedNotesJoinIt) {
   saved.folder = "Inbox";
   saved.noteId = 40;
   browser_->AddNote(saved);
-  EXPECT_EQ(browser_->listView()->grid()->rowCount(), 2);
+  EXPECT_EQ(grid()->GetRows(), 3);
+  EXPECT_EQ(grid()->GetRowData(2), 40);
+  EXPECT_EQ(grid()->GetRow(), 2);  // the row just filled is the current one
   browser_->AddNote(saved);  // already listed
-  EXPECT_EQ(browser_->listView()->grid()->rowCount(), 2);
+  EXPECT_EQ(grid()->GetRows(), 3);
   browser_->RemoveNote(saved);
-  EXPECT_EQ(browser_->listView()->grid()->rowCount(), 1);
+  EXPECT_EQ(grid()->GetRows(), 2);
+}
+
+TEST_F(NotesBrowserTest, AFixedFolderStoredInOtherLetterCaseIsFoundAndStaysFixed) {
+  ASSERT_EQ(store_.RenameFolder("Inbox", "INBOX"), code::kFolderRenamed);
+  browser_->leftView()->FillTree();
+  settle();
+  EXPECT_EQ(treeTexts(), (QStringList{"Inbox", "Draft", "Sent", "Trash", "Plans"}));
+  EXPECT_EQ(browser_->currentFolder(), "Inbox");
+  EXPECT_EQ(gridIds(), (std::vector<std::uint32_t>{lunchId_, budgetId_}));
+  browser_->leftView()->OnRenameFolder();
+  browser_->leftView()->OnDeleteFolder();
+  EXPECT_EQ(boxes_.texts, (std::vector<std::string>{"This folder can't be renamed", "This folder can't be deleted"}));
+  browser_->listView()->CopyOrMove("plans", true);  // the target found ignoring case too
+  EXPECT_EQ(headersOf("Plans").size(), 1u);
 }
 
 TEST_F(NotesBrowserTest, FixedFoldersAndTheRootCannotBeRenamedOrDeleted) {

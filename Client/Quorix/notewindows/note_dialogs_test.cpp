@@ -1,12 +1,14 @@
 // The send-to dialog, the active-PC picker, the note settings dialog and
 // the folder-name dialog offscreen, with screenshots.
 #include <QCheckBox>
+#include <algorithm>
 #include <QLineEdit>
 #include <QListWidget>
 
 #include "Client/Quorix/notewindows/note_colour_chooser.h"
 #include "Client/Quorix/notewindows/note_folder_dlg.h"
 #include "Client/Quorix/widgets/colorref.h"
+#include "Client/Quorix/widgets/dialog_painting.h"
 #include "Client/Quorix/notewindows/note_settings_dlg.h"
 #include "Client/Quorix/notewindows/note_window_test_support.h"
 #include "Client/Quorix/pickers/active_pcs_dlg.h"
@@ -112,6 +114,35 @@ TEST_F(NoteWindowTest, FolderDialogAddsRenamesAndReportsRefusals) {
   old = "Projects";
   EXPECT_TRUE(applyFolderName(store_, true, old, " Plans ").close);
   EXPECT_EQ(old, "Plans");
+  // Names are checked by the store, found ignoring case, and a rename never
+  // takes the name of another folder.
+  ASSERT_TRUE(applyFolderName(store_, false, old, "Work").close);
+  struct Change {
+    bool rename;
+    const char* from;
+    const char* to;
+    const char* message;
+    bool close;
+  };
+  for (const Change& change : {Change{false, "", "a/b", "Unable to add new folder", false},
+                               Change{false, "", "..", "Unable to add new folder", false},
+                               Change{true, "Plans", "work", "Unable to modify folder name", false},
+                               Change{true, "Plans", "INBOX", "Unable to modify folder name", false},
+                               Change{true, "Plans", "../evil", "Unable to modify folder name", false},
+                               Change{true, "pLANS", "Ideas", "", true}}) {
+    old = change.from;
+    const FolderOutcome outcome = applyFolderName(store_, change.rename, old, change.to);
+    EXPECT_EQ(outcome.message, change.message) << change.from << " -> " << change.to;
+    EXPECT_EQ(outcome.close, change.close) << change.from << " -> " << change.to;
+  }
+  std::vector<std::string> folders;
+  ASSERT_EQ(store_.ListFolders(folders), notes_code::kFoldersListed);
+  std::sort(folders.begin(), folders.end());
+  EXPECT_EQ(folders, (std::vector<std::string>{"Draft", "Ideas", "Inbox", "Sent", "Trash", "Work"}));
+  old = "Plans";  // Plans is now Ideas
+  EXPECT_EQ(applyFolderName(store_, true, old, "Plans").message, "Notes folder does not exist");
+  old = "Ideas";
+  ASSERT_TRUE(applyFolderName(store_, true, old, "Plans").close);
   CNoteFolderDlg dialog(&store_);
   dialog.renameMode = true;
   dialog.oldName = "Plans";
@@ -124,6 +155,17 @@ TEST_F(NoteWindowTest, FolderDialogAddsRenamesAndReportsRefusals) {
   const QImage image = dialog.grab().toImage();
   const QRect edit(dialog.nameEdit()->mapTo(&dialog, QPoint(0, 0)), dialog.nameEdit()->size());
   EXPECT_EQ(widgets::toColorRef(image.pixelColor(0, 40)), 0xE39976u);
+  // Its painted caption: the white band with the title in dark blue, and
+  // the round close button at the right end.
+  EXPECT_EQ(widgets::toColorRef(image.pixelColor(image.width() / 2, 4)), 0xFFFFFFu);
+  bool title = false;
+  for (int x = 4; x < 120 && !title; ++x) {
+    for (int y = 2; y < 20 && !title; ++y) title = widgets::toColorRef(image.pixelColor(x, y)) == 0xC65D21u;
+  }
+  EXPECT_TRUE(title);
+  const widgets::CaptionMetrics m = widgets::dialogCaptionMetrics();
+  const QColor closeCentre = image.pixelColor(image.width() - m.fx - 10, m.fy + 3);  // above the cross
+  EXPECT_GT(closeCentre.blue(), closeCentre.red() + 40);  // the blue disc
   EXPECT_EQ(widgets::toColorRef(image.pixelColor(edit.topLeft() - QPoint(1, 1))), 0xEEBAA6u);
   EXPECT_EQ(widgets::toColorRef(image.pixelColor(edit.bottomRight() + QPoint(1, 1))), 0xEEBAA6u);
 }

@@ -12,7 +12,6 @@
 #include <QTextImageFormat>
 #include <QUrl>
 
-#include "Client/Quorix/notes/body/body_formatting.h"
 #include "Client/Quorix/notes/body/body_layout.h"
 #include "Client/Quorix/notes/body/body_objects.h"
 #include "Client/Quorix/notes/body/rtf_reader.h"
@@ -23,6 +22,7 @@
 #include "Client/Quorix/widgets/bitmaps.h"
 #include "Client/Quorix/widgets/colorref.h"
 #include "Client/Quorix/widgets/owner_menu.h"
+#include "Client/Quorix/widgets/rich_text_formats.h"
 #include "Common/note_frame.h"
 #include "Platform/file_io.h"
 
@@ -54,64 +54,41 @@ CNoteRichEdit::CNoteRichEdit(QWidget* parent) : QTextEdit(parent) {
 
 CNoteRichEdit::~CNoteRichEdit() = default;
 
-void CNoteRichEdit::applyCharFormat(const QTextCharFormat& change) {
-  QTextCursor cursor = textCursor();
-  if (!cursor.hasSelection()) {
-    // The word around the caret takes the format too.
-    QTextCursor word = cursor;
-    word.select(QTextCursor::WordUnderCursor);
-    if (word.hasSelection() && word.selectionStart() < cursor.position() && cursor.position() < word.selectionEnd()) {
-      word.mergeCharFormat(change);
-    }
-  }
-  mergeCurrentCharFormat(change);
+void CNoteRichEdit::withCaret(const std::function<void(QTextCursor&)>& operation) {
+  QTextCursor caret = textCursor();
+  operation(caret);
+  setTextCursor(caret);
 }
 
-void CNoteRichEdit::SetBold(bool on) {
-  QTextCharFormat f;
-  f.setFontWeight(on ? QFont::Bold : QFont::Normal);
-  applyCharFormat(f);
-}
+void CNoteRichEdit::SetBold(bool on) { withCaret([on](QTextCursor& c) { widgets::setBoldAtCaret(c, on); }); }
 
-void CNoteRichEdit::SetItalic(bool on) {
-  QTextCharFormat f;
-  f.setFontItalic(on);
-  applyCharFormat(f);
-}
+void CNoteRichEdit::SetItalic(bool on) { withCaret([on](QTextCursor& c) { widgets::setItalicAtCaret(c, on); }); }
 
 void CNoteRichEdit::SetUnderline(bool on) {
-  QTextCharFormat f;
-  f.setFontUnderline(on);
-  applyCharFormat(f);
+  withCaret([on](QTextCursor& c) { widgets::setUnderlineAtCaret(c, on); });
 }
 
 void CNoteRichEdit::SetTextColor(std::uint32_t colour) {
-  QTextCharFormat f;
-  f.setForeground(widgets::colorRef(colour));
-  applyCharFormat(f);
+  withCaret([colour](QTextCursor& c) { widgets::setTextColourAtCaret(c, colour); });
 }
 
+// A face name is kept to the 31 characters a stored font name holds.
 void CNoteRichEdit::SetFontFace(const QString& face) {
-  QTextCharFormat f;
-  f.setFontFamilies({face.left(31)});
-  applyCharFormat(f);
+  withCaret([&face](QTextCursor& c) { widgets::setFontFaceAtCaret(c, face.left(31)); });
 }
 
 void CNoteRichEdit::SetFontSize(int points) {
-  if (points <= 0) return;
-  QTextCharFormat f;
-  f.setFontPointSize(points);
-  applyCharFormat(f);
+  withCaret([points](QTextCursor& c) { widgets::setFontSizeAtCaret(c, points); });
 }
 
 bool CNoteRichEdit::SetAlignment(int alignment) {
-  QTextCursor cursor = textCursor();
-  return body::setAlignment(cursor, alignment);
+  bool done = false;
+  withCaret([&](QTextCursor& c) { done = widgets::setAlignment(c, alignment); });
+  return done;
 }
 
 void CNoteRichEdit::SetBullet(bool on) {
-  QTextCursor cursor = textCursor();
-  body::setBullet(cursor, on, indentLevel);
+  withCaret([this, on](QTextCursor& c) { widgets::setBullet(c, on, indentLevel); });
 }
 
 void CNoteRichEdit::Indent(bool bullet) {
@@ -155,8 +132,8 @@ void CNoteRichEdit::GetSelectionFormat(bool& bold, bool& italic, bool& underline
 
 void CNoteRichEdit::GetParagraphFormat(int& alignment, bool& bullet) const {
   const QTextCursor cursor = textCursor();
-  alignment = body::alignmentAt(cursor);
-  bullet = body::bulletAt(cursor);
+  alignment = widgets::alignmentAt(cursor);
+  bullet = widgets::bulletAt(cursor);
 }
 
 void CNoteRichEdit::SetDefaultFont() {

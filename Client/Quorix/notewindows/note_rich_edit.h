@@ -11,6 +11,7 @@
 
 #include <QTextEdit>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "Platform/compound/compound.h"
@@ -118,7 +119,9 @@ class CNoteRichEdit : public QTextEdit {
   void insertFromMimeData(const QMimeData* source) override;
 
  private:
-  void applyCharFormat(const QTextCharFormat& change);
+  // Runs one of the shared formatting operations on the caret and keeps
+  // what it did.
+  void withCaret(const std::function<void(QTextCursor&)>& operation);
 };
 
 }  // namespace quorix::client::notewindows

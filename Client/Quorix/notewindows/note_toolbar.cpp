@@ -2,11 +2,11 @@
 
 #include <QComboBox>
 #include <QFontDatabase>
-#include <QToolButton>
 
 #include "Client/Quorix/notewindows/note_pictures.h"
 #include "Client/Quorix/notewindows/note_rich_edit.h"
 #include "Client/Quorix/widgets/colorref.h"
+#include "Client/Quorix/widgets/hover_bitmap_button.h"
 
 namespace quorix::client::notewindows {
 
@@ -17,23 +17,22 @@ struct ToolSpec {
   int x;
   int picture;
   const char* tip;
-  bool toggle;
 };
 
 constexpr ToolSpec kTools[] = {
-    {ID_TOOL_BOLD, 0, IDB_BOLD, "Bold", true},
-    {ID_TOOL_ITALIC, 23, IDB_ITALIC, "Italic", true},
-    {ID_TOOL_UNDERLINE, 46, IDB_UNDERLINE, "Underline", true},
-    {ID_TOOL_TEXT_COLOUR, 69, IDB_TEXT_COLOUR, "Text Color", false},
-    {ID_TOOL_SMILEY, 92, IDB_SMILEY_BUTTON, "Smily", false},
-    {ID_TOOL_ALIGN_LEFT, 309, IDB_ALIGN_LEFT, "Align Left", true},
-    {ID_TOOL_ALIGN_CENTRE, 332, IDB_ALIGN_CENTRE, "Align Center", true},
-    {ID_TOOL_ALIGN_RIGHT, 355, IDB_ALIGN_RIGHT, "Align Right", true},
-    {ID_TOOL_BULLETS, 378, IDB_BULLETS, "Bullets", true},
-    {ID_TOOL_INDENT_LEFT, 401, IDB_INDENT_LEFT, "Indent Left", false},
-    {ID_TOOL_INDENT_RIGHT, 424, IDB_INDENT_RIGHT, "Indent Right", false},
-    {ID_TOOL_LINK, 447, IDB_LINK, "Make selection as link", true},
-    {ID_TOOL_ATTACH, 470, IDB_ATTACH, "Attach a file", false},
+    {ID_TOOL_BOLD, 0, IDB_BOLD, "Bold"},
+    {ID_TOOL_ITALIC, 23, IDB_ITALIC, "Italic"},
+    {ID_TOOL_UNDERLINE, 46, IDB_UNDERLINE, "Underline"},
+    {ID_TOOL_TEXT_COLOUR, 69, IDB_TEXT_COLOUR, "Text Color"},
+    {ID_TOOL_SMILEY, 92, IDB_SMILEY_BUTTON, "Smily"},
+    {ID_TOOL_ALIGN_LEFT, 309, IDB_ALIGN_LEFT, "Align Left"},
+    {ID_TOOL_ALIGN_CENTRE, 332, IDB_ALIGN_CENTRE, "Align Center"},
+    {ID_TOOL_ALIGN_RIGHT, 355, IDB_ALIGN_RIGHT, "Align Right"},
+    {ID_TOOL_BULLETS, 378, IDB_BULLETS, "Bullets"},
+    {ID_TOOL_INDENT_LEFT, 401, IDB_INDENT_LEFT, "Indent Left"},
+    {ID_TOOL_INDENT_RIGHT, 424, IDB_INDENT_RIGHT, "Indent Right"},
+    {ID_TOOL_LINK, 447, IDB_LINK, "Make selection as link"},
+    {ID_TOOL_ATTACH, 470, IDB_ATTACH, "Attach a file"},
 };
 
 }  // namespace
@@ -46,14 +45,13 @@ CNoteToolbar::CNoteToolbar(CNoteRichEdit* body, std::uint32_t frameColour, QWidg
   p.setColor(QPalette::Window, widgets::colorRef(frameColour));
   setPalette(p);
   for (const ToolSpec& spec : kTools) {
-    auto* b = new QToolButton(this);
+    auto* b = new widgets::CHoverBitmapButton(QString(), this);
+    b->toolLook = 2;
     b->setGeometry(spec.x, 0, 23, 22);
-    b->setIcon(QIcon(notePicture(spec.picture, widgets::colorRef(frameColour))));
-    b->setAutoRaise(true);
-    b->setCheckable(spec.toggle);
+    b->LoadBitmaps(notePicture(spec.picture, widgets::colorRef(frameColour)));
     b->setToolTip(QString::fromLatin1(spec.tip));
     b->setFocusPolicy(Qt::NoFocus);
-    connect(b, &QToolButton::clicked, this, [this, id = spec.id] { runTool(id); });
+    connect(b, &QPushButton::clicked, this, [this, id = spec.id] { runTool(id); });
     buttons_[spec.id] = b;
   }
   font_ = new QComboBox(this);
@@ -82,7 +80,7 @@ CNoteToolbar::CNoteToolbar(CNoteRichEdit* body, std::uint32_t frameColour, QWidg
   showStates();
 }
 
-QToolButton* CNoteToolbar::button(int id) const {
+widgets::CHoverBitmapButton* CNoteToolbar::button(int id) const {
   auto it = buttons_.find(id);
   return it != buttons_.end() ? it->second : nullptr;
 }
@@ -132,8 +130,12 @@ void CNoteToolbar::followCaret() {
 }
 
 void CNoteToolbar::showStates() {
+  // A tool whose state is on is drawn pressed.
   const auto check = [this](int id, bool on) {
-    if (QToolButton* b = button(id)) b->setChecked(on);
+    widgets::CHoverBitmapButton* b = button(id);
+    if (b == nullptr || b->checked == on) return;
+    b->checked = on;
+    b->update();
   };
   check(ID_TOOL_BOLD, bold);
   check(ID_TOOL_ITALIC, italic);

@@ -10,7 +10,10 @@
 #include <map>
 
 class QComboBox;
-class QToolButton;
+
+namespace quorix::widgets {
+class CHoverBitmapButton;
+}
 
 namespace quorix::client::notewindows {
 
@@ -49,7 +52,7 @@ class CNoteToolbar : public QWidget {
   void runTool(int id);
   // The tools follow the format at the body's caret.
   void followCaret();
-  QToolButton* button(int id) const;
+  widgets::CHoverBitmapButton* button(int id) const;
   QComboBox* fontList() const { return font_; }
   QComboBox* sizeList() const { return size_; }
 
@@ -62,7 +65,7 @@ class CNoteToolbar : public QWidget {
   void showStates();
 
   CNoteRichEdit* body_;
-  std::map<int, QToolButton*> buttons_;
+  std::map<int, widgets::CHoverBitmapButton*> buttons_;
   QComboBox* font_ = nullptr;
   QComboBox* size_ = nullptr;
 };

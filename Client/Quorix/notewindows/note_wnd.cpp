@@ -437,8 +437,9 @@ void CNoteWnd::showSmileyMenu() {
   menu.backgroundColour = widgets::toColorRef(palette().color(QPalette::Window));
   menu.bitmapColumnBackground = menu.backgroundColour;
   menu.bitmapColumnWidth = 16;
+  // Eight faces a column: the ninth starts the second.
   for (int i = 0; i < 16; ++i) {
-    menu.AppendItem(0, new widgets::OwnerMenuTextItem(2600 + static_cast<unsigned>(i), QString(),
+    menu.AppendItem(i == 8 ? unsigned{widgets::MF_MENUBREAK} : 0u, new widgets::OwnerMenuTextItem(2600 + static_cast<unsigned>(i), QString(),
                                                       notePicture(IDB_SMILEY_FIRST + i, colorRef(face)), 16, 16, 18));
   }
   const unsigned chosen = menu.TrackPopupMenu(QCursor::pos());

@@ -7,12 +7,13 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 #include <QTextBlock>
-#include <QToolButton>
 
 #include "Client/Quorix/link/fake_server.h"
 #include "Client/Quorix/notes/body/body_objects.h"
 #include "Client/Quorix/notewindows/note_toolbar.h"
+#include "Client/Quorix/widgets/hover_bitmap_button.h"
 #include "Client/Quorix/notewindows/note_window_test_support.h"
 #include "Client/Quorix/widgets/in_place_edit.h"
 #include "Client/Quorix/widgets/owner_menu.h"
@@ -87,29 +88,52 @@ TEST_F(NoteWindowTest, ToolbarFollowsTheCaret) {
   QTextCursor cursor = window->body()->textCursor();
   cursor.setPosition(8);
   window->body()->setTextCursor(cursor);
-  EXPECT_TRUE(tools->button(ID_TOOL_BOLD)->isChecked());
-  EXPECT_TRUE(tools->button(ID_TOOL_UNDERLINE)->isChecked());
-  EXPECT_FALSE(tools->button(ID_TOOL_ITALIC)->isChecked());
+  EXPECT_TRUE(tools->button(ID_TOOL_BOLD)->checked);
+  EXPECT_TRUE(tools->button(ID_TOOL_UNDERLINE)->checked);
+  EXPECT_FALSE(tools->button(ID_TOOL_ITALIC)->checked);
   EXPECT_EQ(tools->sizeList()->currentText(), "14");
   EXPECT_EQ(tools->fontList()->currentText(), tools->fontList()->itemText(0));
   expectScreenshot(*window, "note_window_toolbar");
   cursor.setPosition(2);
   window->body()->setTextCursor(cursor);
-  EXPECT_FALSE(tools->button(ID_TOOL_BOLD)->isChecked());
+  EXPECT_FALSE(tools->button(ID_TOOL_BOLD)->checked);
   EXPECT_EQ(tools->sizeList()->currentText(), "10");
   // "Align Center" twice returns to the left, with only the left button pressed.
   window->runCommand(ID_TOOL_ALIGN_CENTRE);
-  EXPECT_TRUE(tools->button(ID_TOOL_ALIGN_CENTRE)->isChecked());
+  EXPECT_TRUE(tools->button(ID_TOOL_ALIGN_CENTRE)->checked);
   window->runCommand(ID_TOOL_ALIGN_CENTRE);
-  EXPECT_TRUE(tools->button(ID_TOOL_ALIGN_LEFT)->isChecked());
-  EXPECT_FALSE(tools->button(ID_TOOL_ALIGN_CENTRE)->isChecked());
+  EXPECT_TRUE(tools->button(ID_TOOL_ALIGN_LEFT)->checked);
+  EXPECT_FALSE(tools->button(ID_TOOL_ALIGN_CENTRE)->checked);
   int alignment = 0;
   bool bullet = false;
   window->body()->GetParagraphFormat(alignment, bullet);
   EXPECT_EQ(alignment, 1);
   // "Make selection as link" with nothing selected does nothing.
   window->runCommand(ID_TOOL_LINK);
-  EXPECT_FALSE(tools->button(ID_TOOL_LINK)->isChecked());
+  EXPECT_FALSE(tools->button(ID_TOOL_LINK)->checked);
+}
+
+TEST_F(NoteWindowTest, SmileyPickerShowsTwoColumnsOfEightAndInsertsTheChosenFace) {
+  CNoteWnd* window = newNote();
+  window->resize(480, 200);
+  window->runCommand(ID_SHOW_TOOLS_COMMAND);
+  ASSERT_NE(window->toolbar(), nullptr);
+  QRect first, ninth, third;
+  QTimer::singleShot(50, window, [&] {
+    auto* menu = qobject_cast<widgets::COwnerMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->actions().size(), 16);
+    first = menu->entryRect(menu->actions()[0]);
+    ninth = menu->entryRect(menu->actions()[8]);
+    third = menu->entryRect(menu->actions()[2]);
+    expectScreenshot(*menu, "note_smiley_picker");
+    QTest::mouseClick(menu, Qt::LeftButton, {}, third.center());
+  });
+  window->toolbar()->runTool(ID_TOOL_SMILEY);
+  EXPECT_EQ(ninth.top(), first.top());  // 2608 heads the second column
+  EXPECT_GT(ninth.left(), first.left());
+  EXPECT_EQ(third.top(), 2 * first.height());
+  EXPECT_TRUE(window->body()->toPlainText().contains(QChar::ObjectReplacementCharacter));
 }
 
 TEST_F(NoteWindowTest, SentNoteShowsItsProgressThenHidesOnADeliveredReport) {

@@ -1,9 +1,12 @@
 #include "Client/Quorix/widgets/flex_grid.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QHelpEvent>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 
 #include "Client/Quorix/widgets/colorref.h"
 #include "Client/Quorix/widgets/flex_grid_model.h"
@@ -81,13 +84,9 @@ class FlexGridDelegate : public QStyledItemDelegate {
     const FlexCell* cell = grid_->model_->cell(row, col);
     if (cell == nullptr) return;
     const CMSFlexGrid::CellLook look = grid_->LookOf(row, col);
-    bool highlighted = false;
     const bool showHighlight = grid_->highlight_ == flexHighlightAlways ||
                                (grid_->highlight_ == flexHighlightWithFocus && grid_->hasFocus());
-    if (showHighlight && !look.fixed) {
-      highlighted = (grid_->selectionMode_ == flexSelectionByRow && row == grid_->row_) ||
-                    (grid_->selectionMode_ == flexSelectionByColumn && col == grid_->col_);
-    }
+    const bool highlighted = showHighlight && !look.fixed && grid_->inSelection(row, col);
     paintCell(*painter, option.rect, look, cell->picture, cell->pictureAlignment, grid_->font(), highlighted,
               grid_->backColourSel_, grid_->foreColourSel_, grid_->gridColour_);
     if (grid_->hasFocus() && row == grid_->row_ && col == grid_->col_ &&
@@ -116,7 +115,7 @@ class FlexGridHeader : public QHeaderView {
     const FlexCell* cell = grid_->model_->cell(0, logicalIndex);
     if (cell == nullptr) return;
     paintCell(*painter, rect, grid_->LookOf(0, logicalIndex), cell->picture, cell->pictureAlignment, grid_->font(),
-              false, 0, 0, 0x808080);
+              false, 0, 0, grid_->gridColourFixed_);
   }
   QSize sizeHint() const override {
     QSize size = QHeaderView::sizeHint();
@@ -151,6 +150,7 @@ CMSFlexGrid::CMSFlexGrid(QWidget* parent) : QTableView(parent), model_(new FlexG
 
 void CMSFlexGrid::reshape(long rows, long cols) {
   model_->reshape(rows, cols, headerRows());
+  rowData_.resize(static_cast<std::size_t>(model_->rows()), 0);
   applyShape();
 }
 
@@ -188,6 +188,7 @@ void CMSFlexGrid::applyShape() {
   }
   applyRowHeights();
   row_ = std::clamp(row_, 0L, std::max(0L, model_->rows() - 1));
+  rowSel_ = std::clamp(rowSel_, 0L, std::max(0L, model_->rows() - 1));
   col_ = std::clamp(col_, 0L, std::max(0L, model_->cols() - 1));
   applySelection();
   refreshMerges();
@@ -212,7 +213,26 @@ void CMSFlexGrid::applySelection() {
 
 void CMSFlexGrid::SetRow(long row) {
   row_ = row;
+  rowSel_ = row;
   applySelection();
+}
+
+void CMSFlexGrid::SetRowSel(long row) {
+  rowSel_ = std::clamp(row, 0L, std::max(0L, model_->rows() - 1));
+  viewport()->update();
+}
+
+long CMSFlexGrid::bodyRowAt(const QPoint& position) const {
+  const int at = rowAt(position.y());
+  return at >= 0 ? at + headerRows() : -1;
+}
+
+bool CMSFlexGrid::inSelection(long row, long col) const {
+  switch (selectionMode_) {
+    case flexSelectionByRow: return row >= std::min(row_, rowSel_) && row <= std::max(row_, rowSel_);
+    case flexSelectionByColumn: return col == col_;
+    default: return false;
+  }
 }
 
 void CMSFlexGrid::SetCol(long col) {
@@ -403,6 +423,33 @@ void CMSFlexGrid::SetGridColor(std::uint32_t colour) {
   viewport()->update();
 }
 
+void CMSFlexGrid::SetGridColorFixed(std::uint32_t colour) {
+  gridColourFixed_ = colour;
+  horizontalHeader()->viewport()->update();
+}
+
+void CMSFlexGrid::SetBackColorBkg(std::uint32_t colour) {
+  QPalette palette = viewport()->palette();
+  palette.setColor(QPalette::Base, colorRef(colour));
+  palette.setColor(QPalette::Window, colorRef(colour));
+  viewport()->setPalette(palette);
+  viewport()->setAutoFillBackground(true);
+  viewport()->update();
+}
+
+void CMSFlexGrid::SetBorderStyle(long style) {
+  borderStyle_ = style;
+  setFrameShape(style == 0 ? QFrame::NoFrame : QFrame::StyledPanel);
+}
+
+void CMSFlexGrid::SetRowData(long row, long value) {
+  if (row >= 0 && row < static_cast<long>(rowData_.size())) rowData_[static_cast<std::size_t>(row)] = value;
+}
+
+long CMSFlexGrid::GetRowData(long row) const {
+  return row >= 0 && row < static_cast<long>(rowData_.size()) ? rowData_[static_cast<std::size_t>(row)] : 0;
+}
+
 void CMSFlexGrid::SetRedraw(bool redraw) {
   redraw_ = redraw;
   viewport()->setUpdatesEnabled(redraw);
@@ -449,8 +496,11 @@ void CMSFlexGrid::refreshMerges() {
 }
 
 void CMSFlexGrid::RemoveItem(long row) {
+  const long before = model_->rows();
   model_->removeRow(row);
+  if (model_->rows() < before) rowData_.erase(rowData_.begin() + row);
   row_ = std::clamp(row_, 0L, std::max(0L, model_->rows() - 1));
+  rowSel_ = std::clamp(rowSel_, 0L, std::max(0L, model_->rows() - 1));
   applySelection();
   refreshMerges();
 }
@@ -491,18 +541,76 @@ CMSFlexGrid::CellLook CMSFlexGrid::LookOf(long row, long col) const {
   return look;
 }
 
+QString CMSFlexGrid::CutText(long row, long col) const {
+  const FlexCell* cell = model_->cell(row, col);
+  if (cell == nullptr || cell->text.trimmed().isEmpty()) return {};
+  QFont font = this->font();
+  font.setBold(cell->bold);
+  const int needed = QFontMetrics(font).horizontalAdvance(cell->text) + 2 * kCellPadding;
+  const int width = col < static_cast<long>(widthsPx_.size()) ? widthsPx_[static_cast<std::size_t>(col)] : 0;
+  return needed > width ? cell->text.trimmed() : QString();
+}
+
+bool CMSFlexGrid::viewportEvent(QEvent* event) {
+  if (event->type() == QEvent::ToolTip) {
+    auto* help = static_cast<QHelpEvent*>(event);
+    const QModelIndex at = indexAt(help->pos());
+    const QString text = at.isValid() ? CutText(at.row() + headerRows(), at.column()) : QString();
+    if (text.isEmpty()) {
+      QToolTip::hideText();
+    } else {
+      QToolTip::showText(help->globalPos(), text, viewport(), visualRect(at));
+    }
+    return true;
+  }
+  return QTableView::viewportEvent(event);
+}
+
 void CMSFlexGrid::mousePressEvent(QMouseEvent* event) {
   NoteMousePosition(event->position().toPoint());
+  // With row selection, Shift and a click move the selection's other end to
+  // the row (Row stays), and a drag from a click moves it along.
+  const bool byRow = selectionMode_ == flexSelectionByRow && event->button() == Qt::LeftButton;
+  const long row = bodyRowAt(event->position().toPoint());
+  if (byRow && (event->modifiers() & Qt::ShiftModifier) && row >= fixedRows_) {
+    SetRowSel(row);
+    return;
+  }
+  dragging_ = byRow;
   QTableView::mousePressEvent(event);
+  if (dragging_) {
+    // A click on the current row also ends a longer selection there.
+    rowSel_ = row_;
+    viewport()->update();
+  }
 }
 
 void CMSFlexGrid::mouseMoveEvent(QMouseEvent* event) {
   NoteMousePosition(event->position().toPoint());
+  if (dragging_ && (event->buttons() & Qt::LeftButton)) {
+    const long row = bodyRowAt(event->position().toPoint());
+    if (row >= fixedRows_ && row != rowSel_) SetRowSel(row);
+    return;
+  }
   QTableView::mouseMoveEvent(event);
+}
+
+void CMSFlexGrid::keyPressEvent(QKeyEvent* event) {
+  const bool up = event->key() == Qt::Key_Up, down = event->key() == Qt::Key_Down;
+  if ((up || down) && (event->modifiers() & Qt::ShiftModifier) && selectionMode_ == flexSelectionByRow) {
+    const long row = rowSel_ + (down ? 1 : -1);
+    if (row >= fixedRows_ && row < model_->rows()) {
+      SetRowSel(row);
+      scrollTo(indexOf(row, col_));
+    }
+    return;
+  }
+  QTableView::keyPressEvent(event);
 }
 
 void CMSFlexGrid::mouseReleaseEvent(QMouseEvent* event) {
   NoteMousePosition(event->position().toPoint());
+  dragging_ = false;
   QTableView::mouseReleaseEvent(event);
   if (event->button() == Qt::LeftButton && viewport()->rect().contains(event->position().toPoint())) emit Click();
 }
@@ -521,6 +629,7 @@ void CMSFlexGrid::currentChanged(const QModelIndex& current, const QModelIndex& 
   // The current cell is never a fixed one: a click on a fixed column keeps
   // the column and takes the row.
   row_ = std::max(row, fixedRows_);
+  rowSel_ = row_;
   if (col >= fixedCols_) col_ = col;
   viewport()->update();
 }

@@ -4,13 +4,15 @@
 // TextArray (row * Cols + col), FormatString, Clear, column widths and the
 // minimum row height in twips, cell colours, bold, alignment and pictures,
 // merged cells, scroll bars, resizing, selection and highlight, Redraw,
-// MouseRow/MouseCol, RemoveItem, and the Click and DblClick events.
+// MouseRow/MouseCol, RemoveItem, RowData, the border style, the colour of
+// the area past the last cell, and the Click and DblClick events.
 //
 // Grid row 0 is shown as the frozen header when there is a fixed row; fixed
 // columns are drawn in the fixed colours. Colours are COLORREF values
 // 0x00BBGGRR. A click moves the current cell to the clicked cell (never to a
 // fixed one) before Click is emitted; code that sets Row or Col moves it too,
-// and with row selection the current row is highlighted.
+// and with row selection the current row is highlighted. A cell too narrow
+// for its text shows the whole text as a tip under the pointer.
 #pragma once
 
 #include <QPixmap>
@@ -64,6 +66,12 @@ class CMSFlexGrid : public QTableView {
   void SetRow(long row);
   long GetCol() const { return col_; }
   void SetCol(long col);
+  // The selected rows run from Row to RowSel (in either order), all of them
+  // highlighted with row selection. A click, or code that sets Row, makes
+  // the selection that one row; with row selection, dragging with the left
+  // button, or a click or Up/Down with Shift held, moves RowSel alone.
+  long GetRowSel() const { return rowSel_; }
+  void SetRowSel(long row);
 
   QString GetText() const { return GetTextMatrix(row_, col_); }
   void SetText(const QString& text) { SetTextMatrix(row_, col_, text); }
@@ -113,6 +121,18 @@ class CMSFlexGrid : public QTableView {
   void SetForeColorFixed(std::uint32_t colour);
   void SetForeColorSel(std::uint32_t colour);
   void SetGridColor(std::uint32_t colour);
+  // The lines between fixed cells (0x808080 until set).
+  void SetGridColorFixed(std::uint32_t colour);
+  // The area of the grid that no cell covers; until set, the palette's.
+  void SetBackColorBkg(std::uint32_t colour);
+  // 0: no border, 1: a single line.
+  void SetBorderStyle(long style);
+  long GetBorderStyle() const { return borderStyle_; }
+
+  // A number the caller keeps with each row; it moves with its row when a
+  // row is removed, and new rows start at 0. 0 outside the grid.
+  void SetRowData(long row, long value);
+  long GetRowData(long row) const;
 
   // Off: changes are kept and not drawn; on again: one repaint.
   void SetRedraw(bool redraw);
@@ -148,6 +168,9 @@ class CMSFlexGrid : public QTableView {
     bool fixed = false;
   };
   CellLook LookOf(long row, long col) const;
+  // The cell's whole text, trimmed, when its column cuts it, else
+  // an empty text: what the tip under the pointer shows.
+  QString CutText(long row, long col) const;
 
  signals:
   void Click();
@@ -158,7 +181,9 @@ class CMSFlexGrid : public QTableView {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+  bool viewportEvent(QEvent* event) override;
 
  private:
   friend class FlexGridDelegate;
@@ -172,12 +197,16 @@ class CMSFlexGrid : public QTableView {
   void applySelection();
   void refreshMerges();
   void repaintCell(long row, long col);
+  bool inSelection(long row, long col) const;
+  long bodyRowAt(const QPoint& viewportPosition) const;
 
   FlexGridModel* model_;
   long fixedRows_ = 1;
   long fixedCols_ = 1;
   long row_ = 1;
   long col_ = 1;
+  long rowSel_ = 1;
+  bool dragging_ = false;
   long mouseRow_ = 0;
   long mouseCol_ = 0;
   long rowHeightMinTwips_ = 0;
@@ -199,6 +228,9 @@ class CMSFlexGrid : public QTableView {
   std::uint32_t foreColourFixed_ = 0x000000;
   std::uint32_t foreColourSel_ = 0xFFFFFF;
   std::uint32_t gridColour_ = 0xC0C0C0;
+  std::uint32_t gridColourFixed_ = 0x808080;
+  long borderStyle_ = 1;
+  std::vector<long> rowData_;
 };
 
 }  // namespace quorix::widgets

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
@@ -136,6 +138,51 @@ TEST_F(FlexGridTest, AClickMovesTheCurrentCellThenRaisesClick) {
   EXPECT_EQ(doubles.count(), 1);
 }
 
+TEST_F(FlexGridTest, RowDataMovesWithItsRowAndSelectedRowsRunFromRowToRowSel) {
+  grid_->SetFixedCols(0);
+  grid_->SetCols(1);
+  grid_->SetRows(6);
+  grid_->SetSelectionMode(flexSelectionByRow);
+  grid_->SetBackColorSel(0x0000FF);
+  for (long r = 1; r < 6; ++r) {
+    grid_->SetTextMatrix(r, 0, QString::number(r));
+    grid_->SetRowData(r, 100 + r);
+  }
+  EXPECT_EQ(grid_->GetRowData(0), 0);
+  EXPECT_EQ(grid_->GetRowData(99), 0);  // outside: nothing
+  grid_->RemoveItem(2);
+  EXPECT_EQ(grid_->GetRowData(2), 103);
+  grid_->SetRows(6);
+  EXPECT_EQ(grid_->GetRowData(5), 0);  // a new row starts without data
+  showGrid();
+
+  // A click makes a one-row selection; Shift and a click, a drag or
+  // Shift+Down move its other end alone.
+  QTest::mouseClick(grid_->viewport(), Qt::LeftButton, {}, centreOf(4, 0));
+  EXPECT_EQ(grid_->GetRow(), 4);
+  EXPECT_EQ(grid_->GetRowSel(), 4);
+  QTest::mouseClick(grid_->viewport(), Qt::LeftButton, Qt::ShiftModifier, centreOf(2, 0));
+  EXPECT_EQ(grid_->GetRow(), 4);
+  EXPECT_EQ(grid_->GetRowSel(), 2);
+  const QImage image = grid_->grab().toImage();
+  const QPoint origin = grid_->viewport()->mapTo(grid_.get(), QPoint(0, 0));
+  for (long r = 1; r <= 5; ++r) {
+    const QColor expected = r >= 2 && r <= 4 ? QColor(Qt::red) : QColor(Qt::white);
+    EXPECT_EQ(image.pixelColor(origin + QPoint(2, centreOf(r, 0).y())), expected) << "row " << r;
+  }
+  QTest::mousePress(grid_->viewport(), Qt::LeftButton, {}, centreOf(1, 0));
+  QMouseEvent drag(QEvent::MouseMove, centreOf(3, 0), grid_->viewport()->mapToGlobal(centreOf(3, 0)), Qt::NoButton,
+                   Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(grid_->viewport(), &drag);
+  QTest::mouseRelease(grid_->viewport(), Qt::LeftButton, {}, centreOf(3, 0));
+  EXPECT_EQ(grid_->GetRow(), 1);
+  EXPECT_EQ(grid_->GetRowSel(), 3);
+  QTest::keyClick(grid_.get(), Qt::Key_Down, Qt::ShiftModifier);
+  EXPECT_EQ(grid_->GetRowSel(), 4);
+  grid_->SetRow(5);  // code that sets Row ends the selection there
+  EXPECT_EQ(grid_->GetRowSel(), 5);
+}
+
 TEST_F(FlexGridTest, RemoveItemDropsARowAndRedrawOffKeepsChanges) {
   grid_->SetCols(2);
   grid_->SetRows(4);
@@ -148,6 +195,54 @@ TEST_F(FlexGridTest, RemoveItemDropsARowAndRedrawOffKeepsChanges) {
   EXPECT_FALSE(grid_->GetRedraw());
   grid_->SetRedraw(true);
   EXPECT_EQ(grid_->GetTextMatrix(1, 1), "later");
+}
+
+TEST_F(FlexGridTest, RowDataMovesWithItsRowAndNewRowsStartAtZero) {
+  grid_->SetCols(2);
+  grid_->SetRows(4);
+  for (long r = 0; r < 4; ++r) grid_->SetRowData(r, 100 + r);
+  grid_->SetRowData(9, 7);  // outside the grid: ignored
+  EXPECT_EQ(grid_->GetRowData(9), 0);
+  EXPECT_EQ(grid_->GetRowData(-1), 0);
+  grid_->RemoveItem(1);
+  EXPECT_EQ(grid_->GetRowData(1), 102);
+  EXPECT_EQ(grid_->GetRowData(2), 103);
+  grid_->RemoveItem(0);  // the fixed row stays
+  EXPECT_EQ(grid_->GetRowData(0), 100);
+  grid_->SetRows(5);
+  EXPECT_EQ(grid_->GetRowData(2), 103);
+  EXPECT_EQ(grid_->GetRowData(3), 0);
+  EXPECT_EQ(grid_->GetRowData(4), 0);
+  grid_->SetRows(2);
+  grid_->SetRows(3);
+  EXPECT_EQ(grid_->GetRowData(2), 0);
+}
+
+TEST_F(FlexGridTest, ACutCellOffersItsWholeText) {
+  grid_->SetCols(2);
+  grid_->SetRows(3);
+  grid_->SetColWidth(0, 300);   // 20 pixels at 96 per inch
+  grid_->SetColWidth(1, 3000);
+  grid_->SetTextMatrix(1, 0, "    A text far wider than its column");
+  grid_->SetTextMatrix(1, 1, "Fits");
+  grid_->SetTextMatrix(2, 0, "   ");
+  EXPECT_EQ(grid_->CutText(1, 0), "A text far wider than its column");
+  EXPECT_EQ(grid_->CutText(1, 1), "");
+  EXPECT_EQ(grid_->CutText(2, 0), "");
+  EXPECT_EQ(grid_->CutText(7, 0), "");
+}
+
+TEST_F(FlexGridTest, TheAreaPastTheCellsTakesBackColorBkgAndTheBorderCanGo) {
+  grid_->SetCols(2);
+  grid_->SetRows(2);
+  grid_->SetBorderStyle(0);
+  grid_->SetBackColorBkg(0xFFF0EF);
+  grid_->SetBackColor(0xFFFFFF);
+  showGrid();
+  EXPECT_EQ(grid_->frameShape(), QFrame::NoFrame);
+  const QImage image = grid_->grab().toImage();
+  // Below the last row and right of the last column.
+  EXPECT_EQ(image.pixelColor(grid_->width() - 3, grid_->height() - 3), QColor(0xEF, 0xF0, 0xFF));
 }
 
 TEST_F(FlexGridTest, PaintsTheHeaderFixedColumnColoursPicturesAndMergedCells) {

@@ -37,6 +37,14 @@ bool CHoverBitmapButton::LoadBitmaps(int normalId, int hotId, int disabledId, st
   return true;
 }
 
+bool CHoverBitmapButton::LoadBitmaps(const QPixmap& normal, const QPixmap& hot, const QPixmap& disabled) {
+  normal_ = normal;
+  hot_ = hot;
+  disabled_ = disabled;
+  update();
+  return !normal.isNull();
+}
+
 void CHoverBitmapButton::redrawNow() { repaint(); }
 
 void CHoverBitmapButton::enterEvent(QEnterEvent* event) {

@@ -26,6 +26,9 @@ class CHoverBitmapButton : public QPushButton {
   // 0xC0C0C0 is mapped to `mapTo` (default: the button face colour). Returns
   // false as soon as one picture is missing.
   bool LoadBitmaps(int normalId, int hotId = 0, int disabledId = 0, std::int64_t mapTo = -1);
+  // Takes pictures the caller drew, used as they are (a null hot or disabled
+  // picture: none). False when the normal picture is null.
+  bool LoadBitmaps(const QPixmap& normal, const QPixmap& hot = {}, const QPixmap& disabled = {});
 
   // The tool look of toolbar buttons, and its checked (held down) state.
   int toolLook = 0;

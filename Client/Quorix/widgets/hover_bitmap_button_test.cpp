@@ -4,6 +4,7 @@
 
 #include <QEnterEvent>
 #include <QImage>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWidget>
@@ -102,12 +103,46 @@ TEST_F(HoverButtonTest, DisabledButtonShowsItsDisabledPictureOrNone) {
   EXPECT_FALSE(button_->LoadBitmaps(4242));
 }
 
+TEST_F(HoverButtonTest, DrawnPicturesAreShownAsTheyAre) {
+  QPixmap magenta(12, 12);
+  magenta.fill(QColor(0xFF, 0x00, 0xFF));
+  EXPECT_FALSE(button_->LoadBitmaps(QPixmap()));
+  ASSERT_TRUE(button_->SetBitmapPosition(1).LoadBitmaps(magenta, magenta, magenta));
+  const QImage shown = button_->grab().toImage();
+  int found = 0;
+  for (int y = 0; y < shown.height(); ++y) {
+    for (int x = 0; x < shown.width(); ++x) found += shown.pixelColor(x, y) == QColor(0xFF, 0x00, 0xFF) ? 1 : 0;
+  }
+  EXPECT_EQ(found, 144);  // no colour mapped
+}
+
 TEST_F(HoverButtonTest, CheckedToolKeepsThePressedFrame) {
   button_->toolLook = 2;
   button_->checked = true;
   ASSERT_TRUE(button_->LoadBitmaps(IDB_NEW_NOTE));
   const QImage image = button_->grab().toImage();
   EXPECT_EQ(image.pixelColor(0, 0).rgb(), button_->palette().color(QPalette::Dark).rgb());
+}
+
+TEST_F(HoverButtonTest, ToolTakesItsCallersPictureAndShowsItWithoutAFrameWhenIdle) {
+  button_->setText(QString());
+  button_->toolLook = 2;
+  button_->setGeometry(10, 10, 23, 22);
+  QPixmap picture(23, 22);
+  picture.fill(colorRef(0x00FF00));
+  {
+    QPainter p(&picture);
+    p.fillRect(4, 4, 15, 14, colorRef(0x0000FF));
+  }
+  ASSERT_TRUE(button_->LoadBitmaps(picture));
+  QImage image = button_->grab().toImage();
+  EXPECT_EQ(toColorRef(image.pixelColor(0, 0)), 0x00FF00u);  // no frame over the picture
+  EXPECT_EQ(toColorRef(image.pixelColor(10, 10)), 0x0000FFu);
+  button_->checked = true;
+  image = button_->grab().toImage();
+  EXPECT_EQ(image.pixelColor(0, 0).rgb(), button_->palette().color(QPalette::Dark).rgb());
+  EXPECT_EQ(toColorRef(image.pixelColor(10, 10)), 0x0000FFu);
+  EXPECT_FALSE(button_->LoadBitmaps(QPixmap()));  // no normal picture: refused
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 #include "Client/Quorix/widgets/owner_menu.h"
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QProxyStyle>
 #include <QStyleOptionMenuItem>
+#include <algorithm>
 #include <atomic>
 
 #include "Client/Quorix/widgets/colorref.h"
@@ -15,6 +18,19 @@ namespace {
 std::atomic<int> gLiveRecords{0};
 
 const char* const kRecordProperty = "qx_owner_menu_record";
+constexpr int kSubmenuArrowRoom = 12;
+
+// The small arrow at the right end of an entry that opens a submenu.
+void drawSubmenuArrow(QPainter& painter, const QRect& rect, const QColor& colour) {
+  const int x = rect.right() - 8, y = rect.center().y();
+  const QPoint arrow[] = {{x, y - 4}, {x + 4, y}, {x, y + 4}};
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  painter.setPen(colour);
+  painter.setBrush(colour);
+  painter.drawPolygon(arrow, 3);
+  painter.restore();
+}
 
 // Sizes every entry of an owner-drawn menu by its record and removes the
 // style's own margins, so the menu's geometry is the records' alone.
@@ -28,7 +44,9 @@ class OwnerMenuStyle : public QProxyStyle {
         if (const OwnerMenuItem* item = menu->itemOf(action)) {
           // The menu skips empty sizes: a separator needs some width to keep its height.
           const QSize measured = menu->MeasureItem(*item);
-          return {std::max(measured.width(), 1), measured.height()};
+          // An entry that opens a submenu keeps room for its arrow.
+          const int arrow = action->menu() != nullptr ? kSubmenuArrowRoom : 0;
+          return {std::max(measured.width() + arrow, 1), measured.height()};
         }
       }
     }
@@ -121,6 +139,7 @@ QAction* COwnerMenu::addRecordAction(unsigned flags, OwnerMenuItem* item, const 
     action->setChecked(true);
   }
   addAction(action);
+  if ((flags & MF_MENUBREAK) != 0 && actions().size() > 1) columnStarts_.push_back(action);
   // A side bar arms a column break: every entry after it is in the next
   // column, which here is the area right of the bar.
   menuBreakArmed_ = false;
@@ -147,8 +166,104 @@ QAction* COwnerMenu::AppendSeparator(unsigned flags, OwnerMenuSeparator* separat
 void COwnerMenu::ShowBitmapColumn(bool show) { bitmapColumnShown = show; }
 
 unsigned COwnerMenu::TrackPopupMenu(const QPoint& pos) {
+  chosenInColumns_ = 0;
   QAction* chosen = exec(pos);
-  return chosen != nullptr ? chosen->data().toUInt() : 0;
+  if (chosen != nullptr) return chosen->data().toUInt();
+  // A click on an entry laid out in columns closes the menu itself.
+  return chosenInColumns_;
+}
+
+std::vector<std::pair<QAction*, QRect>> COwnerMenu::columnLayout() const {
+  std::vector<std::pair<QAction*, QRect>> places;
+  if (!hasColumns()) return places;
+  int x = contentsMargins().left(), y = 0, columnWidth = 0;
+  std::size_t columnFirst = 0;
+  const auto closeColumn = [&] {
+    for (std::size_t i = columnFirst; i < places.size(); ++i) places[i].second.setWidth(columnWidth);
+    x += columnWidth;
+  };
+  for (QAction* action : actions()) {
+    const OwnerMenuItem* item = itemOf(action);
+    if (item == nullptr || !action->isVisible()) continue;
+    if (std::find(columnStarts_.begin(), columnStarts_.end(), action) != columnStarts_.end() && !places.empty()) {
+      closeColumn();
+      columnFirst = places.size();
+      columnWidth = 0;
+      y = 0;
+    }
+    const QSize size = MeasureItem(*item);
+    columnWidth = std::max(columnWidth, size.width());
+    places.emplace_back(action, QRect(x, y, size.width(), size.height()));
+    y += size.height();
+  }
+  closeColumn();
+  return places;
+}
+
+QRect COwnerMenu::entryRect(const QAction* action) const {
+  if (!hasColumns()) return actionGeometry(const_cast<QAction*>(action));
+  for (const auto& [entry, rect] : columnLayout()) {
+    if (entry == action) return rect;
+  }
+  return {};
+}
+
+QSize COwnerMenu::sizeHint() const {
+  if (!hasColumns()) return QMenu::sizeHint();
+  QSize size(contentsMargins().left(), 0);
+  for (const auto& [entry, rect] : columnLayout()) {
+    size.setWidth(std::max(size.width(), rect.right() + 1));
+    size.setHeight(std::max(size.height(), rect.bottom() + 1));
+  }
+  return size;
+}
+
+QAction* COwnerMenu::columnEntryAt(const QPoint& pos) const {
+  for (const auto& [entry, rect] : columnLayout()) {
+    const OwnerMenuItem* item = itemOf(entry);
+    if (rect.contains(pos) && item != nullptr && !item->separator) return entry;
+  }
+  return nullptr;
+}
+
+void COwnerMenu::mousePressEvent(QMouseEvent* event) {
+  // Inside a menu laid out in columns the press waits for its release; a
+  // press outside closes the menu as usual.
+  if (hasColumns() && rect().contains(event->position().toPoint())) return;
+  QMenu::mousePressEvent(event);
+}
+
+void COwnerMenu::mouseMoveEvent(QMouseEvent* event) {
+  if (!hasColumns()) return QMenu::mouseMoveEvent(event);
+  QAction* entry = columnEntryAt(event->position().toPoint());
+  if (entry != activeAction()) {
+    setActiveAction(entry);
+    update();
+  }
+}
+
+void COwnerMenu::keyPressEvent(QKeyEvent* event) {
+  const bool left = event->key() == Qt::Key_Left, right = event->key() == Qt::Key_Right;
+  QAction* active = activeAction();
+  if (!hasColumns() || (!left && !right) || active == nullptr || active->menu() != nullptr) {
+    return QMenu::keyPressEvent(event);
+  }
+  // Left and Right go to the entry beside the active one in the next column.
+  const QRect at = entryRect(active);
+  const QPoint beside(left ? at.left() - 2 : at.right() + 2, at.center().y());
+  if (QAction* entry = columnEntryAt(beside)) {
+    setActiveAction(entry);
+    update();
+  }
+}
+
+void COwnerMenu::mouseReleaseEvent(QMouseEvent* event) {
+  if (!hasColumns()) return QMenu::mouseReleaseEvent(event);
+  QAction* entry = columnEntryAt(event->position().toPoint());
+  if (entry == nullptr || !entry->isEnabled()) return;
+  chosenInColumns_ = entry->data().toUInt();
+  hide();
+  entry->trigger();
 }
 
 const OwnerMenuItem* COwnerMenu::itemOf(const QAction* action) const {
@@ -274,9 +389,10 @@ void COwnerMenu::paintEvent(QPaintEvent*) {
   for (QAction* action : actions()) {
     const OwnerMenuItem* item = itemOf(action);
     if (item == nullptr || !action->isVisible()) continue;
-    const QRect r = actionGeometry(action);
-    DrawItem(painter, *item, r, action == activeAction() && !item->separator, !action->isEnabled(),
-             action->isChecked());
+    const QRect r = entryRect(action);
+    const bool selected = action == activeAction() && !item->separator;
+    DrawItem(painter, *item, r, selected, !action->isEnabled(), action->isChecked());
+    if (action->menu() != nullptr) drawSubmenuArrow(painter, r, colorRef(selected ? selectionTextColour : textColour));
   }
   if (sideBar_ != nullptr) DrawSideBar(painter, *sideBar_, QRect(0, 0, sideBar_->width, height()));
 }

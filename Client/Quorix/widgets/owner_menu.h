@@ -7,6 +7,9 @@
 // Records are created with new and belong to the menu from the moment they are
 // appended; the destructor deletes each exactly once (a text entry's picture
 // with it).
+//
+// An entry appended with MF_MENUBREAK starts a new column: the entries before
+// it stay in the columns at its left, each column as wide as its widest entry.
 #pragma once
 
 #include <QFont>
@@ -19,7 +22,7 @@
 namespace quorix::widgets {
 
 // Flags of the Append calls.
-enum MenuFlag : unsigned { MF_ENABLED = 0, MF_GRAYED = 0x1, MF_CHECKED = 0x8 };
+enum MenuFlag : unsigned { MF_ENABLED = 0, MF_GRAYED = 0x1, MF_CHECKED = 0x8, MF_MENUBREAK = 0x40 };
 
 struct OwnerMenuItem {
   explicit OwnerMenuItem(unsigned id);
@@ -88,6 +91,10 @@ class COwnerMenu : public QMenu {
   void DrawSideBar(QPainter& painter, const OwnerMenuSideBar& bar, const QRect& rect) const;
 
   const OwnerMenuItem* itemOf(const QAction* action) const;
+  // Where an entry is drawn and answers the pointer, in the menu's
+  // coordinates (its own columns when the menu has any).
+  QRect entryRect(const QAction* action) const;
+  QSize sizeHint() const override;
   const OwnerMenuSideBar* sideBar() const { return sideBar_; }
   const std::vector<OwnerMenuItem*>& records() const { return records_; }
 
@@ -106,6 +113,10 @@ class COwnerMenu : public QMenu {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void initStyleOption(QStyleOptionMenuItem* option, const QAction* action) const override;
 
  private:
@@ -113,7 +124,14 @@ class COwnerMenu : public QMenu {
   void drawPictureCell(QPainter& painter, const OwnerMenuTextItem& item, const QRect& rect, bool selected,
                        bool checked) const;
 
+  bool hasColumns() const { return !columnStarts_.empty(); }
+  // The entries' places in columns; empty without a column break.
+  std::vector<std::pair<QAction*, QRect>> columnLayout() const;
+  QAction* columnEntryAt(const QPoint& pos) const;
+
   std::vector<OwnerMenuItem*> records_;
+  std::vector<const QAction*> columnStarts_;
+  unsigned chosenInColumns_ = 0;
   OwnerMenuSideBar* sideBar_ = nullptr;
   bool menuBreakArmed_ = false;
 };

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QTest>
 #include <QTimer>
@@ -106,6 +108,50 @@ TEST_F(OwnerMenuTest, TrackReturnsTheChosenCommandOrZero) {
   EXPECT_EQ(menu.TrackPopupMenu(QPoint(10, 10)), 0u);
   QTimer::singleShot(50, &menu, [&menu] { QTest::keyClick(&menu, Qt::Key_Q); });
   EXPECT_EQ(menu.TrackPopupMenu(QPoint(10, 10)), 32777u);
+}
+
+TEST_F(OwnerMenuTest, AMenuBreakStartsASecondColumnThatAnswersThePointer) {
+  COwnerMenu menu;
+  std::vector<QAction*> entries;
+  for (unsigned i = 0; i < 6; ++i) {
+    entries.push_back(menu.AppendItem(i == 3 ? unsigned{MF_MENUBREAK} : 0u,
+                                      new OwnerMenuTextItem(2600 + i, QString(), loadBitmap(IDB_ABOUT), 16, 16, 18)));
+  }
+  menu.ensurePolished();
+  const QRect first = menu.entryRect(entries[0]);
+  const QRect fourth = menu.entryRect(entries[3]);
+  EXPECT_EQ(first.height(), 18 + 2 * 4 + 2);
+  EXPECT_EQ(fourth.top(), first.top());  // the break starts the column at the top
+  EXPECT_EQ(fourth.left(), first.right() + 1);
+  EXPECT_EQ(menu.entryRect(entries[5]).top(), 2 * first.height());
+  EXPECT_EQ(menu.sizeHint(), QSize(2 * first.width(), 3 * first.height()));
+
+  // The pointer picks the entry drawn under it, in either column.
+  QTimer::singleShot(50, &menu, [&] {
+    const QPoint at = menu.entryRect(entries[4]).center();
+    QMouseEvent move(QEvent::MouseMove, at, menu.mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&menu, &move);
+    EXPECT_EQ(menu.activeAction(), entries[4]);
+    QTest::mouseClick(&menu, Qt::LeftButton, {}, at);
+  });
+  EXPECT_EQ(menu.TrackPopupMenu(QPoint(10, 10)), 2604u);
+  EXPECT_EQ(menu.size(), menu.sizeHint());
+  const QImage image = menu.grab().toImage();
+  EXPECT_EQ(image.width(), 2 * first.width());
+  QTimer::singleShot(50, &menu, [&menu] { QTest::keyClick(&menu, Qt::Key_Escape); });
+  EXPECT_EQ(menu.TrackPopupMenu(QPoint(10, 10)), 0u);
+  // Right goes to the entry beside the active one; Enter chooses it.
+  QTimer::singleShot(50, &menu, [&] {
+    menu.setActiveAction(entries[1]);
+    QTest::keyClick(&menu, Qt::Key_Right);
+    EXPECT_EQ(menu.activeAction(), entries[4]);
+    QTest::keyClick(&menu, Qt::Key_Right);  // no third column: stays
+    EXPECT_EQ(menu.activeAction(), entries[4]);
+    QTest::keyClick(&menu, Qt::Key_Left);
+    QTest::keyClick(&menu, Qt::Key_Right);
+    QTest::keyClick(&menu, Qt::Key_Return);
+  });
+  EXPECT_EQ(menu.TrackPopupMenu(QPoint(10, 10)), 2604u);
 }
 
 }  // namespace

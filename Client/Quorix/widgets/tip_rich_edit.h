@@ -11,6 +11,8 @@
 #include <QTextEdit>
 #include <cstdint>
 
+#include "Client/Quorix/widgets/rich_text_formats.h"
+
 namespace quorix::widgets {
 
 inline constexpr int kTipRichEditId = 1234;
@@ -18,9 +20,9 @@ inline constexpr int kTipRichEditId = 1234;
 class CTipRichEdit : public QTextEdit {
   Q_OBJECT
  public:
-  static constexpr int kTwipsPerLevel = 400;
-  static constexpr int kBulletIndent = 200;
-  static constexpr int kBulletOffset = 320;
+  static constexpr int kTwipsPerLevel = kTwipsPerIndentLevel;
+  static constexpr int kBulletIndent = kBulletStartIndent;
+  static constexpr int kBulletOffset = widgets::kBulletOffset;
 
   explicit CTipRichEdit(QWidget* parent = nullptr);
 
@@ -61,8 +63,13 @@ class CTipRichEdit : public QTextEdit {
   ParagraphFormat paragraphFormat() const;
 
  private:
-  void applyCharFormat(const QTextCharFormat& format);
-  void applyParagraph(int startIndent, int offset, bool bullet);
+  // Runs a formatting operation on the caret and keeps what it did.
+  template <typename F>
+  void withCaret(F operation) {
+    QTextCursor caret = textCursor();
+    operation(caret);
+    setTextCursor(caret);
+  }
 
   int indentLevel_ = 0;
 };

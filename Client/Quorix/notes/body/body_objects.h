@@ -18,6 +18,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "Client/Quorix/widgets/rich_text_formats.h"
+
 namespace quorix::client::body {
 
 // Object types of the document (QTextFormat::ObjectTypes beyond Qt's own).
@@ -31,8 +33,8 @@ enum Property : int {
   kFileData = QTextFormat::UserProperty + 3,      // QByteArray
   kGoalWidth = QTextFormat::UserProperty + 4,     // int twips
   kGoalHeight = QTextFormat::UserProperty + 5,    // int twips
-  kStartIndent = QTextFormat::UserProperty + 10,  // int twips, paragraph start indent
-  kFirstOffset = QTextFormat::UserProperty + 11,  // int twips, offset of the following lines
+  kStartIndent = widgets::kParagraphStartIndent,  // int twips, paragraph start indent
+  kFirstOffset = widgets::kParagraphOffset,       // int twips, offset of the following lines
   kPreamble = QTextFormat::UserProperty + 20,     // document: QByteArrayList of kept header groups
 };
 

@@ -1,7 +1,14 @@
 // CReminderAlarmWnd: the small topmost pop-up that announces a due
 // reminder: its name, the time of the occurrence, its note and an OK
-// button. OK, or closing the window, asks the owner (the main frame) to
-// dismiss it; the pop-up never closes itself.
+// button. It paints its own frame: a white caption band with a short
+// gradient at its right end, the title "Reminder" in Verdana, a 2-pixel blue
+// border and a red close glyph. OK, the glyph, or closing the window asks
+// the owner (the main frame) to dismiss it; the pop-up never closes itself.
+// A press elsewhere on the caption drags the pop-up.
+//
+// The window is 400 x 170 pixels with the caption metrics of a sizing frame
+// (c, fx, fy): the client area starts at (fx, c + fy) and is W - 2·fx by
+// H - c - 2·fy; the close glyph's 18 x 17 picture lies at (W - 22, 2).
 #pragma once
 
 #include <QWidget>
@@ -40,16 +47,29 @@ class CReminderAlarmWnd : public QWidget {
   QLabel* timeValue() const { return time_; }
   QPlainTextEdit* noteText() const { return note_; }
   QPushButton* okButton() const { return ok_; }
+  // The client area, in window coordinates.
+  QRect clientRect() const;
+  // True when the point (window coordinates) lies on the close glyph's
+  // shape; false also when the shape cannot be built.
+  bool closeGlyphHit(QPoint pointInWindow) const;
+  // Repaints the frame (after activation changes and new texts).
+  void RepaintFrame();
 
  protected:
+  void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  // Places the client area and the children in it.
+  void LayoutChildren();
+
   std::unique_ptr<ReminderRecord> reminder_;
   std::shared_ptr<const AlarmResources> resources_;
   std::function<void(CReminderAlarmWnd*)> dismiss_;
+  QWidget* client_ = nullptr;
   QLabel* title_ = nullptr;
   QLabel* timeLabel_ = nullptr;
   QLabel* picture_ = nullptr;
@@ -59,7 +79,9 @@ class CReminderAlarmWnd : public QWidget {
   QPushButton* ok_ = nullptr;
 };
 
-// The clock face of the pop-ups, 31 x 32 pixels.
-QPixmap alarmClockPicture();
+// Paints the pop-up's frame in window coordinates for a window of `window`
+// size: caption band, border, inner white lines, gradient, title and close
+// glyph.
+void PaintAlarmFrame(QPainter& dc, QSize window, const QString& title);
 
 }  // namespace quorix::reminders::windows

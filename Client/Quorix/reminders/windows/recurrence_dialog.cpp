@@ -90,6 +90,14 @@ QPushButton* makeDialogButton(QWidget* parent, const QString& caption, int bitma
   return button;
 }
 
+QPushButton* makeDialogButton(QWidget* parent, const QString& caption, const QPixmap& picture, const QRect& geometry) {
+  auto* button = new widgets::CHoverBitmapButton(caption, parent);
+  button->LoadBitmaps(picture, picture, picture);
+  button->SetBitmapPosition(1).SetFlatLook(true);
+  button->setGeometry(geometry);
+  return button;
+}
+
 CRecurrenceDlg::CRecurrenceDlg(QWidget* parent) : widgets::CPaintedDialog(parent) {
   setWindowTitle("Set Recurrence");
   setFont(widgets::dialogFont());

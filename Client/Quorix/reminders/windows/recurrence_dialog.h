@@ -120,5 +120,8 @@ class CReminderActionDlg : public widgets::CPaintedDialog {
 
 // The OK and Cancel buttons of the reminder dialogs, with their pictures.
 QPushButton* makeDialogButton(QWidget* parent, const QString& caption, int bitmapId, const QRect& geometry);
+// A button of the reminder dialogs with a picture drawn by the caller, used
+// as it is for every state.
+QPushButton* makeDialogButton(QWidget* parent, const QString& caption, const QPixmap& picture, const QRect& geometry);
 
 }  // namespace quorix::reminders::windows

@@ -12,6 +12,7 @@
 #include "Client/Quorix/reminders/reminder_editing.h"
 #include "Client/Quorix/reminders/reminder_texts.h"
 #include "Client/Quorix/reminders/windows/recurrence_dialog.h"
+#include "Client/Quorix/reminders/windows/reminder_bitmaps.h"
 #include "Client/Quorix/reminders/windows/windows_support.h"
 #include "Client/Quorix/widgets/bitmaps.h"
 #include "Client/Quorix/widgets/colorref.h"
@@ -101,14 +102,14 @@ CReminderDlg::CReminderDlg(CReminderStore* store, std::string typeName, QWidget*
   fieldPalette.setColor(QPalette::Window, widgets::colorRef(kFieldBackground));
   fieldPalette.setColor(QPalette::WindowText, widgets::colorRef(kFieldText));
   recurrenceText_->setPalette(fieldPalette);
-  QPushButton* setRecurrence = makeDialogButton(area, "Set", 0, dialogUnits(184, 148, 32, 27));
+  QPushButton* setRecurrence = makeDialogButton(area, "Set", loadReminderBitmap(IDB_SET_RECURRENCE), dialogUnits(184, 148, 32, 27));
   label(area, "Action", dialogUnits(6, 178, 31, 8), true);
   actionText_ = label(area, "", dialogUnits(41, 188, 141, 25));
   actionText_->setWordWrap(true);
   actionText_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   actionText_->setAutoFillBackground(true);
   actionText_->setPalette(fieldPalette);
-  QPushButton* setAction = makeDialogButton(area, "Set", 0, dialogUnits(184, 187, 32, 27));
+  QPushButton* setAction = makeDialogButton(area, "Set", loadReminderBitmap(IDB_SET_ACTION), dialogUnits(184, 187, 32, 27));
   QPushButton* ok = makeDialogButton(area, "OK", widgets::IDB_BUTTON_OK, dialogUnits(58, 224, 41, 15));
   QPushButton* cancel = makeDialogButton(area, "Cancel", widgets::IDB_BUTTON_CANCEL, dialogUnits(127, 224, 41, 15));
   ok->setDefault(true);

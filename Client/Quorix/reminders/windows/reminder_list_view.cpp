@@ -1,18 +1,21 @@
 #include "Client/Quorix/reminders/windows/reminder_list_view.h"
 
-#include <QHeaderView>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QTableWidget>
-#include <cmath>
+#include <algorithm>
+#include <vector>
 
+#include "Client/Quorix/reminders/list_columns.h"
 #include "Client/Quorix/reminders/reminder_editing.h"
 #include "Client/Quorix/reminders/reminder_texts.h"
+#include "Client/Quorix/reminders/windows/reminder_bitmaps.h"
 #include "Client/Quorix/reminders/windows/reminder_dialog.h"
 #include "Client/Quorix/reminders/windows/reminders_frame.h"
 #include "Client/Quorix/reminders/windows/windows_support.h"
 #include "Client/Quorix/widgets/colorref.h"
 #include "Client/Quorix/widgets/dialog_units.h"
+#include "Client/Quorix/widgets/flex_grid.h"
 #include "Client/Quorix/widgets/frame_drawing.h"
 #include "Client/Quorix/widgets/shaped_button.h"
 #include "Client/Quorix/widgets/window_message.h"
@@ -31,28 +34,19 @@ constexpr std::uint32_t kGridText = 0xA00000;
 constexpr int kRowHeightTwips = 300;
 const char* const kHeaders[5] = {"   Name", "Start Time", "In Advance", "Duration", "Recurrence"};
 
-QPixmap rowPicture(const QString& sign) {
-  QPixmap picture(16, 16);
-  picture.fill(Qt::transparent);
-  QPainter painter(&picture);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(colorRef(kGridText));
-  QFont font = painter.font();
-  font.setPixelSize(13);
-  font.setBold(true);
-  painter.setFont(font);
-  painter.drawText(QRectF(0, 0, 16, 16), Qt::AlignCenter, sign);
-  return picture;
-}
+constexpr int kColumns = kReminderListColumns;
+// The grid's padding on both sides of a cell's text, and its grid line.
+constexpr int kCellMargins = 7;
 
-// The recurring picture and the picture of a one-time reminder that went off.
-const QPixmap& recurringPicture() {
-  static const QPixmap picture = rowPicture(QString::fromUtf8("\u21BB"));
-  return picture;
-}
-const QPixmap& firedPicture() {
-  static const QPixmap picture = rowPicture(QString::fromUtf8("\u2713"));
-  return picture;
+// The row picture: a recurring reminder shows the recurring picture, a
+// one-time reminder that went off the fired picture. It is drawn in the
+// four blanks that start the name, as high as the row allows.
+QPixmap rowPicture(const ReminderRecord& reminder, const widgets::CMSFlexGrid* grid) {
+  const int blanks = grid->fontMetrics().horizontalAdvance(QStringLiteral("    "));
+  const int size = std::max(8, std::min({32, grid->twipsToPixelsY(kRowHeightTwips) - 4, blanks - 1}));
+  if (reminder.recurrence.enabled != 0) return reminderIcon(IDI_REMINDER_RECURRING, size);
+  if (reminder.hasFired != 0) return reminderIcon(IDI_REMINDER_FIRED, size);
+  return {};
 }
 
 double twipsPerPixel(const QWidget* widget) { return 1440.0 / widget->logicalDpiX(); }
@@ -61,52 +55,53 @@ double twipsPerPixel(const QWidget* widget) { return 1440.0 / widget->logicalDpi
 
 CReminderRightView::CReminderRightView(CReminderFrameWnd* frame, CReminderStore* store, QWidget* parent)
     : QWidget(parent), frame_(frame), store_(store) {
-  new_ = makeToolButton(this, "+", "New reminder");
-  modify_ = makeToolButton(this, "...", "Modify reminder properties");
-  delete_ = makeToolButton(this, "x", "Delete reminder");
-  grid_ = new QTableWidget(this);
+  new_ = makeToolButton(this, IDB_NEW_REMINDER, IDB_NEW_REMINDER_HOVER, IDB_NEW_REMINDER_PRESSED, "New reminder");
+  modify_ = makeToolButton(this, IDB_MODIFY_REMINDER, IDB_MODIFY_REMINDER_HOVER, IDB_MODIFY_REMINDER_PRESSED,
+                           "Modify reminder properties");
+  delete_ = makeToolButton(this, IDB_DELETE_REMINDER, IDB_DELETE_REMINDER_HOVER, IDB_DELETE_REMINDER_PRESSED,
+                           "Delete reminder");
+  grid_ = new widgets::CMSFlexGrid(this);
   grid_->installEventFilter(this);
   connect(new_, &widgets::CShapedButton::clicked, this, &CReminderRightView::OnNewReminder);
   connect(modify_, &widgets::CShapedButton::clicked, this, &CReminderRightView::OnModifyReminder);
   connect(delete_, &widgets::CShapedButton::clicked, this, &CReminderRightView::OnDeleteReminder);
-  connect(grid_, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { OnOpenRow(row + 1); });
+  connect(grid_, &widgets::CMSFlexGrid::DblClick, this, [this] { OnOpenRow(static_cast<int>(grid_->GetMouseRow())); });
   SetupGrid();
   LayoutControls();
 }
 
 void CReminderRightView::SetupGrid() {
-  grid_->setFrameShape(QFrame::NoFrame);
-  grid_->setColumnCount(5);
-  grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
-  grid_->setSelectionMode(QAbstractItemView::SingleSelection);
-  grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  grid_->verticalHeader()->hide();
-  grid_->setShowGrid(false);
   grid_->setFont(widgets::dialogFont());
-  grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  grid_->setIconSize(QSize(16, 16));
-  QPalette palette = grid_->palette();
-  palette.setColor(QPalette::Base, colorRef(kGridBackground));
-  palette.setColor(QPalette::Window, colorRef(kGridBackground));
-  palette.setColor(QPalette::Text, colorRef(kGridText));
-  palette.setColor(QPalette::Highlight, colorRef(kSelection));
-  palette.setColor(QPalette::HighlightedText, Qt::white);
-  grid_->setPalette(palette);
-  const int rowHeight = static_cast<int>(kRowHeightTwips / twipsPerPixel(grid_));
-  grid_->verticalHeader()->setDefaultSectionSize(rowHeight);
-  QHeaderView* header = grid_->horizontalHeader();
-  header->setStyleSheet(QString("QHeaderView::section { background: %1; color: %2; font-weight: bold; border: none; "
-                                "padding-left: 2px; }")
-                            .arg(colorRef(kHeaderBackground).name(), colorRef(kFieldText).name()));
-  header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  header->setHighlightSections(false);
-  header->setMinimumHeight(rowHeight);
-  QStringList titles;
-  for (const char* title : kHeaders) titles << title;
-  grid_->setHorizontalHeaderLabels(titles);
-  SetRows(2);
-  FillRow(1, nullptr);
+  grid_->SetBorderStyle(0);
+  grid_->SetBackColor(kGridBackground);
+  grid_->SetBackColorFixed(kHeaderBackground);
+  grid_->SetGridColor(kGridBackground);
+  grid_->SetGridColorFixed(kGridBackground);
+  grid_->SetBackColorBkg(kGridBackground);
+  grid_->SetSelectionMode(widgets::flexSelectionByRow);
+  grid_->SetBackColorSel(kSelection);
+  grid_->SetForeColor(kGridText);
+  grid_->SetForeColorSel(0xFFFFFF);
+  grid_->SetRowHeightMin(kRowHeightTwips);
+  // Every column holds data: the name column is selected with its row.
+  grid_->SetFixedCols(0);
+  // The columns fill the grid's width, so only rows scroll.
+  grid_->SetScrollBars(widgets::flexScrollBarVertical);
+  grid_->SetCols(kColumns);
+  grid_->SetRows(2);
+  grid_->SetRowData(0, 0);
+  grid_->SetRowData(1, 0);
   SizeColumns();
+  grid_->SetRow(0);
+  for (int col = 0; col < kColumns; ++col) {
+    grid_->SetCol(col);
+    grid_->SetCellFontBold(true);
+    grid_->SetCellAlignment(widgets::flexAlignLeftCenter);
+    grid_->SetCellForeColor(kFieldText);
+    grid_->SetText(kHeaders[col]);
+  }
+  grid_->SetRow(1);
+  grid_->SetCol(0);
 }
 
 void CReminderRightView::LayoutControls() {
@@ -124,11 +119,27 @@ void CReminderRightView::resizeEvent(QResizeEvent* event) {
 }
 
 void CReminderRightView::SizeColumns() {
-  const double t = twipsPerPixel(grid_);
-  const double total = grid_->contentsRect().width() * t;
-  const int u = static_cast<int>(total) / 40;
-  const int widths[5] = {8 * u, 13 * u, 6 * u, 5 * u, static_cast<int>(total - 32 * u + 2 * t)};
-  for (int col = 0; col < 5; ++col) grid_->setColumnWidth(col, static_cast<int>(std::lround(widths[col] / t)));
+  grid_->SetRowHeightMin(kRowHeightTwips);
+  const auto twips = ReminderColumnTwips(grid_->viewport()->width(), twipsPerPixel(grid_));
+  // What each column needs to show its widest text whole (the header bold).
+  QFont bold = grid_->font();
+  bold.setBold(true);
+  const QFontMetrics headerMetrics(bold);
+  const QFontMetrics cellMetrics(grid_->font());
+  std::vector<int> widths;
+  std::vector<int> needed;
+  for (int col = 0; col < kColumns; ++col) {
+    widths.push_back(grid_->twipsToPixelsX(twips[static_cast<std::size_t>(col)]));
+    int widest = headerMetrics.horizontalAdvance(grid_->GetTextMatrix(0, col));
+    for (long row = 1; row < grid_->GetRows(); ++row) {
+      widest = std::max(widest, cellMetrics.horizontalAdvance(grid_->GetTextMatrix(row, col)));
+    }
+    needed.push_back(widest + kCellMargins);
+  }
+  const std::vector<int> fitted = FitColumnWidths(widths, needed);
+  for (int col = 0; col < kColumns; ++col) {
+    grid_->SetColWidth(col, grid_->pixelsToTwipsX(fitted[static_cast<std::size_t>(col)]));
+  }
 }
 
 void CReminderRightView::paintEvent(QPaintEvent*) {
@@ -151,62 +162,62 @@ void CReminderRightView::paintEvent(QPaintEvent*) {
                             kHeaderBackground);
 }
 
-int CReminderRightView::Rows() const { return grid_->rowCount() + 1; }
-int CReminderRightView::Row() const { return grid_->currentRow() + 1; }
-void CReminderRightView::SetRow(int row) { grid_->selectRow(row - 1); }
-void CReminderRightView::SetRows(int rows) { grid_->setRowCount(std::max(0, rows - 1)); }
+int CReminderRightView::Rows() const { return static_cast<int>(grid_->GetRows()); }
+int CReminderRightView::Row() const { return static_cast<int>(grid_->GetRow()); }
+void CReminderRightView::SetRow(int row) { grid_->SetRow(row); }
 
-std::uint32_t CReminderRightView::RowData(int row) const {
-  const QTableWidgetItem* item = row >= 1 ? grid_->item(row - 1, 0) : nullptr;
-  return item != nullptr ? item->data(Qt::UserRole).toUInt() : 0;
-}
+std::uint32_t CReminderRightView::RowData(int row) const { return static_cast<std::uint32_t>(grid_->GetRowData(row)); }
 
-QString CReminderRightView::Text(int row, int col) const {
-  if (row == 0) return grid_->horizontalHeaderItem(col) != nullptr ? grid_->horizontalHeaderItem(col)->text() : "";
-  const QTableWidgetItem* item = grid_->item(row - 1, col);
-  return item != nullptr ? item->text() : QString();
-}
+QString CReminderRightView::Text(int row, int col) const { return grid_->GetTextMatrix(row, col); }
 
 void CReminderRightView::FillRow(int row, const ReminderRecord* reminder) {
   if (row <= 0) return;
-  const int r = row - 1;
-  QString texts[5];
-  QIcon picture;
-  std::uint32_t id = 0;
-  if (reminder != nullptr) {
-    texts[0] = "    " + QString::fromStdString(reminder->name);
-    texts[1] = QString::fromStdString(ListStartText(reminder->start));
-    texts[2] = QString::fromStdString(AmountText(reminder->advanceAmount, reminder->advanceUnit));
-    texts[3] = QString::fromStdString(AmountText(reminder->durationAmount, reminder->durationUnit));
-    texts[4] = QString::fromStdString(DescribeRecurrence(reminder->recurrence));
-    if (reminder->recurrence.enabled != 0) {
-      picture = QIcon(recurringPicture());
-    } else if (reminder->hasFired != 0) {
-      picture = QIcon(firedPicture());
-    }
-    id = reminder->id;
+  grid_->SetRow(row);
+  grid_->SetCol(0);
+  if (reminder == nullptr) {
+    grid_->SetCellPicture(QPixmap());
+    grid_->SetText(QString());
+    grid_->SetRowData(row, 0);
+    for (int col = 1; col < kColumns; ++col) grid_->SetTextMatrix(row, col, QString());
+    return;
   }
-  for (int col = 0; col < 5; ++col) {
-    auto* item = new QTableWidgetItem(texts[col]);
-    item->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    item->setToolTip(texts[col].trimmed());  // the whole text where the column cuts it
-    if (col == 0) {
-      item->setIcon(picture);
-      item->setData(Qt::UserRole, id);
-    }
-    grid_->setItem(r, col, item);
+  grid_->SetCellAlignment(widgets::flexAlignLeftCenter);
+  grid_->SetPictureType(widgets::flexPictureColor);
+  grid_->SetCellPictureAlignment(widgets::flexAlignLeftCenter);
+  grid_->SetCellPicture(rowPicture(*reminder, grid_));
+  grid_->SetText("    " + QString::fromStdString(reminder->name));
+  grid_->SetRowData(row, reminder->id);
+  const QString texts[kColumns] = {
+      QString(),
+      QString::fromStdString(ListStartText(reminder->start)),
+      QString::fromStdString(AmountText(reminder->advanceAmount, reminder->advanceUnit)),
+      QString::fromStdString(AmountText(reminder->durationAmount, reminder->durationUnit)),
+      QString::fromStdString(DescribeRecurrence(reminder->recurrence)),
+  };
+  for (int col = 1; col < kColumns; ++col) {
+    grid_->SetCol(col);
+    grid_->SetCellAlignment(widgets::flexAlignLeftCenter);
+    grid_->SetText(texts[col]);
   }
+  grid_->SetCol(0);
 }
 
 void CReminderRightView::FillGrid(const ReminderList& list) {
   if (list.empty()) {
-    SetRows(2);
+    grid_->SetRows(2);
     FillRow(1, nullptr);
+    grid_->SetRowData(0, 0);
+    grid_->SetRowData(1, 0);
   } else {
-    SetRows(static_cast<int>(list.size()) + 1);
-    for (std::size_t i = 0; i < list.size(); ++i) FillRow(static_cast<int>(i) + 1, list[i].get());
+    grid_->SetRows(static_cast<long>(list.size()) + 1);
   }
-  SetRow(1);
+  grid_->SetRedraw(false);
+  for (std::size_t i = 0; i < list.size(); ++i) FillRow(static_cast<int>(i) + 1, list[i].get());
+  grid_->SetRedraw(true);
+  grid_->SetRow(1);
+  grid_->SetSelectionMode(widgets::flexSelectionByRow);
+  // A vertical scroll bar may have come or gone: the columns fill what is left.
+  SizeColumns();
 }
 
 bool CReminderRightView::selectedType(ReminderTypeRecord& type) const {
@@ -221,8 +232,10 @@ bool CReminderRightView::selectedType(ReminderTypeRecord& type) const {
 void CReminderRightView::LoadList() {
   if (store_ == nullptr || frame_ == nullptr) return;
   if (frame_->selectedTypeName.empty()) {
-    SetRows(2);
+    grid_->SetRows(2);
     FillRow(1, nullptr);
+    grid_->SetRow(1);
+    SizeColumns();
     return;
   }
   ReminderTypeRecord type;
@@ -244,15 +257,16 @@ void CReminderRightView::LoadList() {
 void CReminderRightView::AppendRow(const ReminderRecord& reminder) {
   const int rows = Rows();
   if (rows > 2) {
-    SetRows(rows + 1);
+    grid_->SetRows(rows + 1);
     FillRow(rows, &reminder);
   } else if (rows == 2 && RowData(1) > 0) {
-    SetRows(3);
+    grid_->SetRows(3);
     FillRow(2, &reminder);
   } else {
-    SetRows(2);
+    grid_->SetRows(2);
     FillRow(1, &reminder);
   }
+  SizeColumns();
 }
 
 void CReminderRightView::OnNewReminder() {
@@ -290,7 +304,10 @@ void CReminderRightView::OnModifyReminder() {
   dialog.setMode(1);
   dialog.setRecord(record);
   if (runDialog(dialog) != QDialog::Accepted) return;
-  if (dialog.record().id != 0) FillRow(row, &dialog.record());
+  if (dialog.record().id != 0) {
+    FillRow(row, &dialog.record());
+    SizeColumns();
+  }
 }
 
 void CReminderRightView::OnDeleteReminder() {
@@ -305,17 +322,18 @@ void CReminderRightView::OnDeleteReminder() {
   const int result = store_->DeleteReminder(&type, &record);
   if (result == kReminderDeleted) {
     if (Rows() == 2) {
-      SetRows(3);
-      FillRow(2, nullptr);
+      grid_->SetRows(3);
+      grid_->SetRowData(2, 0);
     }
-    grid_->removeRow(row - 1);
+    grid_->RemoveItem(row);
+    SizeColumns();
   } else if (const std::string message = DeleteReminderMessage(result); !message.empty()) {
     showReminderBox(message);
   }
 }
 
 void CReminderRightView::OnOpenRow(int row) {
-  if (row <= 0) return;
+  if (row <= 0 || row >= Rows()) return;
   const std::uint32_t id = RowData(row);
   SetRow(row);
   if (id == 0) {

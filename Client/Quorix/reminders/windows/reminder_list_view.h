@@ -14,9 +14,8 @@
 
 #include "Client/Quorix/reminders/reminder_store.h"
 
-class QTableWidget;
-
 namespace quorix::widgets {
+class CMSFlexGrid;
 class CShapedButton;
 }
 
@@ -33,6 +32,8 @@ class CReminderRightView : public QWidget {
   void OnNewReminder();
   void OnModifyReminder();
   void OnDeleteReminder();
+  // Opens the reminder of a data row, or a new reminder on the empty row;
+  // the header row and rows past the grid open nothing.
   void OnOpenRow(int row);
 
   // The grid as rows and row data: Rows counts the header row.
@@ -41,7 +42,7 @@ class CReminderRightView : public QWidget {
   void SetRow(int row);
   std::uint32_t RowData(int row) const;
   QString Text(int row, int col) const;
-  QTableWidget* grid() const { return grid_; }
+  widgets::CMSFlexGrid* grid() const { return grid_; }
   void SizeColumns();
 
  protected:
@@ -53,7 +54,6 @@ class CReminderRightView : public QWidget {
  private:
   void SetupGrid();
   void LayoutControls();
-  void SetRows(int rows);
   void FillRow(int row, const ReminderRecord* reminder);
   void FillGrid(const ReminderList& list);
   void AppendRow(const ReminderRecord& reminder);
@@ -68,7 +68,7 @@ class CReminderRightView : public QWidget {
   widgets::CShapedButton* modify_ = nullptr;
   widgets::CShapedButton* delete_ = nullptr;
   widgets::CShapedButton* new_ = nullptr;
-  QTableWidget* grid_ = nullptr;
+  widgets::CMSFlexGrid* grid_ = nullptr;
 };
 
 }  // namespace quorix::reminders::windows

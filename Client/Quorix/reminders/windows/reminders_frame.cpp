@@ -7,6 +7,7 @@
 #include <QTreeWidget>
 
 #include "Client/Quorix/reminders/reminder_editing.h"
+#include "Client/Quorix/reminders/windows/reminder_bitmaps.h"
 #include "Client/Quorix/reminders/windows/reminder_dialog.h"
 #include "Client/Quorix/reminders/windows/reminder_list_view.h"
 #include "Client/Quorix/reminders/windows/windows_support.h"
@@ -26,31 +27,14 @@ constexpr std::uint32_t kTypeColour = 0x8000;
 constexpr std::uint32_t kTypeViewLine = 0xFFFF80;
 constexpr std::uint32_t kPanelLine = 0xFFFF00;
 
-// The pictures of a round tool button on the key colour (pure blue) that
-// the shape leaves out: normal, hover, pressed.
-QPixmap toolPicture(const QString& sign, std::uint32_t face) {
-  QPixmap picture(34, 32);
-  picture.fill(QColor(0, 0, 255));
-  QPainter painter(&picture);
-  painter.setBrush(colorRef(face));
-  painter.setPen(QPen(colorRef(kLabelText), 2));
-  painter.drawEllipse(QRect(3, 2, 28, 28));
-  QFont font = painter.font();
-  font.setBold(true);
-  font.setPixelSize(16);
-  painter.setFont(font);
-  painter.setPen(colorRef(kFieldText));
-  painter.drawText(QRect(3, 2, 28, 28), Qt::AlignCenter, sign);
-  return picture;
-}
-
 }  // namespace
 
-widgets::CShapedButton* makeToolButton(QWidget* parent, const QString& sign, const QString& tip) {
+widgets::CShapedButton* makeToolButton(QWidget* parent, int normalId, int hoverId, int pressedId,
+                                       const QString& tip) {
   auto* button = new widgets::CShapedButton(parent);
-  const QPixmap normal = toolPicture(sign, kFieldBackground);
-  button->SetShape(normal.toImage(), 0xFF0000);
-  button->LoadBitmaps(normal, toolPicture(sign, 0xFFFFFF), toolPicture(sign, kDropButton));
+  const QPixmap normal = loadReminderBitmap(normalId);
+  button->SetShape(normal.toImage(), kToolButtonKey);
+  button->LoadBitmaps(normal, loadReminderBitmap(hoverId), loadReminderBitmap(pressedId));
   button->resize(34, 32);
   button->setToolTip(tip);
   return button;
@@ -58,9 +42,11 @@ widgets::CShapedButton* makeToolButton(QWidget* parent, const QString& sign, con
 
 CReminderLeftTopView::CReminderLeftTopView(CReminderFrameWnd* frame, CReminderStore* store, QWidget* parent)
     : QWidget(parent), frame_(frame), store_(store) {
-  new_ = makeToolButton(this, "+", "Create new reminder type");
-  modify_ = makeToolButton(this, "...", "Modify reminder type");
-  delete_ = makeToolButton(this, "x", "Delete reminder type");
+  new_ = makeToolButton(this, IDB_NEW_TYPE, IDB_NEW_TYPE_HOVER, IDB_NEW_TYPE_PRESSED, "Create new reminder type");
+  modify_ = makeToolButton(this, IDB_MODIFY_TYPE, IDB_MODIFY_TYPE_HOVER, IDB_MODIFY_TYPE_PRESSED,
+                           "Modify reminder type");
+  delete_ = makeToolButton(this, IDB_DELETE_TYPE, IDB_DELETE_TYPE_HOVER, IDB_DELETE_TYPE_PRESSED,
+                           "Delete reminder type");
   tree_ = new widgets::CColorTreeCtrl(this);
   tree_->setHeaderHidden(true);
   tree_->setRootIsDecorated(true);
@@ -68,6 +54,7 @@ CReminderLeftTopView::CReminderLeftTopView(CReminderFrameWnd* frame, CReminderSt
   QPalette palette = tree_->palette();
   palette.setColor(QPalette::Base, Qt::white);
   tree_->setPalette(palette);
+  tree_->SetBkImage(loadReminderBitmap(IDB_TYPE_TREE_BACKGROUND).toImage(), widgets::TBK_BOTTOMRIGHT);
   connect(new_, &widgets::CShapedButton::clicked, this, &CReminderLeftTopView::OnNewType);
   connect(modify_, &widgets::CShapedButton::clicked, this, &CReminderLeftTopView::OnModifyType);
   connect(delete_, &widgets::CShapedButton::clicked, this, &CReminderLeftTopView::OnDeleteType);

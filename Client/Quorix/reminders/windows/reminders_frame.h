@@ -23,9 +23,10 @@ namespace quorix::reminders::windows {
 class CReminderRightView;
 class CReminderFrameWnd;
 
-// A round tool button of the reminders window, 34 x 32 pixels, cut to its
-// circle: a sign on it, lighter under the pointer and darker while pressed.
-widgets::CShapedButton* makeToolButton(QWidget* parent, const QString& sign, const QString& tip);
+// A round tool button of the reminders window, 34 x 32 pixels, cut to the
+// circle of its normal picture, with its normal, hover and pressed pictures.
+widgets::CShapedButton* makeToolButton(QWidget* parent, int normalId, int hoverId, int pressedId,
+                                       const QString& tip);
 
 class CReminderLeftTopView : public QWidget {
   Q_OBJECT

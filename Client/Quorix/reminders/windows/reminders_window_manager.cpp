@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "Client/Quorix/reminders/windows/alarm_window.h"
+#include "Client/Quorix/reminders/windows/reminder_bitmaps.h"
 #include "Client/Quorix/reminders/windows/reminders_frame.h"
 #include "Client/Quorix/reminders/windows/windows_support.h"
 #include "Client/Quorix/settings/client_profile.h"
@@ -76,7 +77,7 @@ int CRemindersWindowManager::CreateAlarmResources() {
   resources->titleFont = boldLabelFont();
   resources->labelFont = boldLabelFont();
   resources->valueFont = widgets::dialogFont();
-  resources->picture = alarmClockPicture();
+  resources->picture = loadReminderBitmap(IDB_ALARM_CLOCK);
   resources_ = std::move(resources);
   return 1;
 }
@@ -95,8 +96,9 @@ int CRemindersWindowManager::ShowAlarm(std::unique_ptr<ReminderRecord> copy) {
       postReminderMessage(owner_, UM_ALARM_DISMISSED, reinterpret_cast<std::intptr_t>(which), 1);
     });
     alarms_.push_back(popup);
-    popup->UpdateTexts();
     popup->MakeTopmost();
+    popup->UpdateTexts();
+    popup->RepaintFrame();
   }
   if (beep) {
     QApplication::beep();

@@ -19,6 +19,7 @@
 #include <QTest>
 #include <deque>
 
+#include "Client/Quorix/reminders/list_columns.h"
 #include "Client/Quorix/reminders/reminder_scheduler.h"
 #include "Client/Quorix/reminders/reminder_test_support.h"
 #include "Client/Quorix/reminders/windows/alarm_window.h"
@@ -30,6 +31,9 @@
 #include "Client/Quorix/reminders/windows/windows_support.h"
 #include "Client/Quorix/settings/client_profile.h"
 #include "Client/Quorix/settings/message_boxes.h"
+#include "Client/Quorix/widgets/dialog_painting.h"
+#include "Client/Quorix/widgets/flex_grid.h"
+#include "Client/Quorix/widgets/pixel_expectations.h"
 #include "Client/Quorix/widgets/qt_test_application.h"
 #include "Client/Quorix/widgets/screenshots.h"
 #include "Client/Quorix/widgets/window_message.h"
@@ -359,6 +363,45 @@ TEST_F(ReminderWindowsTest, RemindersWindowListsTheLastTypeAndEditsTypes) {
   EXPECT_EQ(list->Text(3, 3), "30 Minutes");
   EXPECT_EQ(list->Text(3, 4), "Every year on last Sunday of March, till 5 occurrence(s)");
   EXPECT_EQ(list->RowData(2), 2u);
+  // The grid's look: a bold header in purple on the header colour, data in
+  // dark blue on the list colour, the row pictures, the selected row, and
+  // columns that fill the grid's width.
+  widgets::CMSFlexGrid* grid = list->grid();
+  const auto header = grid->LookOf(0, 1);
+  EXPECT_TRUE(header.bold);
+  EXPECT_EQ(header.foreColour, 0x7F007Fu);
+  EXPECT_EQ(header.backColour, 0xF7DFD6u);
+  const auto cell = grid->LookOf(2, 1);
+  EXPECT_FALSE(cell.bold);
+  EXPECT_EQ(cell.foreColour, 0xA00000u);
+  EXPECT_EQ(cell.backColour, 0xFFF0EFu);
+  EXPECT_EQ(cell.alignment, widgets::flexAlignLeftCenter);
+  EXPECT_TRUE(grid->LookOf(1, 0).hasPicture);   // recurring
+  EXPECT_TRUE(grid->LookOf(2, 0).hasPicture);   // one-time, gone off
+  EXPECT_FALSE(grid->LookOf(1, 1).hasPicture);
+  EXPECT_EQ(list->Row(), 1);
+  int widths = 0;
+  for (int col = 0; col < 5; ++col) widths += grid->twipsToPixelsX(grid->GetColWidth(col));
+  EXPECT_NEAR(widths, grid->viewport()->width() + 2, 3);
+  // The recurrence texts are cut at their share of the width while the
+  // advance and duration have room: the two give it up and still show
+  // their texts whole.
+  const auto shares = ReminderColumnTwips(grid->viewport()->width(), 1440.0 / grid->logicalDpiX());
+  EXPECT_GT(grid->GetColWidth(4), shares[4]);
+  EXPECT_LT(grid->GetColWidth(2), shares[2]);
+  for (long row = 0; row < grid->GetRows(); ++row) {
+    for (int col : {1, 2, 3}) EXPECT_EQ(grid->CutText(row, col), "") << row << ", " << col;
+  }
+  {
+    const QRect duration = grid->visualRect(grid->model()->index(0, 3));
+    const QImage shown = grid->viewport()->grab().toImage();
+    EXPECT_EQ(widgets::toColorRef(shown.pixelColor(duration.right() - 2, duration.center().y())), 0xD5AAAAu);
+    const QRect second = grid->visualRect(grid->model()->index(1, 3));
+    EXPECT_EQ(widgets::toColorRef(shown.pixelColor(second.right() - 2, second.center().y())), 0xFFF0EFu);
+  }
+  // The tree shows its picture at the bottom right on white.
+  EXPECT_FALSE(window.typeView()->tree()->bkImage().isNull());
+  EXPECT_EQ(window.typeView()->tree()->bkPlacement(), widgets::TBK_BOTTOMRIGHT);
   saveScreenshot(window, "reminders_window");
 
   // The root selected: the type buttons ask for a type, the list empties.
@@ -406,6 +449,104 @@ TEST_F(ReminderWindowsTest, RemindersWindowListsTheLastTypeAndEditsTypes) {
   EXPECT_EQ(window.selectedTypeName, "Office");
 }
 
+// Every reminder dialog paints its caption and border: the blue border at
+// its edges, the white caption band, the round close button (a click on it
+// cancels) and the client fill.
+TEST_F(ReminderWindowsTest, EveryReminderDialogPaintsItsCaptionAndBorder) {
+  addType("Work");
+  struct Case {
+    const char* name;
+    std::function<std::unique_ptr<widgets::CPaintedDialog>()> make;
+  } cases[] = {
+      {"recurrence", [] { return std::make_unique<CRecurrenceDlg>(); }},
+      {"action", [] { return std::make_unique<CReminderActionDlg>(); }},
+      {"reminder", [this] { return std::make_unique<CReminderDlg>(&store_, "Work"); }},
+      {"type", [this] { return std::make_unique<CReminderTypeDlg>(&store_); }},
+  };
+  const widgets::CaptionMetrics m = widgets::dialogCaptionMetrics();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto dialog = c.make();
+    dialog->show();
+    settle();
+    const QImage image = dialog->grab().toImage();
+    const int w = image.width();
+    const int h = image.height();
+    widgets::expectPixels(image, {{"top left border", 0, 0, 0xE39976},
+                                  {"left border", 1, h / 2, 0xE39976},
+                                  {"bottom border", w / 2, h - 1, 0xE39976},
+                                  {"right border", w - 1, h / 2, 0xE39976},
+                                  {"caption band", w / 2, m.fy + 1, 0xFFFFFF},
+                                  {"client", w - m.fx - 2, h - m.fy - 2, 0xF7DFD6}});
+    const QPoint close(w - m.fx - 10, m.fy + 10);
+    // The blue disc above its white cross.
+    const QColor disc = image.pixelColor(close - QPoint(0, 7));
+    EXPECT_GT(disc.blue(), 150);
+    EXPECT_LT(disc.red(), 140);
+    widgets::HitTestDialogClose(dialog.get(), 0, dialog->mapToGlobal(close));
+    EXPECT_EQ(dialog->result(), QDialog::Rejected);
+    EXPECT_FALSE(dialog->isVisible());
+  }
+}
+
+// The alarm pop-up paints its own frame; its red glyph dismisses it, the
+// rest of the caption does not.
+TEST_F(ReminderWindowsTest, AlarmPopUpPaintsItsFrameAndItsGlyphDismisses) {
+  RecordingOwner owner;
+  CRemindersWindowManager manager(&store_, &owner);
+  auto copy = std::make_unique<ReminderRecord>();
+  copy->name = "Pay the rent";
+  copy->note = "Transfer before noon.";
+  copy->fireTime = at(2026, 3, 2, 9, 0);
+  copy->action = ReminderAction{1, 0};
+  ASSERT_EQ(manager.ShowAlarm(std::move(copy)), 1);
+  CReminderAlarmWnd* popup = manager.alarms().at(0);
+  settle();
+  ASSERT_EQ(popup->size(), QSize(400, 170));
+  const QImage image = popup->grab().toImage();
+  const widgets::CaptionMetrics m = widgets::frameCaptionMetrics();
+  const int w = 400;
+  const int h = 170;
+  widgets::expectPixels(image, {{"border top left", 0, 0, 0xE39976},
+                                {"border bottom right", w - 1, h - 1, 0xE39976},
+                                {"border left", 1, 100, 0xE39976},
+                                {"caption band", 200, 4, 0xFFFFFF},
+                                {"gradient start", w - 94, 4, 0xFFFFFF},
+                                {"white line left", 2, 100, 0xFFFFFF},
+                                {"white line right", w - 3, 100, 0xFFFFFF},
+                                {"white line bottom", 100, h - 3, 0xFFFFFF},
+                                {"client", m.fx + 2, h - m.fy - 6, 0xF7DFD6}});
+  // The gradient darkens towards the glyph; the glyph is red.
+  const QColor late = image.pixelColor(w - 26, 4);
+  EXPECT_LT(late.red(), 0xE8);
+  EXPECT_GT(late.red(), 0xC6);
+  const QColor glyph = image.pixelColor(w - 19, 12);
+  EXPECT_GT(glyph.red(), 150);
+  EXPECT_LT(glyph.green(), 110);
+  // The title "Reminder" in the title colour at the caption's left.
+  int titlePixels = 0;
+  for (int y = 2; y < m.c + m.fy; ++y) {
+    for (int x = m.fx + 1; x < 120; ++x) {
+      const QColor p = image.pixelColor(x, y);
+      if (p.blue() > 150 && p.red() < 120) ++titlePixels;
+    }
+  }
+  EXPECT_GT(titlePixels, 20);
+  EXPECT_EQ(popup->clientRect(), QRect(m.fx, m.c + m.fy, w - 2 * m.fx, h - m.c - 2 * m.fy));
+  saveScreenshot(*popup, "alarm_popup_frame");
+
+  EXPECT_FALSE(popup->closeGlyphHit(QPoint(w - 22, 2)));  // the glyph's pure red corner
+  QTest::mouseClick(popup, Qt::LeftButton, {}, QPoint(150, 10));
+  QApplication::processEvents();
+  EXPECT_TRUE(owner.received.empty());
+  ASSERT_TRUE(popup->closeGlyphHit(QPoint(w - 13, 10)));
+  QTest::mouseClick(popup, Qt::LeftButton, {}, QPoint(w - 13, 10));
+  QApplication::processEvents();
+  ASSERT_EQ(owner.received.size(), 1u);
+  EXPECT_EQ(owner.received[0].first, UM_ALARM_DISMISSED);
+  EXPECT_EQ(owner.received[0].second, reinterpret_cast<std::intptr_t>(popup));
+}
+
 TEST_F(ReminderWindowsTest, ReminderListAddsModifiesAndDeletesRows) {
   addType("Work");
   CReminderFrameWnd window(&store_);
@@ -433,6 +574,14 @@ TEST_F(ReminderWindowsTest, ReminderListAddsModifiesAndDeletesRows) {
   EXPECT_EQ(list->Text(2, 0), "    First");
   list->OnOpenRow(2);
   EXPECT_EQ(list->Text(2, 0), "    Renamed");
+  // A double click opens the row under the pointer.
+  const QRect first = list->grid()->visualRect(list->grid()->model()->index(0, 1));
+  QTest::mouseDClick(list->grid()->viewport(), Qt::LeftButton, {}, first.center());
+  EXPECT_EQ(list->Text(1, 0), "    Renamed");
+  EXPECT_EQ(list->Row(), 1);
+  list->OnOpenRow(3);  // past the last row: nothing opens
+  EXPECT_EQ(list->Rows(), 3);
+  saveScreenshot(window, "reminders_window_two_rows");
   boxes_.answers = {platform::MessageBoxAnswer::Yes, platform::MessageBoxAnswer::Yes};
   list->SetRow(1);
   list->OnDeleteReminder();
