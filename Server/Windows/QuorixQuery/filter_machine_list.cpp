@@ -33,13 +33,15 @@ struct AllocationPoint {
 // record cannot be read as far as a step's walk goes.
 class MachineTester {
  public:
-  MachineTester(std::string_view folder, std::span<const FilterStep> steps, AllocationPoint& at)
-      : folder_(folder), steps_(steps), needs_(needsOfSteps(steps)), at_(at) {}
+  MachineTester(std::string_view folder, std::span<const FilterStep> steps, AllocationPoint& at,
+                std::string& skipped)
+      : folder_(folder), steps_(steps), needs_(needsOfSteps(steps)), at_(at), skipped_(skipped) {}
 
   bool passes(std::string_view machine) {
     if (steps_.empty()) return true;
     at_ = {steps_.front().member, AllocationSite::Path};
     int errorNumber = 0;
+    const char* damage = kSkippedDamaged;
     switch (ReadMachineRecordFile(folder_, machine, file_, errorNumber)) {
       case RecordFileResult::Ok:
         at_.site = AllocationSite::FieldBuffer;
@@ -51,10 +53,13 @@ class MachineTester {
         // system's error.
         at_.site = AllocationSite::FieldBuffer;
         DecodeMachineRecord({}, needs_, record_);
+        damage = kSkippedUnreadable;
         break;
       case RecordFileResult::BadName:
       case RecordFileResult::OpenFailed:
+        // The first step is the member that opens the file first.
         ReportOpenFailure(steps_.front().member, machine, errorNumber);
+        skip(machine, kSkippedUnreadable);
         return false;
     }
     for (const FilterStep& step : steps_) {
@@ -66,10 +71,12 @@ class MachineTester {
           return false;
         case FilterOutcome::Unreadable:
           // Only a read the member's walk makes can fail it; damage its walk
-          // only seeks past leaves the machine simply not passing.
+          // only seeks past leaves the machine simply not passing (it is
+          // still listed as skipped: its record is not whole).
           if (const std::optional<FailedRead> read = FirstFailedRead(step, record_)) {
             ReportFailedRead(step.member, machine, errorNumber, *read);
           }
+          skip(machine, damage);
           return false;
       }
     }
@@ -77,10 +84,18 @@ class MachineTester {
   }
 
  private:
+  void skip(std::string_view machine, const char* why) {
+    skipped_.append(machine);
+    skipped_.append(": ");
+    skipped_.append(why);
+    skipped_.push_back('\n');
+  }
+
   std::string_view folder_;
   std::span<const FilterStep> steps_;
   RecordNeeds needs_;
   AllocationPoint& at_;
+  std::string& skipped_;
   RecordFileBuffer file_;
   MachineRecord record_;
 };
@@ -88,12 +103,13 @@ class MachineTester {
 }  // namespace
 
 FilterListResult FilterMachineList(std::string_view folder, std::string_view machineList,
-                                   std::span<const FilterStep> steps, std::string& out) {
+                                   std::span<const FilterStep> steps, std::string& out, std::string& skipped) {
   out.clear();
+  skipped.clear();
   AllocationPoint at;
   if (!steps.empty()) at.member = steps.front().member;
   try {
-    MachineTester tester(folder, steps, at);
+    MachineTester tester(folder, steps, at, skipped);
     bool first = true;
     std::size_t position = 0;
     while (position < machineList.size()) {
@@ -111,6 +127,7 @@ FilterListResult FilterMachineList(std::string_view folder, std::string_view mac
     if (steps.empty()) throw;
     ReportAllocationFailure(at.member, at.site);
     out.clear();
+    skipped.clear();
     return FilterListResult::OutOfMemory;
   }
   return FilterListResult::Ok;

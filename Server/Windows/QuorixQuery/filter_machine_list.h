@@ -26,15 +26,22 @@ namespace quorix::query {
 
 enum class FilterListResult {
   Ok,
-  OutOfMemory,  // reported by the member that was allocating; `out` is empty
+  OutOfMemory,  // reported by the member that was allocating; `out` and `skipped` are empty
 };
 
 // Writes into `out` (replacing what it held) the names of the machines of
 // `machineList` that pass every step of `steps`, joined by ";" without a
 // trailing ";"; the empty text when none passes or the list is empty. With
 // no step every listed name passes and no file is read; only then can it
-// throw (std::bad_alloc), there being no member to report.
+// throw (std::bad_alloc), there being no member to report. Into `skipped`
+// (replacing what it held) goes one line "<name>: <why>\n" per machine
+// whose record could not be read far enough.
 [[nodiscard]] FilterListResult FilterMachineList(std::string_view folder, std::string_view machineList,
-                                                 std::span<const FilterStep> steps, std::string& out);
+                                                 std::span<const FilterStep> steps, std::string& out,
+                                                 std::string& skipped);
+
+// The reasons a skipped machine is listed with.
+inline constexpr const char* kSkippedUnreadable = "record file missing or unreadable";
+inline constexpr const char* kSkippedDamaged = "record file damaged";
 
 }  // namespace quorix::query
