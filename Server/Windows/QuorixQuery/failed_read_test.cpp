@@ -327,6 +327,7 @@ TEST(FailedReadOfAFile, AFolderFailsTheFirstRead) {
   const std::optional<std::string> result = RunQuery(q, "sub");
   const std::string out = ::testing::internal::GetCapturedStdout();
   const std::string err = ::testing::internal::GetCapturedStderr();
+  const std::string skipped = QuorixQuerySkippedMachines();
   QuorixQueryCleanup();
   ASSERT_TRUE(result.has_value());
   EXPECT_EQ(*result, "");
@@ -334,6 +335,26 @@ TEST(FailedReadOfAFile, AFolderFailsTheFirstRead) {
                                                "Cannot read from the file: Is a directory\n")))
       << err;
   EXPECT_EQ(out, "");
+  EXPECT_EQ(skipped, "sub: record file missing or unreadable\n");
+}
+
+// Damage that no read of the member's walk meets writes no report, but the
+// machine, whose record is not whole, is still listed as skipped.
+TEST(FailedReadOfAFile, DamageOnlySoughtPastIsListedButNotReported) {
+  TempFolder folder;
+  ASSERT_TRUE(folder.writeFile("cut", cutRecord(after("MANUB2", 6))));
+  ASSERT_EQ(QuorixQueryInitialize(folder.path().c_str()), 0);
+  QuerySpec q;
+  q.deviceProblem = "99";
+  ::testing::internal::CaptureStderr();
+  const std::optional<std::string> result = RunQuery(q, "cut");
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  const std::string skipped = QuorixQuerySkippedMachines();
+  QuorixQueryCleanup();
+  ASSERT_TRUE(result.has_value());
+  EXPECT_EQ(*result, "");
+  EXPECT_EQ(err, "");
+  EXPECT_EQ(skipped, "cut: record file damaged\n");
 }
 
 // Each read of a member reports from a line of its own.
