@@ -104,6 +104,16 @@ TEST_P(LicenceFetchTest, SendsTheLoginAndReadsTheTable) {
 INSTANTIATE_TEST_SUITE_P(Licences, LicenceFetchTest, ::testing::ValuesIn(kFetches),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(LicenceFixture, AListOfManyPiecesComesWhole) {
+  std::vector<LicenceRecord> rows(1);
+  rows[0] = {1, "Suite", 900, 1000, 950, std::string(200'000, 'p')};
+  ScriptedServer server(testing::readExactly(head(GET_SOFTWARE_INFO).size()), tableReply(rows, 1));
+  auto request = requestAt(server.port());
+  EXPECT_EQ(fetch(*request).text, "");
+  ASSERT_EQ(request->GetList().size(), 1u);
+  EXPECT_EQ(request->GetList()[0], rows[0]);
+}
+
 Bytes modifyRequest(const std::string& name, std::uint8_t flag, std::uint32_t licences, std::uint32_t limit) {
   ByteWriter w;
   const Bytes h = head(SET_SOFTWARE_INFO);
