@@ -48,7 +48,8 @@ CNoteToolbar::CNoteToolbar(CNoteRichEdit* body, std::uint32_t frameColour, QWidg
     auto* b = new widgets::CHoverBitmapButton(QString(), this);
     b->toolLook = 2;
     b->setGeometry(spec.x, 0, 23, 22);
-    b->LoadBitmaps(notePicture(spec.picture, widgets::colorRef(frameColour)));
+    // The picture is drawn on the note's colour already: loaded as it is.
+    b->SetPlainBitmaps(true).LoadBitmaps(notePicture(spec.picture, widgets::colorRef(frameColour)));
     b->setToolTip(QString::fromLatin1(spec.tip));
     b->setFocusPolicy(Qt::NoFocus);
     connect(b, &QPushButton::clicked, this, [this, id = spec.id] { runTool(id); });

@@ -41,6 +41,8 @@ QPixmap loadBitmap(int id);
 QSize bitmapSize(int id);
 // The picture with every pixel of colour `from` (COLORREF) turned into `to`.
 QPixmap mappedBitmap(int id, std::uint32_t from, std::uint32_t to);
+// The same for a picture already drawn; its transparency is kept.
+QPixmap mapColour(const QPixmap& picture, std::uint32_t from, std::uint32_t to);
 // A tray icon (130, 151 or 320) at 16 and 32 pixels.
 QIcon trayIcon(int id);
 
