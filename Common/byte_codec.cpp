@@ -1,5 +1,6 @@
 #include "byte_codec.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace quorix {
@@ -208,7 +209,9 @@ int UnpackString(const std::uint8_t* buffer, std::string* out, std::uint32_t len
   if (std::uint64_t{*offset} + 2 > length) return 0;
   const std::uint32_t count = loadU16(buffer + *offset);
   if (std::uint64_t{*offset} + 2 + count > length) return 0;
-  out->assign(reinterpret_cast<const char*>(buffer + *offset + 2), count);
+  // The text is what a NUL-terminated copy holds: up to its first NUL.
+  const auto* text = reinterpret_cast<const char*>(buffer + *offset + 2);
+  out->assign(text, static_cast<std::size_t>(std::find(text, text + count, '\0') - text));
   *offset += 2 + count;
   return 1;
 }

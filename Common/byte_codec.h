@@ -101,6 +101,8 @@ int PackString(std::uint8_t* buffer, const char* text, std::uint32_t capacity, s
 int PackBytes(std::uint8_t* buffer, const void* bytes, std::uint32_t count, std::uint32_t* offset);
 int UnpackU16(const std::uint8_t* buffer, std::uint16_t* out, std::uint32_t length, std::uint32_t* offset);
 int UnpackU32(const std::uint8_t* buffer, std::uint32_t* out, std::uint32_t length, std::uint32_t* offset);
+// A string is read, as PackString writes it, as a NUL-terminated text: a NUL
+// inside its count ends the text (the count is still skipped whole).
 int UnpackString(const std::uint8_t* buffer, std::string* out, std::uint32_t length, std::uint32_t* offset);
 int UnpackBytes(const std::uint8_t* buffer, std::vector<std::uint8_t>* out, std::uint32_t length,
                 std::uint32_t count, std::uint32_t* offset);

@@ -135,6 +135,13 @@ TEST(ServerRecordCodec, PutsAndGetsAtRunningOffset) {
   EXPECT_EQ(UnpackU16(buffer, &value, 10, &readOffset), 0);
   EXPECT_EQ(readOffset, 9u);
 
+  // A NUL ends the text, as PackString writes one; the whole count is passed.
+  const std::uint8_t withNul[] = {4, 0, 'a', 0, 'b', 'c', 9};
+  readOffset = 0;
+  EXPECT_EQ(UnpackString(withNul, &text, sizeof withNul, &readOffset), 1);
+  EXPECT_EQ(text, "a");
+  EXPECT_EQ(readOffset, 6u);
+
   const std::uint8_t shortString[] = {5, 0, 'a', 'b', 'c', 'd'};
   readOffset = 0;
   EXPECT_EQ(UnpackString(shortString, &text, sizeof shortString, &readOffset), 0);

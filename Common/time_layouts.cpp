@@ -84,4 +84,13 @@ std::string zoneName(const std::array<char16_t, kTimeZoneNameUnits>& field) {
   return name;
 }
 
+bool zoneBiasesInRange(const TimeZoneInformation& zone) {
+  const auto inRange = [](std::int64_t minutes) {
+    return minutes >= -kMaxZoneOffsetMinutes && minutes <= kMaxZoneOffsetMinutes;
+  };
+  const std::int64_t bias = zone.bias;
+  return inRange(bias) && inRange(zone.standardBias) && inRange(zone.daylightBias) &&
+         inRange(bias + zone.standardBias) && inRange(bias + zone.daylightBias);
+}
+
 }  // namespace quorix

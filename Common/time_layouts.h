@@ -52,6 +52,14 @@ void writeTimeZoneInformation(ByteWriter& out, const TimeZoneInformation& zone);
 DecodeError readSystemTime(ByteReader& in, SystemTime& out);
 DecodeError readTimeZoneInformation(ByteReader& in, TimeZoneInformation& out);
 
+// The most a zone's offset from UTC may be, in minutes either way: a bias,
+// and a bias plus its standard or daylight bias (what local time then is).
+inline constexpr std::int64_t kMaxZoneOffsetMinutes = 24 * 60;
+
+// True when the three biases, and the offsets they make, are within
+// kMaxZoneOffsetMinutes. Computed in 64 bits: any 32-bit values are safe.
+bool zoneBiasesInRange(const TimeZoneInformation& zone);
+
 // Stores an 8-bit name as UTF-16 units, cut to 31 units so that a NUL always
 // ends it; reads it back up to the first NUL.
 void setZoneName(std::array<char16_t, kTimeZoneNameUnits>& field, std::string_view name);

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace quorix::platform {
@@ -62,6 +63,7 @@ FileInfo infoOf(const struct stat& raw) {
   info.size = raw.st_size < 0 ? 0 : static_cast<std::uint64_t>(raw.st_size);
   info.links = static_cast<std::uint64_t>(raw.st_nlink);
   info.regular = S_ISREG(raw.st_mode);
+  info.modified = static_cast<std::int64_t>(raw.st_mtim.tv_sec);
   return info;
 }
 
@@ -340,6 +342,35 @@ FileStatus pathInfo(const std::string& path, FileInfo& out) {
   struct stat raw{};
   if (::stat(path.c_str(), &raw) != 0) return FileStatus::fromErrno(errno);
   out = infoOf(raw);
+  return {};
+}
+
+FileStatus setModificationTime(const std::string& path, std::int64_t seconds) {
+  struct timespec times[2];
+  times[0].tv_sec = 0;
+  times[0].tv_nsec = UTIME_OMIT;  // the access time stays
+  times[1].tv_sec = static_cast<time_t>(seconds);
+  times[1].tv_nsec = 0;
+  if (::utimensat(AT_FDCWD, path.c_str(), times, 0) != 0) return FileStatus::fromErrno(errno);
+  return {};
+}
+
+FileStatus unwrittenPages(const std::string& path, std::uint64_t& count) {
+  // cachestat(2), which the C library does not wrap yet.
+  struct CachestatRange {
+    std::uint64_t offset;
+    std::uint64_t length;  // 0: to the end
+  };
+  struct Cachestat {
+    std::uint64_t cached, dirty, writeback, evicted, recentlyEvicted;
+  };
+  constexpr long kCachestat = 451;
+  File file;
+  if (FileStatus opened = openFile(path, OpenMode::Read, file); !opened.ok()) return opened;
+  CachestatRange range{0, 0};
+  Cachestat stat{};
+  if (::syscall(kCachestat, file.descriptor(), &range, &stat, 0) != 0) return FileStatus::fromErrno(errno);
+  count = stat.dirty + stat.writeback;
   return {};
 }
 

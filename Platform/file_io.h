@@ -65,6 +65,7 @@ struct FileInfo {
   std::uint64_t size = 0;
   std::uint64_t links = 0;  // 0 once the file was removed while still open
   bool regular = false;
+  std::int64_t modified = 0;  // last change of its content, seconds since 1970
 };
 
 // One open file, closed when it goes out of scope.
@@ -151,6 +152,14 @@ PathKind pathKind(const std::string& path, int* error = nullptr);
 PathKind entryKind(const std::string& path, int* error = nullptr);
 // Size and link count of what path names (links followed).
 FileStatus pathInfo(const std::string& path, FileInfo& out);
+// Sets the time of the last change of a file's content (seconds since
+// 1970), as a file of that age would have it.
+FileStatus setModificationTime(const std::string& path, std::int64_t seconds);
+
+// How many pages of the file's content are written but not yet on disk.
+// IoError with ENOSYS when the system cannot tell.
+FileStatus unwrittenPages(const std::string& path, std::uint64_t& count);
+
 // True when both paths name the same existing file (device and inode).
 bool sameFile(const std::string& a, const std::string& b);
 // True when the open file is the one path names now.

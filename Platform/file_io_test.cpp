@@ -428,5 +428,34 @@ TEST(FileIo, EveryCodeHasAText) {
   }
 }
 
+TEST(FileIo, ModificationTimeIsSetAndRead) {
+  quorix::testing::TempFolder folder;
+  const std::string path = folder / "aged";
+  ASSERT_TRUE(replaceFileAtomically(path, std::vector<std::uint8_t>{1, 2}).ok());
+  ASSERT_TRUE(setModificationTime(path, 1'000'000'000).ok());
+  FileInfo info;
+  ASSERT_TRUE(pathInfo(path, info).ok());
+  EXPECT_EQ(info.modified, 1'000'000'000);
+  EXPECT_EQ(setModificationTime(folder / "missing", 5).code, FileCode::NotFound);
+}
+
+TEST(FileIo, UnwrittenPagesAreNoneOnceSynced) {
+  quorix::testing::TempFolder folder;
+  const std::string path = folder / "written";
+  File file;
+  ASSERT_TRUE(openFile(path, OpenMode::CreateNew, file).ok());
+  const std::vector<std::uint8_t> bytes(256 * 1024, 7);
+  ASSERT_TRUE(file.writeAll(bytes.data(), bytes.size()).ok());
+  std::uint64_t before = 0;
+  const FileStatus status = unwrittenPages(path, before);
+  if (status.error == ENOSYS) GTEST_SKIP() << "the system does not tell the unwritten pages of a file";
+  ASSERT_TRUE(status.ok());
+  ASSERT_TRUE(file.sync().ok());
+  std::uint64_t after = 1;
+  ASSERT_TRUE(unwrittenPages(path, after).ok());
+  EXPECT_EQ(after, 0u);
+  EXPECT_LE(after, before);
+}
+
 }  // namespace
 }  // namespace quorix::platform

@@ -5,11 +5,15 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/random.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
+#include <ctime>
 #include <unistd.h>
 
+#include "Platform/file_io.h"
 #include "Platform/socket.h"
 #include "Platform/tcp_stream.h"
 
@@ -176,5 +180,32 @@ std::string environmentValue(const std::string& name) {
 bool processExists(pid_t pid) { return pid > 0 && (::kill(pid, 0) == 0 || errno != ESRCH); }
 
 void exitProcessNow(int status) { ::_exit(status); }
+
+std::uint32_t unpredictableNumber() {
+  std::uint32_t number = 0;
+  if (::getrandom(&number, sizeof number, GRND_NONBLOCK) == static_cast<ssize_t>(sizeof number)) return number;
+  struct timespec now {};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return static_cast<std::uint32_t>(now.tv_nsec) ^ static_cast<std::uint32_t>(now.tv_sec) ^
+         (static_cast<std::uint32_t>(::getpid()) << 16);
+}
+
+std::uint64_t residentBytes() {
+  // /proc/self/statm: total and resident size in pages, and more.
+  std::vector<std::uint8_t> text;
+  if (!readFilePrefix("/proc/self/statm", 256, text).ok()) return 0;
+  const std::string fields(text.begin(), text.end());
+  const std::size_t space = fields.find(' ');
+  if (space == std::string::npos) return 0;
+  const unsigned long long pages = std::strtoull(fields.c_str() + space + 1, nullptr, 10);
+  const long pageSize = ::sysconf(_SC_PAGESIZE);
+  return pageSize > 0 ? pages * static_cast<std::uint64_t>(pageSize) : 0;
+}
+
+std::uint64_t peakResidentBytes() {
+  struct rusage usage {};
+  if (::getrusage(RUSAGE_SELF, &usage) != 0) return 0;
+  return static_cast<std::uint64_t>(usage.ru_maxrss) * 1024;  // kilobytes on Linux
+}
 
 }  // namespace quorix::platform

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -98,5 +99,15 @@ bool processExists(pid_t pid);
 // Ends this process at once with status, running no exit handlers and
 // flushing nothing: the way out after a fatal failure.
 [[noreturn]] void exitProcessNow(int status);
+
+// A number that differs from process to process and from call to call
+// (from the system's random source; the clock and the process id when it
+// has none), for seeding what must not repeat after a restart.
+std::uint32_t unpredictableNumber();
+
+// The memory this process holds in RAM now, and the most it has held, in
+// bytes; 0 when the system does not tell.
+std::uint64_t residentBytes();
+std::uint64_t peakResidentBytes();
 
 }  // namespace quorix::platform

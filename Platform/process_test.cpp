@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <csignal>
 #include <fstream>
 #include <sstream>
@@ -118,6 +120,22 @@ TEST(Process, ThisProcessAndItsEnvironment) {
   ASSERT_TRUE(openFile(folder / "plain", OpenMode::CreateNew, plain, 0644).ok());
   EXPECT_FALSE(isExecutable(folder / "plain"));
   EXPECT_FALSE(isExecutable("/nonexistent/program"));
+}
+
+TEST(Process, UnpredictableNumbersDiffer) {
+  const std::uint32_t first = unpredictableNumber();
+  bool differed = false;
+  for (int i = 0; i < 4 && !differed; ++i) differed = unpredictableNumber() != first;
+  EXPECT_TRUE(differed);
+}
+
+TEST(Process, ResidentMemoryGrowsWithWhatIsTouched) {
+  const std::uint64_t before = residentBytes();
+  ASSERT_GT(before, 0u);
+  std::vector<char> touched(64u << 20, 1);  // 64 MiB, every page written
+  EXPECT_GE(residentBytes(), before + (60u << 20));
+  EXPECT_GE(peakResidentBytes(), 60u << 20);  // the peak is kept a little behind the count
+  EXPECT_EQ(touched[touched.size() - 1], 1);
 }
 
 }  // namespace

@@ -108,6 +108,14 @@ NetStatus setIntOption(const Socket& socket, int level, int name, int value) {
 
 }  // namespace
 
+NetStatus openConnectedPair(Socket& first, Socket& second) {
+  int fds[2];
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) return NetStatus::fromErrno(errno);
+  first = Socket(fds[0]);
+  second = Socket(fds[1]);
+  return NetStatus::success();
+}
+
 NetStatus openUdpSocket(Socket& out) { return openSocket(SOCK_DGRAM, out); }
 NetStatus openTcpSocket(Socket& out) { return openSocket(SOCK_STREAM, out); }
 

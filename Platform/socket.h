@@ -77,6 +77,10 @@ void shutdownBothWays(int fd);
 // Shuts the sending direction down: the peer reads the end of the stream.
 void shutdownSending(const Socket& socket);
 
+// Two stream sockets connected to each other within this process (a local
+// socket pair): what one end sends, the other receives.
+NetStatus openConnectedPair(Socket& first, Socket& second);
+
 NetStatus openUdpSocket(Socket& out);
 NetStatus openTcpSocket(Socket& out);
 NetStatus bindSocket(const Socket& socket, Ipv4Endpoint local);

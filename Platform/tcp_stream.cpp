@@ -71,33 +71,55 @@ NetStatus sendAll(const Socket& socket, const void* data, std::size_t count, std
   return NetStatus::success();
 }
 
-NetStatus receiveExact(const Socket& socket, void* data, std::size_t count, std::chrono::milliseconds timeout,
-                       std::size_t* received) {
-  const auto deadline = Clock::now() + timeout;
-  auto* bytes = static_cast<std::uint8_t*>(data);
-  std::size_t got = 0;
-  NetStatus status;
+namespace {
+
+// receiveExact's loop, to a deadline.
+NetStatus receiveUntil(const Socket& socket, std::uint8_t* bytes, std::size_t count, Clock::time_point deadline,
+                       std::size_t& got) {
+  got = 0;
   while (got < count) {
     const ssize_t n = ::recv(socket.fd(), bytes + got, count - got, MSG_DONTWAIT);
     if (n > 0) {
       got += static_cast<std::size_t>(n);
       continue;
     }
-    if (n == 0) {
-      status = {NetCode::PeerClosed, 0};
-      break;
-    }
+    if (n == 0) return {NetCode::PeerClosed, 0};
     if (errno == EINTR) continue;
     if (errno == EAGAIN || errno == EWOULDBLOCK) {
-      status = waitFor(socket.fd(), POLLIN, deadline);
-      if (!status.ok()) break;
+      if (NetStatus status = waitFor(socket.fd(), POLLIN, deadline); !status.ok()) return status;
       continue;
     }
-    status = NetStatus::fromErrno(errno);
-    break;
+    return NetStatus::fromErrno(errno);
   }
+  return NetStatus::success();
+}
+
+}  // namespace
+
+NetStatus receiveExact(const Socket& socket, void* data, std::size_t count, std::chrono::milliseconds timeout,
+                       std::size_t* received) {
+  std::size_t got = 0;
+  const NetStatus status = receiveUntil(socket, static_cast<std::uint8_t*>(data), count, Clock::now() + timeout, got);
   if (received) *received = got;
   return status;
+}
+
+NetStatus receiveAppending(const Socket& socket, std::size_t count, std::chrono::milliseconds timeout,
+                           std::vector<std::uint8_t>& out) {
+  const auto deadline = Clock::now() + timeout;
+  while (count > 0) {
+    const std::size_t piece = std::min(count, kReceivePiece);
+    const std::size_t at = out.size();
+    out.resize(at + piece);
+    std::size_t got = 0;
+    const NetStatus status = receiveUntil(socket, out.data() + at, piece, deadline, got);
+    if (!status.ok()) {
+      out.resize(at + got);
+      return status;
+    }
+    count -= piece;
+  }
+  return NetStatus::success();
 }
 
 }  // namespace quorix::platform

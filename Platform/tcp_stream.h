@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "Platform/socket.h"
 
@@ -33,5 +34,16 @@ NetStatus sendAll(const Socket& socket, const void* data, std::size_t count,
 NetStatus receiveExact(const Socket& socket, void* data, std::size_t count,
                        std::chrono::milliseconds timeout = kDefaultReceiveTimeout,
                        std::size_t* received = nullptr);
+
+// The most receiveAppending sets aside ahead of the bytes that arrived.
+inline constexpr std::size_t kReceivePiece = 64 * 1024;
+
+// Receives exactly count bytes before the time-out and appends them to out,
+// which grows a piece at a time as the bytes arrive: a peer that announces
+// much and sends little costs no more than it sent. On failure out holds
+// what did arrive (its earlier content untouched), and the status says why
+// as receiveExact's does.
+NetStatus receiveAppending(const Socket& socket, std::size_t count, std::chrono::milliseconds timeout,
+                           std::vector<std::uint8_t>& out);
 
 }  // namespace quorix::platform

@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 
 #include <thread>
+#include <vector>
 
 #include "Platform/tcp_listener.h"
 #include "Platform/wake_signal.h"
@@ -68,6 +69,33 @@ TEST(TcpStream, ReceiveTellsAClosedPeerAndHowMuchArrived) {
   std::size_t got = 0;
   EXPECT_EQ(receiveExact(c.server, buffer, sizeof buffer, 2000ms, &got).code, NetCode::PeerClosed);
   EXPECT_EQ(got, 3u);
+}
+
+TEST(TcpStream, ReceiveAppendingGrowsOnlyAsBytesArrive) {
+  Socket reader, writer;
+  ASSERT_TRUE(openConnectedPair(reader, writer).ok());
+  const std::vector<std::uint8_t> sent(100, 7);
+  ASSERT_TRUE(sendAll(writer, sent.data(), sent.size()).ok());
+  shutdownSending(writer);
+  std::vector<std::uint8_t> out{1, 2};
+  // 64 MiB announced, 100 bytes sent: what arrived is kept after the old content.
+  EXPECT_EQ(receiveAppending(reader, 64u << 20, std::chrono::milliseconds(2000), out).code, NetCode::PeerClosed);
+  ASSERT_EQ(out.size(), 102u);
+  EXPECT_EQ(out[1], 2);
+  EXPECT_EQ(out[2], 7);
+  EXPECT_LE(out.capacity(), 2 * kReceivePiece);
+}
+
+TEST(TcpStream, ReceiveAppendingTakesEveryPieceInOrder) {
+  Socket reader, writer;
+  ASSERT_TRUE(openConnectedPair(reader, writer).ok());
+  std::vector<std::uint8_t> sent(3 * kReceivePiece + 5);
+  for (std::size_t i = 0; i < sent.size(); ++i) sent[i] = static_cast<std::uint8_t>(i * 7);
+  std::thread sender([&] { EXPECT_TRUE(sendAll(writer, sent.data(), sent.size()).ok()); });
+  std::vector<std::uint8_t> out;
+  EXPECT_TRUE(receiveAppending(reader, sent.size(), std::chrono::milliseconds(5000), out).ok());
+  sender.join();
+  EXPECT_EQ(out, sent);
 }
 
 TEST(TcpStream, SendToAVanishedPeerIsAnErrorNotASignal) {

@@ -1,5 +1,6 @@
 #include "Platform/time_zone_install.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -24,18 +25,21 @@ std::string designation(const std::array<char16_t, kTimeZoneNameUnits>& field, s
   return kept;
 }
 
-// Minutes west of UTC as POSIX writes an offset: [-]h[:mm].
-std::string posixOffset(std::int32_t minutesWest) {
+// Minutes west of UTC as POSIX writes an offset: [-]h[:mm]. 64 bits: the
+// negation of the most negative value is no overflow.
+std::string posixOffset(std::int64_t minutesWest) {
   std::string text;
   if (minutesWest < 0) {
     text += '-';
     minutesWest = -minutesWest;
   }
-  char buffer[16];
-  if (minutesWest % 60 == 0) {
-    std::snprintf(buffer, sizeof buffer, "%d", minutesWest / 60);
+  char buffer[48];
+  const long long hours = minutesWest / 60;
+  const long long minutes = minutesWest % 60;
+  if (minutes == 0) {
+    std::snprintf(buffer, sizeof buffer, "%lld", hours);
   } else {
-    std::snprintf(buffer, sizeof buffer, "%d:%02d", minutesWest / 60, minutesWest % 60);
+    std::snprintf(buffer, sizeof buffer, "%lld:%02lld", hours, minutes);
   }
   return text + buffer;
 }
@@ -82,17 +86,23 @@ void appendTzifBlock(std::vector<std::uint8_t>& out, int timeBytes, std::int32_t
 
 std::string posixTzRule(const TimeZoneInformation& zone) {
   const std::string standard = designation(zone.standardName, "STD");
-  std::string rule = "<" + standard + ">" + posixOffset(zone.bias + zone.standardBias);
+  const std::int64_t bias = zone.bias;
+  std::string rule = "<" + standard + ">" + posixOffset(bias + zone.standardBias);
   std::string toDaylight, toStandard;
   if (posixDateRule(zone.daylightDate, toDaylight) && posixDateRule(zone.standardDate, toStandard)) {
     const std::string daylight = designation(zone.daylightName, "DST");
-    rule += "<" + daylight + ">" + posixOffset(zone.bias + zone.daylightBias) + "," + toDaylight + "," + toStandard;
+    rule += "<" + daylight + ">" + posixOffset(bias + zone.daylightBias) + "," + toDaylight + "," + toStandard;
   }
   return rule;
 }
 
 std::vector<std::uint8_t> tzifFileForRule(const TimeZoneInformation& zone) {
-  const std::int32_t offset = -(zone.bias + zone.standardBias) * 60;
+  // In range for a zone that zoneBiasesInRange accepts; computed in 64 bits
+  // and clamped so that no block can overflow it.
+  const std::int64_t minutesWest =
+      std::clamp<std::int64_t>(static_cast<std::int64_t>(zone.bias) + zone.standardBias, -kMaxZoneOffsetMinutes,
+                               kMaxZoneOffsetMinutes);
+  const auto offset = static_cast<std::int32_t>(-minutesWest * 60);
   const std::string name = designation(zone.standardName, "STD");
   std::vector<std::uint8_t> file;
   appendTzifBlock(file, 4, offset, name);  // version 1 data, for old readers
@@ -104,6 +114,7 @@ std::vector<std::uint8_t> tzifFileForRule(const TimeZoneInformation& zone) {
 
 ZoneInstallCode installTimeZone(const TimeZoneInformation& zone, const std::string& zoneFile) {
   if (zoneFile == kSystemZoneFile && pathRootsRedirectedForTesting()) return ZoneInstallCode::NotPermitted;
+  if (!zoneBiasesInRange(zone)) return ZoneInstallCode::Invalid;
   const std::vector<std::uint8_t> file = tzifFileForRule(zone);
   const FileStatus status = replaceFileAtomically(zoneFile, file, 0644);
   if (!status.ok()) return status.error == EACCES || status.error == EPERM ? ZoneInstallCode::NotPermitted

@@ -23,7 +23,12 @@ std::string posixTzRule(const TimeZoneInformation& zone);
 // one, and the rule as the footer that gives every later transition.
 std::vector<std::uint8_t> tzifFileForRule(const TimeZoneInformation& zone);
 
-enum class ZoneInstallCode { Ok, NotPermitted, Failed };
+enum class ZoneInstallCode {
+  Ok,
+  NotPermitted,
+  Invalid,  // a bias, or an offset it makes, passes a day: nothing is written
+  Failed,
+};
 
 inline constexpr const char* kSystemZoneFile = "/etc/localtime";
 

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <limits>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -95,6 +96,20 @@ TEST(InstallTimeZone, WrittenFileGivesTheSameZoneBackThroughTheCLibrary) {
 
 TEST(InstallTimeZone, UnwritableTargetFailsAndLeavesNothing) {
   EXPECT_NE(installTimeZone(easternZone(), "/proc/qx-no-such-folder/localtime"), ZoneInstallCode::Ok);
+}
+
+TEST(InstallTimeZone, BiasesPastADayWriteNothing) {
+  const testing::TempFolder folder("qx-zone");
+  ASSERT_FALSE(folder.path().empty());
+  const std::string file = folder / "localtime";
+  TimeZoneInformation hostile = easternZone();
+  hostile.standardBias = std::numeric_limits<std::int32_t>::min();
+  EXPECT_EQ(installTimeZone(hostile, file), ZoneInstallCode::Invalid);
+  EXPECT_EQ(pathKind(file), PathKind::Missing);
+  // The rule text itself never overflows, whatever the block holds.
+  hostile.bias = std::numeric_limits<std::int32_t>::min();
+  hostile.standardBias = 0;
+  EXPECT_EQ(posixTzRule(hostile).rfind("<EST>-35791394:08<EDT>-35791395:08,", 0), 0u) << posixTzRule(hostile);
 }
 
 }  // namespace

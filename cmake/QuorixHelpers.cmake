@@ -1,7 +1,20 @@
 # Warnings for the project's own code; third-party headers come in as SYSTEM.
+# The fuzz build (another compiler, sanitizers) turns them off as errors.
+option(QUORIX_WARNINGS_AS_ERRORS "Treat the project's warnings as errors" ON)
 function(quorix_warnings target)
   target_compile_options(${target} PRIVATE
-    -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion -Werror)
+    -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion)
+  if(QUORIX_WARNINGS_AS_ERRORS)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()
+
+# Links a shared library with every symbol resolved, except in the fuzz
+# build, whose sanitizer and coverage hooks only the fuzz programs provide.
+function(quorix_no_undefined target)
+  if(NOT QUORIX_FUZZ)
+    target_link_options(${target} PRIVATE -Wl,--no-undefined)
+  endif()
 endfunction()
 
 # quorix_test(NAME name SOURCES a.cpp b.cpp LIBS lib1 lib2 [LABELS l1 l2] [TIMEOUT s] [RUN_SERIAL])
@@ -25,7 +38,13 @@ function(quorix_test)
   if(T_RUN_SERIAL)
     set(serial TRUE)
   endif()
+  # An empty value would vanish from the list, and LABELS would take the
+  # next word as its value: a test without labels gets no LABELS at all.
+  set(properties TIMEOUT ${T_TIMEOUT} RUN_SERIAL ${serial})
+  if(T_LABELS)
+    list(APPEND properties LABELS "${T_LABELS}")
+  endif()
   gtest_discover_tests(${T_NAME}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS}" RUN_SERIAL ${serial})
+    PROPERTIES ${properties})
 endfunction()

@@ -49,13 +49,12 @@ std::vector<std::size_t> deviceOrder(const std::vector<DeviceFacts>& facts, cons
 DeviceNode* buildDeviceChain(const std::vector<DeviceFacts>& facts,
                              const std::vector<std::size_t>& order, bool* failed) {
   DeviceNode* first = nullptr;
-  DeviceNode** tail = &first;
+  DeviceNode* last = nullptr;
   for (const std::size_t index : order) {
     const DeviceFacts& device = facts[index];
     auto* node = static_cast<DeviceNode*>(allocateZeroed(sizeof(DeviceNode)));
     if (node != nullptr) {
-      *tail = node;
-      tail = &node->next;
+      linkAtEnd(first, last, node);
       node->FriendlyName = allocateText(device.friendlyName);
       node->DeviceDesc = allocateText(device.deviceDesc);
       node->Manufacturer = allocateText(device.manufacturer);
@@ -101,13 +100,12 @@ int collectDeviceDetails(const SystemRoot& root, DeviceClassNode** head) {
 
   // Everything that could throw is done; from here on only allocations.
   DeviceClassNode* first = nullptr;
-  DeviceClassNode** tail = &first;
+  DeviceClassNode* last = nullptr;
   for (const std::size_t position : classOrder) {
     auto* node = static_cast<DeviceClassNode*>(allocateZeroed(sizeof(DeviceClassNode)));
     bool failed = node == nullptr;
     if (node != nullptr) {
-      *tail = node;
-      tail = &node->next;
+      linkAtEnd(first, last, node);
       node->className = allocateText(groups[position].name);
       failed = node->className == nullptr;
       if (!failed) node->devices = buildDeviceChain(facts, deviceOrders[position], &failed);

@@ -188,7 +188,7 @@ int collectDriveDetails(const SystemRoot& root, DriveDetails** head) {
   if (head == nullptr) return 0;
   const std::vector<MountedDrive> drives = readMountedDrives(root);
   DriveDetails* first = nullptr;
-  DriveDetails** tail = &first;
+  DriveDetails* last = nullptr;
   int count = 0;
   for (const MountedDrive& drive : drives) {
     auto* node = static_cast<DriveDetails*>(allocateZeroed(sizeof(DriveDetails)));
@@ -211,8 +211,7 @@ int collectDriveDetails(const SystemRoot& root, DriveDetails** head) {
       }
     }
     std::snprintf(node->type, sizeof node->type, "%s", type);
-    *tail = node;
-    tail = &node->next;
+    linkAtEnd(first, last, node);
     ++count;
   }
   *head = first;

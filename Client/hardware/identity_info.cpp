@@ -51,8 +51,8 @@ int collectComputerUser(const SystemRoot& root, ComputerUserDetails* details) {
 
 void releaseComputerUser(ComputerUserDetails* details) {
   if (details == nullptr) return;
-  releaseAndNull(details->computerName);
-  releaseAndNull(details->userName);
+  details->computerName = released(details->computerName);
+  details->userName = released(details->userName);
 }
 
 std::optional<IPv4Address> chooseHostAddress(const std::vector<IPv4Address>& resolved,
@@ -114,7 +114,7 @@ void collectSystemUpTime(const SystemRoot& root, char** upTime) {
 
 void releaseSystemUpTime(char** upTime) {
   if (upTime == nullptr) return;
-  releaseAndNull(*upTime);
+  *upTime = released(*upTime);
 }
 
 }  // namespace quorix::hardware

@@ -20,11 +20,27 @@ char* allocateText(std::string_view text, std::size_t minimumSize = 0);
 
 void releaseBlock(void* block);
 
-// Releases the block and nulls the pointer; a null pointer is left alone.
+// The records are byte-packed, so their fields may sit at any address: a
+// field is only ever read and assigned by name, never bound to a reference
+// or pointed to. Releasing a field's block is therefore written
+//   details->name = released(details->name);
+// Releases the block (null is fine) and returns null.
 template <typename T>
-void releaseAndNull(T*& pointer) {
-  releaseBlock(pointer);
-  pointer = nullptr;
+T* released(T* block) {
+  releaseBlock(block);
+  return nullptr;
+}
+
+// Appends node to the list from first to last (both null while it is
+// empty), through the last node's next field.
+template <typename Node>
+void linkAtEnd(Node*& first, Node*& last, Node* node) {
+  if (last == nullptr) {
+    first = node;
+  } else {
+    last->next = node;
+  }
+  last = node;
 }
 
 // Releases every node of a singly linked list: releaseFields(node) first

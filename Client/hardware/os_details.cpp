@@ -107,22 +107,19 @@ int collectWindowsDetails(const SystemRoot& root, WindowsDetails* details) {
     return error != 0 ? error : ENOENT;
   }
   // An allocation failure is a failure, not success with missing texts.
-  char** targets[] = {&details->ProductId, &details->ProductKey, &details->RegisteredOrganization,
-                      &details->RegisteredOwner};
-  const std::string_view values[] = {trimSpace(machineId), {}, {}, {}};
-  for (std::size_t i = 0; i < 4; ++i) {
-    *targets[i] = allocateText(values[i]);
-    if (*targets[i] == nullptr) return ENOMEM;
-  }
+  if ((details->ProductId = allocateText(trimSpace(machineId))) == nullptr) return ENOMEM;
+  if ((details->ProductKey = allocateText({})) == nullptr) return ENOMEM;
+  if ((details->RegisteredOrganization = allocateText({})) == nullptr) return ENOMEM;
+  if ((details->RegisteredOwner = allocateText({})) == nullptr) return ENOMEM;
   return 0;
 }
 
 void releaseWindowsDetails(WindowsDetails* details) {
   if (details == nullptr) return;
-  releaseAndNull(details->ProductId);
-  releaseAndNull(details->ProductKey);
-  releaseAndNull(details->RegisteredOrganization);
-  releaseAndNull(details->RegisteredOwner);
+  details->ProductId = released(details->ProductId);
+  details->ProductKey = released(details->ProductKey);
+  details->RegisteredOrganization = released(details->RegisteredOrganization);
+  details->RegisteredOwner = released(details->RegisteredOwner);
 }
 
 }  // namespace quorix::hardware

@@ -9,10 +9,9 @@ namespace quorix::hardware {
 
 namespace {
 
-bool copyText(char*& target, const char* source) {
-  target = allocateText(source != nullptr ? source : "");
-  return target != nullptr;
-}
+// A library copy of the text (of the empty text for null); null when the
+// allocation failed.
+char* copyOf(const char* source) { return allocateText(source != nullptr ? source : ""); }
 
 }  // namespace
 
@@ -37,18 +36,18 @@ int collectPcInfo(const SystemRoot& root, PcInfo* info) {
   info->minorVersion = windows.minorVersion;
   info->buildNumber = windows.buildNumber;
   // Copied in record order; the first failure stops, what was copied stays.
-  const bool copied = copyText(info->processorIdentifier, processor.identifier) &&
-             copyText(info->processorSpeed, processor.speed) &&
-             copyText(info->processorVendor, processor.vendor) &&
-             copyText(info->windowsName, windows.name) &&
-             copyText(info->servicePack, windows.servicePack) &&
-             copyText(info->ProductId, windows.ProductId) &&
-             copyText(info->ProductKey, windows.ProductKey) &&
-             copyText(info->RegisteredOrganization, windows.RegisteredOrganization) &&
-             copyText(info->RegisteredOwner, windows.RegisteredOwner) &&
-             copyText(info->ipAddress, ipAddress) &&
-             copyText(info->computerName, user.computerName) &&
-             copyText(info->userName, user.userName);
+  const bool copied = (info->processorIdentifier = copyOf(processor.identifier)) != nullptr &&
+                      (info->processorSpeed = copyOf(processor.speed)) != nullptr &&
+                      (info->processorVendor = copyOf(processor.vendor)) != nullptr &&
+                      (info->windowsName = copyOf(windows.name)) != nullptr &&
+                      (info->servicePack = copyOf(windows.servicePack)) != nullptr &&
+                      (info->ProductId = copyOf(windows.ProductId)) != nullptr &&
+                      (info->ProductKey = copyOf(windows.ProductKey)) != nullptr &&
+                      (info->RegisteredOrganization = copyOf(windows.RegisteredOrganization)) != nullptr &&
+                      (info->RegisteredOwner = copyOf(windows.RegisteredOwner)) != nullptr &&
+                      (info->ipAddress = copyOf(ipAddress)) != nullptr &&
+                      (info->computerName = copyOf(user.computerName)) != nullptr &&
+                      (info->userName = copyOf(user.userName)) != nullptr;
 
   releaseProcessorDetails(&processor);
   releaseWindowsDetails(&windows);
@@ -58,18 +57,18 @@ int collectPcInfo(const SystemRoot& root, PcInfo* info) {
 
 void releasePcInfo(PcInfo* info) {
   if (info == nullptr) return;
-  releaseAndNull(info->processorIdentifier);
-  releaseAndNull(info->processorSpeed);
-  releaseAndNull(info->processorVendor);
-  releaseAndNull(info->windowsName);
-  releaseAndNull(info->servicePack);
-  releaseAndNull(info->ProductId);
-  releaseAndNull(info->ProductKey);
-  releaseAndNull(info->RegisteredOrganization);
-  releaseAndNull(info->RegisteredOwner);
-  releaseAndNull(info->ipAddress);
-  releaseAndNull(info->computerName);
-  releaseAndNull(info->userName);
+  info->processorIdentifier = released(info->processorIdentifier);
+  info->processorSpeed = released(info->processorSpeed);
+  info->processorVendor = released(info->processorVendor);
+  info->windowsName = released(info->windowsName);
+  info->servicePack = released(info->servicePack);
+  info->ProductId = released(info->ProductId);
+  info->ProductKey = released(info->ProductKey);
+  info->RegisteredOrganization = released(info->RegisteredOrganization);
+  info->RegisteredOwner = released(info->RegisteredOwner);
+  info->ipAddress = released(info->ipAddress);
+  info->computerName = released(info->computerName);
+  info->userName = released(info->userName);
 }
 
 }  // namespace quorix::hardware

@@ -129,13 +129,12 @@ int collectPrinterDetails(const SystemRoot& root, PrinterDetails** head) {
   if (head == nullptr) return 0;
   const std::vector<PrinterFacts> printers = root.services().listPrinters();
   PrinterDetails* first = nullptr;
-  PrinterDetails** tail = &first;
+  PrinterDetails* last = nullptr;
   int count = 0;
   for (const PrinterFacts& printer : printers) {
     auto* node = static_cast<PrinterDetails*>(allocateZeroed(sizeof(PrinterDetails)));
     if (node != nullptr) {
-      *tail = node;
-      tail = &node->next;
+      linkAtEnd(first, last, node);
     }
     const char* location = printerLocationText(printer.attributes);
     if (node != nullptr) {

@@ -156,9 +156,9 @@ int collectProcessorDetails(const SystemRoot& root, ProcessorDetails* details) {
 
 void releaseProcessorDetails(ProcessorDetails* details) {
   if (details == nullptr) return;
-  releaseAndNull(details->identifier);
-  releaseAndNull(details->speed);
-  releaseAndNull(details->vendor);
+  details->identifier = released(details->identifier);
+  details->speed = released(details->speed);
+  details->vendor = released(details->vendor);
 }
 
 }  // namespace quorix::hardware

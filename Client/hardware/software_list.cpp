@@ -70,12 +70,11 @@ void collectSoftwareInfo(const SystemRoot& root, SoftwareNode** head) {
   const std::vector<std::size_t> order = insertionOrder(keys);
 
   SoftwareNode* first = nullptr;
-  SoftwareNode** tail = &first;
+  SoftwareNode* last = nullptr;
   for (const std::size_t index : order) {
     auto* node = static_cast<SoftwareNode*>(allocateZeroed(sizeof(SoftwareNode)));
     if (node != nullptr) {
-      *tail = node;
-      tail = &node->next;
+      linkAtEnd(first, last, node);
       node->name = allocateText(packages[index]);
     }
     if (node == nullptr || node->name == nullptr) {

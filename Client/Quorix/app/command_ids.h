@@ -32,6 +32,8 @@ enum CommandId : int {
   ID_REMINDERS = 32829,
   ID_SHOW_NOTES = 32830,
   ID_APP_ABOUT = 57664,
+  ID_VIEW_TOOLBAR = 59392,
+  ID_VIEW_STATUS_BAR = 59393,
 };
 
 // The commands a double click on the tray icon may run; any other stored

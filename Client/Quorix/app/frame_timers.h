@@ -30,6 +30,8 @@ inline constexpr int kReminderCheckMs = 20'000;
 inline constexpr int kReminderRebuildMs = 1'800'000;
 inline constexpr int kReminderRebuildLateMs = 60'000;
 inline constexpr int kReminderCheckCatchupMs = 5'000;
+// How often the status bar's lock-key panes are brought up to date.
+inline constexpr int kKeyIndicatorPeriodMs = 500;
 
 // Starts and stops the frame's timers from any thread. The frame's own
 // implementation hands the request to its UI thread; tests record it.

@@ -6,12 +6,16 @@
 #include <QMdiSubWindow>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QStatusBar>
 #include <QThread>
+#include <QTimer>
 #include <QTimerEvent>
 #include <QToolBar>
 
@@ -47,6 +51,7 @@
 #include "Common/wire_codes.h"
 #include "Platform/file_io.h"
 #include "Platform/host_names.h"
+#include "Platform/keyboard_locks.h"
 
 namespace quorix::client {
 namespace {
@@ -249,6 +254,10 @@ void CMainFrame::buildMenusAndBars() {
   add(action, "&Quit", ID_QUIT);
   connect(action, &QMenu::aboutToShow, this, [this] { exportAction_->setEnabled(OnUpdateExport()); });
   QMenu* view = menuBar()->addMenu("&View");
+  QAction* showToolbar = view->addAction("&Toolbar", this, [this] { runCommand(ID_VIEW_TOOLBAR); });
+  QAction* showStatusBar = view->addAction("&Status Bar", this, [this] { runCommand(ID_VIEW_STATUS_BAR); });
+  showToolbar->setCheckable(true);
+  showStatusBar->setCheckable(true);
   add(view, "System &Information", ID_SYSTEM_INFORMATION);
   add(view, "&Licence", ID_LICENCE);
   add(view, "&Refresh\tF5", ID_REFRESH);
@@ -258,8 +267,8 @@ void CMainFrame::buildMenusAndBars() {
   add(menuBar()->addMenu("&Tools"), "&Message", ID_MESSAGE);
   add(menuBar()->addMenu("&Help"), "&About...", ID_ABOUT);
 
-  QToolBar* tools = addToolBar("Toolbar");
-  tools->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+  toolbar_ = addToolBar("Toolbar");
+  toolbar_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
   const struct {
     const char* text;
     int id;
@@ -268,17 +277,62 @@ void CMainFrame::buildMenusAndBars() {
                  {"Sys Info", ID_SYSTEM_INFO, widgets::IDB_MY_SYSTEM},
                  {"Licence", ID_LICENCE, widgets::IDB_QUERY},
                  {"Refresh", ID_REFRESH, widgets::IDB_MY_NETWORK}};
-  const std::uint32_t face = widgets::toColorRef(palette().color(QPalette::Window));
+  // A flat band without a gripper; buttons of 60 x 53 around 28 x 32 pictures.
+  toolbar_->setMovable(false);
+  toolbar_->setIconSize(widgets::kToolbarImageSize);
   for (const auto& b : buttons) {
-    tools->addAction(QIcon(widgets::mappedBitmap(b.picture, 0xC0C0C0, face)), b.text, this,
-                     [this, id = b.id] { runCommand(id); });
+    // The key grey becomes transparent, so the bar's own background shows.
+    QPixmap picture = widgets::toolbarBitmap(b.picture);
+    picture.setMask(picture.createMaskFromColor(QColor(0xC0, 0xC0, 0xC0)));
+    QAction* button = toolbar_->addAction(QIcon(picture), b.text, this, [this, id = b.id] { runCommand(id); });
+    if (QWidget* widget = toolbar_->widgetForAction(button)) widget->setFixedSize(60, 53);
   }
-  progress_ = new QProgressBar(this);
+  // The two bars' entries show whether each bar is shown.
+  connect(view, &QMenu::aboutToShow, this, [this, showToolbar, showStatusBar] {
+    showToolbar->setChecked(toolbar_->isVisibleTo(this));
+    showStatusBar->setChecked(statusBar()->isVisibleTo(this));
+  });
+  buildStatusBar();
+}
+
+// The status bar's five panes: the message pane, a pane as wide as 50 blanks
+// holding the progress control, and the CAP, NUM and SCRL indicators, which
+// show their text while the lock is on.
+void CMainFrame::buildStatusBar() {
+  QStatusBar* bar = statusBar();
+  const QFontMetrics metrics(bar->font());
+  auto* progressPane = new QWidget(bar);
+  progressPane->setFixedWidth(metrics.horizontalAdvance(QString(50, QLatin1Char(' '))));
+  auto* paneLayout = new QHBoxLayout(progressPane);
+  paneLayout->setContentsMargins(0, 0, 0, 0);
+  progress_ = new QProgressBar(progressPane);
   progress_->setRange(0, 10);
   progress_->setValue(0);
-  progress_->setMaximumWidth(120);
   progress_->setTextVisible(false);
-  statusBar()->addPermanentWidget(progress_);
+  paneLayout->addWidget(progress_);
+  bar->addPermanentWidget(progressPane);
+  const int indicatorWidth = metrics.horizontalAdvance(QStringLiteral("SCRL")) + 8;
+  for (QLabel*& indicator : keyIndicators_) {
+    indicator = new QLabel(bar);
+    indicator->setFixedWidth(indicatorWidth);
+    indicator->setAlignment(Qt::AlignCenter);
+    indicator->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    bar->addPermanentWidget(indicator);
+  }
+  auto* indicatorTimer = new QTimer(this);
+  connect(indicatorTimer, &QTimer::timeout, this, [this] {
+    if (isVisible()) UpdateKeyIndicators(platform::readKeyboardLocks());
+  });
+  indicatorTimer->start(kKeyIndicatorPeriodMs);
+  UpdateKeyIndicators(platform::readKeyboardLocks());
+}
+
+void CMainFrame::UpdateKeyIndicators(const platform::KeyboardLocks& locks) {
+  const bool on[] = {locks.caps, locks.num, locks.scroll};
+  const char* const texts[] = {"CAP", "NUM", "SCRL"};
+  for (std::size_t i = 0; i < keyIndicators_.size(); ++i) {
+    keyIndicators_[i]->setText(on[i] ? QString::fromLatin1(texts[i]) : QString());
+  }
 }
 
 void CMainFrame::registerCommands() {
@@ -291,6 +345,8 @@ void CMainFrame::registerCommands() {
          });
        }},
       {ID_HIDE_WINDOW, [this] { hide(); }},
+      {ID_VIEW_TOOLBAR, [this] { toolbar_->setVisible(!toolbar_->isVisibleTo(this)); }},
+      {ID_VIEW_STATUS_BAR, [this] { statusBar()->setVisible(!statusBar()->isVisibleTo(this)); }},
       {ID_ABOUT,
        [this] {
          runUnderFlag(aboutOpen_, [this] {

@@ -11,6 +11,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QSystemTrayIcon>
+#include <array>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -38,11 +39,14 @@
 #include "Client/Quorix/reminders/reminder_store.h"
 #include "Client/Quorix/reminders/windows/reminders_window_manager.h"
 #include "Platform/clock_change.h"
+#include "Platform/keyboard_locks.h"
 
 class QAction;
 class QMdiArea;
 class QMdiSubWindow;
+class QLabel;
 class QProgressBar;
+class QToolBar;
 class QSocketNotifier;
 
 namespace quorix::client {
@@ -92,6 +96,9 @@ class CMainFrame : public QMainWindow,
   int timerPeriod(int id) const;
   // Divides every timer period (tests only, to run watchdogs quickly).
   void setTimerDivisor(int divisor) { timerDivisor_ = divisor; }
+  // Shows the lock keys' state in the status bar's CAP, NUM and SCRL panes
+  // (the frame reads it twice a second while shown).
+  void UpdateKeyIndicators(const platform::KeyboardLocks& locks);
 
   // Rebuilds the list of reminders that fall due; a store that is not open
   // is reported once and opened again.
@@ -166,6 +173,7 @@ class CMainFrame : public QMainWindow,
   void showTrayMenu();
   void applyTrayState(int icon, const std::string& tooltip);
   void buildMenusAndBars();
+  void buildStatusBar();
   void registerCommands();
   void runUnderFlag(bool& flag, const std::function<void()>& tool);
   void onQuit();
@@ -203,6 +211,8 @@ class CMainFrame : public QMainWindow,
   bool firstMyNetwork_ = true;
   bool aboutOpen_ = false, systemInfoOpen_ = false, queryOpen_ = false, preferencesOpen_ = false;
   QProgressBar* progress_ = nullptr;
+  QToolBar* toolbar_ = nullptr;
+  std::array<QLabel*, 3> keyIndicators_{};  // CAP, NUM, SCRL
   bool progressRunning_ = false;
   QWidget* splash_ = nullptr;
 

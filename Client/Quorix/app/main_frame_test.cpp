@@ -4,10 +4,16 @@
 
 #include "Platform/testing/temp_folder.h"
 
+#include <QLabel>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QStatusBar>
 #include <QTest>
+#include <QToolBar>
 #include <QTimer>
 #include <filesystem>
 #include <thread>
+#include <tuple>
 
 #include "Client/Quorix/settings/client_log.h"
 #include "Client/Quorix/app/command_ids.h"
@@ -17,6 +23,7 @@
 #include "Client/Quorix/reminders/windows/alarm_window.h"
 #include "Client/Quorix/reminders/windows/reminders_frame.h"
 #include "Client/Quorix/widgets/qt_test_application.h"
+#include "Client/Quorix/widgets/screenshots.h"
 #include "Client/Quorix/widgets/window_message.h"
 #include "Common/wire_codes.h"
 
@@ -71,6 +78,66 @@ TEST_F(MainFrameTest, TrayMenuHasItsEntriesTextsAndSideBarInOrder) {
   const auto* pendrake = static_cast<const widgets::OwnerMenuTextItem*>(menu->itemOf(actions[2]));
   EXPECT_EQ(pendrake->pictureWidth, 12);
   EXPECT_EQ(pendrake->pictureHeight, 16);
+}
+
+TEST_F(MainFrameTest, ViewMenuShowsAndHidesTheBarsAndTheStatusBarHasItsFivePanes) {
+  QMenu* view = nullptr;
+  for (QAction* menu : frame_->menuBar()->actions()) {
+    if (menu->text() == "&View") view = menu->menu();
+  }
+  ASSERT_NE(view, nullptr);
+  QStringList texts;
+  for (QAction* entry : view->actions()) texts << entry->text();
+  EXPECT_EQ(texts, (QStringList{"&Toolbar", "&Status Bar", "System &Information", "&Licence", "&Refresh\tF5"}));
+
+  auto* toolbar = frame_->findChild<QToolBar*>();
+  ASSERT_NE(toolbar, nullptr);
+  EXPECT_FALSE(toolbar->isMovable());
+  EXPECT_EQ(toolbar->iconSize(), QSize(28, 32));
+  ASSERT_EQ(toolbar->actions().size(), 4);
+  for (QAction* button : toolbar->actions()) EXPECT_EQ(toolbar->widgetForAction(button)->size(), QSize(60, 53));
+  frame_->resize(640, 420);
+  frame_->show();
+  const struct {
+    int command;
+    QWidget* bar;
+  } bars[] = {{ID_VIEW_TOOLBAR, toolbar}, {ID_VIEW_STATUS_BAR, frame_->statusBar()}};
+  for (const auto& b : bars) {
+    SCOPED_TRACE(b.command);
+    EXPECT_TRUE(b.bar->isVisible());
+    frame_->runCommand(b.command);
+    EXPECT_FALSE(b.bar->isVisible());
+    // The menu entry shows the bar's state when the menu opens.
+    QMetaObject::invokeMethod(view, "aboutToShow");
+    const int entry = b.command == ID_VIEW_TOOLBAR ? 0 : 1;
+    EXPECT_FALSE(view->actions()[entry]->isChecked());
+    frame_->runCommand(b.command);
+    EXPECT_TRUE(b.bar->isVisible());
+    QMetaObject::invokeMethod(view, "aboutToShow");
+    EXPECT_TRUE(view->actions()[entry]->isChecked());
+  }
+
+  // Message pane, the progress pane as wide as 50 blanks, then CAP, NUM and
+  // SCRL, each showing its text only while its lock is on.
+  const QList<QLabel*> indicators = frame_->statusBar()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
+  ASSERT_EQ(indicators.size(), 3);
+  const auto shown = [&] {
+    QStringList out;
+    for (QLabel* label : indicators) out << label->text();
+    return out;
+  };
+  frame_->UpdateKeyIndicators({true, false, true});
+  EXPECT_EQ(shown(), (QStringList{"CAP", "", "SCRL"}));
+  frame_->UpdateKeyIndicators({false, true, false});
+  EXPECT_EQ(shown(), (QStringList{"", "NUM", ""}));
+  auto* progress = frame_->statusBar()->findChild<QProgressBar*>();
+  ASSERT_NE(progress, nullptr);
+  const int fiftyBlanks = QFontMetrics(frame_->statusBar()->font()).horizontalAdvance(QString(50, QLatin1Char(' ')));
+  EXPECT_EQ(progress->parentWidget()->width(), fiftyBlanks);
+  EXPECT_LT(progress->parentWidget()->geometry().right(), indicators.front()->geometry().left());
+  frame_->UpdateKeyIndicators({true, true, true});
+  EXPECT_TRUE(widgets::saveScreenshot(*frame_, "main_frame"));
+  frame_->hide();
 }
 
 TEST_F(MainFrameTest, MessagesSharingANumberReachTheirOwnHandlers) {
@@ -214,10 +281,29 @@ TEST_F(MainFrameTest, AboutShowsTheAboutBoxModally) {
   EXPECT_FALSE(frame_->anyModalToolOpen());
 }
 
+// Records the private messages that reach a window, before it handles them.
+class PrivateMessageRecorder : public QObject {
+ public:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (const auto* message = dynamic_cast<const PrivateMessageEvent*>(event)) {
+      seen.emplace_back(message->name(), message->lParam(), message->payload());
+    }
+    return false;
+  }
+  std::vector<std::tuple<PrivateMessage, std::intptr_t, std::vector<std::uint8_t>>> seen;
+};
+
 TEST_F(MainFrameTest, DeliveryReportCrossesToTheFrameWithItsPayload) {
+  PrivateMessageRecorder recorder;
+  frame_->installEventFilter(&recorder);
   std::thread([this] { frame_->deliveryReport({1, 2, 3}); }).join();
-  QCoreApplication::processEvents();  // handled and freed without a post office
-  SUCCEED();
+  EXPECT_TRUE(recorder.seen.empty());  // posted: nothing reaches the frame on the handler's thread
+  QCoreApplication::processEvents();
+  frame_->removeEventFilter(&recorder);
+  ASSERT_EQ(recorder.seen.size(), 1u);
+  EXPECT_EQ(std::get<0>(recorder.seen[0]), PrivateMessage::UM_DELIVERY_REPORT);
+  EXPECT_EQ(std::get<1>(recorder.seen[0]), 3);  // the payload's length
+  EXPECT_EQ(std::get<2>(recorder.seen[0]), (std::vector<std::uint8_t>{1, 2, 3}));
 }
 
 }  // namespace

@@ -44,8 +44,9 @@ bool receiveLengthPrefixed(const platform::Socket& socket, std::uint32_t cap, st
     LogError(texts.allocate, EMSGSIZE);
     return false;
   }
-  out.assign(length, 0);
-  const platform::NetStatus payload = platform::receiveExact(socket, out.data(), length, timeout);
+  // The payload takes memory only as its bytes arrive.
+  out.clear();
+  const platform::NetStatus payload = platform::receiveAppending(socket, length, timeout, out);
   if (!payload.ok()) {
     LogError(texts.receivePayload, errorOf(payload));
     out.clear();
@@ -63,9 +64,25 @@ void MessageSocketListener::start() { thread_ = std::thread([this] { run(); }); 
 
 void MessageSocketListener::stop() {
   wake_.raise();
+  {
+    // Taken so that a listener waiting for a free slot sees the wake-up.
+    std::lock_guard lock(mutex_);
+  }
+  changed_.notify_all();
   if (thread_.joinable()) thread_.join();
   std::unique_lock lock(mutex_);
   changed_.wait(lock, [this] { return handlersRunning_ == 0; });
+}
+
+int MessageSocketListener::handlersRunning() const {
+  std::lock_guard lock(mutex_);
+  return handlersRunning_;
+}
+
+bool MessageSocketListener::waitForFreeSlot() {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [this] { return handlersRunning_ < config_.maxConnections || wake_.raised(); });
+  return !wake_.raised();
 }
 
 std::uint16_t MessageSocketListener::boundPort(std::chrono::milliseconds wait) const {
@@ -105,6 +122,9 @@ void MessageSocketListener::run() {
   }
   changed_.notify_all();
   while (!wake_.raised()) {
+    // At the limit, further connections wait in the listener's queue until
+    // a handler ends.
+    if (!waitForFreeSlot()) break;
     const platform::WaitOutcome outcome = platform::waitReadable(listener.fd(), &wake_, std::chrono::milliseconds(-1));
     if (outcome == platform::WaitOutcome::Woken) break;
     platform::Socket connection;

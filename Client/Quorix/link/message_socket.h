@@ -7,8 +7,11 @@
 //   COPY_EXECUTE_APP   u32 length + copy-and-execute order, handed to the UI
 //   BACKUP_REQUEST     nothing; the backup companion is started
 // Every length is checked against a cap (and 0 refused) before anything is
-// allocated, and every read has a deadline, so a hostile or silent peer costs
-// one handler thread for at most that long and never the listener.
+// allocated, what a length announces takes memory only as its bytes
+// arrive, every read has a deadline, and at most maxConnections are served
+// at once (the next wait in the listener's queue), so a hostile or silent
+// peer costs one handler thread for at most that long and never the
+// listener or the client's memory.
 //
 // The listener never gives up: a failed set-up or accept is logged, waited
 // out and retried.
@@ -59,6 +62,7 @@ struct MessageSocketConfig {
   std::uint16_t port = 6504;      // 0 picks one (tests)
   std::chrono::milliseconds receiveTimeout{30'000};
   std::chrono::milliseconds retryDelay{5'000};
+  int maxConnections = 32;  // served at once
 };
 
 class MessageSocketListener {
@@ -74,7 +78,8 @@ class MessageSocketListener {
   void stop();
   // The bound port once listening, else 0; waits up to `wait` for it.
   std::uint16_t boundPort(std::chrono::milliseconds wait = std::chrono::milliseconds(0)) const;
-  // Connections served since start.
+  // Connections being served now.
+  int handlersRunning() const;
 
   // Serves one accepted connection (also what each handler thread runs).
   void MessageSocketHandler(platform::Socket socket);
@@ -83,6 +88,8 @@ class MessageSocketListener {
   void run();
   bool openListening(platform::Socket& listener);
   bool waitRetry();
+  // Waits until fewer than maxConnections are served; false when stopping.
+  bool waitForFreeSlot();
 
   MessageSocketConfig config_;
   MessageSink& sink_;
@@ -96,7 +103,8 @@ class MessageSocketListener {
 };
 
 // Reads the u32 length and then the payload, refusing 0 and anything above
-// cap. Returns false (and logs the matching text) when anything fails.
+// cap; the payload grows as its bytes arrive. Returns false (and logs the
+// matching text) when anything fails.
 struct LengthPrefixedTexts {
   const char* receiveLength;
   const char* allocate;

@@ -1,5 +1,7 @@
 #include "Client/Quorix/link/note_frame.h"
 
+#include <utility>
+
 #include "Common/note_frame.h"
 #include "Platform/tcp_stream.h"
 
@@ -14,11 +16,13 @@ NoteFrameResult receiveNoteFrame(const platform::Socket& socket, std::chrono::mi
   NoteBlock refused = NoteBlock::None;
   if (decodeNoteFrameLengths(head, prefix, refused) != DecodeError::None) return NoteFrameResult::OverCap;
   out.noteId = prefix.noteId;
-  out.envelope.assign(prefix.envelopeLength, 0);
-  out.header.assign(prefix.headerLength, 0);
-  out.body.assign(prefix.bodyLength, 0);
-  for (auto* block : {&out.envelope, &out.header, &out.body}) {
-    if (!block->empty() && !platform::receiveExact(socket, block->data(), block->size(), timeout).ok()) {
+  // Each block grows only as its bytes arrive: a sender that announces a
+  // large note and sends nothing costs next to nothing.
+  const std::pair<std::vector<std::uint8_t>*, std::uint32_t> blocks[] = {
+      {&out.envelope, prefix.envelopeLength}, {&out.header, prefix.headerLength}, {&out.body, prefix.bodyLength}};
+  for (const auto& [block, length] : blocks) {
+    block->clear();
+    if (length != 0 && !platform::receiveAppending(socket, length, timeout, *block).ok()) {
       return NoteFrameResult::ReceiveFailed;
     }
   }

@@ -1,7 +1,8 @@
 // Reading a note frame from the message socket: the note id, the lengths of
 // the envelope, header and body, then the three blocks. The prefix is
 // decoded by Common/note_frame.h, which checks each length against its cap
-// before anything is allocated; every read has a deadline.
+// before anything is allocated; the blocks then take memory only as their
+// bytes arrive. Every read has a deadline.
 #pragma once
 
 #include <chrono>

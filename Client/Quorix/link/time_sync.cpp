@@ -56,7 +56,7 @@ ZoneApply applyServerZone(std::span<const std::uint8_t> datagram, bool timeSync,
   ByteReader reader(datagram);
   TimeZoneInformation received;
   if (readTimeZoneInformation(reader, received) != DecodeError::None || !isValidRule(received.standardDate) ||
-      !isValidRule(received.daylightDate) || received.bias < -24 * 60 || received.bias > 24 * 60) {
+      !isValidRule(received.daylightDate) || !zoneBiasesInRange(received)) {
     return ZoneApply::BadFields;
   }
   ByteWriter local;

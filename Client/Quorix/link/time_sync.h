@@ -52,7 +52,8 @@ class SystemTimeZoneSetter final : public TimeZoneSetter {
 enum class ZoneApply { Disabled, WrongSize, BadFields, AlreadyEqual, Set, SetFailed, NoSetter };
 
 // Compares the received zone block with the local one byte for byte and sets
-// it when they differ.
+// it when they differ. A block whose biases, or the offsets they make, pass
+// a day, or whose rule dates are not dates, is refused (BadFields).
 ZoneApply applyServerZone(std::span<const std::uint8_t> datagram, bool timeSync, const platform::Clock& clock,
                           TimeZoneSetter* setter);
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace quorix::client {
 namespace {
 
@@ -95,6 +97,46 @@ TEST(ServerZone, IsSetOnlyWhenItDiffers) {
   EXPECT_EQ(applyServerZone(badBytes.bytes(), true, clock, &setter), ZoneApply::BadFields);
   EXPECT_EQ(setter.calls, 1);
 }
+
+struct HostileZone {
+  const char* name;
+  std::int32_t bias;
+  std::int32_t standardBias;
+  std::int32_t daylightBias;
+  ZoneApply expected;
+};
+
+class ServerZoneBiases : public ::testing::TestWithParam<HostileZone> {};
+
+TEST_P(ServerZoneBiases, AreRefusedWhenTheyOrTheirOffsetsPassADay) {
+  const HostileZone& c = GetParam();
+  platform::FakeClock clock(1'700'000'000, 3600, TimeZoneInformation{});
+  RecordingZoneSetter setter;
+  TimeZoneInformation zone;
+  zone.bias = c.bias;
+  zone.standardBias = c.standardBias;
+  zone.daylightBias = c.daylightBias;
+  setZoneName(zone.standardName, "XST");
+  ByteWriter bytes;
+  writeTimeZoneInformation(bytes, zone);
+  EXPECT_EQ(applyServerZone(bytes.bytes(), true, clock, &setter), c.expected);
+  EXPECT_EQ(setter.calls, c.expected == ZoneApply::Set ? 1 : 0);
+}
+
+constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+
+INSTANTIATE_TEST_SUITE_P(
+    Blocks, ServerZoneBiases,
+    ::testing::Values(HostileZone{"Ordinary", 300, 0, -60, ZoneApply::Set},
+                      HostileZone{"WholeDayEachWay", 1440, 0, -1440, ZoneApply::Set},
+                      HostileZone{"StandardBiasMin", 0, kMin, 0, ZoneApply::BadFields},
+                      HostileZone{"DaylightBiasMax", 0, 0, kMax, ZoneApply::BadFields},
+                      HostileZone{"SumOverflows", kMax, kMax, 0, ZoneApply::BadFields},
+                      HostileZone{"BiasMinNegated", kMin, 0, 0, ZoneApply::BadFields},
+                      HostileZone{"SumPastADay", 1440, 1, 0, ZoneApply::BadFields},
+                      HostileZone{"DaylightSumPastADay", -1000, 0, -441, ZoneApply::BadFields}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace quorix::client

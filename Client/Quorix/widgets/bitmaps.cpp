@@ -309,6 +309,23 @@ QPixmap loadBitmap(int id) {
   return QPixmap::fromImage(image);
 }
 
+QPixmap toolbarBitmap(int id) {
+  const QSize size = bitmapSize(id);
+  if (size.isEmpty()) return {};
+  // The picture is drawn in its own coordinates, scaled to fill the
+  // button's width and centred in its height, so it stays sharp.
+  QImage image(kToolbarImageSize, QImage::Format_RGB32);
+  image.fill(kKeyGrey);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  const qreal scale = qreal(kToolbarImageSize.width()) / size.width();
+  p.translate(0, (kToolbarImageSize.height() - size.height() * scale) / 2);
+  p.scale(scale, scale);
+  drawPicture(p, id, size.width(), size.height());
+  p.end();
+  return QPixmap::fromImage(image);
+}
+
 namespace {
 
 QPixmap replaceColour(QImage image, std::uint32_t from, std::uint32_t to) {

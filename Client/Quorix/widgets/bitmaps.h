@@ -43,6 +43,10 @@ QSize bitmapSize(int id);
 QPixmap mappedBitmap(int id, std::uint32_t from, std::uint32_t to);
 // The same for a picture already drawn; its transparency is kept.
 QPixmap mapColour(const QPixmap& picture, std::uint32_t from, std::uint32_t to);
+// A menu picture drawn again at the size of the main frame's toolbar
+// buttons (28 x 32), on grey 0xC0C0C0; a null pixmap for an unknown id.
+QPixmap toolbarBitmap(int id);
+inline constexpr QSize kToolbarImageSize{28, 32};
 // A tray icon (130, 151 or 320) at 16 and 32 pixels.
 QIcon trayIcon(int id);
 

@@ -23,8 +23,8 @@ RecordNeeds needsOfSteps(std::span<const FilterStep> steps) {
 // record cannot be read far enough.
 class MachineTester {
  public:
-  MachineTester(std::string_view folder, std::span<const FilterStep> steps)
-      : folder_(folder), steps_(steps), needs_(needsOfSteps(steps)) {}
+  MachineTester(std::string_view folder, std::span<const FilterStep> steps, std::string& skipped)
+      : folder_(folder), steps_(steps), needs_(needsOfSteps(steps)), skipped_(skipped) {}
 
   bool passes(std::string_view machine) {
     if (steps_.empty()) return true;
@@ -32,6 +32,7 @@ class MachineTester {
     if (ReadMachineRecordFile(folder_, machine, file_, errorNumber) != RecordFileResult::Ok) {
       // The first step is the member that opens the file first.
       ReportOpenFailure(steps_.front().member, machine, errorNumber);
+      skip(machine, kSkippedUnreadable);
       return false;
     }
     DecodeMachineRecord(file_.bytes(), needs_, record_);
@@ -43,6 +44,7 @@ class MachineTester {
           return false;
         case FilterOutcome::Unreadable:
           ReportUnreadableRecord(step.member, machine, ENODATA);
+          skip(machine, kSkippedDamaged);
           return false;
       }
     }
@@ -50,9 +52,17 @@ class MachineTester {
   }
 
  private:
+  void skip(std::string_view machine, const char* why) {
+    skipped_.append(machine);
+    skipped_.append(": ");
+    skipped_.append(why);
+    skipped_.push_back('\n');
+  }
+
   std::string_view folder_;
   std::span<const FilterStep> steps_;
   RecordNeeds needs_;
+  std::string& skipped_;
   RecordFileBuffer file_;
   MachineRecord record_;
 };
@@ -60,9 +70,10 @@ class MachineTester {
 }  // namespace
 
 void FilterMachineList(std::string_view folder, std::string_view machineList,
-                       std::span<const FilterStep> steps, std::string& out) {
+                       std::span<const FilterStep> steps, std::string& out, std::string& skipped) {
   out.clear();
-  MachineTester tester(folder, steps);
+  skipped.clear();
+  MachineTester tester(folder, steps, skipped);
   bool first = true;
   std::size_t position = 0;
   while (position < machineList.size()) {

@@ -26,9 +26,14 @@ namespace quorix::query {
 // Writes into `out` (replacing what it held) the names of the machines of
 // `machineList` that pass every step of `steps`, joined by ";" without a
 // trailing ";"; the empty text when none passes or the list is empty. With
-// no step every listed name passes and no file is read. Throws only
-// std::bad_alloc.
+// no step every listed name passes and no file is read. Into `skipped`
+// (replacing what it held) goes one line "<name>: <why>\n" per machine
+// whose record could not be read far enough. Throws only std::bad_alloc.
 void FilterMachineList(std::string_view folder, std::string_view machineList,
-                       std::span<const FilterStep> steps, std::string& out);
+                       std::span<const FilterStep> steps, std::string& out, std::string& skipped);
+
+// The reasons a skipped machine is listed with.
+inline constexpr const char* kSkippedUnreadable = "record file missing or unreadable";
+inline constexpr const char* kSkippedDamaged = "record file damaged";
 
 }  // namespace quorix::query

@@ -41,11 +41,13 @@ std::shared_ptr<const std::string> storedFolder() {
   return gFolder;
 }
 
-// The calling thread's last result.
+// The calling thread's last result, and the machines its query skipped.
 thread_local std::string tResult;
+thread_local std::string tSkipped;
 
 const char* evaluateQuery(const std::uint8_t* queryBuffer, std::uint32_t queryLength,
                           const char* machineList) {
+  tSkipped.clear();
   if (queryBuffer == nullptr || machineList == nullptr) {
     QUORIX_QUERY_REPORT("Query buffer or machine list missing", EINVAL);
     return nullptr;
@@ -66,7 +68,7 @@ const char* evaluateQuery(const std::uint8_t* queryBuffer, std::uint32_t queryLe
   // The list may be the text this thread returned last time, so the new
   // result is built aside and swapped in.
   std::string result;
-  FilterMachineList(*folder, machineList, steps, result);
+  FilterMachineList(*folder, machineList, steps, result, tSkipped);
   tResult.swap(result);
   return tResult.c_str();
 }
@@ -103,6 +105,8 @@ extern "C" const char* QuorixQueryMachineInfo(const std::uint8_t* queryBuffer, s
   }
   return nullptr;
 }
+
+extern "C" const char* QuorixQuerySkippedMachines(void) { return tSkipped.c_str(); }
 
 extern "C" int QuorixQueryCleanup(void) {
   std::lock_guard<std::mutex> lock(gFolderMutex);

@@ -49,6 +49,12 @@ QUORIXQUERY_API int QuorixQueryInitialize(const char* databaseFolder);
 QUORIXQUERY_API const char* QuorixQueryMachineInfo(const uint8_t* queryBuffer, uint32_t queryLength,
                                                    const char* machineList);
 
+/* The machines that the calling thread's last QuorixQueryMachineInfo left
+ * out because their record file was missing, unreadable or damaged: one
+ * line "<name>: <why>\n" each, in list order; "" when none was (or the
+ * thread has run no query). Valid until the thread's next query. */
+QUORIXQUERY_API const char* QuorixQuerySkippedMachines(void);
+
 /* Releases the stored folder; returns 0. Queries running at that moment
  * finish with the folder they started with; later ones fail until the next
  * QuorixQueryInitialize. */

@@ -11,15 +11,27 @@
 // SIGTERM, SIGINT and the control tool's exit run the Exit sequence without
 // its question; a start that must not go on (another server, no query
 // library) ends the program without any announcement.
+//
+// Once told to end, the program is gone within a second: the Exit sequence
+// announces the end, every thread is asked to stop, and whatever has not
+// finished a second after the signal (a delivery waiting on a silent
+// recipient, a mail server that does not answer) ends with the process, as
+// the threads of the program always have. Every store is written so that
+// an end at any moment leaves its last complete state.
 #include <QApplication>
 #include <QMetaObject>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "Platform/control_signals.h"
 #include "Platform/display.h"
 #include "Platform/instance_lock.h"
+#include "Platform/process.h"
 #include "Server/Windows/QuorixServer/admin/control_server.h"
 #include "Server/Windows/QuorixServer/core/fatal_exit.h"
 #include "Server/Windows/QuorixServer/core/message_boxes.h"
@@ -35,6 +47,35 @@ using namespace quorix::server;
 namespace platform = quorix::platform;
 
 constexpr const char* kInstanceName = "QuorixServer3_0_Instance";
+constexpr std::chrono::seconds kEndWithin{1};
+
+// Ends the process with status 0 unless finished() is called within the time.
+class EndDeadline {
+ public:
+  explicit EndDeadline(std::chrono::milliseconds within)
+      : thread_([this, within] {
+          std::unique_lock<std::mutex> lock(mutex_);
+          if (changed_.wait_for(lock, within, [this] { return finished_; })) return;
+          std::fflush(stderr);
+          platform::exitProcessNow(0);
+        }) {}
+  ~EndDeadline() { finished(); }
+
+  void finished() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      finished_ = true;
+    }
+    changed_.notify_all();
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool finished_ = false;
+  std::thread thread_;
+};
 
 // The desktop's application, or null when there is none: the toolkit falls
 // back to its offscreen platform when the named display cannot be reached.
@@ -82,7 +123,9 @@ int runHeadless() {
     }
   });
 
-  if (platform::waitForControlSignal() == platform::ControlSignal::EndRequested) {
+  const platform::ControlSignal signal = platform::waitForControlSignal();
+  EndDeadline deadline(kEndWithin);
+  if (signal == platform::ControlSignal::EndRequested) {
     // Another server, or no query library: leave without announcing anything.
     tray.DeleteTrayIcon();
     releaseInstanceLock(context);
@@ -92,6 +135,7 @@ int runHeadless() {
   }
   service.join();
   control.stop();
+  deadline.finished();
   return 0;
 }
 
@@ -120,11 +164,14 @@ int runWithTray(QApplication& app) {
     }
   });
   std::atomic<bool> loopEnded{false};
-  std::thread signalWaiter([&loopEnded, &exitFromOutside] {
+  // Armed by the signal, or by the end of the loop when the menu ended it.
+  std::unique_ptr<EndDeadline> deadline;
+  std::thread signalWaiter([&loopEnded, &exitFromOutside, &deadline] {
     for (;;) {
       const platform::ControlSignal signal = platform::waitForControlSignal();
       if (loopEnded.load()) return;
       if (signal != platform::ControlSignal::EndRequested) {
+        deadline = std::make_unique<EndDeadline>(kEndWithin);
         exitFromOutside();
         return;
       }
@@ -135,11 +182,13 @@ int runWithTray(QApplication& app) {
   loopEnded.store(true);
   platform::requestEnd();  // wakes the signal thread
   signalWaiter.join();
+  if (!deadline) deadline = std::make_unique<EndDeadline>(kEndWithin);
   control.stop();
   core.stop();
   service.join();
   context.tray = nullptr;
   context.timers = nullptr;
+  deadline->finished();
   return status;
 }
 

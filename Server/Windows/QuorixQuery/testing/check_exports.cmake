@@ -1,5 +1,5 @@
 # Fails unless LIBRARY's dynamic symbol table defines exactly the query
-# library's three C functions (the version node aside).
+# library's C functions (the version node aside).
 execute_process(COMMAND nm -D --defined-only ${LIBRARY}
                 OUTPUT_VARIABLE symbols RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
@@ -12,7 +12,7 @@ foreach(line ${names})
   list(APPEND found ${name})
 endforeach()
 list(SORT found)
-set(expected QuorixQueryCleanup QuorixQueryInitialize QuorixQueryMachineInfo)
+set(expected QuorixQueryCleanup QuorixQueryInitialize QuorixQueryMachineInfo QuorixQuerySkippedMachines)
 if(NOT found STREQUAL expected)
   message(FATAL_ERROR "exported symbols are [${found}], expected [${expected}]")
 endif()

@@ -173,7 +173,8 @@ class ServerUnreadableQueries : public ServerInProcess, public ::testing::WithPa
 TEST_P(ServerUnreadableQueries, AreAnsweredQueryFailed) {
   EXPECT_EQ(exchange(GetParam().request), (Bytes{0x10, 0x10}));
   EXPECT_NE(log("error.log").find(GetParam().errorLine), std::string::npos) << log("error.log");
-  EXPECT_NE(log("error.log").find("Unable to perform query"), std::string::npos) << log("error.log");
+  EXPECT_NE(log("error.log").find("\"PerformActionOnRequest\":Unable to perform query:127.0.0.1:"), std::string::npos)
+      << log("error.log");
   EXPECT_EQ(exchange(codeBytes(GETVERSION)), (Bytes{0x00, 0x01}));
 }
 

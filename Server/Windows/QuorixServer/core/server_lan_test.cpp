@@ -11,9 +11,11 @@
 #include <thread>
 
 #include "Common/byte_codec.h"
+#include "Common/note_frame.h"
 #include "Common/wire_codes.h"
 #include "Platform/datagram.h"
 #include "Platform/lan/lan_harness.h"
+#include "Platform/tcp_listener.h"
 #include "Platform/tcp_stream.h"
 #include "Platform/wake_signal.h"
 #include "Server/Windows/QuorixServer/testing/lan_server.h"
@@ -277,6 +279,38 @@ TEST_F(ServerOnLan, SigtermRunsTheExitSequence) {
   EXPECT_FALSE(receiveUntil(clientPort_, SERVERDOWN, 10s).empty());
   int status = -1;
   ASSERT_TRUE(server->waitForExit(10s, status));
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(logText(kServerPc, "server.log").find("WndProc:Server is DOWN - :"), std::string::npos);
+}
+
+TEST_F(ServerOnLan, SigtermEndsTheServerWithinASecondWhileADeliveryHangs) {
+  lan::LanProcess* server = startServer(kServerPc);
+  awaitReady();
+  // pc2's message socket takes connections into its queue and never reads
+  // them: a delivery to it waits for as long as its send time-out allows.
+  Socket silentRecipient = lan_->runIn("pc2", [] {
+    Socket listener;
+    EXPECT_TRUE(platform::openListener({platform::kAnyAddress, kClientTcpPort}, 5, listener).ok());
+    return listener;
+  });
+  ASSERT_TRUE(silentRecipient.valid());
+  NoteFrame note;
+  note.noteId = 1;
+  note.envelope.sender = "pc1";
+  note.envelope.to = "pc2";
+  note.body.assign(16u << 20, 'x');  // far more than the connection's buffers hold
+  ByteWriter request;
+  request.writeU16(MESSAGE);
+  ASSERT_TRUE(encodeNoteFrame(note, EnvelopeByteOrder::SenderForm, true, request));
+  Socket sender = connectFrom("pc1");
+  ASSERT_TRUE(platform::sendAll(sender, request.bytes().data(), request.size(), 10s).ok());
+  // The server is delivering once pc2's queue holds its connection.
+  ASSERT_EQ(platform::waitReadable(silentRecipient.fd(), nullptr, 10s), platform::WaitOutcome::Readable);
+  const auto signalled = std::chrono::steady_clock::now();
+  server->sendSignal(SIGTERM);
+  int status = -1;
+  ASSERT_TRUE(server->waitForExit(5s, status));
+  EXPECT_LT(std::chrono::steady_clock::now() - signalled, 1500ms);
   EXPECT_EQ(status, 0);
   EXPECT_NE(logText(kServerPc, "server.log").find("WndProc:Server is DOWN - :"), std::string::npos);
 }

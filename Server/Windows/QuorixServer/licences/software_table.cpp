@@ -1,9 +1,12 @@
 #include "Server/Windows/QuorixServer/licences/software_table.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
+#include <string_view>
 #include <vector>
 
 #include "Common/inventory_reader.h"
@@ -14,6 +17,7 @@
 #include "Server/Windows/QuorixServer/core/fatal_exit.h"
 #include "Server/Windows/QuorixServer/core/server_context.h"
 #include "Server/Windows/QuorixServer/machines/machine_record_fields.h"
+#include "Server/Windows/QuorixServer/licences/software_list_builder.h"
 #include "Server/Windows/QuorixServer/licences/text_case.h"
 
 namespace quorix::server {
@@ -32,8 +36,8 @@ void reportBuild(ServerContext& context, const char* message, const std::string&
 // names. The names are read up to the end of the record, not only as far
 // as the software item's own length reaches. A record that ends early is
 // logged; the names before the fault stay counted.
-void countRecordNames(ServerContext& context, const std::vector<std::uint8_t>& record, const std::string& path,
-                      const std::string& machine, SoftwareList& list) {
+void countRecordNames(ServerContext& context, std::span<const std::uint8_t> record, const std::string& path,
+                      const std::string& machine, SoftwareListBuilder& titles) {
   MachineRecordParts parts;
   if (splitMachineRecordFile(record, parts) != DecodeError::None) return;  // an empty record has nothing to count
   const InventoryItems items = locateInventoryItems(parts.afterLength);
@@ -44,21 +48,71 @@ void countRecordNames(ServerContext& context, const std::vector<std::uint8_t>& r
     reportBuild(context, "Unexpected end of file encountered", path, EILSEQ);
     return;
   }
+  std::string_view name;  // a view into the record: nothing is copied but a new title
   for (std::uint16_t i = 0; i < names; ++i) {
-    std::string name;
     if (in.readProgram(name) != DecodeError::None) {
       reportBuild(context, "Unexpected end of file encountered", path, EILSEQ);
       return;
     }
-    InsertToSoftwareList(list, name, machine);
+    titles.add(name, machine);
   }
+}
+
+// Reads a record file into buffer, up to its size: size is what the file
+// held, buffer.size() when it holds more.
+platform::FileStatus readRecord(const std::string& path, std::vector<std::uint8_t>& buffer, std::size_t& size) {
+  platform::File file;
+  if (const platform::FileStatus opened = platform::openFile(path, platform::OpenMode::Read, file); !opened.ok()) {
+    return opened;
+  }
+  return file.readUpTo(0, buffer.data(), buffer.size(), size);
+}
+
+// Reads every record of the folder, one at a time, into titles. 0, or
+// 0xFFFE when an entry cannot be read as a file or the server stops.
+std::uint32_t countFolder(ServerContext& context, const std::string& databasePath, SoftwareListBuilder& titles) {
+  std::vector<std::string> names;
+  if (const platform::FileStatus listed = platform::listFolderNames(databasePath, names); !listed.ok()) {
+    // A folder that cannot be listed counts as empty.
+    reportBuild(context, "_findfirst failed to get database files", databasePath, listed.error);
+    return 0;
+  }
+  const std::string prefix = databasePath.empty() || databasePath.back() == '/' ? databasePath : databasePath + "/";
+  // One buffer for every record, a byte longer than the longest allowed so
+  // that a longer file shows.
+  std::vector<std::uint8_t> buffer(kMaxMachineRecordFileBytes + 1);
+  for (const std::string& entryName : names) {
+    // A server going down gives up the table rather than keep its stop waiting.
+    if (context.state.stopping()) return kResultError;
+    const std::string path = prefix + entryName;
+    std::size_t size = 0;
+    const platform::FileStatus read = readRecord(path, buffer, size);
+    if (!read.ok()) {
+      // A subfolder or an unreadable file ends the whole build.
+      reportBuild(context, "Unable to open database file", path, read.error != 0 ? read.error : EISDIR);
+      return kResultError;
+    }
+    if (size > kMaxMachineRecordFileBytes) {
+      reportBuild(context, "Error reading database file", path, EFBIG);
+      continue;
+    }
+    // The record is read once: its computer name and its software names
+    // come from the same bytes.
+    const std::span<const std::uint8_t> record(buffer.data(), size);
+    std::optional<std::string> computerName;
+    const bool named = GetInfoFromRecordBytes(context, path, record, computerName, SYSINFO_COMPUTER_NAME) == 0 &&
+                       computerName.has_value();
+    countRecordNames(context, record, path, named ? *computerName : entryName, titles);
+  }
+  return 0;
 }
 
 }  // namespace
 
 void InsertToSoftwareList(SoftwareList& list, const std::string& name, const std::string& machine) {
-  auto place = list.begin();
-  while (place != list.end() && compareNoCase(place->name, name) < 0) ++place;
+  const auto place = std::lower_bound(list.begin(), list.end(), name, [](const SwNode& node, const std::string& n) {
+    return compareNoCase(node.name, n) < 0;
+  });
   if (place != list.end() && equalsNoCase(place->name, name)) {
     ++place->installations;
     place->pcs += machine + ";";
@@ -73,34 +127,10 @@ void InsertToSoftwareList(SoftwareList& list, const std::string& name, const std
 
 std::uint32_t BuildSoftwareInfoList(ServerContext& context, const std::string& databasePath, SoftwareList& list) {
   std::lock_guard<std::recursive_mutex> lock(context.locks.machineDatabase);
-  std::vector<std::string> names;
-  if (const platform::FileStatus listed = platform::listFolderNames(databasePath, names); !listed.ok()) {
-    // A folder that cannot be listed counts as empty.
-    reportBuild(context, "_findfirst failed to get database files", databasePath, listed.error);
-    return 0;
-  }
-  const std::string prefix = databasePath.empty() || databasePath.back() == '/' ? databasePath : databasePath + "/";
-  for (const std::string& entryName : names) {
-    const std::string path = prefix + entryName;
-    std::vector<std::uint8_t> record;
-    const platform::FileStatus read = platform::readWholeFile(path, kMaxMachineRecordFileBytes, record);
-    if (read.code == platform::FileCode::TooLarge) {
-      reportBuild(context, "Error reading database file", path, EFBIG);
-      continue;
-    }
-    if (!read.ok()) {
-      // A subfolder or an unreadable file ends the whole build.
-      reportBuild(context, "Unable to open database file", path, read.error != 0 ? read.error : EISDIR);
-      return kResultError;
-    }
-    std::optional<std::string> computerName;
-    std::string machine = entryName;
-    if (GetInfoFromBuffer(context, path, computerName, SYSINFO_COMPUTER_NAME) == 0 && computerName) {
-      machine = *computerName;
-    }
-    countRecordNames(context, record, path, machine, list);
-  }
-  return 0;
+  SoftwareListBuilder titles(std::move(list));
+  const std::uint32_t result = countFolder(context, databasePath, titles);
+  list = titles.finish();
+  return result;
 }
 
 std::uint32_t RefreshSoftwareTable(

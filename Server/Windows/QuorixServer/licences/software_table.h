@@ -17,15 +17,18 @@ namespace quorix::server {
 
 struct ServerContext;
 
-// Adds one occurrence: to the title that equals name without case (its
-// installations + 1, machine + ";" to its PCs), or as a new title at its
-// sorted place with installations 1.
+// Adds one occurrence to a list in order: to the title that equals name
+// without case (its installations + 1, machine + ";" to its PCs), or as a
+// new title at its sorted place with installations 1. For one insertion;
+// a whole build goes through SoftwareListBuilder.
 void InsertToSoftwareList(SoftwareList& list, const std::string& name, const std::string& machine);
 
 // Adds every software name of every machine record file in databasePath,
-// in listing order. 0; 0xFFFE when an entry of the folder cannot be read
-// as a file (logged; the list then holds what was counted so far). A
-// record that is malformed is logged and counted up to the fault.
+// in listing order, to the titles already in list (SoftwareListBuilder).
+// Each record is read once, one at a time. 0; 0xFFFE when an entry of the
+// folder cannot be read as a file (logged), or when the server begins to
+// stop (checked between records); the list then holds what was counted so
+// far. A record that is malformed is logged and counted up to the fault.
 std::uint32_t BuildSoftwareInfoList(ServerContext& context, const std::string& databasePath, SoftwareList& list);
 
 // The refresh: loads swinfo, recounts, writes swinfo and hands the list and

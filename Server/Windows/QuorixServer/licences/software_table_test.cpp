@@ -2,10 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <random>
+#include <thread>
+
+#include "Server/Windows/QuorixServer/licences/software_list_builder.h"
+#include "Server/Windows/QuorixServer/licences/text_case.h"
 
 #include "Common/byte_codec.h"
 #include "Common/wire_codes.h"
+#include "Platform/testing/eventually.h"
 #include "Server/Windows/QuorixServer/testing/server_test_support.h"
 #include "Server/Windows/QuorixServer/licences/software_test_support.h"
 #include "Server/Windows/QuorixServer/licences/swinfo_file.h"
@@ -56,6 +64,151 @@ TEST_F(SoftwareTable, InsertKeepsCaselessOrderAndCountsEveryOccurrence) {
   EXPECT_EQ(list[0].pcs, "pc1;pc2;pc2;");
   EXPECT_EQ(list[1].name, "Beta");
   EXPECT_EQ(list[2].name, "Zeta");
+}
+
+struct BuilderCase {
+  const char* name;
+  SoftwareList stored;
+  std::vector<std::pair<std::string, std::string>> occurrences;  // title, machine
+};
+
+SwNode storedTitle(const char* name, std::uint8_t flag = 0, std::uint32_t licences = 0) {
+  SwNode node;
+  node.name = name;
+  node.alertFlag = flag;
+  node.licences = licences;
+  return node;
+}
+
+TEST(SoftwareListBuilder, GivesTheListOfOneByOneInsertion) {
+  const BuilderCase cases[] = {
+      {"Empty", {}, {}},
+      {"StoredOnly", {storedTitle("alpha", 1, 4), storedTitle("Beta")}, {}},
+      {"NewOnlyWithCaseVariants",
+       {},
+       {{"Zeta", "pc1"}, {"alpha", "pc1"}, {"ALPHA", "pc2"}, {"Beta", "pc2"}, {"alpha", "pc2"}}},
+      {"StoredSpellingWins", {storedTitle("Editor", 1, 3)}, {{"EDITOR", "pc1"}, {"editor", "pc2"}, {"Aa", "pc1"}}},
+      {"TwoStoredOfOneNameFirstTakesAll", {storedTitle("Tool"), storedTitle("tool")}, {{"TOOL", "pc1"}}},
+      {"NonLettersAndHighBytes",
+       {storedTitle("_x")},
+       {{"[y]", "pc1"}, {"\xE9t\xE9", "pc1"}, {"Z", "pc2"}, {"z", "pc3"}, {"", "pc1"}, {"_X", "pc2"}}},
+  };
+  for (const BuilderCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    SoftwareList expected = c.stored;
+    SoftwareListBuilder builder(c.stored);
+    for (const auto& [title, machine] : c.occurrences) {
+      InsertToSoftwareList(expected, title, machine);
+      builder.add(title, machine);
+    }
+    EXPECT_EQ(encodeSoftwareInfo(builder.finish()), encodeSoftwareInfo(expected));
+  }
+}
+
+TEST(SoftwareListBuilder, ManyRandomTitlesGiveTheSameBytes) {
+  std::mt19937 random(7);
+  const char letters[] = "aAbBcC_[z";
+  const auto randomTitle = [&] {
+    std::string title(1 + random() % 4, 'a');
+    for (char& c : title) c = letters[random() % (sizeof letters - 1)];
+    return title;
+  };
+  SoftwareList stored;
+  for (int i = 0; i < 40; ++i) InsertToSoftwareList(stored, randomTitle(), "old");
+  for (SwNode& node : stored) {
+    node.installations = 0;
+    node.pcs.clear();
+    node.licences = static_cast<std::uint32_t>(random() % 9);
+  }
+  SoftwareList expected = stored;
+  SoftwareListBuilder builder(stored);
+  for (int i = 0; i < 3000; ++i) {
+    const std::string title = randomTitle();
+    const std::string machine = "pc" + std::to_string(random() % 50);
+    InsertToSoftwareList(expected, title, machine);
+    builder.add(title, machine);
+  }
+  EXPECT_EQ(encodeSoftwareInfo(builder.finish()), encodeSoftwareInfo(expected));
+}
+
+TEST(SoftwareListBuilder, EveryByteFoldsAsTheComparisonDoes) {
+  // Names of one byte, and of nine bytes with the byte past the first word,
+  // in both cases where the byte has one.
+  SoftwareList expected;
+  SoftwareListBuilder builder({});
+  for (int b = 1; b < 256; ++b) {
+    for (const std::string& prefix : {std::string(), std::string("Abcdefgh")}) {
+      for (int variant : {b, b ^ 0x20}) {
+        const std::string name = prefix + static_cast<char>(variant);
+        InsertToSoftwareList(expected, name, "pc");
+        builder.add(name, "pc");
+      }
+    }
+  }
+  EXPECT_EQ(encodeSoftwareInfo(builder.finish()), encodeSoftwareInfo(expected));
+}
+
+TEST(SoftwareListBuilder, AStoredTableOutOfOrderIsPutInOrder) {
+  SoftwareListBuilder builder({storedTitle("beta"), storedTitle("Alpha", 1)});
+  builder.add("BETA", "pc1");
+  const SoftwareList list = builder.finish();
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0].name, "Alpha");
+  EXPECT_EQ(list[0].alertFlag, 1);
+  EXPECT_EQ(list[1].pcs, "pc1;");
+}
+
+TEST_F(SoftwareTable, AStopBetweenRecordsAbandonsTheRefreshAndKeepsTheTable) {
+  addMachine("pc1", {"Editor"});
+  const SoftwareList before = refresh();
+  const std::string stored = readText(softwareInfoFilePath(context()));
+  addMachine("pc2", {"Viewer"});
+  context().state.beginStopping();
+  bool stepRan = false;
+  EXPECT_EQ(RefreshSoftwareTable(context(), [&](const SoftwareList&, const std::vector<std::uint8_t>&) {
+              stepRan = true;
+              return true;
+            }),
+            kResultError);
+  EXPECT_FALSE(stepRan);
+  EXPECT_EQ(readText(softwareInfoFilePath(context())), stored);
+  EXPECT_EQ(before.size(), 1u);
+}
+
+TEST_F(SoftwareTable, AStopDuringALongBuildEndsItAtOnceAndKeepsTheTable) {
+  addMachine("pc0", {"Editor"});
+  refresh();
+  const std::string stored = readText(softwareInfoFilePath(context()));
+  std::vector<std::string> titles;
+  for (int i = 0; i < 150; ++i) titles.push_back("Program Title " + std::to_string(i));
+  const std::string record = recordBytes(titles);
+  for (int pc = 1; pc <= 3000; ++pc) writeText(context().settings.current().databasePath + "/pc" + std::to_string(pc), record);
+
+  std::atomic<std::uint32_t> result{0};
+  std::atomic<bool> stepRan{false};
+  std::thread refresher([&] {
+    result = RefreshSoftwareTable(context(), [&](const SoftwareList&, const std::vector<std::uint8_t>&) {
+      stepRan = true;
+      return true;
+    });
+  });
+  // The build holds the machine database's lock while it reads the records.
+  std::recursive_mutex& database = context().locks.machineDatabase;
+  const bool building = quorix::testing::eventually(
+      [&] {
+        if (!database.try_lock()) return true;
+        database.unlock();
+        return false;
+      },
+      std::chrono::seconds(10), std::chrono::milliseconds(0));
+  const auto stopped = std::chrono::steady_clock::now();
+  context().state.beginStopping();
+  refresher.join();
+  ASSERT_TRUE(building);
+  EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::milliseconds(500));
+  EXPECT_EQ(result.load(), kResultError);
+  EXPECT_FALSE(stepRan.load());
+  EXPECT_EQ(readText(softwareInfoFilePath(context())), stored);
 }
 
 TEST_F(SoftwareTable, NothingToCountIsAFailureAndWritesNothing) {

@@ -37,6 +37,8 @@ bool isLicenceViolation(const SwNode& title) {
 std::uint32_t IsAlertLimitExceeded(ServerContext& context, const SoftwareList& list, std::uint32_t onlyNew,
                                    const AlertWays& ways) {
   for (const SwNode& title : list) {
+    // Each report may wait on a mail server: a stopping server sends no more.
+    if (context.state.stopping()) break;
     if (!isLicenceViolation(title)) continue;
     AlertRecord record;
     record.title = title.name;

@@ -40,7 +40,8 @@ std::uint32_t violationCheckArgument(const SystemTime& local);
 bool isLicenceViolation(const SwNode& title);
 
 // The check proper, over the titles in list order. Failures of single
-// titles are logged and never stop the check. Returns 0.
+// titles are logged and never stop the check; a server that begins to stop
+// does (between titles). Returns 0.
 std::uint32_t IsAlertLimitExceeded(ServerContext& context, const SoftwareList& list, std::uint32_t onlyNew,
                                    const AlertWays& ways);
 

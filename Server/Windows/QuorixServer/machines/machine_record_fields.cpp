@@ -46,6 +46,13 @@ std::uint32_t GetInfoFromBuffer(ServerContext& context, const std::string& path,
   std::vector<std::uint8_t> bytes;
   const platform::FileStatus read = platform::readFilePrefix(path, kMaxMachineRecordFileBytes, bytes);
   if (!read.ok()) return 0xFF;
+  return GetInfoFromRecordBytes(context, path, bytes, text, selector);
+}
+
+std::uint32_t GetInfoFromRecordBytes(ServerContext& context, const std::string& path,
+                                     std::span<const std::uint8_t> bytes, std::optional<std::string>& text,
+                                     std::uint16_t selector) {
+  text.reset();
   // The record's length, the item count and the whole hardware item; the
   // length is not checked against the bytes that follow it.
   MachineRecordParts record;

@@ -28,6 +28,12 @@ inline constexpr std::uint16_t SYSINFO_IP_ADDRESS = 0x5003;     // hardware fiel
 std::uint32_t GetInfoFromBuffer(ServerContext& context, const std::string& path, std::optional<std::string>& text,
                                 std::uint16_t selector);
 
+// As GetInfoFromBuffer, over the record's bytes already read from path (for
+// a reader that needs more of the record than one field).
+std::uint32_t GetInfoFromRecordBytes(ServerContext& context, const std::string& path,
+                                     std::span<const std::uint8_t> bytes, std::optional<std::string>& text,
+                                     std::uint16_t selector);
+
 // The field walk over the hardware item. False when a field runs past the
 // item; true with text (nullopt for an unknown selector) otherwise.
 bool ParseThroughBuffer(std::span<const std::uint8_t> hardware, std::optional<std::string>& text,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string_view>
 #include <vector>
 
 #include "Common/wire_codes.h"
@@ -16,6 +17,21 @@ namespace quorix::server {
 namespace {
 
 constexpr const char* kFunction = "QuorixQueryDatabase";
+
+// server.log: one line per machine the query left out because its record
+// could not be read ("<name>: <why>" lines from the query library).
+void logSkippedMachines(ServerContext& context, const TcpRequest& request, std::string_view skipped) {
+  while (!skipped.empty()) {
+    const std::size_t end = skipped.find('\n');
+    const std::string_view line = skipped.substr(0, end);
+    skipped = end == std::string_view::npos ? std::string_view() : skipped.substr(end + 1);
+    const std::size_t colon = line.find(": ");
+    if (colon == std::string_view::npos) continue;
+    WriteMsgLog(context, EventLog::Server, kFunction,
+                "Machine " + std::string(line.substr(0, colon)) + " skipped by the query of " + request.peerText +
+                    ": " + std::string(line.substr(colon + 2)) + "\n");
+  }
+}
 
 }  // namespace
 
@@ -56,6 +72,7 @@ int QuorixQueryDatabase(ServerContext& context, const std::vector<std::uint8_t>&
 
   const char* matched = QuorixQueryMachineInfo(queryBuffer.data(), static_cast<std::uint32_t>(queryBuffer.size()),
                                                machineList.c_str());
+  logSkippedMachines(context, request, QuorixQuerySkippedMachines());
   if (!matched) {
     WriteErrorLog(context, quotedFunction(kFunction), "Error in Query", request.peerText, 0);
     return 1;

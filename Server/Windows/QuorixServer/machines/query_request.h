@@ -22,7 +22,8 @@ bool CutMachineListToFit(std::string& machineList, std::size_t maxBytes);
 
 // Lists the database folder, runs the query through the query library and
 // fills result with the matching names, cut to fit the reply's u16 length
-// (the cut is logged). 0 when the query ran; 1 when it failed (logged), and
+// (the cut is logged). Each machine the query left out because its record
+// is missing or damaged gets a line in server.log. 0 when the query ran; 1 when it failed (logged), and
 // the caller answers QUERY_FAILED.
 int QuorixQueryDatabase(ServerContext& context, const std::vector<std::uint8_t>& queryBuffer, const TcpRequest& request,
                         std::string& result);

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "Server/Windows/QuorixQuery/quorixquerywrapper.h"
 #include "Server/Windows/QuorixQuery/testing/machine_fixture.h"
 #include "Server/Windows/QuorixServer/core/server_context.h"
 #include "Server/Windows/QuorixServer/requests/tcp_request.h"
+#include "Server/Windows/QuorixServer/testing/server_test_support.h"
 
 namespace quorix::server {
 namespace {
@@ -50,18 +53,22 @@ TEST(CutMachineListToFit, KeepsOnlyWholeNames) {
 class QueryDatabase : public ::testing::Test {
  protected:
   void SetUp() override {
-    context_.settings.update([&](ServerSettings& settings) { settings.databasePath = folder_.path() + "/"; });
+    logs_ = server_.useLogFolder();
+    context().settings.update([&](ServerSettings& settings) { settings.databasePath = folder_.path() + "/"; });
     ASSERT_EQ(QuorixQueryInitialize((folder_.path() + "/").c_str()), 0);
   }
   void TearDown() override { QuorixQueryCleanup(); }
 
   int run(const QuerySpec& query, std::string& result) {
     TcpRequest request(platform::Socket(), 0x7F000001, std::chrono::milliseconds(1000));
-    return QuorixQueryDatabase(context_, query::testing::BuildQueryBuffer(query), request, result);
+    return QuorixQueryDatabase(context(), query::testing::BuildQueryBuffer(query), request, result);
   }
+  ServerContext& context() { return server_.context(); }
 
+  // The server's own files (logs included) stay in its test folder.
+  ServerTestFolder server_;
+  std::string logs_;
   TempFolder folder_;
-  ServerContext context_;
 };
 
 TEST_F(QueryDatabase, EmptyFolderFailsTheQuery) {
@@ -84,6 +91,28 @@ TEST_F(QueryDatabase, MatchingMachinesAreReturned) {
   query.memoryMb = "64";
   ASSERT_EQ(run(query, result), 0);
   EXPECT_EQ(result, "");
+}
+
+TEST_F(QueryDatabase, MachinesWhoseRecordCannotBeReadAreSkippedAndLogged) {
+  MachineSpec big;
+  big.memoryMb = 512;
+  ASSERT_TRUE(WriteMachine(folder_, "alpha", big));
+  ASSERT_TRUE(folder_.writeFile("beta", {1, 0, 7}));
+  std::filesystem::create_directories(folder_.path() + "/gamma");
+  QuerySpec query;
+  query.memoryMb = "512";
+  std::string result;
+  ASSERT_EQ(run(query, result), 0);
+  EXPECT_EQ(result, "alpha");
+  const std::string log = readText(logs_ + "server.log");
+  EXPECT_NE(log.find("QuorixQueryDatabase:Machine beta skipped by the query of 127.0.0.1: record file damaged\n:"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("QuorixQueryDatabase:Machine gamma skipped by the query of 127.0.0.1: record file missing or "
+                     "unreadable\n:"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("alpha"), std::string::npos);
 }
 
 TEST_F(QueryDatabase, ResultLongerThanTheReplyAllowsIsCutAtAWholeName) {

@@ -22,8 +22,9 @@ struct MessageRecord {
   std::string third;
   std::vector<std::uint8_t> header;  // the header block, never looked into
   std::uint32_t bodyLength = 0;
-  // The body file's name in the store folder. Records written by earlier
-  // servers hold a full path; only its last element is used.
+  // The body file's full path in the store folder. Only its last element
+  // is used to find the file, so a record that holds the name alone, or the
+  // path of a server folder since moved, finds it too.
   std::string bodyPath;
   std::string failedTo;           // names not reached, each followed by ";"
   std::string failedCc;

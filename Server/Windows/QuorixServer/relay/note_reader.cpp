@@ -37,7 +37,7 @@ bool receiveBlock(TcpRequest& request, std::uint32_t count, std::vector<std::uin
 
 }  // namespace
 
-int RecvDataBuffer(ServerContext& context, TcpRequest& request, std::uint32_t bodyLength, std::string& bodyName) {
+int RecvDataBuffer(ServerContext& context, TcpRequest& request, std::uint32_t bodyLength, std::string& bodyPath) {
   constexpr const char* kFunction = "RecvDataBuffer";
   platform::File file;
   std::string name;
@@ -46,8 +46,7 @@ int RecvDataBuffer(ServerContext& context, TcpRequest& request, std::uint32_t bo
     WriteErrorLog(context, quotedFunction(kFunction), "Unable to open file for writing data buffer", "", created.error);
     return 1;
   }
-  std::string path;
-  bodyFilePath(context, name, path);
+  const std::string path = bodyFileOf(context, name);
   std::vector<std::uint8_t> piece(std::min<std::size_t>(kBodyPieceSize, bodyLength));
   std::uint32_t left = bodyLength;
   const char* failure = nullptr;
@@ -68,17 +67,31 @@ int RecvDataBuffer(ServerContext& context, TcpRequest& request, std::uint32_t bo
     }
     left -= static_cast<std::uint32_t>(size);
   }
+  // The body is on disk, and its name in the folder, before anything can
+  // refer to it: a store record synced after it never names a lost body.
+  if (!failure) {
+    if (const platform::FileStatus synced = file.sync(); !synced.ok()) {
+      failure = "Unable to write data buffer to file";
+      error = synced.error;
+    }
+  }
   const platform::FileStatus closed = file.close();
   if (!failure && !closed.ok()) {
     failure = "Unable to write data buffer to file";
     error = closed.error;
+  }
+  if (!failure) {
+    if (const platform::FileStatus named = platform::syncParentFolder(path); !named.ok()) {
+      failure = "Unable to write data buffer to file";
+      error = named.error;
+    }
   }
   if (failure) {
     (void)platform::removeFile(path);
     ReportFailure(context, kFunction, failure, request.peerText, kSeverityAbandon, error);
     return 1;
   }
-  bodyName = std::move(name);
+  bodyPath = path;
   return 0;
 }
 

@@ -6,7 +6,8 @@
 // any file is made; a note over a cap, or one whose envelope fields run past
 // the envelope, is refused (logged, severity 19) and the server goes on. The
 // body never sits whole in memory: it streams into a new body file of the
-// store folder through one buffer of 65,535 bytes.
+// store folder through one buffer of 65,535 bytes, and is synced to disk
+// before the note goes on.
 #pragma once
 
 #include <cstdint>
@@ -27,8 +28,9 @@ inline constexpr std::size_t kBodyPieceSize = 65'535;
 // is deleted and the record is left as it was.
 int ReadDataToMessageRecord(ServerContext& context, TcpRequest& request, MessageRecord& record);
 
-// Receives bodyLength bytes into the new body file; 0 and the file's name
-// when the file holds the whole body, 1 otherwise (the file is deleted).
-int RecvDataBuffer(ServerContext& context, TcpRequest& request, std::uint32_t bodyLength, std::string& bodyName);
+// Receives bodyLength bytes into the new body file and syncs it and its
+// name to disk; 0 and the file's full path when the file holds the whole
+// body, 1 otherwise (the file is deleted).
+int RecvDataBuffer(ServerContext& context, TcpRequest& request, std::uint32_t bodyLength, std::string& bodyPath);
 
 }  // namespace quorix::server

@@ -63,6 +63,15 @@ int ProcessMessage(ServerContext& context, TcpRequest& request) {
   MessageRecord record;
   if (ReadDataToMessageRecord(context, request, record) != 0) return 1;
   MessageQueue& queue = context.notes;
+  // The queue is left empty however the dispatch ends: a note whose relay
+  // was cut short by an exception is not relayed again with the next one.
+  struct EmptiedAtEnd {
+    MessageQueue& queue;
+    ~EmptiedAtEnd() {
+      while (queue.ReleaseQueueEntry() == 0) {
+      }
+    }
+  } emptied{queue};
   queue.AddToMessageQueue(std::move(record));
   MessageDispatcher(context, queue);
   return 0;

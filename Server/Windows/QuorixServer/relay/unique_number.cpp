@@ -3,9 +3,12 @@
 #include <ctime>
 
 #include "Platform/local_calendar.h"
+#include "Platform/process.h"
 #include "Server/Windows/QuorixServer/core/server_context.h"
 
 namespace quorix::server {
+
+UniqueNumbers::UniqueNumbers() : state_(platform::unpredictableNumber()) {}
 
 int UniqueNumbers::next() {
   std::lock_guard<std::mutex> lock(mutex_);

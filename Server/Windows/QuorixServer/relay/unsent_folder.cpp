@@ -18,12 +18,24 @@ std::string receiptStorePath(ServerContext& context) { return platform::joinPath
 
 platform::FileStatus makeUnsentFolder(ServerContext& context) { return platform::makeFolders(unsentFolder(context)); }
 
-bool bodyFilePath(ServerContext& context, const std::string& stored, std::string& path) {
+std::string bodyFileName(const std::string& stored) {
   const std::size_t cut = stored.find_last_of("/\\");
-  const std::string name = cut == std::string::npos ? stored : stored.substr(cut + 1);
+  return cut == std::string::npos ? stored : stored.substr(cut + 1);
+}
+
+bool bodyFilePath(ServerContext& context, const std::string& stored, std::string& path) {
+  const std::string name = bodyFileName(stored);
   if (!isSafePathElement(name)) return false;
   path = platform::joinPath(unsentFolder(context), name);
   return true;
+}
+
+std::string bodyFileOf(ServerContext& context, const std::string& name) {
+  return platform::joinPath(unsentFolder(context), name);
+}
+
+bool isBodyFileName(const std::string& name) {
+  return !name.empty() && name.find_first_not_of("0123456789") == std::string::npos;
 }
 
 platform::FileStatus createBodyFile(ServerContext& context, std::string& name, platform::File& file) {

@@ -3,8 +3,10 @@
 // during a forwarding pass, the receipt store UnSentAck, and one body file
 // per note, named by a number.
 //
-// Stored records name their body file by its name alone, resolved in this
-// folder, so moving the server's folder keeps every stored note deliverable.
+// Stored records name their body file by its full path, as the record
+// layout has always held it. Only the path's last element counts when a
+// record's body is looked for (in this folder), so records of a moved
+// server folder, and records that hold the name alone, stay deliverable.
 #pragma once
 
 #include <string>
@@ -24,10 +26,19 @@ std::string receiptStorePath(ServerContext& context);  // <folder>/UnSentAck
 // Makes the folder when it is missing.
 platform::FileStatus makeUnsentFolder(ServerContext& context);
 
+// The last element of a record's stored body path (either separator).
+std::string bodyFileName(const std::string& stored);
+
 // The body file that a record names: the last element of the stored text
 // (either separator) in the folder. False when that element is not a safe
 // file name.
 bool bodyFilePath(ServerContext& context, const std::string& stored, std::string& path);
+
+// The full path of the body file of this name in the folder.
+std::string bodyFileOf(ServerContext& context, const std::string& name);
+
+// Whether a name of the folder is one a body file gets (a decimal number).
+bool isBodyFileName(const std::string& name);
 
 // Creates a new, empty body file under a number not in use and opens it for
 // writing. Its name goes to name and the open file to file. On failure

@@ -5,7 +5,7 @@
 //   UnsentMessageRecord  note id u32, version u16, receive time u32, second
 //                        word u32, sender, To, Cc, third list, header length
 //                        H u32, header (H bytes), body length u32, body file
-//                        name, failed To, failed Cc, failed third list
+//                        path, failed To, failed Cc, failed third list
 //   UnsentAckRecord      version u16, note time u32, delivery time u32, note
 //                        sender, recipient, fixed text "Quorix"
 //

@@ -1,9 +1,11 @@
 #include "Server/Windows/QuorixServer/relay/unsent_store.h"
 
 #include <mutex>
+#include <set>
 #include <vector>
 
 #include "Platform/file_io.h"
+#include "Platform/folder_list.h"
 #include "Server/Windows/QuorixServer/machines/host_lookup.h"
 #include "Server/Windows/QuorixServer/relay/note_delivery.h"
 #include "Server/Windows/QuorixServer/relay/receipt_notes.h"
@@ -73,10 +75,35 @@ class ForwardingPass {
     (void)platform::syncParentFolder(unsentStorePath(context_));
     // The notes that left are safely out of the store: now their bodies can go.
     for (const std::string& body : leavingBodies_) deleteBodyFile(context_, body);
+    // When every record of the new store was read, the bodies it names are
+    // all there is to keep: any other one is left from a crash.
+    if (!unreadCarried_) removeOrphanedBodies();
     return 0;
   }
 
  private:
+  // Removes the body files no record of the store names that have not
+  // changed for longer than a note may wait (a body being written for a
+  // note that is still on its way to the store is new, and stays).
+  void removeOrphanedBodies() {
+    std::vector<std::string> names;
+    const std::string folder = unsentFolder(context_);
+    if (!platform::listFolderNames(folder, names).ok()) return;
+    const std::int64_t now = context_.clock->now();
+    for (const std::string& name : names) {
+      if (!isBodyFileName(name) || namedBodies_.count(name) != 0) continue;
+      const std::string path = bodyFileOf(context_, name);
+      platform::FileInfo info;
+      if (!platform::pathInfo(path, info).ok() || !info.regular || now - info.modified <= kUnsentExpirySeconds) {
+        continue;
+      }
+      if (platform::removeFile(path).ok()) {
+        WriteMsgLog(context_, EventLog::Server, "SendUnSentMessage",
+                    "Body file " + name + " named by no stored note removed\n");
+      }
+    }
+  }
+
   std::uint32_t abandon(const std::string& tempPath) {
     (void)next_.release();
     (void)store_.release();
@@ -86,6 +113,7 @@ class ForwardingPass {
 
   // Carries an element over unchanged under a new name.
   bool carryOver(const compound::ElementInfo& element) {
+    unreadCarried_ = true;
     StreamStep step = StreamStep::Open;
     const compound::Result copied =
         copyStreamAsNew(context_, store_, element.name, next_, step, StreamCommit::WithStore);
@@ -96,6 +124,7 @@ class ForwardingPass {
 
   // A storage inside the store (nothing writes one) keeps its name and content.
   bool carryOverStorage(const compound::ElementInfo& element) {
+    unreadCarried_ = true;
     compound::Storage from, to;
     compound::Result result = store_.openStorage(element.name, compound::Access::read, from);
     if (result == compound::Result::ok) {
@@ -108,6 +137,7 @@ class ForwardingPass {
   }
 
   bool keep(const MessageRecord& record) {
+    namedBodies_.insert(bodyFileName(record.bodyPath));
     std::vector<std::uint8_t> bytes;
     if (PackNoteRecord(record, bytes) != 1) {
       logStore(context_, "SendUnSentNote", "Error UnPackBuffer ");
@@ -173,6 +203,8 @@ class ForwardingPass {
   compound::Storage next_;
   std::string pcName_;
   std::vector<std::string> leavingBodies_;
+  std::set<std::string> namedBodies_;  // the body files the new store's records name
+  bool unreadCarried_ = false;         // a stream or storage was carried over unread
 };
 
 }  // namespace

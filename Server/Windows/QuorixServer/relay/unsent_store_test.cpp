@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "Common/wire_codes.h"
 #include "Platform/compound/compound.h"
@@ -88,8 +89,9 @@ TEST(UnsentStore, LateDeliveriesReachEachPcOnceAndEmptyTheStore) {
   ASSERT_EQ(notes.size(), 1u);
   EXPECT_EQ(notes[0].failedTo, "pc2;PC3;");
   EXPECT_EQ(notes[0].failedCc, "pc2;");
-  // The body file is named relative to the store folder.
-  EXPECT_EQ(bodyFiles(env), std::vector<std::string>{notes[0].bodyPath});
+  // The record names its body file by its full path.
+  ASSERT_EQ(bodyFiles(env).size(), 1u);
+  EXPECT_EQ(notes[0].bodyPath, platform::joinPath(env.unsentFolderPath(), bodyFiles(env)[0]));
   const std::string firstStream = readStore(platform::joinPath(env.unsentFolderPath(), "UnSentMsg"))[0].name;
 
   env.clock().advance(3600);
@@ -127,6 +129,70 @@ TEST(UnsentStore, LateDeliveriesReachEachPcOnceAndEmptyTheStore) {
   EXPECT_EQ(env.receipts().size(), 2u);
 }
 
+TEST(UnsentStore, AStoredNoteNamesABodyAlreadyOnDisk) {
+  RelayEnvironment env;
+  env.addRunningPc("pc1");
+  env.addStoppedPc("pc2");
+  ASSERT_EQ(env.relay(testing::senderBytes(MESSAGE, testing::makeNote(5, "pc1", "pc2", testing::patternBytes(300'000, 5)))), 0);
+  const std::vector<MessageRecord> notes = storedNotes(env);
+  ASSERT_EQ(notes.size(), 1u);
+  std::uint64_t unwritten = 0;
+  const platform::FileStatus status = platform::unwrittenPages(notes[0].bodyPath, unwritten);
+  if (status.error == ENOSYS) GTEST_SKIP() << "the system does not tell the unwritten pages of a file";
+  ASSERT_TRUE(status.ok());
+  EXPECT_EQ(unwritten, 0u);
+}
+
+TEST(UnsentStore, APassRemovesOldBodiesNoNoteNamesAndKeepsTheRest) {
+  RelayEnvironment env;
+  ServerContext& context = env.context();
+  env.addRunningPc("pc1");
+  env.addStoppedPc("pc3");
+  env.addRunningPc("pc2");
+  ASSERT_EQ(env.relay(testing::senderBytes(MESSAGE, testing::makeNote(6, "pc1", "pc3", testing::patternBytes(9, 6)))), 0);
+  const std::string named = storedNotes(env)[0].bodyPath;
+  const std::int64_t now = env.clock().now();
+  const auto place = [&](const std::string& name, std::int64_t age) {
+    const std::string path = platform::joinPath(env.unsentFolderPath(), name);
+    std::ofstream(path) << "body";
+    EXPECT_TRUE(platform::setModificationTime(path, now - age).ok());
+    return path;
+  };
+  const std::string oldOrphan = place("111", kUnsentExpirySeconds + 1);
+  const std::string youngOrphan = place("222", kUnsentExpirySeconds);  // exactly as old as a note may wait
+  const std::string notABody = place("notes.txt", kUnsentExpirySeconds + 1);
+  ASSERT_TRUE(platform::setModificationTime(named, now - kUnsentExpirySeconds - 1).ok());
+  // pc2 is in no list: its pass keeps the note and sweeps the folder.
+  ASSERT_EQ(SendUnSentMessage(context, env.addressOf("pc2")), 0u);
+  EXPECT_FALSE(exists(oldOrphan));
+  EXPECT_TRUE(exists(youngOrphan));
+  EXPECT_TRUE(exists(notABody));
+  EXPECT_TRUE(exists(named));
+  EXPECT_EQ(storedNotes(env).size(), 1u);
+  std::ifstream log(platform::joinPath(env.folder(), "quorixdb/log/server.log"));
+  const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("SendUnSentMessage:Body file 111 named by no stored note removed\n:"), std::string::npos) << text;
+}
+
+TEST(UnsentStore, NoBodyIsRemovedWhileARecordCannotBeRead) {
+  RelayEnvironment env;
+  ServerContext& context = env.context();
+  env.addRunningPc("pc2");
+  ASSERT_TRUE(makeUnsentFolder(context).ok());
+  {
+    compound::Storage store;
+    ASSERT_EQ(compound::createFile(unsentStorePath(context), compound::CreateMode::failIfExists, store),
+              compound::Result::ok);
+    StreamStep step;
+    ASSERT_EQ(writeNewStream(context, store, testing::patternBytes(40, 98), step), compound::Result::ok);
+  }
+  const std::string body = platform::joinPath(env.unsentFolderPath(), "333");
+  std::ofstream(body) << "body";
+  ASSERT_TRUE(platform::setModificationTime(body, env.clock().now() - kUnsentExpirySeconds - 1).ok());
+  ASSERT_EQ(SendUnSentMessage(context, env.addressOf("pc2")), 0u);
+  EXPECT_TRUE(exists(body));  // the unreadable record may name it
+}
+
 TEST(UnsentStore, NotesOlderThanTenDaysAreDroppedByAnyPass) {
   RelayEnvironment env;
   ServerContext& context = env.context();
@@ -143,7 +209,8 @@ TEST(UnsentStore, NotesOlderThanTenDaysAreDroppedByAnyPass) {
   const std::vector<MessageRecord> notes = storedNotes(env);
   ASSERT_EQ(notes.size(), 1u);
   EXPECT_EQ(notes[0].noteId, 2u);
-  EXPECT_EQ(bodyFiles(env), std::vector<std::string>{notes[0].bodyPath});
+  ASSERT_EQ(bodyFiles(env).size(), 1u);
+  EXPECT_EQ(notes[0].bodyPath, platform::joinPath(env.unsentFolderPath(), bodyFiles(env)[0]));
   EXPECT_TRUE(env.receipts().empty());
 }
 
@@ -277,18 +344,24 @@ TEST(UnsentStore, MovingTheServerFolderKeepsNotesDeliverable) {
   env.addStoppedPc("pc3");
   const NoteFrame note = testing::makeNote(8, "pc1", "pc3", testing::patternBytes(70'000, 8));
   ASSERT_EQ(env.relay(testing::senderBytes(MESSAGE, note)), 0);
-  // A record written by an older server, naming its body by a full Windows path.
-  MessageRecord legacy = storedNotes(env)[0];
-  legacy.noteId = 9;
-  legacy.bodyPath = "c:\\quorixdb\\UnSentMsg\\" + legacy.bodyPath;
-  ASSERT_EQ(AddFailedMessage(context, legacy), 0u);
+  // Records naming the body by a full Windows path, and by its name alone.
+  const MessageRecord stored = storedNotes(env)[0];
+  const std::string bodyName = stored.bodyPath.substr(stored.bodyPath.rfind('/') + 1);
+  MessageRecord windows = stored;
+  windows.noteId = 9;
+  windows.bodyPath = "c:\\quorixdb\\UnSentMsg\\" + bodyName;
+  ASSERT_EQ(AddFailedMessage(context, windows), 0u);
+  MessageRecord bare = stored;
+  bare.noteId = 10;
+  bare.bodyPath = bodyName;
+  ASSERT_EQ(AddFailedMessage(context, bare), 0u);
 
   const std::string moved = platform::joinPath(env.folder(), "elsewhere");
   std::filesystem::rename(platform::joinPath(env.folder(), "quorixdb"), moved);
   context.settings.update([&](ServerSettings& s) { s.quorixdatabasePath = moved; });
   testing::MessageSocket& pc3 = env.startPc("pc3");
   ASSERT_EQ(SendUnSentMessage(context, env.addressOf("pc3")), 0u);
-  ASSERT_TRUE(pc3.waitForConnections(2, 5s));
+  ASSERT_TRUE(pc3.waitForConnections(3, 5s));
   for (const Bytes& bytes : pc3.received()) {
     DeliveredNote delivered;
     ASSERT_TRUE(testing::decodeDeliveredNote(bytes, delivered));

@@ -51,6 +51,13 @@ constexpr RequestRoute kRoutes[] = {
 
 }  // namespace
 
+void ReportFailedRequest(ServerContext& context, const TcpRequest& request, const char* what) {
+  char message[96];
+  std::snprintf(message, sizeof message, "Request 0x%04X abandoned: ", request.code);
+  WriteErrorLog(context, quotedFunction("PerformActionOnRequest"), std::string(message) + what, request.peerText,
+                0);
+}
+
 const RequestRoute* findRoute(std::uint16_t code) {
   for (const RequestRoute& route : kRoutes) {
     if (route.code == code) return &route;
@@ -68,6 +75,7 @@ void PerformActionOnRequest(ServerContext& context, TcpRequest& request) {
     return;
   }
   const std::uint16_t code = loadU16(raw);
+  request.code = code;
   const RequestRoute* route = findRoute(code);
   if (!route) {
     ReportFailure(context, "PerformActionOnRequest", "Invalid request", request.peerText, kSeverityAbandon, 0);

@@ -31,6 +31,10 @@ struct RequestRoute {
 // The route of a code; null for a code the server does not serve.
 const RequestRoute* findRoute(std::uint16_t code);
 
+// error.log "Request 0x<code> abandoned: <what>" with the peer: a handler
+// of the request threw (the worker pool caught it; the server goes on).
+void ReportFailedRequest(ServerContext& context, const TcpRequest& request, const char* what);
+
 // Serves one connection from its code to its reply. The connection is
 // closed when the request object is destroyed by the caller.
 void PerformActionOnRequest(ServerContext& context, TcpRequest& request);

@@ -24,6 +24,7 @@ struct TcpRequest {
   platform::Socket socket;
   std::uint32_t peerAddress;       // host byte order
   std::string peerText;            // dotted form, for the logs
+  std::uint16_t code = 0;          // the request's code once read
   std::chrono::milliseconds receiveTimeout;
 };
 

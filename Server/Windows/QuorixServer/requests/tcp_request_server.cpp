@@ -38,6 +38,13 @@ class ConnectionTask final : public PoolTask {
   ConnectionTask& operator=(const ConnectionTask&) = delete;
 
   void run() override { PerformActionOnRequest(server_.context(), request_); }
+  void failed(const char* what) noexcept override {
+    try {
+      ReportFailedRequest(server_.context(), request_, what);
+    } catch (...) {
+      // Not even the report could be made (memory): the connection still closes.
+    }
+  }
   const std::string& peerText() const { return request_.peerText; }
 
  private:

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <new>
 #include <sys/socket.h>
 #include <thread>
 #include <vector>
 
 #include "Common/byte_codec.h"
+#include "Common/note_frame.h"
 #include "Common/wire_codes.h"
 #include "Platform/tcp_stream.h"
 #include "Server/Windows/QuorixServer/core/server_context.h"
@@ -176,6 +178,30 @@ TEST_F(TcpRequestServerTest, AServerStoppedBeforeItStartedClosesItsListener) {
   EXPECT_EQ(platform::connectTcp({platform::kLoopbackAddress, port}, 1000ms, late).error, ECONNREFUSED);
   pool.stop();
   EXPECT_EQ(pool.threadCount(), 0u);
+}
+
+TEST_F(TcpRequestServerTest, AHandlerThatThrowsIsLoggedWithItsCodeAndTheServerServesOn) {
+  // The relay's look-up of the recipient runs out of memory.
+  context().hosts.byName = [](const std::string&, IpAddress&) -> platform::LookupStatus { throw std::bad_alloc(); };
+  RunningServer running(context());
+  NoteFrame note;
+  note.noteId = 7;
+  note.envelope.to = "pc2";
+  note.body = {'b'};
+  ByteWriter request;
+  request.writeU16(MESSAGE);
+  ASSERT_TRUE(encodeNoteFrame(note, EnvelopeByteOrder::SenderForm, true, request));
+  Socket socket;
+  ASSERT_TRUE(platform::connectTcp({platform::kLoopbackAddress, running.port()}, 2000ms, socket).ok());
+  ASSERT_TRUE(platform::sendAll(socket, request.bytes().data(), request.size(), 2000ms).ok());
+  EXPECT_TRUE(endedByServer(socket));
+  const std::string errors = folder_ / "logs/error.log";
+  EXPECT_TRUE(eventually([&] {
+    return readText(errors).find("Request 0x1005 abandoned: std::bad_alloc:127.0.0.1:") != std::string::npos;
+  })) << readText(errors);
+  EXPECT_TRUE(context().notes.empty());
+  EXPECT_TRUE(getVersion(running.port()));
+  running.stop();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "Server/Windows/QuorixServer/requests/udp_request_server.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <string>
 
 #include "Common/byte_codec.h"
@@ -27,6 +28,16 @@ class DatagramTask final : public PoolTask {
  public:
   DatagramTask(ServerContext& context, const UdpRequest& request) : context_(context), request_(request) {}
   void run() override { PerformUDPRequest(context_, request_); }
+  void failed(const char* what) noexcept override {
+    try {
+      char message[96];
+      std::snprintf(message, sizeof message, "Datagram 0x%04X abandoned: ", request_.code);
+      WriteErrorLog(context_, quotedFunction(kFunction), std::string(message) + what,
+                    platform::formatDotted(request_.source.address), 0);
+    } catch (...) {
+      // Not even the report could be made (memory).
+    }
+  }
 
  private:
   ServerContext& context_;

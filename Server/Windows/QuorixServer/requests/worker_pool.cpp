@@ -1,6 +1,7 @@
 #include "Server/Windows/QuorixServer/requests/worker_pool.h"
 
 #include <algorithm>
+#include <exception>
 #include <system_error>
 
 namespace quorix::server {
@@ -145,9 +146,16 @@ void WorkerPool::serveSourceLocked(std::unique_lock<std::mutex>& lock) {
 }
 
 // Runs the task, then joins the workers that retired meanwhile. Entered
-// without the mutex, left with it held.
+// without the mutex, left with it held. What the task throws is reported
+// through the task and goes no further.
 void WorkerPool::runUnlocked(std::unique_lock<std::mutex>& lock, std::unique_ptr<PoolTask> task) {
-  task->run();
+  try {
+    task->run();
+  } catch (const std::exception& error) {
+    task->failed(error.what());
+  } catch (...) {
+    task->failed("unknown exception");
+  }
   task.reset();  // closes what the task owned before the worker looks for more
   lock.lock();
   joinRetired(lock);

@@ -22,6 +22,10 @@
 //   in source  waiting in the attached source (at most sourceWaiters);
 //   running    running a task, queued or from the source.
 //
+// A task that throws (an allocation that fails deep in a handler) ends only
+// itself: the worker catches what it throws, hands it to the task's
+// failed() to be reported, destroys the task and goes on serving.
+//
 // Invariants: every task submitted is either run exactly once or, when the
 // pool stops first, destroyed unrun (its destructor closes what it owns);
 // while a source is attached and the pool is below its thread limit, a
@@ -46,6 +50,8 @@ class PoolTask {
  public:
   virtual ~PoolTask() = default;
   virtual void run() = 0;
+  // run() threw; what says what (the exception's text). Must not throw.
+  virtual void failed(const char* what) noexcept = 0;
 };
 
 // Where workers wait for tasks of their own, such as connections to accept.

@@ -6,6 +6,9 @@
 #include <atomic>
 #include <deque>
 #include <future>
+#include <new>
+#include <string>
+#include <vector>
 
 #include "Platform/testing/eventually.h"
 
@@ -17,20 +20,25 @@ using quorix::testing::eventually;
 
 class CallTask final : public PoolTask {
  public:
-  CallTask(std::function<void()> body, std::atomic<int>* destroyed = nullptr)
-      : body_(std::move(body)), destroyed_(destroyed) {}
+  CallTask(std::function<void()> body, std::atomic<int>* destroyed = nullptr, std::vector<std::string>* failures = nullptr)
+      : body_(std::move(body)), destroyed_(destroyed), failures_(failures) {}
   ~CallTask() override {
     if (destroyed_) ++*destroyed_;
   }
   void run() override { body_(); }
+  void failed(const char* what) noexcept override {
+    if (failures_) failures_->emplace_back(what);
+  }
 
  private:
   std::function<void()> body_;
   std::atomic<int>* destroyed_;
+  std::vector<std::string>* failures_;
 };
 
-bool submit(WorkerPool& pool, std::function<void()> body, std::atomic<int>* destroyed = nullptr) {
-  std::unique_ptr<PoolTask> task = std::make_unique<CallTask>(std::move(body), destroyed);
+bool submit(WorkerPool& pool, std::function<void()> body, std::atomic<int>* destroyed = nullptr,
+            std::vector<std::string>* failures = nullptr) {
+  std::unique_ptr<PoolTask> task = std::make_unique<CallTask>(std::move(body), destroyed, failures);
   return pool.submit(task);
 }
 
@@ -319,6 +327,19 @@ TEST(WorkerPoolSource, StopClosesTheSourceLetsRunningTasksFinishAndJoinsEveryWor
   EXPECT_EQ(pool.threadCount(), 0u);
   EXPECT_EQ(pool.sourceWaiterCount(), 0u);
   EXPECT_FALSE(pool.attach(source));
+}
+
+TEST(WorkerPool, ATaskThatThrowsIsReportedAndTheWorkerServesOn) {
+  WorkerPool pool(WorkerPoolLimits{1, 1, 2, 10'000ms});  // one thread: the same worker must go on
+  std::vector<std::string> failures;
+  std::atomic<int> destroyed{0};
+  std::atomic<int> ran{0};
+  ASSERT_TRUE(submit(pool, [] { throw std::bad_alloc(); }, &destroyed, &failures));
+  ASSERT_TRUE(submit(pool, [] { throw 42; }, &destroyed, &failures));
+  ASSERT_TRUE(submit(pool, [&] { ++ran; }, &destroyed));
+  EXPECT_TRUE(eventually([&] { return ran.load() == 1 && destroyed.load() == 3; }, 5s));
+  pool.stop();
+  EXPECT_EQ(failures, (std::vector<std::string>{"std::bad_alloc", "unknown exception"}));
 }
 
 }  // namespace

@@ -1,0 +1,133 @@
+// The message socket under peers that announce much and send nothing: its
+// memory stays small and it serves no more connections at once than its
+// limit.
+#include "Client/Quorix/link/message_socket.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "Client/Quorix/link/note_frame.h"
+#include "Client/Quorix/settings/client_log.h"
+#include "Common/byte_codec.h"
+#include "Common/note_frame.h"
+#include "Common/wire_codes.h"
+#include "Platform/process.h"
+#include "Platform/tcp_stream.h"
+#include "Platform/testing/eventually.h"
+#include "Platform/testing/temp_folder.h"
+#include "Platform/wake_signal.h"
+
+namespace quorix::client {
+namespace {
+
+using namespace std::chrono_literals;
+using quorix::testing::eventually;
+
+// Reads every note frame whole, as the post office does before filing it.
+class ReadingNoteReceiver : public NoteReceiver {
+ public:
+  bool ReceiveNote(const platform::Socket& socket, std::chrono::milliseconds timeout) override {
+    ReceivedNoteFrame frame;
+    return receiveNoteFrame(socket, timeout, frame) == NoteFrameResult::Ok;
+  }
+};
+
+class IgnoringSink : public MessageSink {
+ public:
+  void deliveryReport(std::vector<std::uint8_t>) override {}
+  void remoteInstall(std::vector<std::uint8_t>) override {}
+  void backupRequested() override {}
+};
+
+class MessageSocketLimits : public ::testing::Test {
+ protected:
+  void start(int maxConnections) {
+    RememberWorkingDirectory(temp_.path());
+    MessageSocketConfig config;
+    config.bindAddress = platform::kLoopbackAddress;
+    config.port = 0;
+    config.receiveTimeout = 20s;
+    config.maxConnections = maxConnections;
+    listener_ = std::make_unique<MessageSocketListener>(config, sink_, notes_);
+    listener_->start();
+    port_ = listener_->boundPort(5s);
+    ASSERT_NE(port_, 0);
+  }
+  void TearDown() override {
+    peers_.clear();  // closing them ends their handlers at once
+    if (listener_) listener_->stop();
+    RememberWorkingDirectory("");
+  }
+
+  // A connection that sends these bytes and then nothing.
+  void connectSilent(const std::vector<std::uint8_t>& bytes) {
+    platform::Socket socket;
+    ASSERT_TRUE(platform::connectTcp({platform::kLoopbackAddress, port_}, 5s, socket).ok());
+    ASSERT_TRUE(platform::sendAll(socket, bytes.data(), bytes.size(), 5s).ok());
+    peers_.push_back(std::move(socket));
+  }
+
+  quorix::testing::TempFolder temp_;
+  IgnoringSink sink_;
+  ReadingNoteReceiver notes_;
+  std::unique_ptr<MessageSocketListener> listener_;
+  std::uint16_t port_ = 0;
+  std::vector<platform::Socket> peers_;
+};
+
+// MESSAGE and a note prefix announcing the largest envelope, header and body.
+std::vector<std::uint8_t> hugeNoteAnnounced() {
+  ByteWriter out;
+  out.writeU16(MESSAGE);
+  encodeNoteFramePrefix({1, kMaxEnvelopeLength, kMaxHeaderLength, kMaxBodyLength}, out);
+  return out.take();
+}
+
+std::vector<std::uint8_t> hugeReportAnnounced() {
+  ByteWriter out;
+  out.writeU16(MESSAGE_ACK);
+  out.writeU32(kMaxDeliveryReportLength);
+  return out.take();
+}
+
+TEST_F(MessageSocketLimits, PeersAnnouncingHugeNotesCostNextToNothing) {
+  start(32);
+  const std::uint64_t before = platform::residentBytes();
+  ASSERT_GT(before, 0u);
+  for (int i = 0; i < 16; ++i) connectSilent(i % 4 == 3 ? hugeReportAnnounced() : hugeNoteAnnounced());
+  ASSERT_TRUE(eventually([&] { return listener_->handlersRunning() == 16; }, 5s));
+  // Every handler now waits for bytes that never come; announced: 16 x 65 MiB.
+  EXPECT_LT(platform::residentBytes(), before + (24u << 20));
+}
+
+// A code the socket does not serve: its handler closes the connection at once.
+std::vector<std::uint8_t> unservedCode() { return {0xFF, 0xFF}; }
+
+// True once the listener has closed the connection (the peer reads its end).
+bool closedByListener(const platform::Socket& socket, std::chrono::milliseconds timeout) {
+  if (platform::waitReadable(socket.fd(), nullptr, timeout) != platform::WaitOutcome::Readable) return false;
+  std::uint8_t byte = 0;
+  return platform::receiveExact(socket, &byte, 1, 1s).code == platform::NetCode::PeerClosed;
+}
+
+TEST_F(MessageSocketLimits, NoMoreConnectionsAreServedAtOnceThanTheLimit) {
+  start(4);
+  for (int i = 0; i < 4; ++i) connectSilent(hugeNoteAnnounced());
+  ASSERT_TRUE(eventually([&] { return listener_->handlersRunning() == 4; }, 5s));
+  // Two more wait in the listener's queue: served, each would be closed at once.
+  connectSilent(unservedCode());
+  connectSilent(unservedCode());
+  EXPECT_FALSE(eventually([&] { return listener_->handlersRunning() > 4; }, 300ms));
+  EXPECT_FALSE(closedByListener(peers_[4], 0ms));
+  EXPECT_FALSE(closedByListener(peers_[5], 0ms));
+  // The four served leave: the two waiting are served now.
+  peers_.erase(peers_.begin(), peers_.begin() + 4);
+  EXPECT_TRUE(closedByListener(peers_[0], 5s));
+  EXPECT_TRUE(closedByListener(peers_[1], 5s));
+  EXPECT_TRUE(eventually([&] { return listener_->handlersRunning() == 0; }, 5s));
+}
+
+}  // namespace
+}  // namespace quorix::client
