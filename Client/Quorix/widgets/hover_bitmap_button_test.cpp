@@ -18,6 +18,16 @@
 namespace quorix::widgets {
 namespace {
 
+// The OK picture's green tick, drawn at the left of the button.
+bool hasGreenTick(const QImage& image) {
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < 30; ++x) {
+      const QColor c = image.pixelColor(x, y);
+      if (c.green() > 0x70 && c.red() < 0x40 && c.blue() < 0x40) return true;
+    }
+  return false;
+}
+
 class HoverButtonTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -91,16 +101,8 @@ TEST_F(HoverButtonTest, DisabledButtonShowsItsDisabledPictureOrNone) {
   button_->setEnabled(false);
   const QImage disabled = button_->grab().toImage();
   // The tick drawn at the left in green is gone without a disabled picture.
-  auto hasGreen = [](const QImage& image) {
-    for (int y = 0; y < image.height(); ++y)
-      for (int x = 0; x < 30; ++x) {
-        const QColor c = image.pixelColor(x, y);
-        if (c.green() > 0x70 && c.red() < 0x40 && c.blue() < 0x40) return true;
-      }
-    return false;
-  };
-  EXPECT_TRUE(hasGreen(enabled));
-  EXPECT_FALSE(hasGreen(disabled));
+  EXPECT_TRUE(hasGreenTick(enabled));
+  EXPECT_FALSE(hasGreenTick(disabled));
   EXPECT_FALSE(button_->LoadBitmaps(4242));
 }
 
@@ -213,19 +215,11 @@ TEST_F(HoverButtonTest, AMissingPictureFailsTheLoadAndKeepsWhatCameBefore) {
       {"missing normal, plain", true, 4242, IDB_BUTTON_OK, 0, false},
   };
   button_->SetBitmapPosition(1);
-  const auto hasGreen = [](const QImage& image) {
-    for (int y = 0; y < image.height(); ++y)
-      for (int x = 0; x < 30; ++x) {
-        const QColor c = image.pixelColor(x, y);
-        if (c.green() > 0x70 && c.red() < 0x40 && c.blue() < 0x40) return true;
-      }
-    return false;
-  };
   for (const Case& c : cases) {
     ASSERT_TRUE(button_->SetPlainBitmaps(false).LoadBitmaps(IDB_BUTTON_OK)) << c.name;
     button_->SetPlainBitmaps(c.plain);
     EXPECT_FALSE(button_->LoadBitmaps(c.normal, c.hot, c.disabled)) << c.name;
-    EXPECT_EQ(hasGreen(button_->grab().toImage()), c.normalShown) << c.name;
+    EXPECT_EQ(hasGreenTick(button_->grab().toImage()), c.normalShown) << c.name;
   }
 }
 
