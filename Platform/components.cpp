@@ -32,7 +32,7 @@ void LoadedComponent::unload() {
 }
 
 ComponentStatus LoadedComponent::load(std::string_view name, const char* entrySymbol) {
-  if (!isComponentRegistered(name)) return {ComponentCode::NotRegistered, "the component is not registered"};
+  if (!isComponentRegistered(name)) return {ComponentCode::NotRegistered, "The component is not registered."};
   return loadPath(componentPath(name), entrySymbol);
 }
 
@@ -47,7 +47,7 @@ ComponentStatus LoadedComponent::loadPath(const std::string& path, const char* e
   entry_ = ::dlsym(handle_, entrySymbol);
   if (entry_ == nullptr) {
     unload();
-    return {ComponentCode::EntryMissing, std::string("the object has no ") + entrySymbol};
+    return {ComponentCode::EntryMissing, std::string("The object has no ") + entrySymbol + "."};
   }
   return {};
 }

@@ -79,9 +79,9 @@ TEST_F(ChronivoLibrary, ASmallDatabaseGivesTodaysItem) {
   EXPECT_STREQ(t_[1], "1969");
   EXPECT_STREQ(t_[2], "Heading");
   EXPECT_STREQ(t_[3], "www.example.org");
+  char* const given[4] = {t_[0], t_[1], t_[2], t_[3]};
   EXPECT_EQ(FreeTodayChronivo(&t_[0], &t_[1], &t_[2], &t_[3]), 1);
-  for (char* t : t_) EXPECT_EQ(t, nullptr);
-  EXPECT_EQ(FreeTodayChronivo(&t_[0], &t_[1], &t_[2], &t_[3]), 1) << "a second call frees nothing";
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(t_[i], given[i]) << "the pointers keep their values";
 }
 
 TEST_F(ChronivoLibrary, AnEmptyDatabaseGivesNothingAndTouchesNoPointer) {
@@ -94,7 +94,12 @@ TEST_F(ChronivoLibrary, AnEmptyDatabaseGivesNothingAndTouchesNoPointer) {
 TEST_F(ChronivoLibrary, NoComponentInstalledGivesNothing) {
   writeStore({"never read"});
   EXPECT_FALSE(platform::isComponentRegistered(DAYBOOK_PROG_ID));
+  // This program offers no message boxes: the listing's and the query's
+  // boxes go to the standard error stream.
+  ::testing::internal::CaptureStderr();
   EXPECT_EQ(fetch(), 0);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "Chronivo: The component is not registered.\nChronivo: The component is not registered.\n");
   for (char* t : t_) EXPECT_EQ(t, sentinel_);
 }
 

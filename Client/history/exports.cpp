@@ -1,19 +1,22 @@
 // The library's two exports over the registered component. No exception
 // crosses them: a failure inside ends the call with 0 and nothing allocated.
 //
-// The component's creation failures go to the standard error stream: the
-// caller is a worker thread, where no window may be shown.
+// When the component cannot be created, a box with the system's text for the
+// error is shown through the program's message boxes (the host's entry), or
+// on the standard error stream in a program that offers none.
 #include <cstdlib>
 #include <cstring>
 
 #include "Client/history/chronivo.h"
 #include "Client/history/today_item.h"
 #include "Platform/clock.h"
-#include "Platform/message_box.h"
+#include "Platform/host_message_boxes.h"
 
 namespace hi = quorix::history;
 
 namespace {
+
+constexpr const char* kChronivoCaption = "Chronivo";
 
 char* copyText(const std::string& text) {
   char* copy = static_cast<char*>(std::malloc(text.size() + 1));
@@ -22,7 +25,9 @@ char* copyText(const std::string& text) {
 }
 
 void reportCreationFailure(const std::string& why) {
-  quorix::platform::HeadlessMessageBoxes().show(why, "Chronivo", {});
+  quorix::platform::MessageBoxStyle style;
+  style.icon = quorix::platform::MessageBoxIcon::Warning;
+  quorix::platform::HostMessageBoxes().show(why, kChronivoCaption, style);
 }
 
 }  // namespace
@@ -68,12 +73,9 @@ __attribute__((visibility("default"))) int GetTodayChronivo(char** text1, char**
 
 __attribute__((visibility("default"))) int FreeTodayChronivo(char** text1, char** text2, char** text3,
                                                              char** text4) {
-  // The pointers are nulled too, so a second call frees nothing twice.
+  // The caller's pointers keep their values; it does not use them again.
   for (char** text : {text1, text2, text3, text4}) {
-    if (text != nullptr && *text != nullptr) {
-      std::free(*text);
-      *text = nullptr;
-    }
+    if (text != nullptr && *text != nullptr) std::free(*text);
   }
   return 1;
 }

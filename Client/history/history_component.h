@@ -31,7 +31,8 @@ class HistoryComponent {
 class HistoryComponentFactory {
  public:
   virtual ~HistoryComponentFactory() = default;
-  // A new instance; null with the reason when the component cannot be created.
+  // A new instance; null with the system's text for the error when the
+  // component cannot be created.
   virtual std::unique_ptr<HistoryComponent> create(std::string& failure) = 0;
 };
 

@@ -78,7 +78,7 @@ class RegisteredFactory final : public HistoryComponentFactory {
     auto object = std::make_unique<platform::LoadedComponent>();
     const platform::ComponentStatus status = object->load(DAYBOOK_PROG_ID, DAYBOOK_ENTRY);
     if (!status.ok()) {
-      failure = "Unable to create " DAYBOOK_PROG_ID ": " + status.reason;
+      failure = status.reason;
       return nullptr;
     }
     const auto createInstance = reinterpret_cast<DaybookCreateInstanceFunction>(object->entry());
@@ -90,7 +90,7 @@ class RegisteredFactory final : public HistoryComponentFactory {
           instance->calls->size >= offsetof(DaybookCalls, putServerName)) {
         instance->calls->release(instance);
       }
-      failure = "Unable to create " DAYBOOK_PROG_ID ": the component made no instance";
+      failure = "The component made no instance.";
       return nullptr;
     }
     return std::make_unique<RegisteredComponent>(std::move(object), instance);

@@ -3,28 +3,36 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QThread>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <string>
 
 namespace quorix::client {
+namespace {
 
-bool haveDisplay() {
-  const QString platform = QGuiApplication::platformName();
-  return platform != "offscreen" && platform != "minimal";
+// Boxes asked for on other threads wait for the UI thread's answer, or until
+// the application's event loop has ended: after that no box is shown there
+// any more, and a thread that the UI thread waits for (a worker joined while
+// the frame goes) must not wait on it in turn.
+struct CrossThreadBoxes {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool loopEnded = false;
+};
+
+CrossThreadBoxes& crossThreadBoxes() {
+  static CrossThreadBoxes boxes;
+  return boxes;
 }
 
-platform::MessageBoxAnswer QtMessageBoxes::show(std::string_view text, std::string_view caption,
-                                                const platform::MessageBoxStyle& style) {
-  if (!haveDisplay()) return platform::HeadlessMessageBoxes().show(text, caption, style);
-  // A box is a window: one asked for on another thread is shown by the UI
-  // thread, and this thread waits for its answer.
-  QCoreApplication* application = QCoreApplication::instance();
-  if (application != nullptr && QThread::currentThread() != application->thread()) {
-    platform::MessageBoxAnswer answer = platform::defaultAnswer(style);
-    const std::string textCopy(text), captionCopy(caption);
-    QMetaObject::invokeMethod(
-        application, [&] { answer = show(textCopy, captionCopy, style); }, Qt::BlockingQueuedConnection);
-    return answer;
-  }
+struct PendingBox {
+  bool answered = false;
+  platform::MessageBoxAnswer answer = platform::MessageBoxAnswer::Ok;
+};
+
+platform::MessageBoxAnswer showOnThisThread(std::string_view text, std::string_view caption,
+                                            const platform::MessageBoxStyle& style) {
   QMessageBox box;
   box.setWindowTitle(QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())));
   box.setText(QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size())));
@@ -53,6 +61,68 @@ platform::MessageBoxAnswer QtMessageBoxes::show(std::string_view text, std::stri
     case QMessageBox::Cancel: return platform::MessageBoxAnswer::Cancel;
     default: return platform::MessageBoxAnswer::Ok;
   }
+}
+
+// Hands the box to the UI thread and waits for its answer. Once the event
+// loop has ended the box is logged instead and takes its default answer.
+platform::MessageBoxAnswer showOnUiThread(QCoreApplication* application, std::string_view text,
+                                          std::string_view caption, const platform::MessageBoxStyle& style) {
+  CrossThreadBoxes& shared = crossThreadBoxes();
+  auto pending = std::make_shared<PendingBox>();
+  {
+    std::lock_guard lock(shared.mutex);
+    if (shared.loopEnded) return platform::HeadlessMessageBoxes().show(text, caption, style);
+  }
+  QMetaObject::invokeMethod(
+      application,
+      [pending, textCopy = std::string(text), captionCopy = std::string(caption), style] {
+        CrossThreadBoxes& boxes = crossThreadBoxes();
+        {
+          // The asking thread has already logged it.
+          std::lock_guard lock(boxes.mutex);
+          if (boxes.loopEnded) return;
+        }
+        const platform::MessageBoxAnswer answer = showOnThisThread(textCopy, captionCopy, style);
+        std::lock_guard lock(boxes.mutex);
+        pending->answer = answer;
+        pending->answered = true;
+        boxes.changed.notify_all();
+      },
+      Qt::QueuedConnection);
+  std::unique_lock lock(shared.mutex);
+  shared.changed.wait(lock, [&] { return pending->answered || shared.loopEnded; });
+  if (pending->answered) return pending->answer;
+  lock.unlock();
+  return platform::HeadlessMessageBoxes().show(text, caption, style);
+}
+
+}  // namespace
+
+QtMessageBoxes::QtMessageBoxes() {
+  if (QCoreApplication* application = QCoreApplication::instance()) {
+    QObject::connect(application, &QCoreApplication::aboutToQuit, application, [] {
+      CrossThreadBoxes& boxes = crossThreadBoxes();
+      std::lock_guard lock(boxes.mutex);
+      boxes.loopEnded = true;
+      boxes.changed.notify_all();
+    });
+  }
+}
+
+bool haveDisplay() {
+  const QString platform = QGuiApplication::platformName();
+  return platform != "offscreen" && platform != "minimal";
+}
+
+platform::MessageBoxAnswer QtMessageBoxes::show(std::string_view text, std::string_view caption,
+                                                const platform::MessageBoxStyle& style) {
+  if (!haveDisplay()) return platform::HeadlessMessageBoxes().show(text, caption, style);
+  // A box is a window: one asked for on another thread is shown by the UI
+  // thread, and this thread waits for its answer.
+  QCoreApplication* application = QCoreApplication::instance();
+  if (application == nullptr) return platform::HeadlessMessageBoxes().show(text, caption, style);
+  if (QThread::currentThread() != application->thread()) return showOnUiThread(application, text, caption, style);
+  return showOnThisThread(text, caption, style);
 }
 
 }  // namespace quorix::client

@@ -1,7 +1,8 @@
 // Message boxes on a desktop: a QMessageBox per box, always shown by the UI
 // thread (a box asked for on another thread waits for the UI thread's
-// answer). Without a display (offscreen or minimal platform) the headless
-// presenter logs them instead.
+// answer, until the application's event loop ends). Without a display
+// (offscreen or minimal platform), without an application, or from another
+// thread once the event loop has ended, the headless presenter logs them.
 #pragma once
 
 #include "Platform/message_box.h"
@@ -10,6 +11,8 @@ namespace quorix::client {
 
 class QtMessageBoxes : public platform::MessageBoxPresenter {
  public:
+  // Made after the application, whose end of the event loop it watches.
+  QtMessageBoxes();
   platform::MessageBoxAnswer show(std::string_view text, std::string_view caption,
                                   const platform::MessageBoxStyle& style) override;
 };
