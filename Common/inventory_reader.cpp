@@ -22,10 +22,11 @@ DecodeError readText(ByteReader& reader, Text& out) {
 }
 
 // Runs the reads of one entry in order; on the first failure the reader
-// goes back to where the entry started.
+// goes back to where the entry started and `stop` says which field failed
+// and where it began.
 class EntryReads {
  public:
-  explicit EntryReads(ByteReader& reader) : reader_(reader), start_(reader) {}
+  EntryReads(ByteReader& reader, ReadStop& stop) : reader_(reader), start_(reader), stop_(stop) {}
 
   template <class Text>
   EntryReads& text(Text& out) {
@@ -55,14 +56,20 @@ class EntryReads {
   template <class Read>
   EntryReads& step(Read read) {
     if (error_ == DecodeError::None) {
+      const std::size_t fieldStart = reader_.position();
       error_ = read();
-      if (error_ == DecodeError::None) ++fields_;
+      if (error_ == DecodeError::None) {
+        ++fields_;
+      } else {
+        stop_ = {fields_, fieldStart};
+      }
     }
     return *this;
   }
 
   ByteReader& reader_;
   ByteReader start_;
+  ReadStop& stop_;
   DecodeError error_ = DecodeError::None;
   int fields_ = 0;
 };
@@ -150,9 +157,13 @@ InventoryItems locateInventoryItems(std::span<const std::uint8_t> inventory) {
   return items;
 }
 
+DecodeError HardwareItemReader::readCount(std::uint8_t& count) {
+  return EntryReads(reader_, stop_).u8(count).result();
+}
+
 template <class Text>
 DecodeError HardwareItemReader::readScalars(InventoryScalars<Text>& s, int& fieldsRead) {
-  EntryReads in(reader_);
+  EntryReads in(reader_, stop_);
   in.text(s.processorIdentifier).text(s.processorSpeed).text(s.processorVendor);
   in.u16(s.processorCount).f32(s.memoryMB).text(s.windowsName);
   in.u32(s.majorVersion).u32(s.minorVersion).u32(s.buildNumber);
@@ -164,28 +175,28 @@ DecodeError HardwareItemReader::readScalars(InventoryScalars<Text>& s, int& fiel
 
 template <class Text>
 DecodeError HardwareItemReader::readDrive(InventoryDrive<Text>& d) {
-  return EntryReads(reader_).text(d.name).f32(d.totalGB).f32(d.freeGB).text(d.type).result();
+  return EntryReads(reader_, stop_).text(d.name).f32(d.totalGB).f32(d.freeGB).text(d.type).result();
 }
 
 template <class Text>
 DecodeError HardwareItemReader::readPrinter(InventoryPrinter<Text>& p) {
-  return EntryReads(reader_).text(p.name).text(p.port).u8(p.attribute).text(p.location).text(p.status).result();
+  return EntryReads(reader_, stop_).text(p.name).text(p.port).u8(p.attribute).text(p.location).text(p.status).result();
 }
 
 template <class Text>
 DecodeError HardwareItemReader::readUpTime(Text& out) {
-  return readText(reader_, out);
+  return EntryReads(reader_, stop_).text(out).result();
 }
 
 template <class Text>
 DecodeError HardwareItemReader::readDeviceClass(Text& name, std::uint8_t& devices) {
-  return EntryReads(reader_).text(name).u8(devices).result();
+  return EntryReads(reader_, stop_).text(name).u8(devices).result();
 }
 
 template <class Text>
 DecodeError HardwareItemReader::readDevice(InventoryDevice<Text>& d) {
   // DeviceDesc first, although the inventory library's node holds FriendlyName first.
-  return EntryReads(reader_)
+  return EntryReads(reader_, stop_)
       .text(d.deviceDesc)
       .text(d.friendlyName)
       .text(d.manufacturer)
@@ -194,9 +205,13 @@ DecodeError HardwareItemReader::readDevice(InventoryDevice<Text>& d) {
       .result();
 }
 
+DecodeError SoftwareItemReader::readProgramCount(std::uint16_t& count) {
+  return EntryReads(reader_, stop_).u16(count).result();
+}
+
 template <class Text>
 DecodeError SoftwareItemReader::readProgram(Text& name) {
-  return readText(reader_, name);
+  return EntryReads(reader_, stop_).text(name).result();
 }
 
 // The two text forms every reader uses.

@@ -16,6 +16,11 @@
 // damaged records that way, and the server reads a single field without
 // needing the rest of the item to be readable.
 //
+// After a failed read an item reader tells where it stopped (ReadStop): the
+// field of the entry that ran past the item and where that field begins, so
+// a caller can say which of its own reads met the end without walking the
+// bytes again.
+//
 // readInventoryBuffer is the whole, strict read on top of both layers.
 // Bytes after the last field of an item, or after the software item, are
 // ignored everywhere.
@@ -53,6 +58,15 @@ struct InventoryItems {
 // as a whole: a short input leaves what follows it not located.
 InventoryItems locateInventoryItems(std::span<const std::uint8_t> inventory);
 
+// Where an item reader's last failed read stopped: the field of the entry
+// that ran past the item (0 for the entry's first field; a single count or
+// text is an entry of one field) and the item offset at which that field
+// begins. Unchanged by reads that succeed.
+struct ReadStop {
+  int field = 0;
+  std::size_t offset = 0;
+};
+
 // Walks a hardware item: the seventeen single values, the drives, the
 // printers, the up time and the device classes with their devices.
 class HardwareItemReader {
@@ -63,15 +77,15 @@ class HardwareItemReader {
   // success). Stops at the first field that runs past the item.
   template <class Text>
   DecodeError readScalars(InventoryScalars<Text>& out, int& fieldsRead);
-  DecodeError readDriveCount(std::uint8_t& count) { return reader_.readU8(count); }
+  DecodeError readDriveCount(std::uint8_t& count) { return readCount(count); }
   template <class Text>
   DecodeError readDrive(InventoryDrive<Text>& out);
-  DecodeError readPrinterCount(std::uint8_t& count) { return reader_.readU8(count); }
+  DecodeError readPrinterCount(std::uint8_t& count) { return readCount(count); }
   template <class Text>
   DecodeError readPrinter(InventoryPrinter<Text>& out);
   template <class Text>
   DecodeError readUpTime(Text& out);
-  DecodeError readDeviceClassCount(std::uint8_t& count) { return reader_.readU8(count); }
+  DecodeError readDeviceClassCount(std::uint8_t& count) { return readCount(count); }
   // A class's name and the number of its devices, which follow it.
   template <class Text>
   DecodeError readDeviceClass(Text& name, std::uint8_t& devices);
@@ -79,9 +93,13 @@ class HardwareItemReader {
   DecodeError readDevice(InventoryDevice<Text>& out);
 
   std::size_t remaining() const { return reader_.remaining(); }
+  const ReadStop& stop() const { return stop_; }
 
  private:
+  DecodeError readCount(std::uint8_t& count);
+
   ByteReader reader_;
+  ReadStop stop_;
 };
 
 // Walks a software item: the u16 number of programs, then one name each.
@@ -89,14 +107,16 @@ class SoftwareItemReader {
  public:
   explicit SoftwareItemReader(std::span<const std::uint8_t> item) : reader_(item) {}
 
-  DecodeError readProgramCount(std::uint16_t& count) { return reader_.readU16(count); }
+  DecodeError readProgramCount(std::uint16_t& count);
   template <class Text>
   DecodeError readProgram(Text& name);
 
   std::size_t remaining() const { return reader_.remaining(); }
+  const ReadStop& stop() const { return stop_; }
 
  private:
   ByteReader reader_;
+  ReadStop stop_;
 };
 
 enum class InventoryReadError {

@@ -157,6 +157,7 @@ struct Walk {
   int steps = 0;
   int scalarFields = 0;
   DecodeError error = DecodeError::None;
+  ReadStop stop;  // where the failure stopped the reader
 };
 
 Walk walkHardware(std::span<const std::uint8_t> item) {
@@ -165,6 +166,7 @@ Walk walkHardware(std::span<const std::uint8_t> item) {
   const auto step = [&](DecodeError e) {
     if (e != DecodeError::None) {
       walk.error = e;
+      walk.stop = in.stop();
       return false;
     }
     ++walk.steps;
@@ -203,11 +205,16 @@ Walk walkSoftware(std::span<const std::uint8_t> item) {
   Walk walk;
   SoftwareItemReader in(item);
   std::uint16_t count = 0;
-  if ((walk.error = in.readProgramCount(count)) != DecodeError::None) return walk;
+  const auto failed = [&](DecodeError e) {
+    walk.error = e;
+    walk.stop = in.stop();
+    return e != DecodeError::None;
+  };
+  if (failed(in.readProgramCount(count))) return walk;
   ++walk.steps;
   for (unsigned i = 0; i < count; ++i) {
     std::string_view name;
-    if ((walk.error = in.readProgram(name)) != DecodeError::None) return walk;
+    if (failed(in.readProgram(name))) return walk;
     ++walk.steps;
   }
   return walk;
@@ -223,6 +230,9 @@ struct ItemCase {
   int steps;
   int scalarFields;
   DecodeError error;
+  // On a failure: the field of the failed entry and the offset it starts at.
+  int stopField = 0;
+  std::size_t stopOffset = 0;
 };
 
 void PrintTo(const ItemCase& c, std::ostream* out) { *out << c.name; }
@@ -242,6 +252,10 @@ TEST_P(ItemReaderMalformedTest, StopsAtTheFirstFieldPastTheItem) {
     EXPECT_EQ(walk.scalarFields, c.scalarFields);
   }
   EXPECT_EQ(walk.error, c.error);
+  if (c.error != DecodeError::None) {
+    EXPECT_EQ(walk.stop.field, c.stopField);
+    EXPECT_EQ(walk.stop.offset, c.stopOffset);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -251,24 +265,24 @@ INSTANTIATE_TEST_SUITE_P(
         ItemCase{"HardwareEmpty", false, [](Bytes& b) { b.clear(); }, 0, 0, DecodeError::ShortInput},
         ItemCase{"FirstTextOverTheItem", false, [](Bytes& b) { setU16(b, 0, 500); }, 0, 0,
                  DecodeError::ShortInput},
-        ItemCase{"CutInsideTheVendor", false, [](Bytes& b) { b.resize(12); }, 0, 2, DecodeError::ShortInput},
+        ItemCase{"CutInsideTheVendor", false, [](Bytes& b) { b.resize(12); }, 0, 2, DecodeError::ShortInput, 2, 11},
         ItemCase{"CutAfterTheSingleValues", false, [](Bytes& b) { b.resize(70); }, 1, 17,
-                 DecodeError::ShortInput},
-        ItemCase{"CutInsideTheDrive", false, [](Bytes& b) { b.resize(90); }, 2, 17, DecodeError::ShortInput},
+                 DecodeError::ShortInput, 0, 70},
+        ItemCase{"CutInsideTheDrive", false, [](Bytes& b) { b.resize(90); }, 2, 17, DecodeError::ShortInput, 3, 83},
         ItemCase{"CutBeforeThePrinterCount", false, [](Bytes& b) { b.resize(95); }, 3, 17,
-                 DecodeError::ShortInput},
-        ItemCase{"CutBeforeTheUpTime", false, [](Bytes& b) { b.resize(117); }, 5, 17, DecodeError::ShortInput},
+                 DecodeError::ShortInput, 0, 95},
+        ItemCase{"CutBeforeTheUpTime", false, [](Bytes& b) { b.resize(117); }, 5, 17, DecodeError::ShortInput, 0, 117},
         ItemCase{"CutInsideTheClassHead", false, [](Bytes& b) { b.resize(126); }, 7, 17,
-                 DecodeError::ShortInput},
-        ItemCase{"CutInsideTheDevice", false, [](Bytes& b) { b.resize(145); }, 8, 17, DecodeError::ShortInput},
-        ItemCase{"DeviceCountOverTheItem", false, [](Bytes& b) { b[127] = 2; }, 9, 17, DecodeError::ShortInput},
+                 DecodeError::ShortInput, 0, 122},
+        ItemCase{"CutInsideTheDevice", false, [](Bytes& b) { b.resize(145); }, 8, 17, DecodeError::ShortInput, 4, 142},
+        ItemCase{"DeviceCountOverTheItem", false, [](Bytes& b) { b[127] = 2; }, 9, 17, DecodeError::ShortInput, 0, 146},
         ItemCase{"SoftwareWhole", true, [](Bytes&) {}, 3, 0, DecodeError::None},
         ItemCase{"SoftwareEmpty", true, [](Bytes& b) { b.clear(); }, 0, 0, DecodeError::ShortInput},
         ItemCase{"ProgramCountOverTheItem", true, [](Bytes& b) { setU16(b, 0, 3); }, 3, 0,
-                 DecodeError::ShortInput},
-        ItemCase{"ProgramNameCut", true, [](Bytes& b) { b.pop_back(); }, 2, 0, DecodeError::ShortInput},
+                 DecodeError::ShortInput, 0, 9},
+        ItemCase{"ProgramNameCut", true, [](Bytes& b) { b.pop_back(); }, 2, 0, DecodeError::ShortInput, 0, 5},
         ItemCase{"ProgramLengthOverTheItem", true, [](Bytes& b) { setU16(b, 2, 0xFFFF); }, 1, 0,
-                 DecodeError::ShortInput}),
+                 DecodeError::ShortInput, 0, 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ItemReaders, AFailedEntryLeavesTheReaderAtItsStart) {

@@ -1,6 +1,6 @@
 // The records are read field by field by the caller, compiled against the
 // same header: every field sits right after the one before it, in the
-// documented order, with no padding.
+// order the callers read them, with no padding.
 #include <gtest/gtest.h>
 
 #include <cstddef>

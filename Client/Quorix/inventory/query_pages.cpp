@@ -135,10 +135,10 @@ PageValues DefaultValues(int page) {
 }
 
 std::optional<std::size_t> FirstFailingField(int page, PageValues& values) {
-  const QueryPageSpec& spec = QueryPages()[static_cast<std::size_t>(page)];
-  if (!spec.checksWhenLeft) return std::nullopt;
-  for (std::size_t i = 0; i < spec.fields.size() && i < values.size(); ++i) {
-    switch (spec.fields[i].check) {
+  const QueryPageSpec& layout = QueryPages()[static_cast<std::size_t>(page)];
+  if (!layout.checksWhenLeft) return std::nullopt;
+  for (std::size_t i = 0; i < layout.fields.size() && i < values.size(); ++i) {
+    switch (layout.fields[i].check) {
       case FieldCheck::None: break;
       case FieldCheck::Count:
         if (!IsCountOrWildcard(values[i])) return i;

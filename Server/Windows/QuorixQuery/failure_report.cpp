@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <string>
 
 namespace quorix::query {
 
@@ -17,11 +16,12 @@ void WriteFailureReport(const char* sourceFile, int line, const char* message, i
 }
 
 void WriteMachineNameAfterReport(NameForm form, std::string_view machine) {
-  const std::string name(machine);
+  // No copy: a report may be written because memory ran out.
+  const int length = static_cast<int>(machine.size());
   if (form == NameForm::AfterColon) {
-    std::printf("  : %s", name.c_str());
+    std::printf("  : %.*s", length, machine.data());
   } else {
-    std::printf("%s", name.c_str());
+    std::printf("%.*s", length, machine.data());
   }
 }
 

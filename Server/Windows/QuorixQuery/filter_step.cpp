@@ -155,11 +155,19 @@ void ReportOpenFailure(FilterMember member, std::string_view machine, int errorN
   }
 }
 
-void ReportUnreadableRecord(FilterMember member, std::string_view machine, int errorNumber) {
+void ReportFailedRead(FilterMember member, std::string_view machine, int errorNumber, const FailedRead& read) {
   switch (ReportGroupOf(member)) {
-    case ReportGroup::One: ReportUnreadableGroupOne(machine, errorNumber); return;
-    case ReportGroup::Two: ReportUnreadableGroupTwo(member, machine, errorNumber); return;
-    case ReportGroup::Three: ReportUnreadableGroupThree(errorNumber); return;
+    case ReportGroup::One: ReportFailedReadGroupOne(machine, errorNumber); return;
+    case ReportGroup::Two: ReportFailedReadGroupTwo(member, machine, errorNumber, read); return;
+    case ReportGroup::Three: ReportFailedReadGroupThree(errorNumber); return;
+  }
+}
+
+void ReportAllocationFailure(FilterMember member, AllocationSite site) {
+  switch (ReportGroupOf(member)) {
+    case ReportGroup::One: ReportAllocationFailureGroupOne(); return;
+    case ReportGroup::Two: ReportAllocationFailureGroupTwo(site); return;
+    case ReportGroup::Three: ReportAllocationFailureGroupThree(site); return;
   }
 }
 

@@ -95,9 +95,21 @@ RecordNeeds NeedsOf(FilterMember member);
 // Runs the member of the step on one record.
 FilterOutcome ApplyFilterStep(const FilterStep& step, const MachineRecord& record);
 
+struct FailedRead;
+
 // The member's report, in its group's texts, of a machine file that cannot
-// be opened, and of one that ends or is damaged before the member's field.
+// be opened, and of the read of its walk that fails on the machine's record.
 void ReportOpenFailure(FilterMember member, std::string_view machine, int errorNumber);
-void ReportUnreadableRecord(FilterMember member, std::string_view machine, int errorNumber);
+void ReportFailedRead(FilterMember member, std::string_view machine, int errorNumber, const FailedRead& read);
+
+// What a member was allocating when memory ran out.
+enum class AllocationSite {
+  Path,         // the path of the machine's file
+  FieldBuffer,  // room for the record or for a field read from it
+  OutputFirst,  // the output's first block
+  OutputGrow,   // a larger block for the output
+};
+// The member's report of a failed allocation, in its group's text.
+void ReportAllocationFailure(FilterMember member, AllocationSite site);
 
 }  // namespace quorix::query

@@ -4,6 +4,8 @@
 #include "numeric_token.h"
 #include "record_walks.h"
 
+#include <cerrno>
+
 namespace quorix::query {
 
 FilterOutcome FilterBySoftwareName(const FilterStep& step, const MachineRecord& record) {
@@ -42,9 +44,11 @@ void ReportOpenFailureGroupOne(std::string_view machine, int errorNumber) {
   WriteMachineNameAfterReport(NameForm::AfterColon, machine);
 }
 
-void ReportUnreadableGroupOne(std::string_view machine, int errorNumber) {
+void ReportFailedReadGroupOne(std::string_view machine, int errorNumber) {
   QUORIX_QUERY_REPORT("\n Can not read from the file", errorNumber);
   WriteMachineNameAfterReport(NameForm::AfterColon, machine);
 }
+
+void ReportAllocationFailureGroupOne() { QUORIX_QUERY_REPORT("Insufficient memory available", ENOMEM); }
 
 }  // namespace quorix::query

@@ -21,9 +21,10 @@ FilterOutcome FilterByDriveLetter(const FilterStep& step, const MachineRecord& r
 FilterOutcome FilterByDriveTotalSize(const FilterStep& step, const MachineRecord& record);
 FilterOutcome FilterByDeviceStatus(const FilterStep& step, const MachineRecord& record);
 
-// The group's reports: the machine's file could not be opened, or ends (or
-// is damaged) before the member's field.
+// The group's reports: the machine's file could not be opened, a read of the
+// member's walk failed, memory ran out. Every read has the same text here.
 void ReportOpenFailureGroupOne(std::string_view machine, int errorNumber);
-void ReportUnreadableGroupOne(std::string_view machine, int errorNumber);
+void ReportFailedReadGroupOne(std::string_view machine, int errorNumber);
+void ReportAllocationFailureGroupOne();
 
 }  // namespace quorix::query

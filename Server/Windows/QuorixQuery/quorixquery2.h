@@ -8,6 +8,7 @@
 #include "filter_step.h"
 #include "machine_record.h"
 
+#include <optional>
 #include <string_view>
 
 namespace quorix::query {
@@ -25,7 +26,22 @@ FilterOutcome FilterByDeviceClass(const FilterStep& step, const MachineRecord& r
 FilterOutcome FilterByDeviceCount(const FilterStep& step, const MachineRecord& record);
 FilterOutcome FilterByDeviceName(const FilterStep& step, const MachineRecord& record);
 
+struct FailedRead;
+
+// The group's reports. Each read of a member's walk has a text of its own
+// (CheckTextOf); a null text stands for the system's text.
 void ReportOpenFailureGroupTwo(std::string_view machine, int errorNumber);
-void ReportUnreadableGroupTwo(FilterMember member, std::string_view machine, int errorNumber);
+void ReportFailedReadGroupTwo(FilterMember member, std::string_view machine, int errorNumber, const FailedRead& read);
+void ReportAllocationFailureGroupTwo(AllocationSite site);
+
+// The text a member of this group writes when `read` fails, whether the
+// machine's name follows it, and the source line that reports it; nothing
+// for a read the member's walk does not make.
+struct CheckText {
+  const char* text = nullptr;
+  bool name = false;
+  int line = 0;
+};
+std::optional<CheckText> FindCheckText(FilterMember member, const FailedRead& read);
 
 }  // namespace quorix::query

@@ -4,6 +4,8 @@
 #include "numeric_token.h"
 #include "record_walks.h"
 
+#include <cerrno>
+
 namespace quorix::query {
 
 FilterOutcome FilterByDriveFreeSize(const FilterStep& step, const MachineRecord& record) {
@@ -82,8 +84,15 @@ void ReportOpenFailureGroupThree(FilterMember member, std::string_view machine, 
   if (member != FilterMember::PrinterPort) WriteMachineNameAfterReport(NameForm::Bare, machine);
 }
 
-void ReportUnreadableGroupThree(int errorNumber) {
-  QUORIX_QUERY_REPORT("Cannot read from the file:", errorNumber);
+void ReportFailedReadGroupThree(int errorNumber) { QUORIX_QUERY_REPORT("Cannot read from the file:", errorNumber); }
+
+void ReportAllocationFailureGroupThree(AllocationSite site) {
+  // A new block is a malloc, a larger output block a realloc.
+  if (site == AllocationSite::OutputGrow) {
+    QUORIX_QUERY_REPORT("Error in realloc:", ENOMEM);
+  } else {
+    QUORIX_QUERY_REPORT("Error in malloc:", ENOMEM);
+  }
 }
 
 }  // namespace quorix::query

@@ -28,7 +28,9 @@ FilterOutcome FilterByDeviceFriendlyName(const FilterStep& step, const MachineRe
 FilterOutcome FilterByDeviceManufacturer(const FilterStep& step, const MachineRecord& record);
 FilterOutcome FilterByDeviceProblem(const FilterStep& step, const MachineRecord& record);
 
+// The group's reports; every read has the same text here.
 void ReportOpenFailureGroupThree(FilterMember member, std::string_view machine, int errorNumber);
-void ReportUnreadableGroupThree(int errorNumber);
+void ReportFailedReadGroupThree(int errorNumber);
+void ReportAllocationFailureGroupThree(AllocationSite site);
 
 }  // namespace quorix::query

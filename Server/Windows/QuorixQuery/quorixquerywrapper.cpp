@@ -29,6 +29,7 @@ using quorix::decodeQueryBuffer;
 using quorix::QueryBufferError;
 using quorix::QueryRequest;
 using quorix::query::ClassicLocaleScope;
+using quorix::query::FilterListResult;
 using quorix::query::FilterMachineList;
 using quorix::query::FilterStep;
 using quorix::query::PlanFilterSteps;
@@ -68,7 +69,8 @@ const char* evaluateQuery(const std::uint8_t* queryBuffer, std::uint32_t queryLe
   // The list may be the text this thread returned last time, so the new
   // result is built aside and swapped in.
   std::string result;
-  FilterMachineList(*folder, machineList, steps, result, tSkipped);
+  // Running out of memory there was reported by the member concerned.
+  if (FilterMachineList(*folder, machineList, steps, result, tSkipped) != FilterListResult::Ok) return nullptr;
   tResult.swap(result);
   return tResult.c_str();
 }

@@ -50,6 +50,16 @@ FilterOutcome AnyDevice(const MachineRecord& record, const WildcardPattern& clas
   return record.allDevicesRead() ? FilterOutcome::Fail : FilterOutcome::Unreadable;
 }
 
+// Some device class passes `test`. A class that does not pass has its
+// devices walked over, so the answer "none" needs every device read too.
+template <class Test>
+FilterOutcome AnyDeviceClass(const MachineRecord& record, Test test) {
+  for (const DeviceClassEntry& deviceClass : record.deviceClasses.entries) {
+    if (test(deviceClass)) return FilterOutcome::Pass;
+  }
+  return record.allDevicesRead() ? FilterOutcome::Fail : FilterOutcome::Unreadable;
+}
+
 // A count of entries that is known only once the whole list was read.
 template <class Entry, class Count, class Test>
 FilterOutcome CountOfEntriesEquals(const CountedList<Entry, Count>& list, std::uint8_t wanted, Test test) {

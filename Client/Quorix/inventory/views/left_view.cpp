@@ -26,17 +26,17 @@ struct ImageSpec {
 };
 
 std::vector<ImageSpec> imageSpecs() {
-  std::vector<ImageSpec> specs = {{IDB_TREE_NETWORK, 0}};
+  std::vector<ImageSpec> images = {{IDB_TREE_NETWORK, 0}};
   for (int picture : {IDB_TREE_WIN95, IDB_TREE_WIN98, IDB_TREE_WINNT, IDB_TREE_WIN2000, IDB_TREE_WINME, IDB_TREE_WINXP}) {
-    for (int state = 1; state <= 3; ++state) specs.push_back({picture, state});
+    for (int state = 1; state <= 3; ++state) images.push_back({picture, state});
   }
-  specs.push_back({IDB_TREE_OTHER_PC, 2});
-  specs.push_back({IDB_TREE_OTHER_PC, 3});
-  specs.push_back({IDB_TREE_QUERY_ROOT, 0});
-  specs.push_back({IDB_TREE_SAVED_QUERY, 0});
-  specs.push_back({IDB_TREE_QUERY_PC, 0});
-  specs.push_back({IDB_TREE_OTHER_PC, 1});
-  return specs;
+  images.push_back({IDB_TREE_OTHER_PC, 2});
+  images.push_back({IDB_TREE_OTHER_PC, 3});
+  images.push_back({IDB_TREE_QUERY_ROOT, 0});
+  images.push_back({IDB_TREE_SAVED_QUERY, 0});
+  images.push_back({IDB_TREE_QUERY_PC, 0});
+  images.push_back({IDB_TREE_OTHER_PC, 1});
+  return images;
 }
 
 }  // namespace
@@ -54,9 +54,9 @@ int CLeftView::imageOf(const QTreeWidgetItem* item) { return item != nullptr ? i
 bool CLeftView::CreateImageList() {
   images_.clear();
   bool whole = true;
-  for (const ImageSpec& spec : imageSpecs()) {
+  for (const ImageSpec& image : imageSpecs()) {
     const std::uint32_t colours[] = {0, kRunningColour, kUpWithoutClientColour, kDownColour};
-    QPixmap picture = spec.state == 0 ? adminPicture(spec.picture) : stateColoured(spec.picture, colours[spec.state]);
+    QPixmap picture = image.state == 0 ? adminPicture(image.picture) : stateColoured(image.picture, colours[image.state]);
     whole = whole && !picture.isNull();
     images_.push_back(QIcon(picture));
   }

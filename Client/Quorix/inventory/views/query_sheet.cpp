@@ -61,14 +61,14 @@ QWidget* makeControl(const QueryField& field, QWidget* parent) {
 }  // namespace
 
 CQueryPage::CQueryPage(int page, QWidget* parent) : QWidget(parent), page_(page), values_(DefaultValues(page)) {
-  const QueryPageSpec& spec = QueryPages()[static_cast<std::size_t>(page)];
+  const QueryPageSpec& pageLayout = QueryPages()[static_cast<std::size_t>(page)];
   auto* outer = new QVBoxLayout(this);
   auto* frame = new QGroupBox(this);
   outer->addWidget(frame);
   auto* layout = new QVBoxLayout(frame);
   const QFont title = titleFont(*this, 8, 600);
   auto* head = new QHBoxLayout;
-  auto* firstTitle = new QLabel(spec.titles.front(), frame);
+  auto* firstTitle = new QLabel(pageLayout.titles.front(), frame);
   firstTitle->setFont(title);
   auto* picture = new QLabel(frame);
   picture->setPixmap(adminPicture(IDB_QUERY_PAGE));
@@ -84,11 +84,11 @@ CQueryPage::CQueryPage(int page, QWidget* parent) : QWidget(parent), page_(page)
   int row = -1;
   QHBoxLayout* sameRow = nullptr;
   QGridLayout* aboveRow = nullptr;
-  for (std::size_t i = 0; i < spec.fields.size(); ++i) {
-    const QueryField& field = spec.fields[i];
+  for (std::size_t i = 0; i < pageLayout.fields.size(); ++i) {
+    const QueryField& field = pageLayout.fields[i];
     // The Processor page's second title stands before its memory field.
-    if (page == kPageProcessor && field.slot == kSlotMemorySize && spec.titles.size() > 1) {
-      auto* second = new QLabel(spec.titles[1], frame);
+    if (page == kPageProcessor && field.slot == kSlotMemorySize && pageLayout.titles.size() > 1) {
+      auto* second = new QLabel(pageLayout.titles[1], frame);
       second->setFont(title);
       grid->addWidget(second, ++row, 0, 1, 3);
     }
@@ -102,7 +102,7 @@ CQueryPage::CQueryPage(int page, QWidget* parent) : QWidget(parent), page_(page)
     if (field.placement == FieldPlacement::LabelAbove) {
       if (aboveRow == nullptr) {
         aboveRow = new QGridLayout;
-        grid->addWidget(new QLabel(spec.aboveRowLabel, frame), ++row, 0, Qt::AlignBottom);
+        grid->addWidget(new QLabel(pageLayout.aboveRowLabel, frame), ++row, 0, Qt::AlignBottom);
         grid->addLayout(aboveRow, row, 1, 1, 2);
       }
       const int column = aboveRow->columnCount();
