@@ -151,18 +151,4 @@ std::vector<int> noteListColumnWidths(int clientWidthPixels, int logPixelsX) {
   return {13 * u, 7 * u, 13 * u, static_cast<int>(width - 33 * u + twipsPerPixel)};
 }
 
-std::vector<int> fitNoteListColumns(std::vector<int> widths, const std::vector<int>& needed) {
-  if (widths.empty() || needed.size() != widths.size()) return widths;
-  const std::size_t last = widths.size() - 1;
-  for (std::size_t c = 0; c < last; ++c) {
-    const int lack = needed[c] - widths[c];
-    const int spare = widths[last] - needed[last];
-    const int moved = std::min(lack, spare);
-    if (moved <= 0) continue;
-    widths[c] += moved;
-    widths[last] -= moved;
-  }
-  return widths;
-}
-
 }  // namespace quorix::client

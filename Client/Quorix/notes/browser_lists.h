@@ -73,9 +73,5 @@ class NoteListRows {
 // screen's dots per inch: 13, 7 and 13 fortieths, the last taking the rest
 // plus one pixel.
 std::vector<int> noteListColumnWidths(int clientWidthPixels, int logPixelsX);
-// The widths with a column whose widest text (`needed`, the same units) does
-// not fit widened by what the last column can give without cutting its own
-// widest text; the total stays the same.
-std::vector<int> fitNoteListColumns(std::vector<int> widths, const std::vector<int>& needed);
 
 }  // namespace quorix::client

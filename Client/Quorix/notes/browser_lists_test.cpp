@@ -103,23 +103,5 @@ TEST(NoteListColumns, WidthsAddUpToTheGridPlusOnePixel) {
   EXPECT_EQ(widths, (std::vector<int>{1950, 1050, 1950, 1065}));
 }
 
-TEST(NoteListColumns, AColumnTooNarrowForItsTextBorrowsFromTheLastOnly) {
-  const std::vector<int> shares{1950, 1050, 1950, 1065};
-  struct Case {
-    const char* name;
-    std::vector<int> needed;
-    std::vector<int> widths;
-  };
-  const Case cases[] = {
-      {"everything fits", {1000, 900, 1900, 800}, {1950, 1050, 1950, 1065}},
-      {"the date takes what the priority spares", {1000, 900, 2100, 800}, {1950, 1050, 2100, 915}},
-      {"the last column keeps its own text", {1000, 900, 2400, 800}, {1950, 1050, 2215, 800}},
-      {"the last column has nothing to spare", {1000, 900, 2400, 1200}, {1950, 1050, 1950, 1065}},
-      {"columns are served in order", {2100, 1200, 1950, 800}, {2100, 1165, 1950, 800}},
-  };
-  for (const Case& c : cases) EXPECT_EQ(fitNoteListColumns(shares, c.needed), c.widths) << c.name;
-  EXPECT_EQ(fitNoteListColumns(shares, {1, 2}), shares);  // a count that does not match: unchanged
-}
-
 }  // namespace
 }  // namespace quorix::client

@@ -14,6 +14,7 @@
 #include "Client/Quorix/widgets/colorref.h"
 #include "Client/Quorix/widgets/flex_grid.h"
 #include "Client/Quorix/widgets/frame_drawing.h"
+#include "Client/Quorix/widgets/grid_columns.h"
 #include "Client/Quorix/widgets/owner_menu.h"
 #include "Client/Quorix/widgets/shaped_button.h"
 #include "Client/Quorix/widgets/window_message.h"
@@ -169,7 +170,9 @@ void CBrowserRightTopView::setColumnWidths() {
       needed[static_cast<std::size_t>(c)] = std::max(needed[static_cast<std::size_t>(c)], pixels * 1440 / dpi);
     }
   }
-  const std::vector<int> twips = fitNoteListColumns(noteListColumnWidths(grid_->viewport()->width(), dpi), needed);
+  // Only the last column gives width, to the others from the first on.
+  const std::vector<int> twips = widgets::FitColumnWidths(noteListColumnWidths(grid_->viewport()->width(), dpi),
+                                                          needed, {.firstGiver = 3, .servedInOrder = true});
   for (int c = 0; c < 4; ++c) grid_->SetColWidth(c, twips[static_cast<std::size_t>(c)]);
 }
 
@@ -381,12 +384,11 @@ void CBrowserRightTopView::ShowContextMenu() {
   item(ID_REPLY_ALL, "Reply &All", notewindows::IDB_REPLY_ALL, 15, 18);
   item(ID_FORWARD, "&Forward", notewindows::IDB_FORWARD, 14, 14);
   menu.AppendSeparator(0, new widgets::OwnerMenuSeparator(2));
-  menu.AppendItem(0, new widgets::OwnerMenuTextItem(0, QStringLiteral("&Copy To"),
-                                                    menuPicture(notewindows::IDB_COPY), 15, 13, 16))
-      ->setMenu(copyMenu);
-  menu.AppendItem(0, new widgets::OwnerMenuTextItem(0, QStringLiteral("&Move To"), menuPicture(IDB_MOVE_TO), 16, 17,
-                                                    16))
-      ->setMenu(moveMenu);
+  menu.AppendPopup(0, copyMenu,
+                   new widgets::OwnerMenuTextItem(0, QStringLiteral("&Copy To"), menuPicture(notewindows::IDB_COPY),
+                                                  15, 13, 16));
+  menu.AppendPopup(0, moveMenu,
+                   new widgets::OwnerMenuTextItem(0, QStringLiteral("&Move To"), menuPicture(IDB_MOVE_TO), 16, 17, 16));
   item(ID_DELETE_NOTES, "&Delete", notewindows::IDB_HIDE, 13, 13);
   const unsigned chosen = menu.TrackPopupMenu(QCursor::pos());
   if (chosen == ID_OPEN) {

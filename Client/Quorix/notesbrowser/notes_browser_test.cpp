@@ -15,6 +15,7 @@
 #include "Client/Quorix/widgets/colorref.h"
 #include "Client/Quorix/widgets/dialog_painting.h"
 #include "Client/Quorix/widgets/flex_grid.h"
+#include "Client/Quorix/widgets/owner_menu.h"
 #include "Client/Quorix/widgets/qt_test_application.h"
 #include "Client/Quorix/widgets/qt_test_wait.h"
 #include "Client/Quorix/widgets/screenshots.h"
@@ -225,6 +226,39 @@ TEST_F(NotesBrowserTest, ShiftClickSelectsFromRowToRowSelAndTheRightButtonKeepsT
   browser_->listView()->CopyOrMove("Plans", false);
   EXPECT_EQ(gridIds(), (std::vector<std::uint32_t>{lunchId_, thirdId}));
   EXPECT_EQ(grid()->GetRow(), 2);  // back to the first selected row
+}
+
+TEST_F(NotesBrowserTest, CopyToInTheMenuCopiesTheNoteIntoTheChosenFolder) {
+  clickRow(1);
+  const std::uint32_t current = browser_->listView()->currentNote();
+  QTimer chooser;
+  bool chosen = false;
+  QObject::connect(&chooser, &QTimer::timeout, [&chosen] {
+    auto* menu = qobject_cast<widgets::COwnerMenu*>(QApplication::activePopupWidget());
+    if (menu == nullptr || chosen) return;
+    chosen = true;
+    for (QAction* entry : menu->actions()) {
+      if (entry->text() != "&Copy To" || entry->menu() == nullptr) continue;
+      auto* folders = qobject_cast<widgets::COwnerMenu*>(entry->menu());
+      menu->setActiveAction(entry);
+      QTest::keyClick(menu, Qt::Key_Right);
+      if (folders == nullptr || !widgets::eventuallyInEventLoop([&] { return folders->isVisible(); }, 2000)) break;
+      for (QAction* folder : folders->actions()) {
+        if (folder->text() == "Plans") folders->setActiveAction(folder);
+      }
+      widgets::saveScreenshot(*folders, "notes_browser_copy_to");
+      QTest::keyClick(folders, Qt::Key_Return);
+      return;
+    }
+    menu->close();
+  });
+  chooser.start(20);
+  clickRow(1, Qt::RightButton);
+  ASSERT_TRUE(widgets::eventuallyInEventLoop([&] { return headersOf("Plans").size() == 1u; }, 5000));
+  chooser.stop();
+  EXPECT_TRUE(chosen);
+  EXPECT_EQ(headersOf("Inbox").size(), 2u);  // copied, not moved
+  EXPECT_EQ(browser_->listView()->currentNote(), current);
 }
 
 TEST_F(NotesBrowserTest, AMoveOrDeleteThatFailsPartWayReloadsTheList) {

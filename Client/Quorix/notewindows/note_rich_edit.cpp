@@ -152,6 +152,13 @@ void CNoteRichEdit::SetBackgroundColour(std::uint32_t colour) {
   p.setColor(QPalette::Window, widgets::colorRef(colour));
   setPalette(p);
   viewport()->setAutoFillBackground(true);
+  Repaint();
+}
+
+void CNoteRichEdit::Repaint() {
+  // The viewport fills its background before the text is drawn.
+  viewport()->update();
+  update();
 }
 
 QByteArray CNoteRichEdit::bodyRtf() const { return body::writeRtf(*document()); }
@@ -276,8 +283,7 @@ std::unique_ptr<COwnerMenu> CNoteRichEdit::BuildContextMenu() {
         sub->AppendItem(0, item(ID_REPLY_ALL, "Reply &All", IDB_REPLY_ALL, 15, 18, 16));
       }
       sub->AppendItem(0, item(ID_FORWARD, "&Forward", IDB_FORWARD, 14, 14, 16));
-      QAction* popup = menu->AppendItem(0, item(0, "&Send", IDB_SEND, 12, 12, 16));
-      popup->setMenu(sub);
+      menu->AppendPopup(0, sub, item(0, "&Send", IDB_SEND, 12, 12, 16));
     } else {
       menu->AppendItem(0, item(ID_SEND_TO, "Send &To...", IDB_SEND, 12, 12, 16));
     }

@@ -78,6 +78,8 @@ class CNoteRichEdit : public QTextEdit {
   void GetParagraphFormat(int& alignment, bool& bullet) const;
   void SetDefaultFont();
   void SetBackgroundColour(std::uint32_t colour);
+  // The whole body is painted again, background first.
+  void Repaint();
 
   // The body as rich text in the note's body stream. StreamOutBody: -1 for
   // a closed stream, else the bytes written (fewer on a write failure);

@@ -44,15 +44,16 @@ CNoteToolbar::CNoteToolbar(CNoteRichEdit* body, std::uint32_t frameColour, QWidg
   QPalette p = palette();
   p.setColor(QPalette::Window, widgets::colorRef(frameColour));
   setPalette(p);
-  for (const ToolSpec& spec : kTools) {
+  for (const ToolSpec& tool : kTools) {
     auto* b = new widgets::CHoverBitmapButton(QString(), this);
     b->toolLook = 2;
-    b->setGeometry(spec.x, 0, 23, 22);
-    b->LoadBitmaps(notePicture(spec.picture, widgets::colorRef(frameColour)));
-    b->setToolTip(QString::fromLatin1(spec.tip));
+    b->setGeometry(tool.x, 0, 23, 22);
+    // The picture is drawn on the note's colour already: loaded as it is.
+    b->SetPlainBitmaps(true).LoadBitmaps(notePicture(tool.picture, widgets::colorRef(frameColour)));
+    b->setToolTip(QString::fromLatin1(tool.tip));
     b->setFocusPolicy(Qt::NoFocus);
-    connect(b, &QPushButton::clicked, this, [this, id = spec.id] { runTool(id); });
-    buttons_[spec.id] = b;
+    connect(b, &QPushButton::clicked, this, [this, id = tool.id] { runTool(id); });
+    buttons_[tool.id] = b;
   }
   font_ = new QComboBox(this);
   font_->setGeometry(120, 0, 138, 22);

@@ -6,6 +6,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QTest>
 #include <QTimer>
 #include <QTextBlock>
@@ -13,6 +14,7 @@
 #include "Client/Quorix/link/fake_server.h"
 #include "Client/Quorix/notes/body/body_objects.h"
 #include "Client/Quorix/notewindows/note_toolbar.h"
+#include "Client/Quorix/widgets/colorref.h"
 #include "Client/Quorix/widgets/hover_bitmap_button.h"
 #include "Client/Quorix/notewindows/note_window_test_support.h"
 #include "Client/Quorix/widgets/in_place_edit.h"
@@ -276,6 +278,63 @@ TEST_F(NoteWindowTest, SubjectIsEditedInPlace) {
   QTest::keyClick(window->subjectEdit(), Qt::Key_Return);
   ASSERT_TRUE(widgets::eventuallyInEventLoop([&] { return window->record.subject == "New subject"; }));
   EXPECT_FALSE(window->subjectEdit()->isVisible());
+}
+
+QStringList submenuTexts(widgets::COwnerMenu& menu, const QString& entry) {
+  for (QAction* a : menu.actions()) {
+    if (a->text() == entry && a->menu() != nullptr) {
+      auto* sub = qobject_cast<widgets::COwnerMenu*>(a->menu());
+      return sub != nullptr ? menuTexts(*sub) : QStringList{"not an owner-drawn menu"};
+    }
+  }
+  return {};
+}
+
+TEST_F(NoteWindowTest, TheSendEntryOpensTheAnswersTheNoteAllows) {
+  struct Case {
+    const char* name;
+    std::uint32_t flags;
+    int composeMode;
+    QString sendEntry;
+    QStringList submenu;  // empty: the entry opens no submenu
+  } cases[] = {
+      {"received", kNoteFlagReadOnly | kNoteFlagReceived, 0, "&Send", {"Send", "&Reply", "Reply &All", "&Forward"}},
+      {"sent", kNoteFlagReadOnly | kNoteFlagSent, 0, "&Send", {"Send", "&Forward"}},
+      {"received, being forwarded", kNoteFlagReceived, 2, "Send &To...", {}},
+      {"reply being written", 0, 1, "&Send", {}},
+      {"draft", 0, 0, "Send &To...", {}},
+  };
+  for (const Case& c : cases) {
+    CNoteRichEdit body;
+    body.noteFlags = c.flags;
+    body.composeMode = c.composeMode;
+    std::unique_ptr<widgets::COwnerMenu> menu = body.BuildContextMenu();
+    EXPECT_EQ(menuTexts(*menu).value(1), c.sendEntry) << c.name;
+    EXPECT_EQ(submenuTexts(*menu, c.sendEntry), c.submenu) << c.name;
+  }
+}
+
+TEST_F(NoteWindowTest, RepaintPaintsTheWholeBodyAgain) {
+  CNoteRichEdit body;
+  body.resize(220, 120);
+  body.setPlainText(QStringLiteral("Painted again on its new colour."));
+  body.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&body));
+  struct PaintRecorder : QObject {
+    QRegion painted;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Paint) painted += static_cast<QPaintEvent*>(event)->region();
+      return false;
+    }
+  } recorder;
+  body.viewport()->installEventFilter(&recorder);
+  QApplication::processEvents();
+  recorder.painted = QRegion();
+  body.Repaint();
+  ASSERT_TRUE(widgets::eventuallyInEventLoop([&] { return recorder.painted.contains(body.viewport()->rect()); }));
+  body.SetBackgroundColour(0x80FFFF);
+  EXPECT_EQ(body.grab().toImage().pixelColor(body.width() - 12, body.height() - 12), widgets::colorRef(0x80FFFF));
+  expectScreenshot(body, "note_body_repainted");
 }
 
 }  // namespace

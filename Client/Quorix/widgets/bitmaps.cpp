@@ -326,17 +326,30 @@ QPixmap toolbarBitmap(int id) {
   return QPixmap::fromImage(image);
 }
 
-QPixmap mappedBitmap(int id, std::uint32_t from, std::uint32_t to) {
-  QImage image = loadBitmap(id).toImage().convertToFormat(QImage::Format_RGB32);
+namespace {
+
+QPixmap replaceColour(QImage image, std::uint32_t from, std::uint32_t to) {
   const QRgb source = colorRef(from).rgb();
   const QRgb target = colorRef(to).rgb();
   for (int y = 0; y < image.height(); ++y) {
     auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
     for (int x = 0; x < image.width(); ++x) {
-      if ((line[x] & 0xFFFFFF) == (source & 0xFFFFFF)) line[x] = target;
+      if ((line[x] & 0xFFFFFF) == (source & 0xFFFFFF)) line[x] = (line[x] & 0xFF000000) | (target & 0xFFFFFF);
     }
   }
   return QPixmap::fromImage(image);
+}
+
+}  // namespace
+
+QPixmap mappedBitmap(int id, std::uint32_t from, std::uint32_t to) {
+  return replaceColour(loadBitmap(id).toImage().convertToFormat(QImage::Format_RGB32), from, to);
+}
+
+QPixmap mapColour(const QPixmap& picture, std::uint32_t from, std::uint32_t to) {
+  const QImage image = picture.toImage();
+  return replaceColour(image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32),
+                       from, to);
 }
 
 QIcon trayIcon(int id) {

@@ -41,6 +41,8 @@ QPixmap loadBitmap(int id);
 QSize bitmapSize(int id);
 // The picture with every pixel of colour `from` (COLORREF) turned into `to`.
 QPixmap mappedBitmap(int id, std::uint32_t from, std::uint32_t to);
+// The same for a picture already drawn; its transparency is kept.
+QPixmap mapColour(const QPixmap& picture, std::uint32_t from, std::uint32_t to);
 // A menu picture drawn again at the size of the main frame's toolbar
 // buttons (28 x 32), on grey 0xC0C0C0; a null pixmap for an unknown id.
 QPixmap toolbarBitmap(int id);

@@ -19,16 +19,25 @@ CHoverBitmapButton& CHoverBitmapButton::SetFlatLook(bool flat) {
   return *this;
 }
 
+CHoverBitmapButton& CHoverBitmapButton::SetPlainBitmaps(bool plain) {
+  plainPictures_ = plain;
+  return *this;
+}
+
 CHoverBitmapButton& CHoverBitmapButton::SetBitmapPosition(int position) {
   bitmapPosition_ = position;
   return *this;
 }
 
+std::uint32_t CHoverBitmapButton::mapTarget(std::int64_t mapTo) const {
+  return mapTo >= 0 ? static_cast<std::uint32_t>(mapTo) : toColorRef(palette().color(QPalette::Button));
+}
+
 bool CHoverBitmapButton::LoadBitmaps(int normalId, int hotId, int disabledId, std::int64_t mapTo) {
   normal_ = hot_ = disabled_ = QPixmap();
-  const std::uint32_t face =
-      mapTo >= 0 ? static_cast<std::uint32_t>(mapTo) : toColorRef(palette().color(QPalette::Button));
-  const auto load = [&](int id) { return mappedBitmap(id, 0xC0C0C0, face); };
+  const auto load = [&](int id) {
+    return plainPictures_ ? loadBitmap(id) : mappedBitmap(id, 0xC0C0C0, mapTarget(mapTo));
+  };
   normal_ = load(normalId);
   if (normal_.isNull()) return false;
   if (hotId != 0 && (hot_ = load(hotId)).isNull()) return false;
@@ -37,10 +46,14 @@ bool CHoverBitmapButton::LoadBitmaps(int normalId, int hotId, int disabledId, st
   return true;
 }
 
-bool CHoverBitmapButton::LoadBitmaps(const QPixmap& normal, const QPixmap& hot, const QPixmap& disabled) {
-  normal_ = normal;
-  hot_ = hot;
-  disabled_ = disabled;
+bool CHoverBitmapButton::LoadBitmaps(const QPixmap& normal, const QPixmap& hot, const QPixmap& disabled,
+                                     std::int64_t mapTo) {
+  const auto load = [&](const QPixmap& picture) {
+    return plainPictures_ || picture.isNull() ? picture : mapColour(picture, 0xC0C0C0, mapTarget(mapTo));
+  };
+  normal_ = load(normal);
+  hot_ = load(hot);
+  disabled_ = load(disabled);
   update();
   return !normal.isNull();
 }

@@ -20,15 +20,22 @@ class CHoverBitmapButton : public QPushButton {
   explicit CHoverBitmapButton(const QString& caption = QString(), QWidget* parent = nullptr);
 
   CHoverBitmapButton& SetFlatLook(bool flat);
+  // Plain pictures are loaded as they are; otherwise grey 0xC0C0C0 in them
+  // becomes the button's face colour (or the colour a load asks for).
+  CHoverBitmapButton& SetPlainBitmaps(bool plain);
   CHoverBitmapButton& SetBitmapPosition(int position);  // 0 right, 1 left, 2 above, 3 below the caption
+  int GetBitmapPosition() const { return bitmapPosition_; }
+  bool plainBitmaps() const { return plainPictures_; }
 
-  // Loads the pictures by resource id (0: none for hot and disabled). Grey
-  // 0xC0C0C0 is mapped to `mapTo` (default: the button face colour). Returns
-  // false as soon as one picture is missing.
+  // Drops the pictures loaded before, then loads them by resource id (0:
+  // none for hot and disabled), as they are or with grey 0xC0C0C0 mapped to
+  // `mapTo` (default: the button face colour). Returns false as soon as one
+  // picture is missing; the pictures loaded before it stay.
   bool LoadBitmaps(int normalId, int hotId = 0, int disabledId = 0, std::int64_t mapTo = -1);
-  // Takes pictures the caller drew, used as they are (a null hot or disabled
-  // picture: none). False when the normal picture is null.
-  bool LoadBitmaps(const QPixmap& normal, const QPixmap& hot = {}, const QPixmap& disabled = {});
+  // The same for pictures the caller drew (a null hot or disabled picture:
+  // none). False when the normal picture is null.
+  bool LoadBitmaps(const QPixmap& normal, const QPixmap& hot = {}, const QPixmap& disabled = {},
+                   std::int64_t mapTo = -1);
 
   // The tool look of toolbar buttons, and its checked (held down) state.
   int toolLook = 0;
@@ -58,8 +65,11 @@ class CHoverBitmapButton : public QPushButton {
  private:
   void redrawNow();
   void drawFrame(QPainter& painter, const QRect& rect, FrameState state) const;
+  // The colour grey becomes in pictures that are not plain.
+  std::uint32_t mapTarget(std::int64_t mapTo) const;
 
   bool flatLook_ = false;
+  bool plainPictures_ = false;
   bool highlighted_ = false;
   QPixmap normal_, hot_, disabled_;
   int bitmapPosition_ = 0;

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QShowEvent>
 #include <QPainter>
 #include <QProxyStyle>
 #include <QStyleOptionMenuItem>
@@ -163,6 +164,18 @@ QAction* COwnerMenu::AppendSeparator(unsigned flags, OwnerMenuSeparator* separat
   return action;
 }
 
+QAction* COwnerMenu::AppendPopup(unsigned flags, COwnerMenu* submenu, OwnerMenuTextItem* item) {
+  if (submenu == nullptr || item == nullptr) {
+    delete item;
+    return nullptr;
+  }
+  QAction* action = addRecordAction(flags, item, item->text);
+  action->setMenu(submenu);
+  submenu->holder_ = this;
+  submenu->holderEntry_ = action;
+  return action;
+}
+
 void COwnerMenu::ShowBitmapColumn(bool show) { bitmapColumnShown = show; }
 
 unsigned COwnerMenu::TrackPopupMenu(const QPoint& pos) {
@@ -260,10 +273,20 @@ void COwnerMenu::keyPressEvent(QKeyEvent* event) {
 void COwnerMenu::mouseReleaseEvent(QMouseEvent* event) {
   if (!hasColumns()) return QMenu::mouseReleaseEvent(event);
   QAction* entry = columnEntryAt(event->position().toPoint());
-  if (entry == nullptr || !entry->isEnabled()) return;
+  // A submenu entry opened its submenu when the pointer came onto it.
+  if (entry == nullptr || !entry->isEnabled() || entry->menu() != nullptr) return;
   chosenInColumns_ = entry->data().toUInt();
   hide();
   entry->trigger();
+}
+
+void COwnerMenu::showEvent(QShowEvent* event) {
+  QMenu::showEvent(event);
+  // The menu places a submenu beside the entry's row of one column; in a
+  // menu laid out in columns it goes beside the entry's own column.
+  if (holder_ == nullptr || holderEntry_ == nullptr || !holder_->hasColumns() || !holder_->isVisible()) return;
+  const QRect at = holder_->entryRect(holderEntry_);
+  if (!at.isEmpty()) move(holder_->mapToGlobal(QPoint(at.right() + 1, at.top())));
 }
 
 const OwnerMenuItem* COwnerMenu::itemOf(const QAction* action) const {

@@ -10,11 +10,16 @@
 //
 // An entry appended with MF_MENUBREAK starts a new column: the entries before
 // it stay in the columns at its left, each column as wide as its widest entry.
+//
+// A submenu entry opens another COwnerMenu, which stays its caller's: the
+// caller keeps it (usually as a child of the menu that holds it) and it is
+// destroyed with its own records.
 #pragma once
 
 #include <QFont>
 #include <QMenu>
 #include <QPixmap>
+#include <QPointer>
 #include <QString>
 #include <cstdint>
 #include <vector>
@@ -78,6 +83,11 @@ class COwnerMenu : public QMenu {
   QAction* AppendItem(unsigned flags, OwnerMenuTextItem* item);
   void AppendSideBar(unsigned flags, OwnerMenuSideBar* bar);
   QAction* AppendSeparator(unsigned flags, OwnerMenuSeparator* separator);
+  // Appends `item` as an entry that opens `submenu`, taking the column break
+  // that a side bar armed like AppendItem. Returns the entry; with no
+  // submenu or no record nothing is appended (a record given is deleted)
+  // and the result is null.
+  QAction* AppendPopup(unsigned flags, COwnerMenu* submenu, OwnerMenuTextItem* item);
   void ShowBitmapColumn(bool show);
 
   // Runs the menu at pos and returns the chosen command id, or 0 when it was
@@ -117,6 +127,7 @@ class COwnerMenu : public QMenu {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void initStyleOption(QStyleOptionMenuItem* option, const QAction* action) const override;
 
  private:
@@ -134,6 +145,9 @@ class COwnerMenu : public QMenu {
   unsigned chosenInColumns_ = 0;
   OwnerMenuSideBar* sideBar_ = nullptr;
   bool menuBreakArmed_ = false;
+  // For a submenu: the menu and entry that open it.
+  QPointer<COwnerMenu> holder_;
+  QPointer<QAction> holderEntry_;
 };
 
 }  // namespace quorix::widgets

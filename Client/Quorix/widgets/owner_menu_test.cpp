@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTest>
@@ -12,6 +13,8 @@
 #include "Client/Quorix/widgets/bitmaps.h"
 #include "Client/Quorix/widgets/colorref.h"
 #include "Client/Quorix/widgets/qt_test_application.h"
+#include "Client/Quorix/widgets/qt_test_wait.h"
+#include "Client/Quorix/widgets/screenshots.h"
 
 namespace quorix::widgets {
 namespace {
@@ -152,6 +155,123 @@ TEST_F(OwnerMenuTest, AMenuBreakStartsASecondColumnThatAnswersThePointer) {
     QTest::keyClick(&menu, Qt::Key_Return);
   });
   EXPECT_EQ(menu.TrackPopupMenu(QPoint(10, 10)), 2604u);
+}
+
+TEST_F(OwnerMenuTest, APopupEntryTakesTheArmedBreakOrItsOwn) {
+  struct Case {
+    const char* name;
+    bool sideBar;
+    unsigned flags;
+    int entriesBefore;
+    bool newColumn;  // the popup entry starts a column of its own
+  } cases[] = {
+      {"after a side bar: beside the bar, no column of its own", true, 0, 0, false},
+      {"after a side bar and entries: the break was taken already", true, 0, 2, false},
+      {"a break of its own starts a column", false, MF_MENUBREAK, 2, true},
+      {"a plain popup stays in the column", false, 0, 2, false},
+  };
+  for (const Case& c : cases) {
+    COwnerMenu menu;
+    if (c.sideBar) menu.AppendSideBar(0, new OwnerMenuSideBar(15, "Options", 0xFFB7B7, 0, 0xFFFFFF));
+    for (int i = 0; i < c.entriesBefore; ++i) menu.AppendItem(0, new OwnerMenuTextItem(10 + i, "Entry", 14));
+    auto* sub = new COwnerMenu(&menu);
+    sub->AppendItem(0, new OwnerMenuTextItem(20, "&Inner", 14));
+    QAction* popup = menu.AppendPopup(c.flags, sub, new OwnerMenuTextItem(0, "&Send", 16));
+    QAction* after = menu.AppendItem(0, new OwnerMenuTextItem(30, "&After", 14));
+    ASSERT_NE(popup, nullptr) << c.name;
+    EXPECT_EQ(popup->menu(), sub) << c.name;
+    EXPECT_EQ(menu.itemOf(popup)->commandId, 0u) << c.name;
+    menu.ensurePolished();
+    const QRect at = menu.entryRect(popup);
+    EXPECT_EQ(at.left(), c.newColumn ? menu.entryRect(menu.actions().first()).right() + 1 : (c.sideBar ? 15 : 0))
+        << c.name;
+    EXPECT_EQ(at.top() == 0, c.newColumn || c.entriesBefore == 0) << c.name;
+    EXPECT_EQ(menu.entryRect(after).left(), at.left()) << c.name;  // the break is taken once
+    EXPECT_EQ(menu.entryRect(after).top(), at.bottom() + 1) << c.name;
+  }
+}
+
+TEST_F(OwnerMenuTest, APopupWithoutSubmenuOrRecordAppendsNothing) {
+  const int before = OwnerMenuItem::liveCount();
+  COwnerMenu menu;
+  menu.AppendSideBar(0, new OwnerMenuSideBar(15, "Options", 0xFFB7B7, 0, 0xFFFFFF));
+  EXPECT_EQ(menu.AppendPopup(0, nullptr, new OwnerMenuTextItem(0, "&Send", 16)), nullptr);
+  EXPECT_EQ(OwnerMenuItem::liveCount(), before + 1);  // the record given was deleted
+  COwnerMenu sub;
+  EXPECT_EQ(menu.AppendPopup(0, &sub, nullptr), nullptr);
+  EXPECT_TRUE(menu.actions().isEmpty());
+  EXPECT_EQ(menu.records().size(), 1u);
+  // The side bar's break is still there for the next entry.
+  menu.AppendItem(MF_GRAYED, new OwnerMenuTextItem(1, "&One", 14));
+  menu.ensurePolished();
+  EXPECT_EQ(menu.entryRect(menu.actions().first()).left(), 15);
+}
+
+TEST_F(OwnerMenuTest, AChoiceInASubmenuIsTheMenusChoice) {
+  const int before = OwnerMenuItem::liveCount();
+  {
+    COwnerMenu menu;
+    menu.AppendSideBar(0, new OwnerMenuSideBar(15, "Options", 0x00FF00, 0, 0xFFFFFF));
+    auto* sub = new COwnerMenu(&menu);
+    sub->AppendSideBar(0, new OwnerMenuSideBar(15, "Send", 0x00FF00, 0, 0xFFFFFF));
+    sub->AppendItem(0, new OwnerMenuTextItem(32810, "&Reply", loadBitmap(IDB_ABOUT), 14, 14, 16));
+    sub->AppendItem(0, new OwnerMenuTextItem(32812, "&Forward", loadBitmap(IDB_ABOUT), 14, 14, 16));
+    QAction* popup = menu.AppendPopup(0, sub, new OwnerMenuTextItem(0, "&Send", loadBitmap(IDB_ABOUT), 12, 12, 16));
+    menu.AppendItem(0, new OwnerMenuTextItem(32809, "&Hide", 14));
+    EXPECT_EQ(OwnerMenuItem::liveCount(), before + 6);
+    bool shown = false;
+    QTimer::singleShot(50, &menu, [&] {
+      menu.setActiveAction(popup);
+      QTest::keyClick(&menu, Qt::Key_Right);
+      shown = eventuallyInEventLoop([&] { return sub->isVisible(); }, 2000);
+      if (shown) {
+        // The submenu opens beside its entry.
+        EXPECT_GE(sub->geometry().left(), menu.geometry().right() - 2);
+        QImage both(menu.width() + sub->width(), std::max(menu.height(), sub->height()), QImage::Format_RGB32);
+        both.fill(Qt::white);
+        {
+          QPainter p(&both);
+          p.drawPixmap(0, 0, menu.grab());
+          p.drawPixmap(menu.width(), menu.entryRect(popup).top(), sub->grab());
+        }
+        QLabel picture;
+        picture.setPixmap(QPixmap::fromImage(both));
+        picture.resize(both.size());
+        EXPECT_TRUE(saveScreenshot(picture, QStringLiteral("owner_menu_submenu")));
+        QTest::keyClick(sub, Qt::Key_Down);
+        QTest::keyClick(sub, Qt::Key_Return);
+      } else {
+        menu.hide();
+      }
+    });
+    EXPECT_EQ(menu.TrackPopupMenu(QPoint(10, 10)), 32812u);
+    EXPECT_TRUE(shown);
+  }
+  EXPECT_EQ(OwnerMenuItem::liveCount(), before);  // both menus' records, each once
+}
+
+TEST_F(OwnerMenuTest, ASubmenuInASecondColumnOpensBesideItsColumn) {
+  COwnerMenu menu;
+  for (unsigned i = 0; i < 3; ++i) menu.AppendItem(0, new OwnerMenuTextItem(40 + i, "Entry", 14));
+  auto* sub = new COwnerMenu(&menu);
+  sub->AppendItem(0, new OwnerMenuTextItem(50, "&Inner", 14));
+  QAction* popup = menu.AppendPopup(MF_MENUBREAK, sub, new OwnerMenuTextItem(0, "&More", 14));
+  menu.ensurePolished();
+  QTimer::singleShot(50, &menu, [&] {
+    const QPoint at = menu.entryRect(popup).center();
+    QMouseEvent move(QEvent::MouseMove, at, menu.mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&menu, &move);
+    QTest::mouseClick(&menu, Qt::LeftButton, {}, at);  // a click on the entry keeps the menu open
+    if (eventuallyInEventLoop([&] { return sub->isVisible(); }, 2000)) {
+      EXPECT_EQ(sub->pos(), menu.mapToGlobal(QPoint(menu.entryRect(popup).right() + 1, menu.entryRect(popup).top())));
+      EXPECT_TRUE(menu.isVisible());
+      QTest::keyClick(sub, Qt::Key_I);
+    } else {
+      ADD_FAILURE() << "the submenu did not open";
+      menu.hide();
+    }
+  });
+  EXPECT_EQ(menu.TrackPopupMenu(QPoint(10, 10)), 50u);
 }
 
 }  // namespace

@@ -92,7 +92,7 @@ QPushButton* makeDialogButton(QWidget* parent, const QString& caption, int bitma
 
 QPushButton* makeDialogButton(QWidget* parent, const QString& caption, const QPixmap& picture, const QRect& geometry) {
   auto* button = new widgets::CHoverBitmapButton(caption, parent);
-  button->LoadBitmaps(picture, picture, picture);
+  button->SetPlainBitmaps(true).LoadBitmaps(picture, picture, picture);
   button->SetBitmapPosition(1).SetFlatLook(true);
   button->setGeometry(geometry);
   return button;

@@ -17,6 +17,7 @@
 #include "Client/Quorix/widgets/dialog_units.h"
 #include "Client/Quorix/widgets/flex_grid.h"
 #include "Client/Quorix/widgets/frame_drawing.h"
+#include "Client/Quorix/widgets/grid_columns.h"
 #include "Client/Quorix/widgets/shaped_button.h"
 #include "Client/Quorix/widgets/window_message.h"
 
@@ -136,7 +137,7 @@ void CReminderRightView::SizeColumns() {
     }
     needed.push_back(widest + kCellMargins);
   }
-  const std::vector<int> fitted = FitColumnWidths(widths, needed);
+  const std::vector<int> fitted = widgets::FitColumnWidths(widths, needed);
   for (int col = 0; col < kColumns; ++col) {
     grid_->SetColWidth(col, grid_->pixelsToTwipsX(fitted[static_cast<std::size_t>(col)]));
   }
