@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "Client/Quorix/widgets/bitmaps.h"
 #include "Client/Quorix/widgets/colorref.h"
 
 namespace quorix::client::views {
@@ -255,16 +256,7 @@ QPixmap adminPicture(int id) {
 }
 
 QPixmap stateColoured(int id, std::uint32_t colour) {
-  QImage image = adminPicture(id).toImage().convertToFormat(QImage::Format_RGB32);
-  const QRgb green = kStateGreen.rgb();
-  const QRgb to = widgets::colorRef(colour).rgb();
-  for (int y = 0; y < image.height(); ++y) {
-    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-    for (int x = 0; x < image.width(); ++x) {
-      if (line[x] == green) line[x] = to;
-    }
-  }
-  return QPixmap::fromImage(image);
+  return widgets::mapColour(adminPicture(id), widgets::toColorRef(kStateGreen), colour);
 }
 
 }  // namespace quorix::client::views
