@@ -324,7 +324,6 @@ void CMainFrame::buildStatusBar() {
     if (isVisible()) UpdateKeyIndicators(platform::readKeyboardLocks());
   });
   indicatorTimer->start(kKeyIndicatorPeriodMs);
-  UpdateKeyIndicators(platform::readKeyboardLocks());
 }
 
 void CMainFrame::UpdateKeyIndicators(const platform::KeyboardLocks& locks) {
