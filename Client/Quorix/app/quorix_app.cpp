@@ -116,7 +116,8 @@ bool CQuorixApp::InitInstance() {
   // The message socket listens before the client announces itself: the
   // server answers an announcement with the notes that waited for this PC,
   // and delivers each of them once.
-  listener_ = std::make_unique<MessageSocketListener>(link_.messages, *frame_, frame_->noteManager());
+  listener_ = std::make_unique<MessageSocketListener>(link_.messages, *frame_, frame_->noteManager(),
+                                                     serverLink_.get());
   listener_->start();
   listener_->boundPort(kListenerReadyWait);
   discovery_->start();
