@@ -30,6 +30,8 @@ CBrowserFrameWnd::CBrowserFrameWnd(CNotesStore& store, CNoteManager& postOffice,
   const QSize first(std::min(kFirstWidth, screen.width() * 9 / 10), std::min(kFirstHeight, screen.height() * 9 / 10));
   setGeometry(screen.left() + std::max(0, (screen.width() - first.width()) / 2),
               screen.top() + std::max(0, (screen.height() - first.height()) / 2), first.width(), first.height());
+  // A splitter of one row and two columns; its right side a splitter of two
+  // rows: the list above the preview.
   splitter_ = new CBrowserSplitterWnd(this);
   splitter_->CreateStatic(this, 1, 2);
   left_ = new CBrowserLeftView(*this);

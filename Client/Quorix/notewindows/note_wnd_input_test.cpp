@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <cerrno>
+#include <memory>
 
 #include "Client/Quorix/notewindows/note_toolbar.h"
 #include "Client/Quorix/notewindows/note_window_test_support.h"
@@ -48,25 +49,37 @@ QPoint textCentre(CNoteRichEdit* body, const QString& text) {
   return characterCentre(body, start + static_cast<int>(text.size()) / 2);
 }
 
-// Answers each file dialog that opens while it lives, choosing `path`, and
-// counts them.
+// Answers each file dialog that opens while it lives with a file of its
+// own (saved-1.bin, saved-2.bin ... in `folder`) and counts them; one that
+// is still open a moment later, and any other window that waits for an
+// answer, is closed.
 class FileDialogAnswerer {
  public:
-  explicit FileDialogAnswerer(QString path) : path_(std::move(path)) {
+  explicit FileDialogAnswerer(QString folder) : folder_(std::move(folder)) {
     QObject::connect(&timer_, &QTimer::timeout, [this] {
-      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-      if (dialog == nullptr || dialog == answered_) return;
+      QWidget* modal = QApplication::activeModalWidget();
+      auto* dialog = qobject_cast<QFileDialog*>(modal);
+      if (modal != nullptr && dialog == nullptr) {
+        modal->close();
+        return;
+      }
+      if (dialog == nullptr) return;
+      if (dialog == answered_) {
+        dialog->reject();  // a dialog that would not take its answer
+        return;
+      }
       answered_ = dialog;
       ++shown;
-      dialog->selectFile(path_);
+      dialog->selectFile(savedPath(shown));
       static_cast<QDialog*>(dialog)->accept();  // the dialog's own Save
     });
     timer_.start(20);
   }
+  QString savedPath(int number) const { return folder_ + QStringLiteral("/saved-%1.bin").arg(number); }
   int shown = 0;
 
  private:
-  QString path_;
+  QString folder_;
   QTimer timer_;
   QPointer<QFileDialog> answered_;
 };
@@ -77,6 +90,9 @@ class InputTest : public NoteWindowTest {
  protected:
   void SetUp() override {
     NoteWindowTest::SetUp();
+    // A double click that asks where to save by mistake is answered, so that
+    // it shows as a saved file rather than a test that waits for ever.
+    saveAs_ = std::make_unique<FileDialogAnswerer>(QString::fromStdString(dir_.path()));
     setOpenerRunnerForTesting([this](const std::vector<std::string>& argv) {
       opened_.push_back(argv.back());
       return ECHILD;
@@ -84,6 +100,7 @@ class InputTest : public NoteWindowTest {
   }
   void TearDown() override {
     setOpenerRunnerForTesting(nullptr);
+    saveAs_.reset();
     NoteWindowTest::TearDown();
   }
   // A received note from pc7 shown from the Inbox, with the given body.
@@ -101,6 +118,7 @@ class InputTest : public NoteWindowTest {
     return dynamic_cast<CNoteWnd*>(manager_->windows().back());
   }
   std::vector<std::string> opened_;
+  std::unique_ptr<FileDialogAnswerer> saveAs_;
 };
 
 TEST_F(InputTest, DoubleClickSelectsAWordOpensALinkAndSavesOnlyAnAttachedFile) {
@@ -113,27 +131,25 @@ TEST_F(InputTest, DoubleClickSelectsAWordOpensALinkAndSavesOnlyAnAttachedFile) {
   CNoteWnd* note = showReceived("Plan", rtf, {300, 200, 700, 360}, false);
   ASSERT_NE(note, nullptr);
   ASSERT_TRUE(note->body()->isReadOnly());
-  const QString savedPath = QString::fromStdString(dir_.path() + "/saved.bin");
-  FileDialogAnswerer saveAs(savedPath);
   CNoteRichEdit* body = note->body();
 
   QTest::mouseDClick(body->viewport(), Qt::LeftButton, {}, textCentre(body, "Budget"));
   QApplication::processEvents();
   EXPECT_EQ(body->textCursor().selectedText(), "Budget");
-  EXPECT_EQ(saveAs.shown, 0);
+  EXPECT_EQ(saveAs_->shown, 0);
 
   QTest::mouseDClick(body->viewport(), Qt::LeftButton, {}, textCentre(body, "example"));
   QApplication::processEvents();
   EXPECT_EQ(opened_, (std::vector<std::string>{"http://www.example.org/plan"}));
-  EXPECT_EQ(saveAs.shown, 0);
+  EXPECT_EQ(saveAs_->shown, 0);
   expectScreenshot(*note, "note_window_double_click_word");
 
   const int file = static_cast<int>(body->toPlainText().indexOf(QChar::ObjectReplacementCharacter));
   ASSERT_GE(file, 0);
   QTest::mouseDClick(body->viewport(), Qt::LeftButton, {}, characterCentre(body, file));
   QApplication::processEvents();
-  EXPECT_EQ(saveAs.shown, 1);
-  EXPECT_EQ(client::testing::fileBytes(savedPath.toStdString()), data);
+  EXPECT_EQ(saveAs_->shown, 1);
+  EXPECT_EQ(client::testing::fileBytes(saveAs_->savedPath(1).toStdString()), data);
   EXPECT_EQ(opened_.size(), 1u);
 }
 
@@ -176,6 +192,7 @@ TEST_F(InputTest, TypedAddressesShowAsLinksAndOpenInTheirOwnPrograms) {
   EXPECT_EQ(opened_, (std::vector<std::string>{"mailto:ann@example.org", "mailto:bob@example.org",
                                                "http://www.example.org/a"}));
   EXPECT_EQ(body->textCursor().selectedText(), "Plain");
+  EXPECT_EQ(saveAs_->shown, 0);
   ASSERT_EQ(boxes_.texts.size(), 3u);
   EXPECT_EQ(boxes_.texts[0].rfind("Failed to load your default mail client!", 0), 0u);
   EXPECT_EQ(boxes_.texts[1].rfind("Failed to load your default mail client!", 0), 0u);
