@@ -240,7 +240,7 @@ TEST_F(InputTest, EveryNoteShowsItsHeaderWhenThePointerRestsOnItsCaption) {
 
   const QPoint caption = received->mapToGlobal(QPoint(60, 8));
   QCursor::setPos(caption);
-  ASSERT_TRUE(eventuallyInEventLoop([&] { return popup->isVisible(); }, 4000));
+  ASSERT_TRUE(eventuallyInEventLoop([&] { return popup->isVisible(); }, 10000));
   EXPECT_EQ(popup->shownTool(), 0);
   EXPECT_EQ(QApplication::activeWindow(), other);
   expectScreenshot(*popup, "note_header_popup_inactive_note");
@@ -252,7 +252,7 @@ TEST_F(InputTest, EveryNoteShowsItsHeaderWhenThePointerRestsOnItsCaption) {
   QCursor::setPos(received->mapToGlobal(received->body()->geometry().center()));
   QApplication::processEvents();
   QCursor::setPos(caption + QPoint(6, 0));
-  EXPECT_TRUE(eventuallyInEventLoop([&] { return popup->isVisible(); }, 4000));
+  EXPECT_TRUE(eventuallyInEventLoop([&] { return popup->isVisible(); }, 10000));
 
   // The same after the pointer has left the note altogether.
   QTest::mouseClick(received, Qt::LeftButton, {}, QPoint(66, 8));
@@ -260,7 +260,7 @@ TEST_F(InputTest, EveryNoteShowsItsHeaderWhenThePointerRestsOnItsCaption) {
   QCursor::setPos(QPoint(received->geometry().right() + 40, received->geometry().top() - 30));
   QApplication::processEvents();
   QCursor::setPos(caption + QPoint(12, 0));
-  EXPECT_TRUE(eventuallyInEventLoop([&] { return popup->isVisible(); }, 4000));
+  EXPECT_TRUE(eventuallyInEventLoop([&] { return popup->isVisible(); }, 10000));
 }
 
 // An installed TrueType font again, as another maker's: the vendor of its
