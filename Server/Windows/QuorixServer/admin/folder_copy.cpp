@@ -22,8 +22,7 @@ FileCopy copyFile(const std::string& source, const std::string& destination) {
   platform::FileInfo original;
   if (!in.info(original).ok()) return FileCopy::SourceUnreadable;
   platform::File out;
-  // Created private, and given its own bits once written: nobody reads a
-  // copy that is not whole through wider bits than the original's.
+  // Its bits are set outright: the process's umask must not narrow them.
   if (!platform::openFile(destination, platform::OpenMode::WriteEmptied, out, 0600).ok() ||
       !platform::setPermissions(destination, original.permissions).ok()) {
     return FileCopy::DestinationUnwritable;

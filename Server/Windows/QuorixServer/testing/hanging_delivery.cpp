@@ -23,7 +23,9 @@ constexpr std::size_t kBodyBytes = 16u << 20;
 }  // namespace
 
 HangingDelivery::HangingDelivery(ServerContext& context, std::uint16_t serverPort)
-    : pcs_(context, hangingRelay()), serverPort_(serverPort), silent_(openTestListener({platform::kLoopbackAddress, 0})) {
+    : pcs_(context, hangingRelay()),
+      serverPort_(serverPort),
+      silent_(openTestListener({platform::kLoopbackAddress, 0})) {
   pcs_.addStoppedPc("pc1");
   pcs_.addStoppedPc("pc2");
   platform::Ipv4Endpoint local;

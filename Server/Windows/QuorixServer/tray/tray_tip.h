@@ -2,7 +2,8 @@
 // never tell of the pointer resting on the icon show no tip by themselves,
 // and the toolkit's own tool tip goes with the next press or release of a
 // mouse button: the release of the very click that asked for it. This tip
-// stays up until its time is up, the next click, or the menu.
+// stays up until its time is up or the menu opens; another click shows it
+// afresh.
 #pragma once
 
 #include <QLabel>
