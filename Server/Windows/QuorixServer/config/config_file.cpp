@@ -73,7 +73,10 @@ ConfigParseResult parseConfigText(std::string_view text, ServerSettings& setting
     }
     if (key == "LogPath") settings.logPath = folderWithSlash(value);
     if (key == "DatabasePath") settings.databasePath = folderWithSlash(value);
-    if (key == "ReportPath") settings.reportPath = folderWithSlash(value);
+    if (key == "ReportPath") {
+      settings.reportPath = folderWithSlash(value);
+      result.reportPathGiven = true;
+    }
     if (key == "QuorixdatabasePath") settings.quorixdatabasePath = platform::mapWindowsPath(value);
   }
   return result;
@@ -201,6 +204,7 @@ void ReadOptionsFromConfigFile(ServerContext& context) {
     for (const std::string& key : result.emptyKeys) {
       WriteErrorLog(context, quotedFunction("ReadOptionsFromConfigFile"), "Empty parameter value ignored", key, 0);
     }
+    if (!result.reportPathGiven) settings.reportPath = platform::joinPath(settings.quorixdatabasePath, "report") + "/";
     context.settings.replace(settings);
   }
   PreferencesRecord preferences;

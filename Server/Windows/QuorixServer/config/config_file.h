@@ -22,6 +22,7 @@ struct ServerContext;
 struct ConfigParseResult {
   bool networkAddressInvalid = false;     // a NetworkAddr value without "/"
   std::vector<std::string> emptyKeys;     // keys whose empty value was ignored
+  bool reportPathGiven = false;           // a ReportPath line set the report folder
 };
 
 // Applies the lines of text to settings (the preferences are not touched).
@@ -44,7 +45,10 @@ std::string configTextWithPaths(std::string_view text, const ServerSettings& set
 int CreateConfigFileIfAbsent(ServerContext& context, int mode);
 
 // Reads the file into the settings, then the preferences file. A NetworkAddr
-// value without "/" ends the server.
+// value without "/" ends the server. Without a ReportPath line the report
+// folder is the "report" folder of QuorixdatabasePath, so it follows the
+// server's folder wherever the configuration puts it (the template names
+// no report folder).
 void ReadOptionsFromConfigFile(ServerContext& context);
 
 }  // namespace quorix::server

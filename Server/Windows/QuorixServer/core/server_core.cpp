@@ -163,13 +163,18 @@ void ServerCore::AlertSoftwareViolations(std::stop_token stop) {
 }
 
 void ServerCore::RunExitSequence() {
+  AnnounceExit();
+  stop();
+}
+
+void ServerCore::AnnounceExit() {
   ServerContext& context = context_;
   WriteMsgLog(context, EventLog::Server, "WndProc", "Server is DOWN - ");
   if (TrayIcon* tray = context.tray) tray->DeleteTrayIcon();
   releaseInstanceLock(context);
   SendBroadcastMessage(context, SERVERDOWN, context.endpoints.clientUdpPort, kBroadcastAddress);
   QuorixQueryCleanup();
-  stop();
+  context.state.beginStopping();
 }
 
 void ServerCore::stop() {

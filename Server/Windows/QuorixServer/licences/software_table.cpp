@@ -16,6 +16,7 @@
 #include "Platform/folder_list.h"
 #include "Server/Windows/QuorixServer/core/fatal_exit.h"
 #include "Server/Windows/QuorixServer/core/server_context.h"
+#include "Server/Windows/QuorixServer/machines/machine_database.h"
 #include "Server/Windows/QuorixServer/machines/machine_record_fields.h"
 #include "Server/Windows/QuorixServer/licences/software_list_builder.h"
 #include "Server/Windows/QuorixServer/licences/text_case.h"
@@ -84,6 +85,8 @@ std::uint32_t countFolder(ServerContext& context, const std::string& databasePat
   for (const std::string& entryName : names) {
     // A server going down gives up the table rather than keep its stop waiting.
     if (context.state.stopping()) return kResultError;
+    // The staging folder of the record writer, and any other hidden name, holds no record.
+    if (!isMachineRecordName(entryName)) continue;
     const std::string path = prefix + entryName;
     std::size_t size = 0;
     const platform::FileStatus read = readRecord(path, buffer, size);

@@ -11,6 +11,7 @@
 #include "Server/Windows/QuorixServer/core/fatal_exit.h"
 #include "Server/Windows/QuorixServer/config/server_log.h"
 #include "Server/Windows/QuorixServer/core/server_context.h"
+#include "Server/Windows/QuorixServer/machines/machine_database.h"
 #include "Server/Windows/QuorixServer/requests/tcp_request.h"
 
 namespace quorix::server {
@@ -41,6 +42,7 @@ bool ListMachineFolder(const std::string& folder, std::string& machineList, int*
     if (error) *error = listed.error;
     return false;
   }
+  std::erase_if(names, [](const std::string& name) { return !isMachineRecordName(name); });
   std::sort(names.begin(), names.end());
   machineList.clear();
   for (const std::string& name : names) {

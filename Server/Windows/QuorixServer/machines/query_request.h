@@ -11,8 +11,9 @@ namespace quorix::server {
 struct ServerContext;
 struct TcpRequest;
 
-// The names of every entry of the folder except "." and "..", sorted and
-// joined by ";" without a trailing ";". False when the folder cannot be
+// The names of the folder's machine records (every entry but the hidden
+// ones, such as the record writer's staging folder), sorted and joined by
+// ";" without a trailing ";". False when the folder cannot be
 // listed (*error, when given, then holds the errno).
 bool ListMachineFolder(const std::string& folder, std::string& machineList, int* error = nullptr);
 
