@@ -11,6 +11,7 @@
 
 #include "Common/inventory_reader.h"
 #include "Common/machine_record_file.h"
+#include "Common/name_lists.h"
 #include "Common/wire_codes.h"
 #include "Platform/file_io.h"
 #include "Platform/folder_list.h"
@@ -105,7 +106,16 @@ std::uint32_t countFolder(ServerContext& context, const std::string& databasePat
     std::optional<std::string> computerName;
     const bool named = GetInfoFromRecordBytes(context, path, record, computerName, SYSINFO_COMPUTER_NAME) == 0 &&
                        computerName.has_value();
-    countRecordNames(context, record, path, named ? *computerName : entryName, titles);
+    // The machine stands in the PCs lists, joined by ";": a name those lists
+    // cannot hold gives way to the file's name, and a record with neither
+    // is left out.
+    std::string machine = named ? *computerName : entryName;
+    if (!isListableMachineName(machine)) {
+      reportBuild(context, "Invalid system name", path + " " + machine, EINVAL);
+      if (!isListableMachineName(entryName)) continue;
+      machine = entryName;
+    }
+    countRecordNames(context, record, path, machine, titles);
   }
   return 0;
 }

@@ -88,7 +88,7 @@ void Write2Database(ServerContext& context, IpAddress peer, const std::vector<st
                   kSeverityAbandon, error);
   } else {
     WriteErrorLog(context, quotedFunction(kWriter),
-                  "Error writing DB file for system = " + name + "(" + peer.dotted() + "); \n", "", error);
+                  "Error writing DB file for system = " + escapeLogText(name) + "(" + peer.dotted() + "); \n", "", error);
   }
 }
 
