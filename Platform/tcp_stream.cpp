@@ -107,17 +107,23 @@ NetStatus receiveExact(const Socket& socket, void* data, std::size_t count, std:
 NetStatus receiveAppending(const Socket& socket, std::size_t count, std::chrono::milliseconds timeout,
                            std::vector<std::uint8_t>& out) {
   const auto deadline = Clock::now() + timeout;
+  // The bytes land here first and only then join out: a stalled peer makes
+  // out grow by nothing, and this block is touched only by bytes that came.
+  std::uint8_t piece[kReceivePiece];
   while (count > 0) {
-    const std::size_t piece = std::min(count, kReceivePiece);
-    const std::size_t at = out.size();
-    out.resize(at + piece);
-    std::size_t got = 0;
-    const NetStatus status = receiveUntil(socket, out.data() + at, piece, deadline, got);
-    if (!status.ok()) {
-      out.resize(at + got);
-      return status;
+    const ssize_t n = ::recv(socket.fd(), piece, std::min(count, sizeof piece), MSG_DONTWAIT);
+    if (n > 0) {
+      out.insert(out.end(), piece, piece + n);
+      count -= static_cast<std::size_t>(n);
+      continue;
     }
-    count -= piece;
+    if (n == 0) return {NetCode::PeerClosed, 0};
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      if (NetStatus status = waitFor(socket.fd(), POLLIN, deadline); !status.ok()) return status;
+      continue;
+    }
+    return NetStatus::fromErrno(errno);
   }
   return NetStatus::success();
 }

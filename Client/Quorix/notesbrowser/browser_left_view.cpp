@@ -70,7 +70,9 @@ CBrowserLeftView::CBrowserLeftView(CBrowserFrameWnd& frame) : frame_(frame) {
   connect(create_, &QPushButton::clicked, this, [this] { OnCreateFolder(); });
   connect(rename_, &QPushButton::clicked, this, [this] { OnRenameFolder(); });
   connect(delete_, &QPushButton::clicked, this, [this] { OnDeleteFolder(); });
-  connect(tree_, &QTreeWidget::currentItemChanged, this, [this] { selectionChanged(); });
+  // The folder is read once the selection has moved: the current item
+  // changes first, while the old folder is still the selected one.
+  connect(tree_, &QTreeWidget::itemSelectionChanged, this, [this] { selectionChanged(); });
 }
 
 void CBrowserLeftView::resizeEvent(QResizeEvent*) {

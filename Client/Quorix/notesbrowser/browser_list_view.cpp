@@ -406,12 +406,9 @@ void CBrowserRightTopView::ShowContextMenu() {
 
 void CBrowserRightTopView::AddNote(const NoteRecord& record) {
   if (!rows_.add(record, frame_.currentFolder().toStdString(), sentFolder_)) return;
+  // The current row stays where the user left it; only when the note went
+  // into that row (the blank row of an empty folder) does the preview show it.
   showRows();
-  // The row just filled becomes the current one.
-  const auto& rows = rows_.rows();
-  for (std::size_t r = 0; r < rows.size(); ++r) {
-    if (rows[r].noteId == record.noteId) setCurrentRow(static_cast<int>(r) + 1);
-  }
   if (currentNote() != 0) postSelectionChanged();
 }
 

@@ -244,8 +244,11 @@ void CTipWnd::Show() {
   if (!freeMode) {
     QWidget* host = content.host;
     QWidget* foreground = foreground_();
-    if (host == nullptr || !host->isVisible() || foreground == nullptr) return;
-    if (!(foreground->isAncestorOf(host) || foreground == owner_)) return;
+    if (host == nullptr || !host->isVisible()) return;
+    if (!showOverInactiveWindows &&
+        (foreground == nullptr || !(foreground->isAncestorOf(host) || foreground == owner_))) {
+      return;
+    }
     const QPoint toolOnScreen = owner_->mapToGlobal(content.rect.topLeft());
     anchor = toolOnScreen + host->mapFromGlobal(cursor);
   }
