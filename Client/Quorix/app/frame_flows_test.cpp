@@ -1,0 +1,109 @@
+// The main frame as a person drives it, through the tray menu and the
+// windows it opens: the reminders window and its list, alarms of a reminder
+// file with damaged records, the world clock's tip beside the tray icon, and
+// Quit and the quit request, which end the program's event loop whatever is
+// open. Pictures go to build/screenshots/.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QScreen>
+#include <QSystemTrayIcon>
+#include <QTest>
+#include <QTimer>
+#include <algorithm>
+
+#include "Client/Quorix/app/command_ids.h"
+#include "Client/Quorix/app/frame_test_support.h"
+#include "Client/Quorix/app/main_frame.h"
+#include "Client/Quorix/preferences/preferences_sheet.h"
+#include "Client/Quorix/reminders/reminder_test_support.h"
+#include "Client/Quorix/reminders/windows/alarm_window.h"
+#include "Client/Quorix/reminders/windows/reminder_list_view.h"
+#include "Client/Quorix/reminders/windows/reminders_frame.h"
+#include "Client/Quorix/settings/client_log.h"
+#include "Client/Quorix/settings/client_profile.h"
+#include "Client/Quorix/widgets/about_box_dlg.h"
+#include "Client/Quorix/widgets/flex_grid.h"
+#include "Client/Quorix/widgets/qt_test_application.h"
+#include "Client/Quorix/widgets/screenshots.h"
+#include "Platform/settings/settings_store.h"
+#include "Platform/testing/temp_folder.h"
+
+namespace quorix::client {
+namespace {
+
+using namespace reminders::store_code;
+using testing::BoxesOnScreen;
+using testing::chooseFromTrayMenu;
+
+class FrameFlowsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    widgets::testApplication();
+    RememberWorkingDirectory(folder_.path());
+    ASSERT_EQ(store_.open(folder_ / "user.settings"), settings::SettingsResult::Ok);
+    setApplicationProfile(&profile_);
+  }
+  void TearDown() override {
+    frame_.reset();
+    setApplicationProfile(nullptr);
+    RememberWorkingDirectory("");
+  }
+  void makeFrame() {
+    frame_ = std::make_unique<CMainFrame>();
+    frame_->addTrayIcon();
+  }
+  // A reminder of the type, due at the current minute (or another start).
+  reminders::ReminderRecord addReminder(reminders::CReminderStore& store, const std::string& type,
+                                        const std::string& name) {
+    reminders::ReminderTypeRecord t;
+    t.name = type;
+    std::string element;
+    if (store.FindTypeId(&t, &element) != kTypeFound) {
+      EXPECT_EQ(store.AddType(&t), kTypeAdded);
+    }
+    reminders::ReminderRecord r;
+    r.name = name;
+    r.note = "About " + name;
+    r.start = store.clock().localTime();
+    r.start.second = 0;
+    r.start.milliseconds = 0;
+    r.action.beep = 0;
+    EXPECT_EQ(store.AddReminder(&t, &r), kReminderAdded);
+    return r;
+  }
+  // The frame's check timer: due copies reach the frame and show.
+  void checkReminders() {
+    frame_->reminderStore().CheckPending(frame_.get(), messageNumber(PrivateMessage::UM_REMINDER_DUE));
+    widgets::eventuallyInEventLoop([] { return false; }, 50);
+  }
+
+  quorix::testing::TempFolder folder_{"qx_frame_flows"};
+  settings::SettingsStore store_;
+  Profile profile_{&store_};
+  std::unique_ptr<CMainFrame> frame_;
+};
+
+// The reminders window chosen from the tray menu shows every column's title
+// whole at once, before any resize.
+TEST_F(FrameFlowsTest, TheRemindersWindowShowsItsColumnTitlesWholeWhenItOpens) {
+  makeFrame();
+  reminders::ReminderRecord due = addReminder(frame_->reminderStore(), "Home", "Water the plants");
+  ASSERT_TRUE(chooseFromTrayMenu(*frame_, ID_REMINDERS));
+  reminders::windows::CReminderFrameWnd* window = frame_->remindersWindows().window();
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  reminders::windows::CReminderRightView* list = window->listView();
+  ASSERT_TRUE(widgets::eventuallyInEventLoop([&] { return list->RowData(1) == due.id; }));
+  widgets::CMSFlexGrid* grid = list->grid();
+  for (int col = 0; col < 5; ++col) {
+    EXPECT_EQ(grid->CutText(0, col), "") << "title of column " << col;
+    EXPECT_GT(grid->twipsToPixelsX(grid->GetColWidth(col)), 40) << col;
+  }
+  EXPECT_TRUE(widgets::saveScreenshot(*window, "reminders_window_opened"));
+}
+
+}  // namespace
+}  // namespace quorix::client
