@@ -105,5 +105,52 @@ TEST_F(FrameFlowsTest, TheRemindersWindowShowsItsColumnTitlesWholeWhenItOpens) {
   EXPECT_TRUE(widgets::saveScreenshot(*window, "reminders_window_opened"));
 }
 
+// A reminder file with a damaged reminder and a damaged type: the reminder
+// that can be read rings (its alarm is dismissed with a click on OK), the
+// user is told once which records could not be read, and the reminders
+// window lists what can be read.
+TEST_F(FrameFlowsTest, DamagedRemindersAreNamedOnceAndTheOthersStillRing) {
+  {
+    reminders::CReminderStore store(folder_.path());
+    ASSERT_EQ(store.Open("Reminders"), kOpened);
+    addReminder(store, "Work", "Stand-up");
+    reminders::ReminderRecord broken = addReminder(store, "Work", "Dentist");
+    ASSERT_EQ(store.Close(), kClosed);
+    std::vector<std::uint8_t> bytes;
+    ASSERT_EQ(reminders::WriteReminderRecord(broken, bytes), reminders::RecordCodecResult::Ok);
+    bytes.resize(bytes.size() - 20);
+    const std::string file = folder_ / "Reminders";
+    ASSERT_TRUE(reminders::testing::overwriteStream(file, {u"RemindersData", u"C        1"}, u"R        2", bytes));
+    ASSERT_TRUE(reminders::testing::overwriteStream(file, {u"ReminderTypes"}, u"C        2", {0x02}));
+  }
+  BoxesOnScreen boxes;
+  makeFrame();
+  for (int minute = 0; minute < 3; ++minute) {
+    frame_->LoadReminders();  // the start-up and every rebuild timer
+    checkReminders();
+  }
+  const std::vector<std::string> told = {
+      "Unable to read these reminders; they will not ring:\n"
+      "the reminder type numbered 2, with its reminders\n"
+      "\"Dentist\" of the type \"Work\""};
+  EXPECT_EQ(boxes.textsSoFar(), told);
+  auto& windows = frame_->remindersWindows();
+  ASSERT_EQ(windows.alarms().size(), 1u);
+  reminders::windows::CReminderAlarmWnd* alarm = windows.alarms()[0];
+  EXPECT_EQ(alarm->reminder().name, "Stand-up");
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(alarm));
+  EXPECT_TRUE(widgets::saveScreenshot(*alarm, "alarm_beside_a_damaged_reminder"));
+  QTest::mouseClick(alarm->okButton(), Qt::LeftButton);
+  ASSERT_TRUE(widgets::eventuallyInEventLoop([&] { return windows.alarms().empty(); }));
+
+  ASSERT_TRUE(chooseFromTrayMenu(*frame_, ID_REMINDERS));
+  ASSERT_NE(windows.window(), nullptr);
+  reminders::windows::CReminderRightView* list = windows.window()->listView();
+  ASSERT_TRUE(widgets::eventuallyInEventLoop([&] { return list->RowData(1) != 0; }));
+  EXPECT_EQ(list->Rows(), 2);
+  EXPECT_EQ(list->Text(1, 0), "    Stand-up");
+  EXPECT_EQ(boxes.textsSoFar(), told);  // nothing more to tell
+}
+
 }  // namespace
 }  // namespace quorix::client
