@@ -17,7 +17,6 @@
 #include "Client/Quorix/app/command_ids.h"
 #include "Client/Quorix/app/frame_test_support.h"
 #include "Client/Quorix/app/main_frame.h"
-#include "Client/Quorix/preferences/preferences_sheet.h"
 #include "Client/Quorix/reminders/reminder_test_support.h"
 #include "Client/Quorix/reminders/windows/alarm_window.h"
 #include "Client/Quorix/reminders/windows/reminder_list_view.h"
@@ -150,6 +149,75 @@ TEST_F(FrameFlowsTest, DamagedRemindersAreNamedOnceAndTheOthersStillRing) {
   EXPECT_EQ(list->Rows(), 2);
   EXPECT_EQ(list->Text(1, 0), "    Stand-up");
   EXPECT_EQ(boxes.textsSoFar(), told);  // nothing more to tell
+}
+
+// Runs the steps inside the application's event loop and returns how the
+// loop ended: 0 when the program ended it, 99 when it was still running a
+// long while later.
+int runUntilTheProgramEnds(const std::function<void()>& steps) {
+  QTimer stuck;
+  stuck.setSingleShot(true);
+  QObject::connect(&stuck, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+  stuck.start(60'000);
+  QTimer::singleShot(0, steps);
+  return QCoreApplication::exec();
+}
+
+// Quit answered Yes, and the quit request of SIGTERM, end the program's
+// event loop whatever is open: the reminders window, an alarm, My Network,
+// a message box that has no Cancel, a modal tool.
+TEST_F(FrameFlowsTest, QuitAndTheQuitRequestEndTheProgramWhateverIsOpen) {
+  struct Case {
+    const char* name;
+    bool requestInsteadOfYes;  // the quit request arrives while the question is open
+    bool aboutOpen;            // the About box (a modal tool) is open too
+  } cases[] = {
+      {"Quit answered Yes", false, false},
+      {"quit request while the question is open", true, false},
+      {"quit request while the About box is open", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BoxesOnScreen boxes;
+    makeFrame();
+    addReminder(frame_->reminderStore(), "Work", "Stand-up");
+    bool quitSeen = false;
+    QObject::connect(frame_.get(), &CMainFrame::quitRequested, [&] { quitSeen = true; });
+    const int ended = runUntilTheProgramEnds([&] {
+      ASSERT_TRUE(chooseFromTrayMenu(*frame_, ID_REMINDERS));
+      ASSERT_TRUE(chooseFromTrayMenu(*frame_, ID_MY_NETWORK));
+      checkReminders();
+      ASSERT_FALSE(frame_->remindersWindows().alarms().empty());
+      QTimer answer;
+      QObject::connect(&answer, &QTimer::timeout, [&] {
+        QMessageBox* box = testing::openMessageBox();
+        if (box == nullptr || !box->isVisible()) return;
+        answer.stop();
+        EXPECT_TRUE(widgets::saveScreenshot(*box, "quit_question"));
+        if (!c.requestInsteadOfYes) {
+          EXPECT_TRUE(testing::clickBoxButton(*box, "Yes"));
+        } else if (c.aboutOpen) {
+          // The About box over the question, then the request.
+          QTimer::singleShot(0, frame_.get(), [&] {
+            QCoreApplication::postEvent(frame_.get(), new PrivateMessageEvent(PrivateMessage::UM_QUIT_REQUEST));
+          });
+          widgets::CAboutBoxDlg about(box);
+          about.exec();
+        } else {
+          QCoreApplication::postEvent(frame_.get(), new PrivateMessageEvent(PrivateMessage::UM_QUIT_REQUEST));
+        }
+      });
+      answer.start(10);
+      chooseFromTrayMenu(*frame_, ID_QUIT);
+    });
+    EXPECT_EQ(ended, 0);
+    EXPECT_TRUE(quitSeen);
+    EXPECT_FALSE(frame_->findChild<QSystemTrayIcon*>()->isVisible());
+    const std::vector<std::string> told = boxes.textsSoFar();
+    EXPECT_NE(std::find(told.begin(), told.end(), "Do you want to quit Quorix?\n(Changes are automatically saved.)"),
+              told.end());
+    frame_.reset();
+  }
 }
 
 }  // namespace

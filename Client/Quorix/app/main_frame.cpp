@@ -715,9 +715,17 @@ void CMainFrame::onQuit() {
   question.style.icon = MessageBoxIcon::Question;
   question.style.systemModal = true;
   if (showMessage(question) != MessageBoxAnswer::Yes) return;
+  endProgram();
+}
+
+void CMainFrame::endProgram() {
   removeTrayIcon();
   emit quitRequested();
-  QCoreApplication::quit();
+  // Every event loop ends, those of open dialogs and message boxes too: no
+  // window is asked whether it may close (the reminders window, an alarm
+  // and a box without a Cancel button would refuse), and loops started
+  // after this return at once.
+  QCoreApplication::exit(0);
 }
 
 void CMainFrame::onMyNetwork() {
@@ -832,7 +840,7 @@ void CMainFrame::onPrivateMessage(const PrivateMessageEvent& message) {
     case PrivateMessage::UM_QUERIES_CHANGED: UpdateActiveDocument(views::kHintQueriesChanged); break;
     case PrivateMessage::UM_QUIT_REQUEST:
       noteManager_.SaveAllNotes();
-      QCoreApplication::quit();
+      endProgram();
       break;
     default: break;
   }

@@ -156,6 +156,7 @@ class CMainFrame : public QMainWindow,
   views::CLicenceEntryList& licenceEntries() { return licenceEntries_; }
 
  signals:
+  // The program is ending (Quit answered Yes, or the quit request).
   void quitRequested();
 
  protected:
@@ -178,6 +179,9 @@ class CMainFrame : public QMainWindow,
   void runUnderFlag(bool& flag, const std::function<void()>& tool);
   void onQuit();
   void onMyNetwork();
+  // The end of the quit paths: the tray icon goes, quitRequested is emitted
+  // and every event loop of the program ends.
+  void endProgram();
   void onUpdateDatabase();
   void onPcListDone();
   void onPcInfoDone();
