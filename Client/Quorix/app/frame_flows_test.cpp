@@ -17,6 +17,7 @@
 #include "Client/Quorix/app/command_ids.h"
 #include "Client/Quorix/app/frame_test_support.h"
 #include "Client/Quorix/app/main_frame.h"
+#include "Client/Quorix/preferences/preferences_sheet.h"
 #include "Client/Quorix/reminders/reminder_test_support.h"
 #include "Client/Quorix/reminders/windows/alarm_window.h"
 #include "Client/Quorix/reminders/windows/reminder_list_view.h"
@@ -149,6 +150,57 @@ TEST_F(FrameFlowsTest, DamagedRemindersAreNamedOnceAndTheOthersStillRing) {
   EXPECT_EQ(list->Rows(), 2);
   EXPECT_EQ(list->Text(1, 0), "    Stand-up");
   EXPECT_EQ(boxes.textsSoFar(), told);  // nothing more to tell
+}
+
+// The world clock's tip shows beside the tray icon, never over it, on the
+// desktop's free area.
+TEST_F(FrameFlowsTest, TheWorldClockTipLeavesTheTrayIconUncovered) {
+  makeFrame();
+  const QRect screen = QApplication::primaryScreen()->availableGeometry();
+  const QPoint icons[] = {screen.bottomRight() - QPoint(12, 10), screen.topRight() + QPoint(-40, 10)};
+  for (const QPoint& icon : icons) {
+    QCursor::setPos(icon);
+    ASSERT_EQ(QCursor::pos(), icon);
+    widgets::CTipWnd* tip = frame_->tipWindow();
+    ASSERT_NE(tip, nullptr);
+    tip->Hide();
+    // The pointer rests on the tray icon: the tray tells the frame.
+    QSystemTrayIcon* tray = frame_->findChild<QSystemTrayIcon*>();
+    ASSERT_NE(tray, nullptr);
+    emit tray->activated(QSystemTrayIcon::Trigger);
+    ASSERT_TRUE(widgets::eventuallyInEventLoop([&] { return tip->isVisible(); }, 10'000));
+    const QRect iconArea(icon - QPoint(12, 12), QSize(24, 24));
+    EXPECT_FALSE(tip->frameGeometry().intersects(iconArea)) << icon.x() << "," << icon.y();
+    EXPECT_TRUE(screen.contains(tip->frameGeometry())) << icon.x() << "," << icon.y();
+    EXPECT_TRUE(widgets::saveScreenshot(*tip, icon.y() > screen.center().y() ? "world_clock_tip_above_the_icon"
+                                                                               : "world_clock_tip_below_the_icon"));
+  }
+}
+
+// Preferences, chosen from the tray menu, is a sheet of one size: a window
+// manager gives it no resize handle below its buttons, and asked to resize
+// it, it keeps its size. Cancel closes it.
+TEST_F(FrameFlowsTest, PreferencesKeepsItsSize) {
+  makeFrame();
+  bool seen = false;
+  QTimer inspector;
+  QObject::connect(&inspector, &QTimer::timeout, [&] {
+    auto* sheet = qobject_cast<CPreferencesSheet*>(QApplication::activeModalWidget());
+    if (sheet == nullptr || seen) return;
+    seen = true;
+    EXPECT_EQ(sheet->minimumSize(), sheet->maximumSize());
+    const QSize size = sheet->size();
+    sheet->resize(size + QSize(80, 60));
+    EXPECT_EQ(sheet->size(), size);
+    EXPECT_TRUE(widgets::saveScreenshot(*sheet, "preferences_sheet"));
+    for (QPushButton* button : sheet->findChildren<QPushButton*>()) {
+      if (button->text().remove(QLatin1Char('&')) == "Cancel") QTest::mouseClick(button, Qt::LeftButton);
+    }
+  });
+  inspector.start(10);
+  ASSERT_TRUE(chooseFromTrayMenu(*frame_, ID_SETTINGS));
+  EXPECT_TRUE(seen);
+  EXPECT_FALSE(frame_->anyModalToolOpen());
 }
 
 // Runs the steps inside the application's event loop and returns how the

@@ -177,6 +177,8 @@ void CMainFrame::ShowWorldClockTip(bool keepSize) {
   const QPoint cursor = QCursor::pos();
   const QRect rect(cursor.x() - 1, cursor.y() - 1, 2, 2);
   tip_->freeMode = true;
+  // The tip tells about the tray icon under the pointer: it never covers it.
+  tip_->SetKeepClear(trayIconArea(cursor));
   tip_->Activate(false);
   QRect size;
   const bool hadTool = tip_->GetToolCount() > 0 && tip_->GetToolSize(0, size);
@@ -199,6 +201,13 @@ void CMainFrame::ShowWorldClockTip(bool keepSize) {
     tip_->RecalcToolSize(0);
   }
   tip_->Activate(true);
+}
+
+QRect CMainFrame::trayIconArea(QPoint cursor) const {
+  if (tray_ != nullptr && tray_->geometry().contains(cursor)) return tray_->geometry();
+  // The tray does not say where its icon is: the icon lies under the pointer,
+  // no farther from it than an icon's size.
+  return QRect(cursor - QPoint(kTrayIconReach, kTrayIconReach), QSize(2 * kTrayIconReach, 2 * kTrayIconReach));
 }
 
 void CMainFrame::rebuildWorldClockTip(bool keepSize) {

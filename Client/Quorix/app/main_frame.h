@@ -195,6 +195,10 @@ class CMainFrame : public QMainWindow,
   void onSettings();
   // Hides the tip, rebuilds the world clock in it and hides it again.
   void rebuildWorldClockTip(bool keepSize);
+  // The screen area of the tray icon under the pointer, which the world
+  // clock's tip leaves uncovered.
+  QRect trayIconArea(QPoint cursor) const;
+  static constexpr int kTrayIconReach = 24;
   // UM_REMINDER_DUE: shows the alarm, counts the occurrence, refreshes the
   // reminders window.
   void OnReminderDue(std::unique_ptr<reminders::ReminderRecord> copy);

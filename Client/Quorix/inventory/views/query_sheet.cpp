@@ -180,6 +180,8 @@ CQuerySheet::CQuerySheet(CQueryManager& engine, QWidget* parent)
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(tabs_);
   layout->addLayout(buttons);
+  // A sheet keeps the size its pages need.
+  layout->setSizeConstraint(QLayout::SetFixedSize);
   // Every page but the first is written into its controls as it opens.
   connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) {
     if (index >= 0) pages_[static_cast<std::size_t>(index)]->LoadControls();
