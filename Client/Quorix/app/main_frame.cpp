@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QHideEvent>
+#include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QCoreApplication>
@@ -218,6 +220,8 @@ void CMainFrame::rebuildWorldClockTip(bool keepSize) {
 }
 
 CMainFrame::~CMainFrame() {
+  // Shown when the program ends: its place is kept as when it is hidden.
+  if (isVisible()) keepNetworkPlacement();
   chronivo_.reset();  // waits for a running fetch, whose post then goes nowhere
   if (views::adminHost() == this) views::setAdminHost(nullptr);
   reminderScheduler_.OnFrameDestroyed();
@@ -738,17 +742,60 @@ void CMainFrame::endProgram() {
 }
 
 void CMainFrame::onMyNetwork() {
-  if (firstMyNetwork_) {
-    show();
-    raise();
-    activateWindow();
-  } else {
-    showMaximized();
-    activateWindow();
-  }
+  // The first time where it was last left, or at a size that shows the
+  // tree and the whole system information; later as it was left.
+  if (firstMyNetwork_) restoreNetworkPlacement();
+  setWindowState(windowState() & ~Qt::WindowMinimized);
+  show();
+  raise();
+  activateWindow();
   update();
   if (firstMyNetwork_) postCommand(ID_UPDATE_DATABASE);
   firstMyNetwork_ = false;
+}
+
+QRect CMainFrame::fittingNetworkRect() {
+  QSize wanted(800, 600);
+  for (QMdiSubWindow* window : mdi_->subWindowList()) {
+    auto* network = qobject_cast<views::CChildFrame*>(window->widget());
+    if (network == nullptr) continue;
+    // The bars and frames around the network window's content, as the
+    // layouts place them (the frame need not have been shown).
+    if (layout() != nullptr) layout()->activate();
+    const QSize around = size() - mdi_->contentsRect().size() + (window->size() - window->contentsRect().size());
+    wanted = around + network->sizeShowingAll();
+    break;
+  }
+  const QScreen* screen = QApplication::primaryScreen();
+  const QRect desktop = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 800, 600);
+  wanted = wanted.boundedTo(desktop.size());
+  QRect rect(QPoint(0, 0), wanted);
+  rect.moveCenter(desktop.center());
+  return rect;
+}
+
+void CMainFrame::restoreNetworkPlacement() {
+  const WindowPlacement kept = GetNetworkWindowPlacement();
+  const QRect rect(kept.left, kept.top, kept.width, kept.height);
+  // A place on a screen that is no longer there is not kept.
+  const bool onScreen = kept.width > 0 && QApplication::screenAt(rect.center()) != nullptr;
+  setGeometry(onScreen ? rect : fittingNetworkRect());
+  if (onScreen && kept.showCommand == kShowMaximised) setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void CMainFrame::keepNetworkPlacement() {
+  if (firstMyNetwork_) return;  // never shown by My Network
+  const QRect normal = isMaximized() || isMinimized() ? normalGeometry() : geometry();
+  if (!normal.isValid()) return;
+  SetNetworkWindowPlacement({normal.x(), normal.y(), normal.width(), normal.height(),
+                             isMaximized() ? kShowMaximised : kShowNormal});
+}
+
+void CMainFrame::hideEvent(QHideEvent* e) {
+  // Hidden by Exit to Tray, Hide or its close button: its place is kept for
+  // the next My Network, in this run and the next.
+  if (!e->spontaneous()) keepNetworkPlacement();
+  QMainWindow::hideEvent(e);
 }
 
 void CMainFrame::onUpdateDatabase() {

@@ -163,6 +163,7 @@ class CMainFrame : public QMainWindow,
   bool event(QEvent* event) override;
   void timerEvent(QTimerEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
   void startFrameTimer(int id, int periodMs);
@@ -178,10 +179,19 @@ class CMainFrame : public QMainWindow,
   void registerCommands();
   void runUnderFlag(bool& flag, const std::function<void()>& tool);
   void onQuit();
-  void onMyNetwork();
   // The end of the quit paths: the tray icon goes, quitRequested is emitted
   // and every event loop of the program ends.
   void endProgram();
+  void onMyNetwork();
+  // The network window's place: the one kept from when it was last hidden
+  // (the profile's), else fittingNetworkRect.
+  void restoreNetworkPlacement();
+  void keepNetworkPlacement();
+  // Centred on the desktop, as large as shows the tree beside the whole
+  // system information (no larger than the desktop).
+  QRect fittingNetworkRect();
+  static constexpr int kShowNormal = 1;
+  static constexpr int kShowMaximised = 3;
   void onUpdateDatabase();
   void onPcListDone();
   void onPcInfoDone();
