@@ -414,9 +414,12 @@ void CMainFrame::registerCommands() {
 
 void CMainFrame::runCommand(int id) {
   // The active view sees a command first (the licence view's View All is
-  // also the Licence command).
+  // also the Licence command), unless its window is minimised: a command
+  // then reaches the frame, which brings the window back.
   if (views::DocumentFrame* frame = activeFrame(); frame != nullptr && frame->GetActiveView() != nullptr) {
-    if (frame->GetActiveView()->OnCommand(id)) return;
+    const QMdiSubWindow* window = mdi_->currentSubWindow();
+    const bool minimised = window != nullptr && window->isMinimized();
+    if (!minimised && frame->GetActiveView()->OnCommand(id)) return;
   }
   if (auto it = commands_.find(id); it != commands_.end()) it->second();
 }
@@ -468,6 +471,9 @@ void CMainFrame::ShowDocumentView(int which) {
     if (!wanted || widget == nullptr) continue;
     for (QMdiSubWindow* window : mdi_->subWindowList()) {
       if (window->widget() != nullptr && window->widget()->isAncestorOf(widget)) {
+        // A minimised window comes back as the frame shows its windows:
+        // maximised.
+        if (window->isMinimized()) window->showMaximized();
         mdi_->setActiveSubWindow(window);
         return;
       }
