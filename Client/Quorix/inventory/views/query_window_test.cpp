@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QFontMetrics>
+#include <QLabel>
+#include <cstdio>
 #include <QLineEdit>
 #include <QTest>
 
@@ -128,6 +131,9 @@ TEST_F(QueryWindowTest, TheResultListsTheMatchingPcsAndASaveAppearsInTheTree) {
 // shows the same PC on every machine.
 class FixedSystemInfoDlg : public CSystemInfoDlg {
  public:
+  explicit FixedSystemInfoDlg(const char* identifier = "Intel(R) Xeon(R) CPU E3-1225") {
+    std::snprintf(identifier_, sizeof identifier_, "%s", identifier);
+  }
   int collects = 0, releases = 0;
 
  protected:
@@ -157,7 +163,7 @@ class FixedSystemInfoDlg : public CSystemInfoDlg {
   InventoryRecords records_{};
   ProcessorDetails processor_{};
   DriveDetails drive_{};
-  char identifier_[32] = "Intel(R) Xeon(R) CPU E3-1225";
+  char identifier_[96] = {};
   char speed_[16] = "3300 MHz";
   char computer_[16] = "office-srv";
 };
@@ -182,6 +188,57 @@ TEST(SystemInfoDialog, OpensOnGeneralAndHandsTheInventoryBackOnce) {
   }));
   EXPECT_EQ(dialog.collects, 2);
   EXPECT_EQ(dialog.releases, 2);
+}
+
+// Every value reads whole, on the tab the dialog opens with and on a tab
+// chosen with a click: the values' column takes the room the others leave,
+// up to the grid's right edge, and a value longer still shows whole in the
+// tip that a rest of the pointer over it brings up.
+TEST(SystemInfoDialog, EveryValueReadsWhole) {
+  widgets::testApplication();
+  FixedSystemInfoDlg dialog("x86 Family 26 Model 2 Stepping 1 AuthenticAMD ~4200 MHz with a name this long");
+  EXPECT_TRUE(client::testing::whileModal<CSystemInfoDlg>([&] { dialog.exec(); }, [&](CSystemInfoDlg* d) {
+    widgets::CMSFlexGrid& content = d->contentGrid();
+    const auto readable = [&](const char* tab) {
+      int widths = 0;
+      for (long col = 0; col < content.GetCols(); ++col) widths += content.twipsToPixelsX(content.GetColWidth(col));
+      EXPECT_NEAR(widths, content.viewport()->width(), 2) << tab;
+      // Titles show whole (the blanks that pad them need not).
+      for (long col = 0; col < content.GetCols(); ++col) {
+        QFont font = content.font();
+        font.setBold(content.LookOf(0, col).bold);
+        const QString title = content.GetTextMatrix(0, col).trimmed();
+        EXPECT_GE(content.twipsToPixelsX(content.GetColWidth(col)), QFontMetrics(font).horizontalAdvance(title))
+            << tab << " title " << col;
+      }
+      for (long row = 1; row < content.GetRows(); ++row) {
+        for (long col = 0; col + 1 < content.GetCols(); ++col) {
+          EXPECT_EQ(content.CutText(row, col), "") << tab << " " << row << ", " << col;
+        }
+        const QString cut = content.CutText(row, content.GetCols() - 1);
+        if (cut.isEmpty()) continue;
+        const QRect cell = content.visualRect(content.model()->index(static_cast<int>(row) - 1, static_cast<int>(content.GetCols()) - 1));
+        QTest::mouseMove(content.viewport(), cell.center());
+        const auto tipShows = [&] {
+          for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* label = qobject_cast<QLabel*>(widget);
+            if (label != nullptr && label->isVisible() && label->text() == cut) return true;
+          }
+          return false;
+        };
+        EXPECT_TRUE(widgets::eventuallyInEventLoop(tipShows, 10'000)) << tab << " " << row << ": " << cut.toStdString();
+      }
+    };
+    ASSERT_EQ(content.GetTextMatrix(1, 2), " x86 Family 26 Model 2 Stepping 1 AuthenticAMD ~4200 MHz with a name this long");
+    readable("General");
+    EXPECT_TRUE(widgets::saveScreenshot(*d, "system_info_dialog_whole_values"));
+    const QRect drives = d->tabGrid().visualRect(d->tabGrid().model()->index(1, 0));
+    QTest::mouseClick(d->tabGrid().viewport(), Qt::LeftButton, {}, drives.center());
+    ASSERT_EQ(content.GetTextMatrix(1, 1), " C:");
+    readable("Drives");
+    EXPECT_TRUE(widgets::saveScreenshot(*d, "system_info_dialog_drives"));
+    d->reject();
+  }));
 }
 
 TEST(SystemInfoDialog, ShowsThisPcsOwnInventory) {

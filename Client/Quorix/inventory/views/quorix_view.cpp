@@ -162,6 +162,7 @@ CQuorixView::CQuorixView(QWidget* parent) : QScrollArea(parent), form_(new Syste
   content_->setGeometry(dluRect(71, 24, 328, 181));
   form_->addGrowing(content_, true);
   StyleContentGrid(*content_);
+  KeepContentColumnsFitted(*content_);
   for (const PlacedIcon& icon : kIcons) {
     auto* picture = new QLabel(form_);
     picture->setPixmap(adminPicture(icon.picture));
