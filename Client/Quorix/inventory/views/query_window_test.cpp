@@ -7,6 +7,8 @@
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QTabBar>
+#include <QWheelEvent>
 #include <cstdio>
 #include <QLineEdit>
 #include <QTest>
@@ -80,6 +82,46 @@ TEST_F(QueryWindowTest, APageWithAWrongCountCannotBeLeftNorRun) {
   sheet_->OnDefault();
   EXPECT_EQ(edit(kPageComputer, 0)->text(), "*");
   EXPECT_EQ(sheet_->page(kPageProcessor).values()[1], "*");
+}
+
+// Typed criteria are kept and checked however the page is left: Ctrl+Tab,
+// Ctrl+Shift+Tab and the mouse wheel over the tabs, as a click on a tab.
+TEST_F(QueryWindowTest, EveryWayOfLeavingAPageSavesAndChecksIt) {
+  QTabBar* tabs = sheet_->findChild<QTabBar*>();
+  ASSERT_NE(tabs, nullptr);
+  const auto wheel = [&](int steps) {
+    const QPoint at = tabs->tabRect(tabs->currentIndex()).center();
+    QWheelEvent turn(at, tabs->mapToGlobal(at), QPoint(), QPoint(0, 120 * steps), Qt::NoButton, Qt::NoModifier,
+                     Qt::NoScrollPhase, false);
+    QApplication::sendEvent(tabs, &turn);
+  };
+  QLineEdit* speed = edit(kPageProcessor, 1);
+  QTest::mouseClick(speed, Qt::LeftButton);
+  QTest::keyClick(speed, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(speed, "733");
+  QTest::keyClick(speed, Qt::Key_Tab, Qt::ControlModifier);
+  EXPECT_EQ(sheet_->activeIndex(), kPageWindows);
+  EXPECT_EQ(sheet_->page(kPageProcessor).values()[1], "733");
+  QTest::keyClick(sheet_->page(kPageWindows).control(0), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(sheet_->activeIndex(), kPageProcessor);
+  EXPECT_EQ(speed->text(), "733");
+  wheel(-1);  // down: the next page
+  EXPECT_EQ(sheet_->activeIndex(), kPageWindows);
+  wheel(1);
+  EXPECT_EQ(sheet_->activeIndex(), kPageProcessor);
+  EXPECT_EQ(speed->text(), "733");
+  EXPECT_TRUE(boxes_.texts.empty());
+
+  // A wrong speed keeps the page, whichever way it is left.
+  QTest::mouseClick(speed, Qt::LeftButton);
+  QTest::keyClicks(speed, "a");
+  QTest::keyClick(speed, Qt::Key_Tab, Qt::ControlModifier);
+  EXPECT_EQ(sheet_->activeIndex(), kPageProcessor);
+  wheel(-1);
+  EXPECT_EQ(sheet_->activeIndex(), kPageProcessor);
+  EXPECT_EQ(boxes_.texts, (std::vector<std::string>{"Processor Speed is wrong.", "Processor Speed is wrong."}));
+  EXPECT_EQ(speed->text(), "733a");
+  EXPECT_TRUE(widgets::saveScreenshot(*sheet_, "query_sheet_kept_page"));
 }
 
 TEST_F(QueryWindowTest, AFailedQueryIsShownAsOneAndNoResultOpens) {
