@@ -14,7 +14,7 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "Client/Quorix/app/command_ids.h"
+#include "Client/Quorix/vocabulary/command_ids.h"
 #include "Client/Quorix/app/frame_test_support.h"
 #include "Client/Quorix/app/main_frame.h"
 #include "Client/Quorix/preferences/preferences_sheet.h"

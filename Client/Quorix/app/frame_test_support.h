@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "Client/Quorix/app/frame_events.h"
+#include "Client/Quorix/widgets/frame_events.h"
 #include "Client/Quorix/app/main_frame.h"
 #include "Client/Quorix/settings/message_boxes.h"
 #include "Client/Quorix/widgets/owner_menu.h"

@@ -19,7 +19,7 @@
 #include <string>
 
 #include "Client/Quorix/link/message_socket.h"
-#include "Client/Quorix/app/private_messages.h"
+#include "Client/Quorix/vocabulary/private_messages.h"
 #include "Client/Quorix/inventory/network_pc_list.h"
 #include "Client/Quorix/inventory/pc_system_info.h"
 #include "Client/Quorix/inventory/query_engine.h"

@@ -7,8 +7,8 @@
 
 #include "Client/Quorix/settings/client_log.h"
 #include "Client/Quorix/settings/client_settings.h"
-#include "Client/Quorix/app/command_ids.h"
-#include "Client/Quorix/app/frame_events.h"
+#include "Client/Quorix/vocabulary/command_ids.h"
+#include "Client/Quorix/widgets/frame_events.h"
 #include "Client/Quorix/settings/message_boxes.h"
 #include "Client/Quorix/app/splash_window.h"
 #include "Common/wire_codes.h"

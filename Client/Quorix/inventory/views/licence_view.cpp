@@ -7,7 +7,7 @@
 #include <QResizeEvent>
 #include <QScrollBar>
 
-#include "Client/Quorix/app/frame_events.h"
+#include "Client/Quorix/widgets/frame_events.h"
 #include "Client/Quorix/inventory/views/admin_pictures.h"
 #include "Client/Quorix/inventory/views/excel_exports.h"
 #include "Client/Quorix/inventory/views/licence_dialogs.h"

@@ -10,7 +10,7 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "Client/Quorix/app/command_ids.h"
+#include "Client/Quorix/vocabulary/command_ids.h"
 #include "Client/Quorix/inventory/admin_login.h"
 #include "Client/Quorix/inventory/views/admin_windows_test_support.h"
 #include "Client/Quorix/inventory/views/licence_dialogs.h"

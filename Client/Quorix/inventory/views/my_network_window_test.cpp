@@ -8,7 +8,7 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include "Client/Quorix/app/command_ids.h"
+#include "Client/Quorix/vocabulary/command_ids.h"
 #include "Client/Quorix/app/frame_test_support.h"
 #include "Client/Quorix/inventory/views/admin_windows_test_support.h"
 #include "Client/Quorix/inventory/views/left_view.h"

@@ -13,7 +13,7 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "Client/Quorix/app/command_ids.h"
+#include "Client/Quorix/vocabulary/command_ids.h"
 #include "Client/Quorix/inventory/keyed_record_file.h"
 #include "Client/Quorix/inventory/saved_query_record.h"
 #include "Client/Quorix/inventory/views/admin_windows_test_support.h"

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "Client/Quorix/app/command_ids.h"
+#include "Client/Quorix/vocabulary/command_ids.h"
 #include "Client/Quorix/inventory/views/admin_host.h"
 #include "Client/Quorix/inventory/views/admin_pictures.h"
 #include "Client/Quorix/inventory/views/dialog_units.h"
