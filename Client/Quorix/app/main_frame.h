@@ -6,6 +6,13 @@
 // Threads reach the frame only through posted events: the link's timer and
 // tray requests (LinkUi) and the message socket's hand-overs (MessageSink)
 // are turned into events and carried out on the frame's thread.
+//
+// main_frame.cpp holds the frame's construction, bars, commands, timers and
+// event dispatch; the handlers of each subsystem are in a file of their own:
+// frame_tray.cpp (tray icon, tray menu, world clock's tip),
+// frame_reminders.cpp, frame_admin_views.cpp (network and licence windows,
+// My Network), frame_notes.cpp, frame_chronivo.cpp (history of the day),
+// frame_preferences.cpp, frame_remote_install.cpp, frame_companions.cpp.
 #pragma once
 
 #include <QMainWindow>
@@ -212,6 +219,9 @@ class CMainFrame : public QMainWindow,
   // UM_REMINDER_DUE: shows the alarm, counts the occurrence, refreshes the
   // reminders window.
   void OnReminderDue(std::unique_ptr<reminders::ReminderRecord> copy);
+  // A due reminder, the reminders window's close notice or an alarm's
+  // dismissal: handled and true; false for any other event.
+  bool onReminderEvent(QEvent* event);
   void watchClockChanges();
 
   ServerLink* link_ = nullptr;
