@@ -1,8 +1,8 @@
 // The main frame as a person drives it, through the tray menu and the
 // windows it opens: the reminders window and its list, alarms of a reminder
-// file with damaged records, the world clock's tip beside the tray icon, and
-// Quit and the quit request, which end the program's event loop whatever is
-// open. Pictures go to build/screenshots/.
+// file with damaged records, the world clock's tip beside the tray icon, the
+// Preferences sheet, and Quit and the quit request, which end the program's
+// event loop whatever is open. Pictures go to build/screenshots/.
 #include <gtest/gtest.h>
 
 #include <QApplication>
