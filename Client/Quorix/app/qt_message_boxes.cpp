@@ -100,13 +100,15 @@ platform::MessageBoxAnswer showOnUiThread(QCoreApplication* application, std::st
 
 QtMessageBoxes::QtMessageBoxes() {
   if (QCoreApplication* application = QCoreApplication::instance()) {
-    QObject::connect(application, &QCoreApplication::aboutToQuit, application, [] {
-      CrossThreadBoxes& boxes = crossThreadBoxes();
-      std::lock_guard lock(boxes.mutex);
-      boxes.loopEnded = true;
-      boxes.changed.notify_all();
-    });
+    QObject::connect(application, &QCoreApplication::aboutToQuit, application, [this] { EndOfEventLoop(); });
   }
+}
+
+void QtMessageBoxes::EndOfEventLoop() {
+  CrossThreadBoxes& boxes = crossThreadBoxes();
+  std::lock_guard lock(boxes.mutex);
+  boxes.loopEnded = true;
+  boxes.changed.notify_all();
 }
 
 bool haveDisplay() {

@@ -5,7 +5,7 @@
 #include <condition_variable>
 #include <deque>
 
-#include "Client/Quorix/app/frame_timers.h"
+#include "Client/Quorix/vocabulary/frame_timers.h"
 
 namespace quorix::client {
 namespace {

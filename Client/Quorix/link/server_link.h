@@ -23,7 +23,7 @@
 #include <mutex>
 #include <string>
 
-#include "Client/Quorix/app/frame_timers.h"
+#include "Client/Quorix/vocabulary/frame_timers.h"
 
 namespace quorix::client {
 

@@ -355,7 +355,10 @@ CPreferencesSheet::CPreferencesSheet(QWidget* parent) : QDialog(parent) {
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(tabs_);
   layout->addWidget(buttons);
-  resize(360, 340);
+  // A sheet keeps its size: nothing in it grows, and a window manager then
+  // gives it no resize handle below its buttons.
+  resize(QSize(360, 340).expandedTo(minimumSizeHint()));
+  setFixedSize(size());
 }
 
 void CPreferencesSheet::accept() {

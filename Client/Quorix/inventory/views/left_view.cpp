@@ -4,8 +4,8 @@
 #include <QCoreApplication>
 #include <QMenu>
 
-#include "Client/Quorix/app/command_ids.h"
-#include "Client/Quorix/app/frame_events.h"
+#include "Client/Quorix/vocabulary/command_ids.h"
+#include "Client/Quorix/widgets/frame_events.h"
 #include "Client/Quorix/inventory/network_tree.h"
 #include "Client/Quorix/inventory/views/admin_host.h"
 #include "Client/Quorix/inventory/views/admin_pictures.h"

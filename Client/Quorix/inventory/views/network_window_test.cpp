@@ -6,7 +6,7 @@
 #include <QMdiArea>
 #include <QTest>
 
-#include "Client/Quorix/app/command_ids.h"
+#include "Client/Quorix/vocabulary/command_ids.h"
 #include "Client/Quorix/inventory/keyed_record_file.h"
 #include "Client/Quorix/inventory/network_tree.h"
 #include "Client/Quorix/inventory/saved_query_record.h"

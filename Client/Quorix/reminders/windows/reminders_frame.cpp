@@ -248,12 +248,19 @@ void CReminderFrameWnd::SetCloseNotify(QObject* owner, int message) {
 void CReminderFrameWnd::SetInitialSizes(QSize maximised) {
   // The left column's width comes from the screen's height and the type
   // pane's height from its width.
-  outer_->SetColumnInfo(0, static_cast<int>(maximised.height() / 5 * 1.5), 0);
+  typeColumnWidth_ = static_cast<int>(maximised.height() / 5 * 1.5);
+  outer_->SetColumnInfo(0, typeColumnWidth_, 0);
   outer_->SetColumnInfo(1, 50, 0);
   outer_->RecalcLayout();
   nested_->SetRowInfo(0, static_cast<int>(maximised.width() / 2.8), 0);
   nested_->SetRowInfo(1, 50, 0);
   nested_->RecalcLayout();
+}
+
+int CReminderFrameWnd::widthShowingTheList() const {
+  const QMargins margins = contentsMargins();
+  return typeColumnWidth_ + outer_->handleWidth() + 4 * widgets::CFlatSplitterWnd::kPaneBorder +
+         listView_->widthShowingColumns() + margins.left() + margins.right();
 }
 
 bool CReminderFrameWnd::event(QEvent* e) {
