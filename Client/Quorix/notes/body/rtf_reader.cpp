@@ -11,6 +11,7 @@
 #include "Client/Quorix/notes/body/body_layout.h"
 #include "Client/Quorix/notes/body/body_objects.h"
 #include "Client/Quorix/notes/body/code_pages.h"
+#include "Client/Quorix/notes/body/rtf_destinations.h"
 #include "Client/Quorix/notes/body/rtf_scan.h"
 
 namespace quorix::client::body {
@@ -45,12 +46,12 @@ struct Group {
   bool fieldGroup = false;  // a \field group: its \fldinst names the link
 };
 
-struct Font {
-  QString family;
-  int codePage = 0;
-};
-
 bool is(QByteArrayView word, const char* name) { return word == QByteArrayView(name); }
+
+// Groups read whole, as one piece, rather than token by token. Only these
+// have their end looked up: an ordinary group is read as it comes, so the
+// reading stays one pass over the input however deep the groups nest.
+bool isReadWhole(QByteArrayView word, bool starred);
 
 // Header groups that are never shown; kept for writing back.
 bool isHeaderGroup(QByteArrayView word) {
@@ -70,6 +71,7 @@ class Reader {
   RtfReadReport run();
 
  private:
+  void readRichText();
   void control(const RtfToken& t);
   void symbol(char s);
   void openGroup(qsizetype open);
@@ -81,8 +83,7 @@ class Reader {
   void finishParagraphFormat();
   QTextCharFormat charFormat() const;
   QColor colour(int index) const;
-  void readFontTable(QByteArrayView group);
-  void readColourTable(QByteArrayView group);
+  void readWholeGroup(QByteArrayView group, QByteArrayView word, bool starred);
   void readPicture(QByteArrayView group, QByteArrayView raw);
   void readObject(QByteArrayView group);
   void keepGroup(QByteArrayView group);
@@ -97,7 +98,7 @@ class Reader {
   QTextCursor cursor_;
   std::vector<Group> stack_;
   int unpushed_ = 0;  // groups opened beyond kMaxDepth
-  std::map<int, Font> fonts_;
+  std::map<int, RtfFont> fonts_;
   std::vector<QColor> colours_;
   int defaultFont_ = 0;
   int documentCodePage_ = kDefaultCodePage;
@@ -112,15 +113,36 @@ class Reader {
   RtfReadReport report_;
 };
 
+bool isReadWhole(QByteArrayView word, bool starred) {
+  return is(word, "fonttbl") || is(word, "colortbl") || is(word, "pntext") || is(word, "listtext") ||
+         is(word, "pn") || is(word, "pict") || is(word, "shppict") || is(word, "object") || is(word, "fldinst") ||
+         starred || isHeaderGroup(word) || is(word, "nonshppict");
+}
+
 RtfReadReport Reader::run() {
+  // Undo and redo start afresh with the new content, which is not itself an
+  // edit the user can undo.
+  const bool undo = document_.isUndoRedoEnabled();
+  document_.setUndoRedoEnabled(false);
   document_.clear();
-  registerBodyObjects(document_);
   setDefaultBodyFormat(document_);
   cursor_ = QTextCursor(&document_);
+  // One edit: the document is laid out once, when it is filled, not after
+  // every run (which also spares the cursor from following each run's
+  // place on screen).
+  cursor_.beginEditBlock();
   if (!input_.startsWith("{\\rtf")) {
     cursor_.insertText(decodeCodePage(input_, kDefaultCodePage));
-    return report_;
+  } else {
+    readRichText();
   }
+  cursor_.endEditBlock();
+  registerBodyObjects(document_);
+  document_.setUndoRedoEnabled(undo);
+  return report_;
+}
+
+void Reader::readRichText() {
   report_.richText = true;
   stack_.push_back(Group{});
   RtfScanner scanner(input_);
@@ -134,64 +156,25 @@ RtfReadReport Reader::run() {
           first = false;
           break;
         }
-        // Groups that are read as a whole (tables, pictures, objects, kept
-        // groups) are taken here, and the scanner goes on after them.
-        const qsizetype end = RtfScanner::groupEnd(input_, t.start);
-        const QByteArrayView group = QByteArrayView(input_).sliced(t.start, end - t.start);
+        const QByteArrayView rest = QByteArrayView(input_).sliced(t.start);
         bool starred = false;
-        const QByteArrayView word = firstWordOfGroup(group, &starred);
-        if (is(word, "fonttbl")) {
-          readFontTable(group);
-        } else if (is(word, "colortbl")) {
-          readColourTable(group);
-        } else if (is(word, "pntext") || is(word, "listtext") || is(word, "pn")) {
-          // The bullet as another program drew it; the paragraph's own
-          // bullet mark draws it here.
-          if (is(word, "pn") || is(word, "pntext")) para().bullet = true;
-        } else if (is(word, "pict")) {
-          readPicture(group, group);
-        } else if (is(word, "shppict")) {
-          const QByteArrayView inner = group.sliced(1);
-          const qsizetype at = inner.indexOf(QByteArrayView("{\\pict"));
-          if (at >= 0) {
-            const qsizetype pictEnd = RtfScanner::groupEnd(inner, at);
-            readPicture(inner.sliced(at, pictEnd - at), group);
-          } else {
-            keepGroup(group);
-          }
-        } else if (is(word, "object")) {
-          readObject(group);
-        } else if (is(word, "fldinst") && stack_.back().fieldGroup) {
-          QString instruction;
-          RtfScanner inner(group);
-          for (RtfToken i = inner.next(); i.kind != RtfToken::End; i = inner.next()) {
-            if (i.kind == RtfToken::Text) instruction += QString::fromLatin1(i.word.data(), i.word.size());
-          }
-          instruction = instruction.trimmed();
-          if (instruction.startsWith("HYPERLINK", Qt::CaseInsensitive)) {
-            QString target = instruction.mid(9).trimmed();
-            if (target.startsWith('"')) target = target.mid(1, target.indexOf('"', 1) - 1);
-            chars().linkTarget = target;
-          }
-        } else if ((starred && !is(word, "fldinst")) || isHeaderGroup(word) || is(word, "nonshppict")) {
-          keepGroup(group);
-        } else {
-          // An ordinary group: its formatting ends with it.
-          flushText();
-          if (static_cast<int>(stack_.size()) < kMaxDepth) {
-            stack_.push_back(stack_.back());
-            stack_.back().fieldGroup = is(word, "field");
-            if (is(word, "fldinst")) {
-              // A field instruction of a group that is not a field: skipped.
-              scanner.setPosition(end);
-              stack_.pop_back();
-            }
-          } else {
-            ++unpushed_;
-          }
+        const QByteArrayView word = firstWordOfGroup(rest, &starred);
+        if (isReadWhole(word, starred)) {
+          // Tables, pictures, objects, field instructions and kept groups
+          // are taken here, and the scanner goes on after them.
+          const qsizetype end = RtfScanner::groupEnd(input_, t.start);
+          readWholeGroup(rest.first(end - t.start), word, starred);
+          scanner.setPosition(end);
           break;
         }
-        scanner.setPosition(end);
+        // An ordinary group: its formatting ends with it.
+        flushText();
+        if (static_cast<int>(stack_.size()) < kMaxDepth) {
+          stack_.push_back(stack_.back());
+          stack_.back().fieldGroup = is(word, "field");
+        } else {
+          ++unpushed_;
+        }
         break;
       }
       case RtfToken::GroupClose:
@@ -239,7 +222,41 @@ RtfReadReport Reader::run() {
     root.setProperty(kPreamble, QVariant::fromValue(preamble_));
     document_.rootFrame()->setFrameFormat(root);
   }
-  return report_;
+}
+
+void Reader::readWholeGroup(QByteArrayView group, QByteArrayView word, bool starred) {
+  if (is(word, "fonttbl")) {
+    readFontTable(group, documentCodePage_, fonts_);
+  } else if (is(word, "colortbl")) {
+    colours_ = readColourTable(group);
+  } else if (is(word, "pntext") || is(word, "listtext") || is(word, "pn")) {
+    // The bullet as another program drew it; the paragraph's own bullet
+    // mark draws it here.
+    if (is(word, "pn") || is(word, "pntext")) para().bullet = true;
+  } else if (is(word, "pict")) {
+    readPicture(group, group);
+  } else if (is(word, "shppict")) {
+    const QByteArrayView inner = group.sliced(1);
+    const qsizetype at = inner.indexOf(QByteArrayView("{\\pict"));
+    if (at >= 0) {
+      const qsizetype pictEnd = RtfScanner::groupEnd(inner, at);
+      readPicture(inner.sliced(at, pictEnd - at), group);
+    } else {
+      keepGroup(group);
+    }
+  } else if (is(word, "object")) {
+    readObject(group);
+  } else if (is(word, "fldinst")) {
+    // The instruction of a field names its link; one outside a field is
+    // skipped.
+    if (!stack_.back().fieldGroup) return;
+    flushText();
+    if (const std::optional<QString> target = readHyperlinkTarget(group, currentCodePage())) {
+      chars().linkTarget = *target;
+    }
+  } else if (starred || isHeaderGroup(word) || is(word, "nonshppict")) {
+    keepGroup(group);
+  }
 }
 
 void Reader::resetChars() {
@@ -447,89 +464,6 @@ void Reader::endParagraph() {
   bodyStarted_ = true;
   finishParagraphFormat();
   cursor_.insertBlock(QTextBlockFormat(), charFormat());
-}
-
-void Reader::readFontTable(QByteArrayView group) {
-  // Entries are "{\fN ... name;}" groups, or "\fN ... name;" runs at the
-  // table's own level.
-  RtfScanner scanner(group);
-  int current = -1;
-  int charset = 0;
-  QByteArray name;
-  int depth = 0;
-  bool skipping = false;
-  int skipDepth = 0;
-  for (RtfToken t = scanner.next(); t.kind != RtfToken::End; t = scanner.next()) {
-    if (t.kind == RtfToken::GroupOpen) {
-      ++depth;
-      if (depth > 2 && !skipping) {
-        skipping = true;
-        skipDepth = depth;
-      }
-      continue;
-    }
-    if (t.kind == RtfToken::GroupClose) {
-      if (skipping && depth == skipDepth) skipping = false;
-      if (--depth <= 0) break;
-      continue;
-    }
-    if (skipping) continue;
-    if (t.kind == RtfToken::ControlSymbol && t.symbol == '*') {
-      skipping = true;
-      skipDepth = depth;
-      continue;
-    }
-    if (t.kind == RtfToken::ControlWord) {
-      if (is(t.word, "f")) {
-        current = t.parameter;
-        charset = 0;
-        name.clear();
-      } else if (is(t.word, "fcharset")) {
-        charset = t.parameter;
-      }
-    } else if (t.kind == RtfToken::Text || t.kind == RtfToken::HexByte) {
-      const QByteArray bytes = t.kind == RtfToken::Text ? QByteArray(t.word.data(), t.word.size())
-                                                         : QByteArray(1, static_cast<char>(t.byte));
-      for (const char c : bytes) {
-        if (c == ';') {
-          if (current >= 0) {
-            const int codePage = codePageOfCharset(charset);
-            fonts_[current] = Font{decodeCodePage(name, codePage != 0 ? codePage : documentCodePage_).trimmed(),
-                                   charset == 2 ? 0 : codePage};
-          }
-          name.clear();
-        } else {
-          name.append(c);
-        }
-      }
-    }
-  }
-}
-
-void Reader::readColourTable(QByteArrayView group) {
-  colours_.clear();
-  int red = 0, green = 0, blue = 0;
-  bool any = false;
-  RtfScanner scanner(group);
-  int depth = 0;
-  for (RtfToken t = scanner.next(); t.kind != RtfToken::End; t = scanner.next()) {
-    if (t.kind == RtfToken::GroupOpen) ++depth;
-    if (t.kind == RtfToken::GroupClose && --depth <= 0) break;
-    if (depth != 1) continue;
-    if (t.kind == RtfToken::ControlWord) {
-      const int v = std::max(0, std::min(t.parameter, 255));
-      if (is(t.word, "red")) red = v, any = true;
-      if (is(t.word, "green")) green = v, any = true;
-      if (is(t.word, "blue")) blue = v, any = true;
-    } else if (t.kind == RtfToken::Text) {
-      for (const char c : t.word) {
-        if (c != ';') continue;
-        colours_.push_back(any ? QColor(red, green, blue) : QColor());
-        red = green = blue = 0;
-        any = false;
-      }
-    }
-  }
 }
 
 void Reader::readPicture(QByteArrayView group, QByteArrayView raw) {
