@@ -1,6 +1,8 @@
 // The one QGuiApplication that the note body's targets need for fonts and
-// images, on the offscreen platform, made on first use and kept for the
-// whole run.
+// images, on the offscreen platform, made on first use and destroyed at
+// exit (with the font caches it holds). Qt's own warnings (fonts without
+// the shaping tables a script needs) are not what the targets look for and
+// are kept out of the fuzzer's log.
 #pragma once
 
 #include <QGuiApplication>
@@ -12,11 +14,13 @@ inline void guiApplication() {
   static int argc = 1;
   static char name[] = "fuzz";
   static char* argv[] = {name, nullptr};
-  static QGuiApplication* app = [] {
+  static const bool ready = [] {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    return new QGuiApplication(argc, argv);
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    return true;
   }();
-  (void)app;
+  static QGuiApplication app(argc, argv);
+  (void)ready;
 }
 
 }  // namespace quorix::fuzz

@@ -22,6 +22,8 @@ namespace {
 constexpr int kMaxDepth = 512;
 // Twips per pixel on the 96-dot screens the notes were made for.
 constexpr double kTwipsPerPixel = 15.0;
+// A picture's goal size above this (22 inches) is not believed.
+constexpr int kMaxGoalTwips = 31680;
 
 struct CharState {
   int font = -1;
@@ -74,7 +76,6 @@ class Reader {
   void readRichText();
   void control(const RtfToken& t);
   void symbol(char s);
-  void openGroup(qsizetype open);
   void appendText(const QString& text);
   void appendBytes(QByteArrayView bytes);
   void flushBytes();
@@ -339,9 +340,9 @@ void Reader::control(const RtfToken& t) {
   } else if (is(w, "qj")) {
     para().alignment = Qt::AlignJustify;
   } else if (is(w, "li")) {
-    para().startIndent = std::max(0, std::min(p, 31680));
+    para().startIndent = std::max(0, std::min(p, kMaxIndentTwips));
   } else if (is(w, "fi")) {
-    para().firstIndent = std::max(-31680, std::min(p, 31680));
+    para().firstIndent = std::max(-kMaxIndentTwips, std::min(p, kMaxIndentTwips));
   } else if (is(w, "ls")) {
     para().bullet = p > 0;
   } else if (is(w, "emdash")) {
@@ -500,7 +501,7 @@ void Reader::readPicture(QByteArrayView group, QByteArrayView raw) {
   format.setName(name);
   // The size the picture is shown at: its goal size scaled, else its own.
   const auto shown = [](int goal, int scale, int pixels) {
-    if (goal <= 0 || goal > 31680) return double(pixels);
+    if (goal <= 0 || goal > kMaxGoalTwips) return double(pixels);
     return goal * std::max(1, std::min(scale, 1000)) / 100.0 / kTwipsPerPixel;
   };
   format.setWidth(shown(goalWidth, scaleX, image.width()));

@@ -5,7 +5,9 @@
 #include <QTextImageFormat>
 #include <QTextList>
 #include <QUrl>
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "Client/Quorix/notes/body/body_objects.h"
@@ -25,6 +27,11 @@ QString familyOf(const QTextCharFormat& format) {
   const QStringList families = format.fontFamilies().toStringList();
   if (!families.isEmpty() && !families.first().isEmpty()) return families.first();
   return QStringLiteral("Times New Roman");
+}
+
+bool isObject(const QTextCharFormat& format) {
+  return format.isImageFormat() || format.objectType() == kAttachmentObject ||
+         format.objectType() == kKeptGroupObject;
 }
 
 class Writer {
@@ -73,6 +80,9 @@ void Writer::collectTables() {
     if (block.textList() != nullptr) bullets_ = true;
     for (auto it = block.begin(); !it.atEnd(); ++it) {
       const QTextCharFormat format = it.fragment().charFormat();
+      // Only runs of text are written with their font and colours; objects
+      // keep their own bytes.
+      if (isObject(format)) continue;
       fontIndex(familyOf(format));
       if (format.foreground().style() != Qt::NoBrush) colourIndex(format.foreground().color());
       if (format.background().style() != Qt::NoBrush) colourIndex(format.background().color());
@@ -178,8 +188,11 @@ void Writer::writeBlock(const QTextBlock& block, QByteArray& out) {
     out.append("{\\pntext\\f" + symbol + "\\'b7\\tab}{\\*\\pn\\pnlvlblt\\pnf" + symbol +
                "\\pnindent0{\\pntxtb\\'b7}}");
   }
-  if (offset != 0) out.append("\\fi" + QByteArray::number(-offset));
-  if (start + offset != 0) out.append("\\li" + QByteArray::number(start + offset));
+  // Within what the reader takes, so that the paragraph reads back as written.
+  const auto firstIndent = std::clamp<std::int64_t>(-std::int64_t{offset}, -kMaxIndentTwips, kMaxIndentTwips);
+  const auto leftIndent = std::clamp<std::int64_t>(std::int64_t{start} + offset, 0, kMaxIndentTwips);
+  if (firstIndent != 0) out.append("\\fi" + QByteArray::number(firstIndent));
+  if (leftIndent != 0) out.append("\\li" + QByteArray::number(leftIndent));
   out.append(' ');
   for (auto it = block.begin(); !it.atEnd(); ++it) writeFragment(it.fragment(), out);
   out.append("\\par\n");
