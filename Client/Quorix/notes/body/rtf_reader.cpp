@@ -50,11 +50,6 @@ struct Group {
 
 bool is(QByteArrayView word, const char* name) { return word == QByteArrayView(name); }
 
-// Groups read whole, as one piece, rather than token by token. Only these
-// have their end looked up: an ordinary group is read as it comes, so the
-// reading stays one pass over the input however deep the groups nest.
-bool isReadWhole(QByteArrayView word, bool starred);
-
 // Header groups that are never shown; kept for writing back.
 bool isHeaderGroup(QByteArrayView word) {
   for (const char* name : {"stylesheet", "info", "listtable", "listoverridetable", "revtbl", "rsidtbl",
@@ -63,6 +58,15 @@ bool isHeaderGroup(QByteArrayView word) {
     if (word == QByteArrayView(name)) return true;
   }
   return false;
+}
+
+// Groups read whole, as one piece, rather than token by token. Only these
+// have their end looked up: an ordinary group is read as it comes, so the
+// reading stays one pass over the input however deep the groups nest.
+bool isReadWhole(QByteArrayView word, bool starred) {
+  return is(word, "fonttbl") || is(word, "colortbl") || is(word, "pntext") || is(word, "listtext") ||
+         is(word, "pn") || is(word, "pict") || is(word, "shppict") || is(word, "object") || is(word, "fldinst") ||
+         starred || isHeaderGroup(word) || is(word, "nonshppict");
 }
 
 class Reader {
@@ -113,12 +117,6 @@ class Reader {
   int pictureCount_ = 0;
   RtfReadReport report_;
 };
-
-bool isReadWhole(QByteArrayView word, bool starred) {
-  return is(word, "fonttbl") || is(word, "colortbl") || is(word, "pntext") || is(word, "listtext") ||
-         is(word, "pn") || is(word, "pict") || is(word, "shppict") || is(word, "object") || is(word, "fldinst") ||
-         starred || isHeaderGroup(word) || is(word, "nonshppict");
-}
 
 RtfReadReport Reader::run() {
   // Undo and redo start afresh with the new content, which is not itself an

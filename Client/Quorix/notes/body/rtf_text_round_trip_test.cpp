@@ -66,6 +66,7 @@ struct LinkCase {
   const char* name;
   QString target;
 };
+void PrintTo(const LinkCase& c, std::ostream* out) { *out << c.name; }
 
 class LinkTargetRoundTrip : public ::testing::TestWithParam<LinkCase> {};
 
@@ -97,6 +98,7 @@ struct FontCase {
   const char* name;
   QString family;
 };
+void PrintTo(const FontCase& c, std::ostream* out) { *out << c.name; }
 
 class FontNameRoundTrip : public ::testing::TestWithParam<FontCase> {};
 

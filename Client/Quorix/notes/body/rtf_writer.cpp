@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "Client/Quorix/notes/body/body_objects.h"
-#include "Client/Quorix/notes/body/code_pages.h"
 #include "Client/Quorix/notes/body/rtf_escape.h"
 #include "Client/Quorix/notes/body/rtf_scan.h"
 
