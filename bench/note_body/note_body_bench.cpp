@@ -151,7 +151,7 @@ void DeepGroups(benchmark::State& state) {
   }
   state.SetComplexityN(state.range(0));
 }
-BENCHMARK(DeepGroups)->RangeMultiplier(4)->Range(4'000, 256'000)->Complexity()->Unit(benchmark::kMillisecond);
+BENCHMARK(DeepGroups)->Arg(4'000)->Arg(16'000)->Arg(64'000)->Arg(256'000)->Complexity()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
