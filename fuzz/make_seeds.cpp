@@ -39,18 +39,14 @@
 #include "Server/Windows/QuorixServer/relay/unsent_records.h"
 #include "Server/Windows/QuorixServer/testing/server_test_support.h"
 #include "fuzz/fuzz_input.h"
+#include "fuzz/seeds.h"
 
 namespace {
-
-using namespace quorix;
-using Bytes = std::vector<std::uint8_t>;
-using fuzz::bytesOf;
-using fuzz::joinParts;
-
 std::string gCorpus;
 int gWritten = 0;
+}  // namespace
 
-void seed(const std::string& target, const std::string& name, const Bytes& bytes) {
+void quorix::fuzz::seed(const std::string& target, const std::string& name, const std::vector<std::uint8_t>& bytes) {
   const std::string folder = gCorpus + "/" + target;
   if (!platform::makeFolders(folder).ok() ||
       !platform::replaceFileAtomically(folder + "/" + name, bytes).ok()) {
@@ -59,6 +55,14 @@ void seed(const std::string& target, const std::string& name, const Bytes& bytes
   }
   ++gWritten;
 }
+
+namespace {
+
+using namespace quorix;
+using Bytes = std::vector<std::uint8_t>;
+using fuzz::bytesOf;
+using fuzz::joinParts;
+using fuzz::seed;
 
 Bytes fileBytes(const std::string& path) {
   Bytes bytes;
@@ -433,6 +437,7 @@ int main(int argc, char** argv) {
   timeAndSystem();
   remoteInstallAndControl();
   adminReplies();
+  fuzz::textSeeds();
   std::printf("%d seeds written\n", gWritten);
   return 0;
 }

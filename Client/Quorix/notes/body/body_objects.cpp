@@ -93,7 +93,10 @@ QImage decodeMetafileBitmap(const QByteArray& wmf) {
     std::uint16_t function = 0;
     r.readU32(words);
     r.readU16(function);
-    if (words < 3 || words * 2 > r.remaining() + 6) return {};
+    // The size in 64 bits (a count of 2^31 words must not wrap to 0); a
+    // record shorter than its own six-byte head would never move on.
+    const std::uint64_t recordBytes = std::uint64_t{words} * 2;
+    if (recordBytes < 6 || recordBytes > r.remaining() + 6) return {};
     // Parameter words before the DIB: StretchDIBits 11, DIBStretchBlt 10, DIBBitBlt 8.
     int skipWords = -1;
     if (function == 0x0F43) skipWords = 11;
@@ -101,7 +104,7 @@ QImage decodeMetafileBitmap(const QByteArray& wmf) {
     if (function == 0x0940) skipWords = 8;
     if (skipWords >= 0) {
       const std::size_t dibStart = start + 6 + static_cast<std::size_t>(skipWords) * 2;
-      const std::size_t end = start + words * 2;
+      const std::size_t end = start + static_cast<std::size_t>(recordBytes);
       if (dibStart < end) {
         return decodeDib(wmf.mid(static_cast<qsizetype>(dibStart), static_cast<qsizetype>(end - dibStart)));
       }
@@ -109,7 +112,7 @@ QImage decodeMetafileBitmap(const QByteArray& wmf) {
     }
     if (function == 0) return {};
     r = ByteReader(wmf.constData(), static_cast<std::size_t>(wmf.size()));
-    r.skip(start + words * 2);
+    r.skip(start + static_cast<std::size_t>(recordBytes));
   }
   return {};
 }
