@@ -17,39 +17,7 @@ namespace {
 using testing::NotesBrowserTest;
 using widgets::eventuallyInEventLoop;
 
-class BrowserInputTest : public NotesBrowserTest {
- protected:
-  // Right-clicks the row and, in the note menu's submenu (Copy To or Move
-  // To), chooses the folder; `offered` gets the submenu's folders.
-  void chooseFolderInMenu(long row, const QString& submenu, const QString& folder, QStringList& offered) {
-    QTimer chooser;
-    bool done = false;
-    QObject::connect(&chooser, &QTimer::timeout, [&] {
-      auto* menu = qobject_cast<widgets::COwnerMenu*>(QApplication::activePopupWidget());
-      if (menu == nullptr || done) return;
-      done = true;
-      for (QAction* entry : menu->actions()) {
-        if (entry->text() != submenu || entry->menu() == nullptr) continue;
-        auto* folders = qobject_cast<widgets::COwnerMenu*>(entry->menu());
-        menu->setActiveAction(entry);
-        QTest::keyClick(menu, Qt::Key_Right);
-        if (folders == nullptr || !eventuallyInEventLoop([&] { return folders->isVisible(); }, 2000)) break;
-        for (QAction* target : folders->actions()) {
-          if (target->menu() == nullptr && !target->isSeparator()) offered << target->text();
-          if (target->text() == folder) folders->setActiveAction(target);
-        }
-        widgets::saveScreenshot(*folders, "notes_browser_move_to");
-        QTest::keyClick(folders, Qt::Key_Return);
-        return;
-      }
-      menu->close();
-    });
-    chooser.start(20);
-    clickRow(row, Qt::RightButton);
-    eventuallyInEventLoop([&] { return done && QApplication::activePopupWidget() == nullptr; }, 5000);
-    settle();
-  }
-};
+class BrowserInputTest : public NotesBrowserTest {};
 
 TEST_F(BrowserInputTest, TheClickedFolderIsListedAndItsNotesAreActedOn) {
   clickFolder("Draft");

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QTest>
+#include <QTimer>
 
 #include "Client/Quorix/notes/browser_manager.h"
 #include "Client/Quorix/notes/post_office_test_support.h"
@@ -14,7 +15,10 @@
 #include "Client/Quorix/records/element_names.h"
 #include "Client/Quorix/widgets/color_tree_ctrl.h"
 #include "Client/Quorix/widgets/flex_grid.h"
+#include "Client/Quorix/widgets/owner_menu.h"
 #include "Client/Quorix/widgets/qt_test_application.h"
+#include "Client/Quorix/widgets/qt_test_wait.h"
+#include "Client/Quorix/widgets/screenshots.h"
 
 namespace quorix::client::notesbrowser::testing {
 
@@ -100,6 +104,38 @@ class NotesBrowserTest : public client::testing::PostOfficeTest {
          item = tree->GetNextSiblingItem(item)) {
       if (tree->GetItemText(item) == name) tree->SelectItem(item);
     }
+    settle();
+  }
+
+  // Right-clicks the row and, in the note menu's submenu (Copy To or Move
+  // To), chooses the folder; `offered` gets the submenu's folders.
+  void chooseFolderInMenu(long row, const QString& submenu, const QString& folder, QStringList& offered,
+                          const QString& screenshot = QStringLiteral("notes_browser_move_to")) {
+    QTimer chooser;
+    bool done = false;
+    QObject::connect(&chooser, &QTimer::timeout, [&] {
+      auto* menu = qobject_cast<widgets::COwnerMenu*>(QApplication::activePopupWidget());
+      if (menu == nullptr || done) return;
+      done = true;
+      for (QAction* entry : menu->actions()) {
+        if (entry->text() != submenu || entry->menu() == nullptr) continue;
+        auto* folders = qobject_cast<widgets::COwnerMenu*>(entry->menu());
+        menu->setActiveAction(entry);
+        QTest::keyClick(menu, Qt::Key_Right);
+        if (folders == nullptr || !widgets::eventuallyInEventLoop([&] { return folders->isVisible(); }, 2000)) break;
+        for (QAction* target : folders->actions()) {
+          if (target->menu() == nullptr && !target->isSeparator()) offered << target->text();
+          if (target->text() == folder) folders->setActiveAction(target);
+        }
+        widgets::saveScreenshot(*folders, screenshot);
+        QTest::keyClick(folders, Qt::Key_Return);
+        return;
+      }
+      menu->close();
+    });
+    chooser.start(20);
+    clickRow(row, Qt::RightButton);
+    widgets::eventuallyInEventLoop([&] { return done && QApplication::activePopupWidget() == nullptr; }, 5000);
     settle();
   }
 

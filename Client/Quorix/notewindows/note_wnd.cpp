@@ -19,6 +19,8 @@
 #include "Client/Quorix/settings/client_settings.h"
 #include "Client/Quorix/settings/message_boxes.h"
 #include "Client/Quorix/widgets/colorref.h"
+#include "Client/Quorix/widgets/cp1252_field.h"
+#include "Client/Quorix/widgets/cp1252_text.h"
 #include "Client/Quorix/widgets/in_place_edit.h"
 #include "Client/Quorix/widgets/tip_content.h"
 #include "Client/Quorix/widgets/tip_wnd.h"
@@ -42,7 +44,7 @@ QPoint defaultPlace() {
 }
 
 QFont captionFont(const NoteRecord& record) {
-  QFont font(QString::fromStdString(record.captionFont.faceName));
+  QFont font(widgets::fromCp1252(record.captionFont.faceName));
   font.setPixelSize(std::max(8, std::abs(record.captionFont.height)));
   font.setBold(record.captionFont.weight >= 600);
   return font;
@@ -58,6 +60,7 @@ CNoteWnd::CNoteWnd(CNoteManager* manager)
   setMinimumSize(kMinimumNoteSize, kMinimumNoteSize);
   subject_ = new widgets::CInPlaceEdit(this);
   subject_->SetEditFont();
+  widgets::guardCp1252Field(subject_);
   subject_->hide();
   body_ = new CNoteRichEdit(this);
   body_->SetUrlDetection(true);
@@ -159,7 +162,7 @@ void CNoteWnd::insertAtBodyStart(const std::string& text) {
   body_->setReadOnly(false);
   QTextCursor cursor(body_->document());
   cursor.setPosition(0);
-  cursor.insertText(QString::fromLatin1(text.c_str()).replace('\n', QChar::ParagraphSeparator));
+  cursor.insertText(widgets::fromCp1252(text).replace('\n', QChar::ParagraphSeparator));
   QTextCursor start(body_->document());
   body_->setTextCursor(start);
 }
@@ -184,7 +187,7 @@ void CNoteWnd::applyRecord() {
   body_->noteFlags = record.flags;
   body_->composeMode = composeMode;
   body_->setReadOnly((record.flags & kNoteFlagReadOnly) != 0);
-  subject_->setText(QString::fromLatin1(record.subject.c_str()));
+  subject_->setText(widgets::fromCp1252(record.subject));
   if (created_ && record.right > record.left && record.bottom > record.top) {
     setGeometry(record.left, record.top, std::max(record.right - record.left, kMinimumNoteSize),
                 std::max(record.bottom - record.top, kMinimumNoteSize));
@@ -221,9 +224,9 @@ void CNoteWnd::renewHeaderPopup() {
   const auto lines = headerPopupLines(record);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     content.AddBold(true);
-    content.AddText(QString::fromLatin1(lines[i].first.c_str()));
+    content.AddText(widgets::fromCp1252(lines[i].first));
     content.AddBold(false);
-    content.AddText(QString::fromLatin1(lines[i].second.c_str()) + (i + 1 < lines.size() ? "\n" : ""));
+    content.AddText(widgets::fromCp1252(lines[i].second) + (i + 1 < lines.size() ? "\n" : ""));
   }
   // The caption band from its left edge to the priority icon.
   header_->AddTool(this, content, QRect(0, 0, priorityIconRect().left(), kCaptionBand), 1);
@@ -243,12 +246,12 @@ QRect CNoteWnd::priorityIconRect() const {
 QRect CNoteWnd::closeIconRect() const { return {width() - kFrameWidth - kIconWidth, kFrameWidth - 1, kIconWidth, kIconWidth}; }
 
 QString CNoteWnd::shownCaption() const {
-  const QString text = QString::fromLatin1(noteCaptionText(record).c_str());
+  const QString text = widgets::fromCp1252(noteCaptionText(record));
   return captionCut_ >= 0 ? text.left(captionCut_) + QStringLiteral("...") : text;
 }
 
 void CNoteWnd::computeCaptionCut() {
-  const QString text = QString::fromLatin1(noteCaptionText(record).c_str());
+  const QString text = widgets::fromCp1252(noteCaptionText(record));
   const QFontMetrics metrics(captionFont(record));
   const int room = width() - (2 * kFrameWidth + 3 * kIconWidth + 12);
   if (metrics.horizontalAdvance(text) < room) {
@@ -408,7 +411,7 @@ void CNoteWnd::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void CNoteWnd::beginSubjectEdit() {
   if (subjectShown_) return;
-  subject_->setText(QString::fromLatin1(record.subject.c_str()));
+  subject_->setText(widgets::fromCp1252(record.subject));
   subjectShown_ = true;
   subject_->show();
   layoutChildren();
@@ -420,7 +423,7 @@ void CNoteWnd::finishSubjectEdit() {
   if (!subjectShown_) return;
   subjectShown_ = false;
   subject_->hide();
-  record.subject = subject_->text().remove('\n').toLatin1().toStdString();
+  record.subject = widgets::toCp1252(subject_->text().remove('\n'));
   computeCaptionCut();
   layoutChildren();
   renewHeaderPopup();

@@ -18,6 +18,7 @@
 #include "Client/Quorix/inventory/views/licence_view.h"
 #include "Client/Quorix/inventory/views/login_dlg.h"
 #include "Client/Quorix/widgets/busy_dlg.h"
+#include "Client/Quorix/widgets/cp1252_test_support.h"
 #include "Client/Quorix/widgets/screenshots.h"
 #include "Common/administrator_account.h"
 #include "Platform/file_io.h"
@@ -344,6 +345,27 @@ TEST(LicenceDialogs, SoftwareListsThePcsOfAMachineList) {
     EXPECT_TRUE(widgets::saveScreenshot(*d, "installed_pcs"));
     d->accept();
   }));
+}
+
+TEST(LicenceDialogs, LicenceInformationTakesCodePageTextAndRefusesOtherCharacters) {
+  widgets::testApplication();
+  client::testing::RecordedBoxes boxes;
+  CLicenceEntryList entries;
+  EXPECT_TRUE(client::testing::whileModal<CLicenceInfoDlg>([&] { entries.AddEntry(nullptr); },
+                                                           [](CLicenceInfoDlg* d) {
+                                                             const QList<QLineEdit*> edits = d->findChildren<QLineEdit*>();
+                                                             ASSERT_GE(edits.size(), 3);
+                                                             QLineEdit* name = edits[1];  // ID, Name, Vendor, ...
+                                                             name->setFocus();
+                                                             widgets::typeKeys(name, QStringLiteral("Büro ✓– Suite™"));
+                                                             EXPECT_EQ(name->text(), QStringLiteral("Büro – Suite™"));
+                                                             EXPECT_TRUE(widgets::refusalTipOf(name)->isVisible());
+                                                             EXPECT_TRUE(widgets::saveScreenshotWithTip(*d, name, "licence_info_refused"));
+                                                             d->costEdit()->setText("1");
+                                                             d->accept();
+                                                           }));
+  ASSERT_EQ(entries.GetEntries().size(), 1u);
+  EXPECT_EQ(entries.GetEntries()[0].name, "B\xfcro \x96 Suite\x99");
 }
 
 TEST(LicenceDialogs, LicenceInformationRefusesAWrongCost) {

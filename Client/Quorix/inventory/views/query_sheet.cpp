@@ -18,6 +18,8 @@
 #include "Client/Quorix/inventory/views/dialog_units.h"
 #include "Client/Quorix/inventory/views/query_result_dlg.h"
 #include "Client/Quorix/settings/message_boxes.h"
+#include "Client/Quorix/widgets/cp1252_field.h"
+#include "Client/Quorix/widgets/cp1252_text.h"
 
 namespace quorix::client::views {
 namespace {
@@ -45,11 +47,14 @@ QWidget* makeControl(const QueryField& field, QWidget* parent) {
     for (const char* choice : field.choices) choices << choice;
     if (field.sortedChoices) choices.sort(Qt::CaseInsensitive);
     combo->addItems(choices);
+    widgets::guardCp1252Field(combo);
     control = combo;
   } else {
     auto* edit = new QLineEdit(parent);
     if (field.control == FieldControl::DigitsEdit) {
       edit->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), edit));
+    } else {
+      widgets::guardCp1252Field(edit);
     }
     control = edit;
   }
@@ -135,11 +140,11 @@ void CQueryPage::SetDefaults(bool refresh) {
 }
 
 void CQueryPage::SaveControls() {
-  for (std::size_t i = 0; i < controls_.size(); ++i) values_[i] = textOf(controls_[i]).toLocal8Bit().toStdString();
+  for (std::size_t i = 0; i < controls_.size(); ++i) values_[i] = widgets::toCp1252(textOf(controls_[i]));
 }
 
 void CQueryPage::LoadControls() {
-  for (std::size_t i = 0; i < controls_.size(); ++i) setTextOf(controls_[i], QString::fromLocal8Bit(values_[i]));
+  for (std::size_t i = 0; i < controls_.size(); ++i) setTextOf(controls_[i], widgets::fromCp1252(values_[i]));
 }
 
 bool CQueryPage::OnKillActive() {

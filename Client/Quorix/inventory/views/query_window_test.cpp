@@ -21,6 +21,7 @@
 #include "Client/Quorix/inventory/views/query_result_dlg.h"
 #include "Client/Quorix/inventory/views/query_sheet.h"
 #include "Client/Quorix/inventory/views/system_info_dlg.h"
+#include "Client/Quorix/widgets/cp1252_test_support.h"
 #include "Client/Quorix/widgets/screenshots.h"
 #include "Common/byte_codec.h"
 #include "Platform/tcp_stream.h"
@@ -167,6 +168,52 @@ TEST_F(QueryWindowTest, TheResultListsTheMatchingPcsAndASaveAppearsInTheTree) {
   ASSERT_TRUE(widgets::eventuallyInEventLoop(
       [&] { return network->leftView().topLevelItem(1)->childCount() == 1; }));
   EXPECT_EQ(network->leftView().topLevelItem(1)->child(0)->childCount(), 3);
+}
+
+TEST_F(QueryWindowTest, TypedCriteriaAndTheSavedNameTravelAsCodePageBytes) {
+  ASSERT_TRUE(sheet_->SetActivePage(kPageWindows));
+  QLineEdit* owner = edit(kPageWindows, 8);  // Registered User
+  owner->setFocus();
+  owner->selectAll();
+  widgets::typeKeys(owner, QStringLiteral("Müller ✓– GmbH €"));
+  EXPECT_EQ(owner->text(), QStringLiteral("Müller – GmbH €"));
+  EXPECT_TRUE(widgets::refusalTipOf(owner)->isVisible());
+  EXPECT_TRUE(widgets::saveScreenshotWithTip(*sheet_, owner, "query_sheet_refused"));
+  ScriptedServer answering(readQuery, resultReply("b\xfcro\x96pc;kasse\x80"));
+  ports_.push(answering.port());
+  EXPECT_TRUE(client::testing::whileModal<CQueryResultDlg>([&] { sheet_->OnOK(); }, [&](CQueryResultDlg* result) {
+    ASSERT_EQ(result->resultList()->count(), 2);
+    EXPECT_EQ(result->resultList()->item(0)->text(), QStringLiteral("Büro–pc"));
+    EXPECT_EQ(result->resultList()->item(1)->text(), QStringLiteral("Kasse€"));
+    EXPECT_TRUE(result->queryBox()->toPlainText().contains(QStringLiteral("Müller – GmbH €")))
+        << result->queryBox()->toPlainText().toStdString();
+    result->nameEdit()->setFocus();
+    widgets::typeKeys(result->nameEdit(), QStringLiteral("Büro – Q1 € ☺"));
+    EXPECT_EQ(result->nameEdit()->text(), QStringLiteral("Büro – Q1 € "));
+    EXPECT_TRUE(widgets::saveScreenshotWithTip(*result, result->nameEdit(), "query_result_punctuation"));
+    result->accept();
+  }));
+  ASSERT_TRUE(answering.arrived());
+  const Bytes& sent = answering.received();
+  EXPECT_NE(std::string(sent.begin(), sent.end()).find("M\xfcller \x96 GmbH \x80"), std::string::npos);
+  std::vector<std::uint8_t> data;
+  std::uint32_t length = 0;
+  std::uint16_t id = 0;
+  ASSERT_EQ(RecordFileReadAt(kQueryDataFileName, 0, &data, &length, &id), 1);
+  SavedQueryRecord saved;
+  ASSERT_EQ(DecodeSavedQueryRecord(data, saved), DecodeError::None);
+  EXPECT_EQ(saved.name, "B\xfcro \x96 Q1 \x80");
+  EXPECT_EQ(saved.result, "b\xfcro\x96pc;kasse\x80;");
+  auto* network = qobject_cast<CChildFrame*>(frame_->activeFrame());
+  ASSERT_NE(network, nullptr);
+  ASSERT_TRUE(widgets::eventuallyInEventLoop(
+      [&] { return network->leftView().topLevelItem(1)->childCount() == 1; }));
+  QTreeWidgetItem* query = network->leftView().topLevelItem(1)->child(0);
+  EXPECT_EQ(query->text(0), QStringLiteral("Büro – Q1 €"));
+  ASSERT_EQ(query->childCount(), 2);
+  QStringList pcs{query->child(0)->text(0), query->child(1)->text(0)};
+  pcs.sort(Qt::CaseInsensitive);
+  EXPECT_EQ(pcs.join('|').toLower(), QStringLiteral("büro–pc|kasse€"));
 }
 
 // The dialog over fixed records instead of the library's, so the picture

@@ -16,6 +16,7 @@
 #include "Client/Quorix/reminders/windows/reminders_frame.h"
 #include "Client/Quorix/reminders/windows/windows_support.h"
 #include "Client/Quorix/widgets/colorref.h"
+#include "Client/Quorix/widgets/cp1252_text.h"
 #include "Client/Quorix/widgets/dialog_units.h"
 #include "Client/Quorix/widgets/flex_grid.h"
 #include "Client/Quorix/widgets/frame_drawing.h"
@@ -222,7 +223,7 @@ void CReminderRightView::FillRow(int row, const ReminderRecord* reminder) {
   grid_->SetPictureType(widgets::flexPictureColor);
   grid_->SetCellPictureAlignment(widgets::flexAlignLeftCenter);
   grid_->SetCellPicture(rowPicture(*reminder, grid_));
-  grid_->SetText("    " + QString::fromStdString(reminder->name));
+  grid_->SetText("    " + widgets::fromCp1252(reminder->name));
   grid_->SetRowData(row, reminder->id);
   const QString texts[kColumns] = {
       QString(),
