@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 
+#include "Client/Quorix/widgets/cp1252_text.h"
 #include "Common/byte_codec.h"
 
 namespace quorix::client::body {
@@ -142,8 +143,8 @@ bool readLengthPrefixed(ByteReader& r, QByteArray& out) {
   return true;
 }
 
-QByteArray latin1Name(const QString& name) {
-  QByteArray bytes = name.toLatin1();
+QByteArray codePageName(const QString& name) {
+  QByteArray bytes = QByteArray::fromStdString(widgets::toCp1252(name));
   bytes.replace('\0', '_');
   return bytes;
 }
@@ -192,7 +193,7 @@ QByteArray encodeDib(const QImage& source) {
 }
 
 QByteArray encodePackage(const PackagedFile& file) {
-  const QByteArray name = latin1Name(file.name);
+  const QByteArray name = codePageName(file.name);
   const QByteArray temporary = "C:\\TEMP\\" + name;
   ByteWriter native;
   native.writeU16(2);
@@ -245,7 +246,8 @@ std::optional<PackagedFile> decodePackage(const QByteArray& objectData) {
   if (n.readBytes(dataSize, data) != DecodeError::None) return std::nullopt;
   PackagedFile file;
   // The label is the name shown; a path in it keeps only its last part.
-  QString name = QString::fromLatin1(label.isEmpty() ? original : label);
+  const QByteArray& shown = label.isEmpty() ? original : label;
+  QString name = widgets::fromCp1252(std::string_view(shown.constData(), static_cast<std::size_t>(shown.size())));
   const qsizetype cut = std::max(name.lastIndexOf('\\'), name.lastIndexOf('/'));
   file.name = cut >= 0 ? name.mid(cut + 1) : name;
   file.data = QByteArray(data.data(), static_cast<qsizetype>(data.size()));
