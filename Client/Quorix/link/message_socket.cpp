@@ -175,8 +175,9 @@ void MessageSocketListener::MessageSocketHandler(platform::Socket socket, std::u
   // An order runs a program on this PC: only the server may give one.
   if ((code == COPY_EXECUTE_APP || code == BACKUP_REQUEST) &&
       (server_ == nullptr || !server_->isConnectedServer(peerAddress))) {
-    socket.close();
+    // The line is in the log before the sender sees the connection end.
     refusals_.refuseEach(requestName(code), peerAddress);
+    socket.close();
     return;
   }
   std::vector<std::uint8_t> payload;
