@@ -24,6 +24,25 @@ Result SectorStore::writeSector(std::uint32_t sector, const std::uint8_t* bytes,
   return resultFromIo(file_.writeAt(sectorOffset(sector) + offset, bytes, size));
 }
 
+Result SectorStore::readSectors(const std::vector<std::uint32_t>& sectors, std::uint8_t* out) {
+  for (std::size_t first = 0; first < sectors.size();) {
+    std::size_t end = first + 1;
+    while (end < sectors.size() && sectors[end] == sectors[end - 1] + 1) ++end;
+    for (std::size_t i = first; i < end; ++i) {
+      if (sectors[i] >= fileSectors_) return Result::corrupt;
+    }
+    QX_TRY(resultFromIo(file_.readAt(sectorOffset(sectors[first]), out + first * sectorSize_,
+                                     (end - first) * sectorSize_)));
+    first = end;
+  }
+  return Result::ok;
+}
+
+std::uint64_t SectorStore::sectorsOfFile(std::uint64_t fileSize) const {
+  return std::min<std::uint64_t>((fileSize - sectorSize_ + sectorSize_ - 1) / sectorSize_,
+                                 std::uint64_t{kMaxRegularSector} + 1);
+}
+
 Result SectorStore::claimSector(std::uint32_t sector) {
   if (sector >= claimed_.size() || claimed_[sector]) return Result::corrupt;
   claimed_[sector] = true;
@@ -68,8 +87,7 @@ Result SectorStore::load() {
   sectorSize_ = header_.sectorSize();
   entriesPerSector_ = sectorSize_ / 4;
   if (fileSize < sectorSize_) return Result::corrupt;
-  fileSectors_ = std::min<std::uint64_t>((fileSize - sectorSize_ + sectorSize_ - 1) / sectorSize_,
-                                         std::uint64_t{kMaxRegularSector} + 1);
+  fileSectors_ = sectorsOfFile(fileSize);
   claimed_.assign(fileSectors_, false);
   std::vector<std::uint8_t> buffer(sectorSize_);
 
@@ -91,14 +109,11 @@ Result SectorStore::load() {
     next = loadU32(buffer.data() + 4 * (entriesPerSector_ - 1));
   }
   fat_.assign(std::size_t{fatCount} * entriesPerSector_, kFreeSector);
-  for (std::uint32_t i = 0; i < fatCount; ++i) {
-    const std::uint32_t location = fatSectors_[i];
-    if (location >= fileSectors_) return Result::corrupt;
-    QX_TRY(claimSector(location));
-    QX_TRY(readSector(location, buffer.data()));
-    for (std::uint32_t j = 0; j < entriesPerSector_; ++j) {
-      fat_[std::size_t{i} * entriesPerSector_ + j] = loadU32(buffer.data() + 4 * j);
-    }
+  for (const std::uint32_t location : fatSectors_) QX_TRY(claimSector(location));
+  {
+    std::vector<std::uint8_t> table(std::size_t{fatCount} * sectorSize_);
+    QX_TRY(readSectors(fatSectors_, table.data()));
+    for (std::size_t i = 0; i < fat_.size(); ++i) fat_[i] = loadU32(table.data() + 4 * i);
   }
   // Table sectors must read as used, whatever their writer marked, so that
   // the allocator never hands them out.
@@ -123,22 +138,19 @@ Result SectorStore::load() {
     QX_TRY(walkChain(header_.firstMiniFatSector, miniFatSectors_));
     if (miniFatSectors_.size() < header_.miniFatSectorCount) return Result::corrupt;
     miniFat_.resize(miniFatSectors_.size() * entriesPerSector_);
-    for (std::size_t i = 0; i < miniFatSectors_.size(); ++i) {
-      QX_TRY(claimSector(miniFatSectors_[i]));
-      QX_TRY(readSector(miniFatSectors_[i], buffer.data()));
-      for (std::uint32_t j = 0; j < entriesPerSector_; ++j) {
-        miniFat_[i * entriesPerSector_ + j] = loadU32(buffer.data() + 4 * j);
-      }
-    }
+    for (const std::uint32_t location : miniFatSectors_) QX_TRY(claimSector(location));
+    std::vector<std::uint8_t> table(miniFatSectors_.size() * sectorSize_);
+    QX_TRY(readSectors(miniFatSectors_, table.data()));
+    for (std::size_t i = 0; i < miniFat_.size(); ++i) miniFat_[i] = loadU32(table.data() + 4 * i);
   } else if (header_.miniFatSectorCount != 0) {
     return Result::corrupt;
   }
 
   fresh_.assign(fat_.size(), false);
   pinned_.assign(fat_.size(), false);
-  fatDirty_.assign(fatSectors_.size(), false);
-  difatDirty_.assign(difatSectors_.size(), false);
-  miniFatDirty_.assign(miniFatSectors_.size(), false);
+  fatDirty_.reset(fatSectors_.size());
+  difatDirty_.reset(difatSectors_.size());
+  miniFatDirty_.reset(miniFatSectors_.size());
   miniStream_ = {};
   miniStreamSize_ = 0;
   freeCursor_ = 0;
@@ -160,12 +172,13 @@ void SectorStore::initEmpty(std::uint16_t majorVersion) {
   fat_[0] = kFatSector;
   fresh_[0] = true;
   fatSectors_ = {0};
-  fatDirty_ = {true};
+  fatDirty_.reset(0);
+  fatDirty_.appendMarked();
   difatSectors_.clear();
-  difatDirty_.clear();
+  difatDirty_.reset(0);
   miniFat_.clear();
   miniFatSectors_.clear();
-  miniFatDirty_.clear();
+  miniFatDirty_.reset(0);
   directory_.clear();
   miniStream_ = {};
   miniStreamSize_ = 0;
@@ -194,6 +207,50 @@ Result SectorStore::readDirectorySector(std::size_t index, std::uint8_t* out) {
   return readSector(directory_[index], out);
 }
 
+Result SectorStore::readDirectory(std::uint8_t* out) { return readSectors(directory_, out); }
+
+void SectorStore::saveTables(SectorTables& out) {
+  out.header = header_;
+  out.fat = std::move(fat_);
+  out.fatSectors = std::move(fatSectors_);
+  out.difatSectors = std::move(difatSectors_);
+  out.miniFat = std::move(miniFat_);
+  out.miniFatSectors = std::move(miniFatSectors_);
+  out.directory = std::move(directory_);
+  out.miniStream = std::move(miniStream_);
+  out.miniStreamSize = miniStreamSize_;
+  out.freeCursor = freeCursor_;
+  out.miniFreeCursor = miniFreeCursor_;
+}
+
+void SectorStore::adoptTables(SectorTables&& tables, std::uint64_t fileSize) {
+  header_ = tables.header;
+  sectorSize_ = header_.sectorSize();
+  entriesPerSector_ = sectorSize_ / 4;
+  fileSectors_ = sectorsOfFile(fileSize);
+  fat_ = std::move(tables.fat);
+  fatSectors_ = std::move(tables.fatSectors);
+  difatSectors_ = std::move(tables.difatSectors);
+  miniFat_ = std::move(tables.miniFat);
+  miniFatSectors_ = std::move(tables.miniFatSectors);
+  directory_ = std::move(tables.directory);
+  miniStream_ = std::move(tables.miniStream);
+  miniStreamSize_ = tables.miniStreamSize;
+  // The same marks as after a load: nothing fresh, pinned or dirty.
+  fresh_.assign(fat_.size(), false);
+  pinned_.assign(fat_.size(), false);
+  fatDirty_.reset(fatSectors_.size());
+  difatDirty_.reset(difatSectors_.size());
+  miniFatDirty_.reset(miniFatSectors_.size());
+  claimed_ = {};
+  claimedMini_ = {};
+  // The cursors stay true: no allocatable sector lies below them.
+  freeCursor_ = tables.freeCursor;
+  miniFreeCursor_ = tables.miniFreeCursor;
+  lowestPinned_ = kFreeSector;
+  changed_ = false;
+}
+
 Result SectorStore::storeDirectorySector(std::size_t index, const std::uint8_t* bytes) {
   if (index > directory_.size()) return Result::invalidArgument;
   if (index == directory_.size()) {
@@ -211,13 +268,13 @@ Result SectorStore::storeDirectorySector(std::size_t index, const std::uint8_t* 
 
 void SectorStore::setFat(std::uint32_t sector, std::uint32_t value) {
   fat_[sector] = value;
-  fatDirty_[sector / entriesPerSector_] = true;
+  fatDirty_.mark(sector / entriesPerSector_);
   changed_ = true;
 }
 
 void SectorStore::setMiniFat(std::uint32_t sector, std::uint32_t value) {
   miniFat_[sector] = value;
-  miniFatDirty_[sector / entriesPerSector_] = true;
+  miniFatDirty_.mark(sector / entriesPerSector_);
   changed_ = true;
 }
 
@@ -249,7 +306,7 @@ Result SectorStore::growFat() {
   fresh_.resize(fat_.size(), false);
   pinned_.resize(fat_.size(), false);
   fatSectors_.push_back(location);
-  fatDirty_.push_back(true);
+  fatDirty_.appendMarked();
   setFat(location, kFatSector);
   fresh_[location] = true;
   std::uint32_t used = location;
@@ -261,10 +318,10 @@ Result SectorStore::growFat() {
       setFat(used, kDifatSector);
       fresh_[used] = true;
       difatSectors_.push_back(used);
-      difatDirty_.push_back(true);
-      if (difatSectors_.size() > 1) difatDirty_[difatSectors_.size() - 2] = true;
+      difatDirty_.appendMarked();
+      if (difatSectors_.size() > 1) difatDirty_.mark(difatSectors_.size() - 2);
     }
-    difatDirty_[difatIndex] = true;
+    difatDirty_.mark(difatIndex);
   }
   fileSectors_ = std::max<std::uint64_t>(fileSectors_, std::uint64_t{used} + 1);
   return Result::ok;
@@ -310,7 +367,7 @@ Result SectorStore::allocateMini(std::uint32_t& out) {
     miniFreeCursor_ = static_cast<std::uint32_t>(miniFat_.size());
     if (miniFat_.size() + entriesPerSector_ > std::uint64_t{kMaxRegularSector}) return Result::tooLarge;
     miniFat_.resize(miniFat_.size() + entriesPerSector_, kFreeSector);
-    miniFatDirty_.push_back(true);
+    miniFatDirty_.appendMarked();
   }
 }
 
@@ -325,15 +382,14 @@ Result SectorStore::storeMiniFat() {
     miniFatSectors_.push_back(sector);
   }
   std::vector<std::uint8_t> buffer(sectorSize_);
-  for (std::size_t i = 0; i < miniFatSectors_.size(); ++i) {
-    if (!miniFatDirty_[i]) continue;
+  for (const std::size_t i : miniFatDirty_.markedInOrder()) {
     if (!fresh_[miniFatSectors_[i]]) QX_TRY(relocate(miniFatSectors_, i, 0));
     for (std::uint32_t j = 0; j < entriesPerSector_; ++j) {
       storeU32(buffer.data() + 4 * j, miniFat_[i * entriesPerSector_ + j]);
     }
     QX_TRY(writeSector(miniFatSectors_[i], buffer.data(), 0, sectorSize_));
-    miniFatDirty_[i] = false;
   }
+  miniFatDirty_.clear();
   return Result::ok;
 }
 
@@ -343,18 +399,16 @@ Result SectorStore::storeMiniFat() {
 Result SectorStore::relocateTables() {
   for (bool moved = true; moved;) {
     moved = false;
-    for (std::size_t i = 0; i < fatSectors_.size(); ++i) {
-      if (!fatDirty_[i] || fresh_[fatSectors_[i]]) continue;
+    for (const std::size_t i : fatDirty_.markedInOrder()) {
+      if (fresh_[fatSectors_[i]]) continue;
       QX_TRY(relocate(fatSectors_, i, kFatSector));
-      if (i >= kHeaderDifatEntries) {
-        difatDirty_[(i - kHeaderDifatEntries) / (entriesPerSector_ - 1)] = true;
-      }
+      if (i >= kHeaderDifatEntries) difatDirty_.mark((i - kHeaderDifatEntries) / (entriesPerSector_ - 1));
       moved = true;
     }
-    for (std::size_t k = 0; k < difatSectors_.size(); ++k) {
-      if (!difatDirty_[k] || fresh_[difatSectors_[k]]) continue;
+    for (const std::size_t k : difatDirty_.markedInOrder()) {
+      if (fresh_[difatSectors_[k]]) continue;
       QX_TRY(relocate(difatSectors_, k, kDifatSector));
-      if (k > 0) difatDirty_[k - 1] = true;  // its link to this one changed
+      if (k > 0) difatDirty_.mark(k - 1);  // its link to this one changed
       moved = true;
     }
   }
@@ -363,16 +417,14 @@ Result SectorStore::relocateTables() {
 
 Result SectorStore::writeTables() {
   std::vector<std::uint8_t> buffer(sectorSize_);
-  for (std::size_t i = 0; i < fatSectors_.size(); ++i) {
-    if (!fatDirty_[i]) continue;
+  for (const std::size_t i : fatDirty_.markedInOrder()) {
     for (std::uint32_t j = 0; j < entriesPerSector_; ++j) {
       storeU32(buffer.data() + 4 * j, fat_[i * entriesPerSector_ + j]);
     }
     QX_TRY(writeSector(fatSectors_[i], buffer.data(), 0, sectorSize_));
   }
   const std::size_t perDifat = entriesPerSector_ - 1;
-  for (std::size_t k = 0; k < difatSectors_.size(); ++k) {
-    if (!difatDirty_[k]) continue;
+  for (const std::size_t k : difatDirty_.markedInOrder()) {
     for (std::size_t j = 0; j < perDifat; ++j) {
       const std::size_t index = kHeaderDifatEntries + k * perDifat + j;
       storeU32(buffer.data() + 4 * j, index < fatSectors_.size() ? fatSectors_[index] : kFreeSector);
@@ -416,8 +468,8 @@ Result SectorStore::publish() {
 
   std::fill(fresh_.begin(), fresh_.end(), false);
   std::fill(pinned_.begin(), pinned_.end(), false);
-  std::fill(fatDirty_.begin(), fatDirty_.end(), false);
-  std::fill(difatDirty_.begin(), difatDirty_.end(), false);
+  fatDirty_.clear();
+  difatDirty_.clear();
   // Pinned sectors are free from now on; the mini cursor needs no reset
   // (mini sectors are never pinned), so a commit does not rescan the tables.
   freeCursor_ = std::min(freeCursor_, lowestPinned_);
