@@ -24,7 +24,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Platform/compound/dirty_marks.h"
+#include "Platform/compound/sector_marks.h"
 #include "Platform/compound/format.h"
 #include "Platform/compound/result.h"
 #include "Platform/compound/sector_store.h"
@@ -151,7 +151,7 @@ class Directory {
   SectorStore& sectors_;
   std::vector<DirEntry> entries_;
   std::vector<std::uint32_t> parent_;
-  DirtyMarks dirtySector_;
+  SectorMarks dirtySector_;
   std::set<EntryId> freeEntries_;
   std::uint32_t entriesPerSector_ = 4;
   bool changed_ = false;

@@ -3,11 +3,34 @@
 #include "Platform/compound/sector_store.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "Common/byte_codec.h"
 #include "Platform/compound/try_result.h"
 
 namespace quorix::compound {
+
+namespace {
+
+// Table entries to and from their little-endian bytes, a sector at a time.
+void encodeEntries(const std::uint32_t* entries, std::size_t count, std::uint8_t* out) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(out, entries, count * sizeof(std::uint32_t));
+  } else {
+    for (std::size_t i = 0; i < count; ++i) storeU32(out + 4 * i, entries[i]);
+  }
+}
+
+void decodeEntries(const std::uint8_t* bytes, std::size_t count, std::uint32_t* out) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(out, bytes, count * sizeof(std::uint32_t));
+  } else {
+    for (std::size_t i = 0; i < count; ++i) out[i] = loadU32(bytes + 4 * i);
+  }
+}
+
+}  // namespace
 
 
 std::uint64_t SectorStore::maxStreamSize() const {
@@ -113,7 +136,7 @@ Result SectorStore::load() {
   {
     std::vector<std::uint8_t> table(std::size_t{fatCount} * sectorSize_);
     QX_TRY(readSectors(fatSectors_, table.data()));
-    for (std::size_t i = 0; i < fat_.size(); ++i) fat_[i] = loadU32(table.data() + 4 * i);
+    decodeEntries(table.data(), fat_.size(), fat_.data());
   }
   // Table sectors must read as used, whatever their writer marked, so that
   // the allocator never hands them out.
@@ -141,13 +164,15 @@ Result SectorStore::load() {
     for (const std::uint32_t location : miniFatSectors_) QX_TRY(claimSector(location));
     std::vector<std::uint8_t> table(miniFatSectors_.size() * sectorSize_);
     QX_TRY(readSectors(miniFatSectors_, table.data()));
-    for (std::size_t i = 0; i < miniFat_.size(); ++i) miniFat_[i] = loadU32(table.data() + 4 * i);
+    decodeEntries(table.data(), miniFat_.size(), miniFat_.data());
   } else if (header_.miniFatSectorCount != 0) {
     return Result::corrupt;
   }
 
-  fresh_.assign(fat_.size(), false);
-  pinned_.assign(fat_.size(), false);
+  fresh_.reset(fat_.size());
+  pinned_.reset(fat_.size());
+  countFree(fat_, freeInBlock_);
+  countFree(miniFat_, miniFreeInBlock_);
   fatDirty_.reset(fatSectors_.size());
   difatDirty_.reset(difatSectors_.size());
   miniFatDirty_.reset(miniFatSectors_.size());
@@ -167,10 +192,10 @@ void SectorStore::initEmpty(std::uint16_t majorVersion) {
   sectorSize_ = header_.sectorSize();
   entriesPerSector_ = sectorSize_ / 4;
   fat_.assign(entriesPerSector_, kFreeSector);
-  fresh_.assign(entriesPerSector_, false);
-  pinned_.assign(entriesPerSector_, false);
+  fresh_.reset(entriesPerSector_);
+  pinned_.reset(entriesPerSector_);
   fat_[0] = kFatSector;
-  fresh_[0] = true;
+  fresh_.mark(0);
   fatSectors_ = {0};
   fatDirty_.reset(0);
   fatDirty_.appendMarked();
@@ -179,6 +204,8 @@ void SectorStore::initEmpty(std::uint16_t majorVersion) {
   miniFat_.clear();
   miniFatSectors_.clear();
   miniFatDirty_.reset(0);
+  countFree(fat_, freeInBlock_);
+  countFree(miniFat_, miniFreeInBlock_);
   directory_.clear();
   miniStream_ = {};
   miniStreamSize_ = 0;
@@ -221,6 +248,10 @@ void SectorStore::saveTables(SectorTables& out) {
   out.miniStreamSize = miniStreamSize_;
   out.freeCursor = freeCursor_;
   out.miniFreeCursor = miniFreeCursor_;
+  out.freeInBlock = std::move(freeInBlock_);
+  out.miniFreeInBlock = std::move(miniFreeInBlock_);
+  out.fresh = std::move(fresh_);
+  out.pinned = std::move(pinned_);
 }
 
 void SectorStore::adoptTables(SectorTables&& tables, std::uint64_t fileSize) {
@@ -236,9 +267,12 @@ void SectorStore::adoptTables(SectorTables&& tables, std::uint64_t fileSize) {
   directory_ = std::move(tables.directory);
   miniStream_ = std::move(tables.miniStream);
   miniStreamSize_ = tables.miniStreamSize;
-  // The same marks as after a load: nothing fresh, pinned or dirty.
-  fresh_.assign(fat_.size(), false);
-  pinned_.assign(fat_.size(), false);
+  freeInBlock_ = std::move(tables.freeInBlock);
+  miniFreeInBlock_ = std::move(tables.miniFreeInBlock);
+  // The same marks as after a load: nothing fresh, pinned or dirty (a
+  // publish left none fresh or pinned).
+  fresh_ = std::move(tables.fresh);
+  pinned_ = std::move(tables.pinned);
   fatDirty_.reset(fatSectors_.size());
   difatDirty_.reset(difatSectors_.size());
   miniFatDirty_.reset(miniFatSectors_.size());
@@ -258,7 +292,7 @@ Result SectorStore::storeDirectorySector(std::size_t index, const std::uint8_t* 
     QX_TRY(allocate(sector));
     if (!directory_.empty()) setFat(directory_.back(), sector);
     directory_.push_back(sector);
-  } else if (!fresh_[directory_[index]]) {
+  } else if (!fresh_.isMarked(directory_[index])) {
     QX_TRY(relocate(directory_, index, 0));
   }
   return writeSector(directory_[index], bytes, 0, sectorSize_);
@@ -266,13 +300,34 @@ Result SectorStore::storeDirectorySector(std::size_t index, const std::uint8_t* 
 
 // ---- allocation ----
 
+void SectorStore::countFree(const std::vector<std::uint32_t>& table, std::vector<std::uint32_t>& counts) const {
+  counts.assign(table.size() / entriesPerSector_, 0);
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    if (table[i] == kFreeSector) ++counts[i / entriesPerSector_];
+  }
+}
+
 void SectorStore::setFat(std::uint32_t sector, std::uint32_t value) {
+  if ((fat_[sector] == kFreeSector) != (value == kFreeSector)) {
+    if (value == kFreeSector) {
+      ++freeInBlock_[sector / entriesPerSector_];
+    } else {
+      --freeInBlock_[sector / entriesPerSector_];
+    }
+  }
   fat_[sector] = value;
   fatDirty_.mark(sector / entriesPerSector_);
   changed_ = true;
 }
 
 void SectorStore::setMiniFat(std::uint32_t sector, std::uint32_t value) {
+  if ((miniFat_[sector] == kFreeSector) != (value == kFreeSector)) {
+    if (value == kFreeSector) {
+      ++miniFreeInBlock_[sector / entriesPerSector_];
+    } else {
+      --miniFreeInBlock_[sector / entriesPerSector_];
+    }
+  }
   miniFat_[sector] = value;
   miniFatDirty_.mark(sector / entriesPerSector_);
   changed_ = true;
@@ -281,11 +336,16 @@ void SectorStore::setMiniFat(std::uint32_t sector, std::uint32_t value) {
 Result SectorStore::allocate(std::uint32_t& out) {
   for (;;) {
     for (std::size_t sector = freeCursor_; sector < fat_.size(); ++sector) {
-      if (fat_[sector] == kFreeSector && !pinned_[sector]) {
+      // A FAT sector's worth of entries without a free one is passed at once.
+      if (freeInBlock_[sector / entriesPerSector_] == 0) {
+        sector = (sector / entriesPerSector_ + 1) * entriesPerSector_ - 1;
+        continue;
+      }
+      if (fat_[sector] == kFreeSector && !pinned_.isMarked(sector)) {
         out = static_cast<std::uint32_t>(sector);
         freeCursor_ = out + 1;
         setFat(out, kEndOfChain);
-        fresh_[out] = true;
+        fresh_.mark(out);
         fileSectors_ = std::max<std::uint64_t>(fileSectors_, std::uint64_t{out} + 1);
         return Result::ok;
       }
@@ -303,12 +363,13 @@ Result SectorStore::growFat() {
   }
   const auto location = static_cast<std::uint32_t>(fat_.size());
   fat_.resize(fat_.size() + entriesPerSector_, kFreeSector);
-  fresh_.resize(fat_.size(), false);
-  pinned_.resize(fat_.size(), false);
+  freeInBlock_.push_back(entriesPerSector_);
+  fresh_.grow(fat_.size());
+  pinned_.grow(fat_.size());
   fatSectors_.push_back(location);
   fatDirty_.appendMarked();
   setFat(location, kFatSector);
-  fresh_[location] = true;
+  fresh_.mark(location);
   std::uint32_t used = location;
   const std::size_t index = fatSectors_.size() - 1;
   if (index >= kHeaderDifatEntries) {
@@ -316,7 +377,7 @@ Result SectorStore::growFat() {
     if (difatIndex >= difatSectors_.size()) {
       used = location + 1;
       setFat(used, kDifatSector);
-      fresh_[used] = true;
+      fresh_.mark(used);
       difatSectors_.push_back(used);
       difatDirty_.appendMarked();
       if (difatSectors_.size() > 1) difatDirty_.mark(difatSectors_.size() - 2);
@@ -329,11 +390,11 @@ Result SectorStore::growFat() {
 
 void SectorStore::freeSector(std::uint32_t sector) {
   setFat(sector, kFreeSector);
-  if (fresh_[sector]) {
-    fresh_[sector] = false;
+  if (fresh_.isMarked(sector)) {
+    fresh_.unmark(sector);
     freeCursor_ = std::min(freeCursor_, sector);
   } else {
-    pinned_[sector] = true;  // the committed state still uses it
+    pinned_.mark(sector);  // the committed state still uses it
     lowestPinned_ = std::min(lowestPinned_, sector);
   }
 }
@@ -353,6 +414,10 @@ Result SectorStore::relocate(std::vector<std::uint32_t>& sectors, std::size_t in
 Result SectorStore::allocateMini(std::uint32_t& out) {
   for (;;) {
     for (std::size_t sector = miniFreeCursor_; sector < miniFat_.size(); ++sector) {
+      if (miniFreeInBlock_[sector / entriesPerSector_] == 0) {
+        sector = (sector / entriesPerSector_ + 1) * entriesPerSector_ - 1;
+        continue;
+      }
       if (miniFat_[sector] != kFreeSector) continue;
       out = static_cast<std::uint32_t>(sector);
       miniFreeCursor_ = out + 1;
@@ -367,6 +432,7 @@ Result SectorStore::allocateMini(std::uint32_t& out) {
     miniFreeCursor_ = static_cast<std::uint32_t>(miniFat_.size());
     if (miniFat_.size() + entriesPerSector_ > std::uint64_t{kMaxRegularSector}) return Result::tooLarge;
     miniFat_.resize(miniFat_.size() + entriesPerSector_, kFreeSector);
+    miniFreeInBlock_.push_back(entriesPerSector_);
     miniFatDirty_.appendMarked();
   }
 }
@@ -383,10 +449,8 @@ Result SectorStore::storeMiniFat() {
   }
   std::vector<std::uint8_t> buffer(sectorSize_);
   for (const std::size_t i : miniFatDirty_.markedInOrder()) {
-    if (!fresh_[miniFatSectors_[i]]) QX_TRY(relocate(miniFatSectors_, i, 0));
-    for (std::uint32_t j = 0; j < entriesPerSector_; ++j) {
-      storeU32(buffer.data() + 4 * j, miniFat_[i * entriesPerSector_ + j]);
-    }
+    if (!fresh_.isMarked(miniFatSectors_[i])) QX_TRY(relocate(miniFatSectors_, i, 0));
+    encodeEntries(miniFat_.data() + i * entriesPerSector_, entriesPerSector_, buffer.data());
     QX_TRY(writeSector(miniFatSectors_[i], buffer.data(), 0, sectorSize_));
   }
   miniFatDirty_.clear();
@@ -400,13 +464,13 @@ Result SectorStore::relocateTables() {
   for (bool moved = true; moved;) {
     moved = false;
     for (const std::size_t i : fatDirty_.markedInOrder()) {
-      if (fresh_[fatSectors_[i]]) continue;
+      if (fresh_.isMarked(fatSectors_[i])) continue;
       QX_TRY(relocate(fatSectors_, i, kFatSector));
       if (i >= kHeaderDifatEntries) difatDirty_.mark((i - kHeaderDifatEntries) / (entriesPerSector_ - 1));
       moved = true;
     }
     for (const std::size_t k : difatDirty_.markedInOrder()) {
-      if (fresh_[difatSectors_[k]]) continue;
+      if (fresh_.isMarked(difatSectors_[k])) continue;
       QX_TRY(relocate(difatSectors_, k, kDifatSector));
       if (k > 0) difatDirty_.mark(k - 1);  // its link to this one changed
       moved = true;
@@ -418,9 +482,7 @@ Result SectorStore::relocateTables() {
 Result SectorStore::writeTables() {
   std::vector<std::uint8_t> buffer(sectorSize_);
   for (const std::size_t i : fatDirty_.markedInOrder()) {
-    for (std::uint32_t j = 0; j < entriesPerSector_; ++j) {
-      storeU32(buffer.data() + 4 * j, fat_[i * entriesPerSector_ + j]);
-    }
+    encodeEntries(fat_.data() + i * entriesPerSector_, entriesPerSector_, buffer.data());
     QX_TRY(writeSector(fatSectors_[i], buffer.data(), 0, sectorSize_));
   }
   const std::size_t perDifat = entriesPerSector_ - 1;
@@ -466,8 +528,8 @@ Result SectorStore::publish() {
   QX_TRY(resultFromIo(file_.writeAt(0, raw, sizeof raw)));
   QX_TRY(resultFromIo(file_.sync()));
 
-  std::fill(fresh_.begin(), fresh_.end(), false);
-  std::fill(pinned_.begin(), pinned_.end(), false);
+  fresh_.clear();
+  pinned_.clear();
   fatDirty_.clear();
   difatDirty_.clear();
   // Pinned sectors are free from now on; the mini cursor needs no reset

@@ -29,7 +29,7 @@
 #include <vector>
 
 #include "Platform/compound/block_file.h"
-#include "Platform/compound/dirty_marks.h"
+#include "Platform/compound/sector_marks.h"
 #include "Platform/compound/header.h"
 #include "Platform/compound/result.h"
 
@@ -57,6 +57,10 @@ struct SectorTables {
   std::uint64_t miniStreamSize = 0;
   std::uint32_t freeCursor = 0;
   std::uint32_t miniFreeCursor = 0;
+  std::vector<std::uint32_t> freeInBlock;
+  std::vector<std::uint32_t> miniFreeInBlock;
+  SectorMarks fresh;   // none marked
+  SectorMarks pinned;  // none marked
 };
 
 class SectorStore {
@@ -144,6 +148,7 @@ class SectorStore {
   Result growFat();
   void freeSector(std::uint32_t sector);
   void setFat(std::uint32_t sector, std::uint32_t value);
+  void countFree(const std::vector<std::uint32_t>& table, std::vector<std::uint32_t>& counts) const;
   // Moves chain position `index` to a fresh sector, keeping the links.
   Result relocate(std::vector<std::uint32_t>& sectors, std::size_t index, std::uint32_t mark);
   Result allocateMini(std::uint32_t& out);
@@ -181,11 +186,15 @@ class SectorStore {
   Chain miniStream_;
   std::uint64_t miniStreamSize_ = 0;
 
-  std::vector<bool> fresh_;
-  std::vector<bool> pinned_;
-  DirtyMarks fatDirty_;
-  DirtyMarks difatDirty_;
-  DirtyMarks miniFatDirty_;
+  SectorMarks fresh_;
+  SectorMarks pinned_;
+  // Free entries of each FAT (mini FAT) sector's worth of the table, so the
+  // allocators pass full stretches at once.
+  std::vector<std::uint32_t> freeInBlock_;
+  std::vector<std::uint32_t> miniFreeInBlock_;
+  SectorMarks fatDirty_;
+  SectorMarks difatDirty_;
+  SectorMarks miniFatDirty_;
   std::vector<bool> claimed_;      // at load: sectors already in a chain
   std::vector<bool> claimedMini_;
   std::uint32_t freeCursor_ = 0;  // no allocatable sector below it

@@ -16,13 +16,16 @@
 //                   opened), then the Inbox's note list.
 //
 // The folders are built once per size under $TMPDIR (or /tmp), copied for
-// every benchmark and removed at exit. The timed work of each benchmark is
+// every benchmark and removed at exit. With QX_NOTES_BENCH_FOLDERS set to a
+// folder, they are kept there and taken from there by later runs, so that
+// two builds can be timed on the very same files. The timed work of each benchmark is
 // one function of its own (fileOneNote, moveOneNote, openOneNote,
 // listInbox, openBrowser), so that an instruction count can be limited to it:
 //   valgrind --tool=callgrind --toggle-collect='*moveOneNote*' notes_bench --benchmark_filter=MoveNote/100$
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -96,15 +99,24 @@ class Workspace {
   const std::string& base(long count) {
     auto found = bases_.find(count);
     if (found != bases_.end()) return found->second;
-    const std::string path = folder_ / ("base" + std::to_string(count));
-    std::filesystem::create_directories(path);
+    const char* kept = std::getenv("QX_NOTES_BENCH_FOLDERS");
+    const std::string path = (kept != nullptr && *kept != '\0' ? std::string(kept) : folder_.path()) + "/base" +
+                             std::to_string(count);
+    if (std::filesystem::exists(path)) return bases_.emplace(count, path).first->second;
+    // Built beside its place and renamed into it when whole.
+    const std::string building = path + ".building";
+    std::filesystem::remove_all(building);
+    std::filesystem::create_directories(building);
     CNotesStore store;
-    store.SetBasePath(path);
+    store.SetBasePath(building);
     bool built = store.CreateDefaultFolders() == code::kDone;
     const auto body = richTextBody();
     for (const char* folder : {kInboxFolder, kTrashFolder}) {
-      for (long i = 1; built && i <= count; ++i) built = fileNote(store, folder, receivedNote(static_cast<std::uint32_t>(i)), body) != 0;
+      for (long i = 1; built && i <= count; ++i) {
+        built = fileNote(store, folder, receivedNote(static_cast<std::uint32_t>(i)), body) != 0;
+      }
     }
+    if (built) std::filesystem::rename(building, path);
     if (!built) std::fprintf(stderr, "building the folders of %ld notes failed\n", count);
     return bases_.emplace(count, built ? path : std::string()).first->second;
   }
