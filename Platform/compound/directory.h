@@ -24,9 +24,9 @@
 #include <string_view>
 #include <vector>
 
-#include "Platform/compound/sector_marks.h"
 #include "Platform/compound/format.h"
 #include "Platform/compound/result.h"
+#include "Platform/compound/sector_marks.h"
 #include "Platform/compound/sector_store.h"
 #include "Platform/compound/types.h"
 

@@ -29,9 +29,9 @@
 #include <vector>
 
 #include "Platform/compound/block_file.h"
-#include "Platform/compound/sector_marks.h"
 #include "Platform/compound/header.h"
 #include "Platform/compound/result.h"
+#include "Platform/compound/sector_marks.h"
 
 namespace quorix::compound {
 

@@ -290,7 +290,9 @@ TEST_F(NotesStoreTest, MoveInterruptedAtAnySyncLeavesNoHalfNote) {
 // by another file, is read again: the listing shows what the file holds now
 // and a new note never takes the id of a note filed elsewhere meanwhile.
 TEST_F(NotesStoreTest, FolderChangedByAnotherProcessOrReplacedIsReadAgain) {
-  for (int i = 0; i < 2; ++i) ASSERT_NE(testing::saveNote(store_, "Inbox", testing::noteWith("here"), testing::bodyBytes(40)), 0u);
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_NE(testing::saveNote(store_, "Inbox", testing::noteWith("here"), testing::bodyBytes(40)), 0u);
+  }
   std::vector<NoteRecord> headers;
   ASSERT_EQ(store_.ReadFolderHeaders("Inbox", headers, true), code::kHeadersRead);
   ASSERT_EQ(headers.size(), 2u);
@@ -309,7 +311,9 @@ TEST_F(NotesStoreTest, FolderChangedByAnotherProcessOrReplacedIsReadAgain) {
   EXPECT_EQ(testing::saveNote(store_, "Inbox", testing::noteWith("here again"), testing::bodyBytes(40)), 4u);
 
   // Draft's file, with five notes, renamed over the Inbox's.
-  for (int i = 0; i < 5; ++i) ASSERT_NE(testing::saveNote(store_, "Draft", testing::noteWith("draft"), testing::bodyBytes(30)), 0u);
+  for (int i = 0; i < 5; ++i) {
+    ASSERT_NE(testing::saveNote(store_, "Draft", testing::noteWith("draft"), testing::bodyBytes(30)), 0u);
+  }
   ASSERT_TRUE(platform::renameFile(notesPath("Draft"), notesPath("Inbox")).ok());
   ASSERT_EQ(store_.ReadFolderHeaders("Inbox", headers, true), code::kHeadersRead);
   ASSERT_EQ(headers.size(), 5u);
