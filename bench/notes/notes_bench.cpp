@@ -18,10 +18,15 @@
 // The folders are built once per size under $TMPDIR (or /tmp), copied for
 // every benchmark and removed at exit. With QX_NOTES_BENCH_FOLDERS set to a
 // folder, they are kept there and taken from there by later runs, so that
-// two builds can be timed on the very same files. The timed work of each benchmark is
-// one function of its own (fileOneNote, moveOneNote, openOneNote,
-// listInbox, openBrowser), so that an instruction count can be limited to it:
-//   valgrind --tool=callgrind --toggle-collect='*moveOneNote*' notes_bench --benchmark_filter=MoveNote/100$
+// two builds can be timed on the very same files. Before the timed work the
+// folders are listed once, as the client does at start.
+//
+// The timed work of each benchmark is one function of its own (fileOneNote,
+// moveOneNote, openOneNote, listInbox, openBrowser), so that an instruction
+// count can be limited to it:
+//   valgrind --tool=callgrind --toggle-collect='*moveOneNote*'
+//       notes_bench --benchmark_filter='^MoveNote/100$'
+// (one command line).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
