@@ -65,6 +65,13 @@ FileInfo infoOf(const struct stat& raw) {
   info.regular = S_ISREG(raw.st_mode);
   info.modified = static_cast<std::int64_t>(raw.st_mtim.tv_sec);
   info.permissions = raw.st_mode & 07777;
+  info.device = static_cast<std::uint64_t>(raw.st_dev);
+  info.inode = static_cast<std::uint64_t>(raw.st_ino);
+  const auto nanos = [](const struct timespec& t) {
+    return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + static_cast<std::int64_t>(t.tv_nsec);
+  };
+  info.modifiedNanos = nanos(raw.st_mtim);
+  info.changedNanos = nanos(raw.st_ctim);
   return info;
 }
 

@@ -67,6 +67,13 @@ struct FileInfo {
   bool regular = false;
   std::int64_t modified = 0;  // last change of its content, seconds since 1970
   mode_t permissions = 0;     // the permission bits (07777)
+  // Which file it is, and when its content (modified) and its inode (changed)
+  // last changed, in nanoseconds since 1970: together they tell one state of
+  // a file from the next.
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::int64_t modifiedNanos = 0;
+  std::int64_t changedNanos = 0;
 };
 
 // One open file, closed when it goes out of scope.
