@@ -54,11 +54,10 @@ const std::string kLinkShown = "http://www.example.org/menu";
 // A short pause after a menu shows, while it takes the keyboard.
 constexpr auto kSettle = 300ms;
 
-// Where the reminders window shows its buttons, from its top-left corner on
-// this desktop's screen: "Create new reminder type" in the type pane and
-// "New reminder" in the list pane.
-const QPoint kNewTypeButton(32, 46);
-const QPoint kNewReminderButton(265, 46);
+// The band across the top of the reminders window's panes, which holds the
+// type pane's round buttons (new, modify, delete type) and then the list
+// pane's (new, modify, delete reminder): COLORREF 0xE19373.
+const QRgb kReminderBand = qRgb(0x73, 0x93, 0xE1);
 
 // The New Reminder dialog's layout in dialog units: its size, the name field
 // and the hour of the start time.
@@ -242,6 +241,22 @@ class DeskDayOnLan : public client::testing::ClientLanFixture {
     return text.str();
   }
 
+  // The reminders window's two groups of three tool buttons, where the
+  // screen shows them; empty (after a failure) when they are not seen.
+  std::vector<std::vector<QRect>> reminderToolButtons(const LanDesktop& screen, const QRect& window) {
+    std::vector<std::vector<QRect>> groups;
+    const bool seen = screen.waitToSee(
+        [&](const QImage& p) {
+          groups = toolButtonGroups(p, window, kReminderBand);
+          return groups.size() == 2 && groups[0].size() == 3 && groups[1].size() == 3;
+        },
+        20s);
+    EXPECT_TRUE(seen) << "the reminders window does not show its two groups of three buttons; groups seen: "
+                      << groups.size();
+    if (!seen) groups.clear();
+    return groups;
+  }
+
   void annWritesANoteToBen();
   void benReadsTheNoteAndReplies();
   void annGetsTheReply();
@@ -398,8 +413,12 @@ void DeskDayOnLan::benSetsAReminder() {
   const WindowId frame = screen.waitForWindow("^Manage Reminders$", 30s);
   ASSERT_NE(frame, 0u) << "Reminders opened no window; " << screen.describeWindows(kClient);
   const QRect window = screen.box(frame).rect;
+  // "Create new reminder type" is the first button over the type pane.
+  std::vector<std::vector<QRect>> buttons = reminderToolButtons(screen, window);
+  ASSERT_FALSE(buttons.empty()) << screen.describeWindows(kClient);
+  shot(ben_, "reminders-window");
 
-  screen.click(window.topLeft() + kNewTypeButton);
+  screen.click(buttons[0][0].center());
   const WindowId typeDialog = screen.waitForWindow("^New Reminder Type$", 20s);
   ASSERT_NE(typeDialog, 0u) << "no New Reminder Type dialog; " << screen.describeWindows(kClient);
   ASSERT_TRUE(screen.waitUntilActive(typeDialog, 20s));
@@ -410,7 +429,10 @@ void DeskDayOnLan::benSetsAReminder() {
   // One more minute on the start time the dialog offers (now); in the last
   // minute of an hour the minutes cannot go further, so that minute passes first.
   ASSERT_TRUE(quorix::testing::eventually([] { return QTime::currentTime().minute() != 59; }, 70s, 500ms));
-  screen.click(window.topLeft() + kNewReminderButton);
+  // "New reminder" is the first button over the list.
+  buttons = reminderToolButtons(screen, window);
+  ASSERT_FALSE(buttons.empty()) << screen.describeWindows(kClient);
+  screen.click(buttons[1][0].center());
   const WindowId dialog = screen.waitForWindow("^New Reminder$", 20s);
   ASSERT_NE(dialog, 0u) << "no New Reminder dialog; " << screen.describeWindows(kClient);
   ASSERT_TRUE(screen.waitUntilActive(dialog, 20s));

@@ -127,6 +127,45 @@ BrowserPicture readBrowser(const QImage& picture, const QRect& browser) {
   return seen;
 }
 
+std::vector<std::vector<QRect>> toolButtonGroups(const QImage& picture, const QRect& window, QRgb band) {
+  std::vector<std::vector<QRect>> groups;
+  const QRect area = window.intersected(picture.rect());
+  if (area.width() < 100 || area.height() < 60) return groups;
+  // The band's colour, kept exactly (the frame's border is a close blue).
+  const auto inBand = [&](QRgb p) { return near(p, qRed(band), qGreen(band), qBlue(band), 2); };
+  // The band's rows: the first tall run of its colour down a column near the
+  // window's right edge, where the band holds no button.
+  const int column = area.right() - 12;
+  int top = area.top(), bottom = area.top();
+  do {
+    if (!firstRun(picture, true, column, bottom + 1, area.top() + area.height() / 2, inBand, top, bottom)) {
+      return groups;
+    }
+  } while (bottom - top < 24);
+  const int middle = (top + bottom) / 2;
+  // Along the band's middle: each run of other colours as wide as a button
+  // is one (gaps of a few pixels inside a picture are bridged).
+  std::vector<QRect> buttons;
+  int x = area.left();
+  int first = 0, last = 0;
+  while (x < area.right() &&
+         firstRun(picture, false, middle, x, area.right(), [&](QRgb p) { return !inBand(p); }, first, last)) {
+    int next = 0, nextLast = 0;
+    while (last + 4 < area.right() &&
+           firstRun(picture, false, middle, last + 1, last + 5, [&](QRgb p) { return !inBand(p); }, next, nextLast)) {
+      last = nextLast;
+    }
+    const int width = last - first + 1;
+    if (width >= 16 && width <= 40) buttons.push_back(QRect(first, top, width, bottom - top + 1));
+    x = last + 1;
+  }
+  for (const QRect& button : buttons) {
+    if (groups.empty() || button.left() - groups.back().back().right() > button.width()) groups.emplace_back();
+    groups.back().push_back(button);
+  }
+  return groups;
+}
+
 std::string BrowserPicture::describe() const {
   std::ostringstream text;
   text << "tree " << tree.left() << ".." << tree.right() << " x " << tree.top() << ".." << tree.bottom()
