@@ -111,19 +111,11 @@ NetStatus receiveAppending(const Socket& socket, std::size_t count, std::chrono:
   // out grow by nothing, and this block is touched only by bytes that came.
   std::uint8_t piece[kReceivePiece];
   while (count > 0) {
-    const ssize_t n = ::recv(socket.fd(), piece, std::min(count, sizeof piece), MSG_DONTWAIT);
-    if (n > 0) {
-      out.insert(out.end(), piece, piece + n);
-      count -= static_cast<std::size_t>(n);
-      continue;
-    }
-    if (n == 0) return {NetCode::PeerClosed, 0};
-    if (errno == EINTR) continue;
-    if (errno == EAGAIN || errno == EWOULDBLOCK) {
-      if (NetStatus status = waitFor(socket.fd(), POLLIN, deadline); !status.ok()) return status;
-      continue;
-    }
-    return NetStatus::fromErrno(errno);
+    std::size_t got = 0;
+    const NetStatus status = receiveUntil(socket, piece, std::min(count, sizeof piece), deadline, got);
+    out.insert(out.end(), piece, piece + got);
+    if (!status.ok()) return status;
+    count -= got;
   }
   return NetStatus::success();
 }

@@ -1,5 +1,7 @@
 #include "Client/Quorix/records/code_page_1252.h"
 
+#include "Common/utf8_sequence.h"
+
 namespace quorix::client {
 
 namespace {
@@ -24,36 +26,6 @@ void appendUtf8(std::string& out, char32_t c) {
     out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
     out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
   }
-}
-
-// The length of the well-formed UTF-8 sequence at the start of rest (at
-// least two bytes) and its character; 0 when none starts there.
-std::size_t multibyteSequence(std::string_view rest, char32_t& character) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(rest[i]); };
-  const unsigned char lead = byte(0);
-  std::size_t length = 0;
-  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;   // no over-long form
-    if (lead == 0xED) high = 0x9F;  // no surrogate
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;   // no over-long form
-    if (lead == 0xF4) high = 0x8F;  // nothing past U+10FFFF
-  } else {
-    return 0;
-  }
-  if (rest.size() < length || byte(1) < low || byte(1) > high) return 0;
-  char32_t c = lead & (0x7F >> length);
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((byte(i) & 0xC0) != 0x80) return 0;
-    c = (c << 6) | (byte(i) & 0x3F);
-  }
-  character = c;
-  return length;
 }
 
 }  // namespace
@@ -82,8 +54,8 @@ std::string cp1252FromUtf8(std::string_view utf8) {
   out.reserve(utf8.size());
   while (!utf8.empty()) {
     char32_t c = 0;
-    const std::size_t length = static_cast<unsigned char>(utf8.front()) < 0x80 ? 0 : multibyteSequence(utf8, c);
-    if (length == 0) {
+    const std::size_t length = readUtf8Sequence(utf8, c);
+    if (length == 0) {  // not UTF-8: a byte of 8-bit text already
       out.push_back(utf8.front());
       utf8.remove_prefix(1);
       continue;
