@@ -43,6 +43,15 @@ QPoint defaultPlace() {
   return {screen.left() + 80 + step, screen.top() + 80 + step};
 }
 
+// The toolkit's connection to the X server; null on any other window
+// system (the offscreen one answers as X, without a connection).
+void* xConnection() {
+#if QT_CONFIG(xcb)
+  if (auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>()) return x11->connection();
+#endif
+  return nullptr;
+}
+
 QFont captionFont(const NoteRecord& record) {
   QFont font(widgets::fromCp1252(record.captionFont.faceName));
   font.setPixelSize(std::max(8, std::abs(record.captionFont.height)));
@@ -320,15 +329,25 @@ void CNoteWnd::resizeEvent(QResizeEvent*) {
 
 void CNoteWnd::moveEvent(QMoveEvent*) { storeRectangle(); }
 
+void CNoteWnd::setVisible(bool visible) {
+  // On X the toolkit makes a window's native window anew, when it is shown,
+  // once the stay-on-top flag has changed since it was last shown, and it
+  // does so after the show event: the taskbar hint given there would go to
+  // the native window that is thrown away. A note shown again on X is
+  // therefore made anew here, before the show event, so that the hint
+  // reaches the window that is mapped.
+  if (visible && !isVisible() && windowHandle() != nullptr && xConnection() != nullptr) destroy();
+  QWidget::setVisible(visible);
+}
+
 void CNoteWnd::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   // A note is a small window on the desktop, no application window: it has
-  // no taskbar button of its own. The window is made but not mapped yet.
-#if QT_CONFIG(xcb)
-  if (auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>()) {
-    platform::keepWindowOffTaskbar(x11->connection(), static_cast<std::uint32_t>(winId()));
+  // no taskbar button of its own. The native window is made but not mapped
+  // yet.
+  if (void* connection = xConnection(); connection != nullptr && windowHandle() != nullptr) {
+    platform::keepWindowOffTaskbar(connection, static_cast<std::uint32_t>(windowHandle()->winId()));
   }
-#endif
 }
 
 void CNoteWnd::storeRectangle() {

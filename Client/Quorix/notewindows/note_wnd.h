@@ -61,6 +61,10 @@ class CNoteWnd : public QWidget, public NoteWindow {
   void stopAnimation() override;
   void placeChanged() override { renewHeaderPopup(); }
 
+  // Shown again after it was hidden, the window is made anew first: see
+  // the definition.
+  void setVisible(bool visible) override;
+
   // Runs a command as the body's menu, the caption or the toolbar would.
   void runCommand(int id);
   // Turns the window into the no-clutter sample of the preferences; its

@@ -1,11 +1,13 @@
 #include "Client/Quorix/reminders/windows/reminder_list_view.h"
 
+#include <QDate>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QStyle>
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "Client/Quorix/reminders/list_columns.h"
@@ -54,6 +56,39 @@ QPixmap rowPicture(const ReminderRecord& reminder, const widgets::CMSFlexGrid* g
 }
 
 double twipsPerPixel(const QWidget* widget) { return 1440.0 / widget->logicalDpiX(); }
+
+using RowTexts = std::array<QString, kColumns>;
+
+// What a reminder's row shows in each column; the name's four blanks hold
+// the row picture.
+RowTexts rowTexts(const ReminderRecord& reminder) {
+  return {"    " + widgets::fromCp1252(reminder.name), QString::fromStdString(ListStartText(reminder.start)),
+          QString::fromStdString(AmountText(reminder.advanceAmount, reminder.advanceUnit)),
+          QString::fromStdString(AmountText(reminder.durationAmount, reminder.durationUnit)),
+          QString::fromStdString(DescribeRecurrence(reminder.recurrence))};
+}
+
+// A new reminder's texts (no name yet), with the start time of this year
+// whose text is widest: the dialog offers the time it is opened.
+RowTexts newReminderTexts(const QFontMetrics& metrics) {
+  ReminderRecord fresh;
+  RowTexts texts = rowTexts(fresh);
+  texts[0].clear();
+  const QDate today = QDate::currentDate();
+  int widest = -1;
+  for (QDate day(today.year(), 1, 1); day.year() == today.year(); day = day.addDays(1)) {
+    fresh.start.year = static_cast<std::uint16_t>(day.year());
+    fresh.start.month = static_cast<std::uint16_t>(day.month());
+    fresh.start.day = static_cast<std::uint16_t>(day.day());
+    fresh.start.hour = 12;
+    const QString text = QString::fromStdString(ListStartText(fresh.start));
+    if (const int width = metrics.horizontalAdvance(text); width > widest) {
+      widest = width;
+      texts[1] = text;
+    }
+  }
+  return texts;
+}
 
 }  // namespace
 
@@ -175,26 +210,37 @@ void CReminderRightView::paintEvent(QPaintEvent*) {
                             kHeaderBackground);
 }
 
-int CReminderRightView::widthShowingColumns() const {
-  // Every title whole, and the texts of a reminder as it is made: a start
-  // time, its advance and duration, no recurrence.
+int CReminderRightView::widthShowingRows(bool withStoredRows) const {
   QFont bold = grid_->font();
   bold.setBold(true);
   const QFontMetrics headerMetrics(bold);
   const QFontMetrics cellMetrics(grid_->font());
-  const ReminderRecord fresh;
-  const QString texts[kColumns] = {
-      QString(),
-      QString::fromStdString(ListStartText(fresh.start)),
-      QString::fromStdString(AmountText(fresh.advanceAmount, fresh.advanceUnit)),
-      QString::fromStdString(AmountText(fresh.durationAmount, fresh.durationUnit)),
-      QString::fromStdString(DescribeRecurrence(fresh.recurrence)),
+  std::array<int, kColumns> widths{};
+  const auto take = [&](const RowTexts& texts) {
+    for (int col = 0; col < kColumns; ++col) {
+      widths[static_cast<std::size_t>(col)] = std::max(widths[static_cast<std::size_t>(col)],
+                                                       cellMetrics.horizontalAdvance(texts[static_cast<std::size_t>(col)]));
+    }
   };
-  int width = 0;
-  for (int col = 0; col < kColumns; ++col) {
-    width += std::max(headerMetrics.horizontalAdvance(kHeaders[col]), cellMetrics.horizontalAdvance(texts[col])) +
-             kCellMargins;
+  for (int col = 0; col < kColumns; ++col) widths[static_cast<std::size_t>(col)] = headerMetrics.horizontalAdvance(kHeaders[col]);
+  take(newReminderTexts(cellMetrics));
+  for (long row = 1; row < grid_->GetRows(); ++row) {
+    RowTexts texts;
+    for (int col = 0; col < kColumns; ++col) texts[static_cast<std::size_t>(col)] = grid_->GetTextMatrix(row, col);
+    take(texts);
   }
+  if (withStoredRows && store_ != nullptr && frame_ != nullptr && !frame_->selectedTypeName.empty()) {
+    ReminderTypeRecord type;
+    type.name = frame_->selectedTypeName;
+    ReminderList list;
+    // A list that cannot be read is told about when it is loaded.
+    if (store_->ListReminders(&type, &list) == kRemindersRead) {
+      for (const auto& reminder : list) take(rowTexts(*reminder));
+    }
+    CReminderStore::FreeReminderList(&list);
+  }
+  int width = 0;
+  for (const int column : widths) width += column + kCellMargins;
   // The grid's place in the view (4 pixels in from the left, 7 from the
   // right), its frame and a vertical scroll bar.
   return width + 4 + 7 + 2 * grid_->frameWidth() + grid_->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
@@ -223,19 +269,13 @@ void CReminderRightView::FillRow(int row, const ReminderRecord* reminder) {
   grid_->SetPictureType(widgets::flexPictureColor);
   grid_->SetCellPictureAlignment(widgets::flexAlignLeftCenter);
   grid_->SetCellPicture(rowPicture(*reminder, grid_));
-  grid_->SetText("    " + widgets::fromCp1252(reminder->name));
+  const RowTexts texts = rowTexts(*reminder);
+  grid_->SetText(texts[0]);
   grid_->SetRowData(row, reminder->id);
-  const QString texts[kColumns] = {
-      QString(),
-      QString::fromStdString(ListStartText(reminder->start)),
-      QString::fromStdString(AmountText(reminder->advanceAmount, reminder->advanceUnit)),
-      QString::fromStdString(AmountText(reminder->durationAmount, reminder->durationUnit)),
-      QString::fromStdString(DescribeRecurrence(reminder->recurrence)),
-  };
   for (int col = 1; col < kColumns; ++col) {
     grid_->SetCol(col);
     grid_->SetCellAlignment(widgets::flexAlignLeftCenter);
-    grid_->SetText(texts[col]);
+    grid_->SetText(texts[static_cast<std::size_t>(col)]);
   }
   grid_->SetCol(0);
 }
@@ -256,6 +296,7 @@ void CReminderRightView::FillGrid(const ReminderList& list) {
   grid_->SetSelectionMode(widgets::flexSelectionByRow);
   // A vertical scroll bar may have come or gone: the columns fill what is left.
   SizeColumns();
+  if (frame_ != nullptr) frame_->widenForTheList();
 }
 
 bool CReminderRightView::selectedType(ReminderTypeRecord& type) const {
@@ -305,6 +346,7 @@ void CReminderRightView::AppendRow(const ReminderRecord& reminder) {
     FillRow(1, &reminder);
   }
   SizeColumns();
+  if (frame_ != nullptr) frame_->widenForTheList();
 }
 
 void CReminderRightView::OnNewReminder() {
@@ -345,6 +387,7 @@ void CReminderRightView::OnModifyReminder() {
   if (dialog.record().id != 0) {
     FillRow(row, &dialog.record());
     SizeColumns();
+    frame_->widenForTheList();
   }
 }
 

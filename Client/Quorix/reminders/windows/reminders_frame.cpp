@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QScreen>
 #include <QTreeWidget>
+#include <algorithm>
+#include <limits>
 
 #include "Client/Quorix/reminders/reminder_editing.h"
 #include "Client/Quorix/reminders/windows/reminder_bitmaps.h"
@@ -27,6 +29,14 @@ constexpr std::uint32_t kRootColour = 0x468C;
 constexpr std::uint32_t kTypeColour = 0x8000;
 constexpr std::uint32_t kTypeViewLine = 0xFFFF80;
 constexpr std::uint32_t kPanelLine = 0xFFFF00;
+
+// The widest a window whose left edge is at `left` may be: to the right end
+// of the screen's free area, less the margin it keeps on its left.
+int widestAt(const QScreen* screen, int left) {
+  if (screen == nullptr) return std::numeric_limits<int>::max();
+  const QRect free = screen->availableGeometry();
+  return free.left() + free.width() - left - std::max(0, left - free.left());
+}
 
 }  // namespace
 
@@ -67,7 +77,7 @@ void CReminderLeftTopView::LayoutControls() {
   new_->move(8, 2);
   modify_->move(46, 2);
   delete_->move(84, 2);
-  tree_->setGeometry(3, 45, std::max(0, width() - 4 - 3), std::max(0, height() - 50));
+  tree_->setGeometry(3, 45, std::max(0, width() - 4), std::max(0, height() - 50));
 }
 
 void CReminderLeftTopView::resizeEvent(QResizeEvent* event) {
@@ -227,6 +237,10 @@ CReminderFrameWnd::CReminderFrameWnd(CReminderStore* store, QWidget* parent) : w
   }
   outer_->CreateStatic(this, 1, 2);
   nested_->CreateStatic(outer_, 2, 1);
+  // The nested splitter fills the outer splitter's pane, inside the border
+  // the outer one draws around it: a border of its own would put the type
+  // pane and the panel 2 pixels inside the list pane's edges.
+  nested_->setContentsMargins(0, 0, 0, 0);
   typeView_ = new CReminderLeftTopView(this, store);
   panelView_ = new CReminderLeftBottomView;
   listView_ = new CReminderRightView(this, store);
@@ -234,6 +248,10 @@ CReminderFrameWnd::CReminderFrameWnd(CReminderStore* store, QWidget* parent) : w
   nested_->CreateView(1, 0, panelView_);
   outer_->CreateView(0, 0, nested_);
   outer_->CreateView(0, 1, listView_);
+  // As the window's width changes, the list takes the difference: the type
+  // column keeps its width.
+  outer_->setStretchFactor(0, 0);
+  outer_->setStretchFactor(1, 1);
   setCentralWidget(outer_);
   typeView_->FillTypeTree();
   const QScreen* screen = QGuiApplication::primaryScreen();
@@ -258,10 +276,27 @@ void CReminderFrameWnd::SetInitialSizes(QSize maximised) {
   nested_->RecalcLayout();
 }
 
-int CReminderFrameWnd::widthShowingTheList() const {
+int CReminderFrameWnd::widthShowingTheList(bool withStoredRows) const {
   const QMargins margins = contentsMargins();
   return typeColumnWidth_ + outer_->handleWidth() + 4 * widgets::CFlatSplitterWnd::kPaneBorder +
-         listView_->widthShowingColumns() + margins.left() + margins.right();
+         listView_->widthShowingRows(withStoredRows) + margins.left() + margins.right();
+}
+
+void CReminderFrameWnd::placeShowingTheList(QPoint topLeft, int minimumWidth, int height) {
+  const QScreen* at = QGuiApplication::screenAt(topLeft);
+  const int room = widestAt(at != nullptr ? at : QGuiApplication::primaryScreen(), topLeft.x());
+  setGeometry(topLeft.x(), topLeft.y(), std::min(std::max(minimumWidth, widthShowingTheList(true)), room), height);
+  givenWidth_ = width();
+}
+
+void CReminderFrameWnd::widenForTheList() {
+  if (givenWidth_ != width() || isMaximized() || isFullScreen()) return;
+  // The list pane takes all of a change in the window's width.
+  const int wanted =
+      std::min(width() + listView_->widthShowingRows(false) - listView_->width(), widestAt(screen(), geometry().left()));
+  if (wanted <= width()) return;
+  resize(wanted, height());
+  givenWidth_ = width();
 }
 
 bool CReminderFrameWnd::event(QEvent* e) {

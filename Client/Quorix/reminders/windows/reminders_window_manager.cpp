@@ -1,7 +1,6 @@
 #include "Client/Quorix/reminders/windows/reminders_window_manager.h"
 
 #include <QApplication>
-#include <QScreen>
 #include <algorithm>
 
 #include "Client/Quorix/reminders/windows/alarm_window.h"
@@ -21,6 +20,8 @@ constexpr int kShowNormal = 1;
 constexpr int kShowMaximized = 3;
 constexpr int kWindowLeft = 50;
 constexpr int kWindowTop = 50;
+constexpr int kLeastWindowWidth = 670;
+constexpr int kWindowHeight = 420;
 
 int readShowCommand() {
   client::Profile* profile = client::applicationProfile();
@@ -49,11 +50,9 @@ int CRemindersWindowManager::ShowRemindersWindow() {
   }
   window_ = new CReminderFrameWnd(store_);
   window_->SetCloseNotify(owner_, UM_REMINDERS_WINDOW_CLOSED);
-  // Wide enough for the list's titles beside the type column, within the
-  // screen.
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  const int room = screen != nullptr ? screen->availableGeometry().width() - 2 * kWindowLeft : 670;
-  window_->setGeometry(kWindowLeft, kWindowTop, std::min(std::max(670, window_->widthShowingTheList()), room), 420);
+  // Wide enough for the list's titles and rows beside the type column,
+  // within the screen's free area.
+  window_->placeShowingTheList(QPoint(kWindowLeft, kWindowTop), kLeastWindowWidth, kWindowHeight);
   if (showCommand == kShowMaximized) {
     window_->showMaximized();
   } else {

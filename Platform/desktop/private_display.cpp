@@ -1,0 +1,207 @@
+#include "Platform/desktop/private_display.h"
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "Platform/testing/eventually.h"
+
+namespace quorix::platform {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* kXServer = "/usr/bin/Xvfb";
+constexpr const char* kWindowManager = "/usr/bin/openbox";
+constexpr std::chrono::seconds kStartLimit{30};
+constexpr std::chrono::seconds kEndLimit{10};
+constexpr std::chrono::milliseconds kPoll{20};
+
+struct FreeReply {
+  void operator()(void* reply) const { std::free(reply); }
+};
+template <typename T>
+using Reply = std::unique_ptr<T, FreeReply>;
+
+// The 32-bit values of a property of the given type (empty when the window
+// has none of that type).
+std::vector<std::uint32_t> propertyValues(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property,
+                                          xcb_atom_t type) {
+  const Reply<xcb_get_property_reply_t> reply(
+      xcb_get_property_reply(c, xcb_get_property(c, 0, window, property, type, 0, 4096), nullptr));
+  if (reply == nullptr || reply->format != 32 || reply->type != type) return {};
+  const auto* values = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+  const int count = xcb_get_property_value_length(reply.get()) / 4;
+  return std::vector<std::uint32_t>(values, values + (count > 0 ? count : 0));
+}
+
+void endProgram(ChildProcess& program) {
+  if (!program.running()) return;
+  program.signal(SIGTERM);
+  if (program.wait(kEndLimit).code != ProcessCode::Ok) program.kill();
+}
+
+}  // namespace
+
+std::string PrivateDisplay::missingPrograms(const Options& options) {
+  std::string missing;
+  if (!isExecutable(kXServer)) missing = kXServer;
+  if (options.windowManager && !isExecutable(kWindowManager)) {
+    missing += (missing.empty() ? "" : ", ") + std::string(kWindowManager);
+  }
+  return missing;
+}
+
+std::unique_ptr<PrivateDisplay> PrivateDisplay::start(const Options& options, std::string& why) {
+  if (const std::string missing = missingPrograms(options); !missing.empty()) {
+    why = "not installed: " + missing;
+    return nullptr;
+  }
+  std::unique_ptr<PrivateDisplay> display(new PrivateDisplay());
+  if (display->folder().empty()) {
+    why = "no temporary folder";
+    return nullptr;
+  }
+  const std::string numberFile = display->folder_ / "display";
+  StartOptions serverOptions;
+  serverOptions.outputFile = numberFile;
+  serverOptions.errorFile = display->folder_ / "server.log";
+  const std::string screen =
+      std::to_string(options.width) + "x" + std::to_string(options.height) + "x24";
+  // The server writes the number it took, and a newline, once it serves.
+  if (!display->server_
+           .start({kXServer, "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", screen, "-dpi", "96"},
+                  serverOptions)
+           .ok()) {
+    why = "Xvfb did not start";
+    return nullptr;
+  }
+  const bool serves = testing::eventually(
+      [&] {
+        std::ifstream in(numberFile);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (text.find('\n') == std::string::npos) return false;
+        display->name_ = ":" + text.substr(0, text.find('\n'));
+        return true;
+      },
+      kStartLimit, kPoll);
+  if (!serves) {
+    why = "Xvfb named no display in time";
+    return nullptr;
+  }
+  display->connection_ = xcb_connect(display->name_.c_str(), nullptr);
+  if (xcb_connection_has_error(display->connection_) != 0) {
+    xcb_disconnect(display->connection_);
+    display->connection_ = nullptr;
+    why = "no connection to " + display->name_;
+    return nullptr;
+  }
+  if (options.windowManager && !display->startWindowManager(why)) return nullptr;
+  return display;
+}
+
+bool PrivateDisplay::startWindowManager(std::string& why) {
+  const std::string home = folder_ / "home";
+  std::error_code error;
+  std::filesystem::create_directories(home, error);
+  StartOptions wmOptions;
+  wmOptions.discardOutput = true;
+  wmOptions.errorFile = folder_ / "window-manager.log";
+  wmOptions.replaceEnvironment = true;
+  wmOptions.environment = {"DISPLAY=" + name_, "HOME=" + home, "XDG_CONFIG_HOME=" + home + "/config",
+                           "XDG_CACHE_HOME=" + home + "/cache", "PATH=/usr/bin:/bin"};
+  if (!windowManager_.start({kWindowManager, "--sm-disable"}, wmOptions).ok()) {
+    why = "openbox did not start";
+    return false;
+  }
+  // A window manager that has taken the display names its check window on
+  // the root window, and the check window names itself.
+  const xcb_atom_t check = atom("_NET_SUPPORTING_WM_CHECK");
+  const bool managing = testing::eventually(
+      [&] {
+        const std::vector<std::uint32_t> onRoot = propertyValues(connection_, root(), check, XCB_ATOM_WINDOW);
+        if (onRoot.size() != 1) return false;
+        return propertyValues(connection_, onRoot[0], check, XCB_ATOM_WINDOW) == onRoot;
+      },
+      kStartLimit, kPoll);
+  if (!managing) {
+    why = "openbox did not take " + name_;
+    return false;
+  }
+  // It names its check window before it handles the windows shown: a
+  // window shown in between is never managed. It is ready once a probe
+  // window shown is managed; a probe shown too early is shown again.
+  const xcb_window_t probe = newWindow();
+  const auto deadline = std::chrono::steady_clock::now() + kStartLimit;
+  bool ready = false;
+  while (!ready && std::chrono::steady_clock::now() < deadline) {
+    xcb_map_window(connection_, probe);
+    xcb_flush(connection_);
+    ready = testing::eventually(
+        [&] {
+          const std::vector<xcb_window_t> managed = managedWindows();
+          return std::find(managed.begin(), managed.end(), probe) != managed.end();
+        },
+        1s, kPoll);
+    if (!ready) {
+      xcb_unmap_window(connection_, probe);
+      xcb_flush(connection_);
+    }
+  }
+  xcb_destroy_window(connection_, probe);
+  const bool probeGone = ready && testing::eventually(
+                                      [&] {
+                                        const std::vector<xcb_window_t> managed = managedWindows();
+                                        return std::find(managed.begin(), managed.end(), probe) == managed.end();
+                                      },
+                                      kStartLimit, kPoll);
+  if (!probeGone) why = "openbox managed no window shown on " + name_;
+  return probeGone;
+}
+
+PrivateDisplay::~PrivateDisplay() {
+  endProgram(windowManager_);
+  if (connection_ != nullptr) xcb_disconnect(connection_);
+  endProgram(server_);
+}
+
+xcb_window_t PrivateDisplay::root() const { return xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root; }
+
+xcb_window_t PrivateDisplay::newWindow() {
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
+  const xcb_window_t window = xcb_generate_id(connection_);
+  xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window, screen->root, 10, 10, 80, 60, 0,
+                    XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+  xcb_flush(connection_);
+  return window;
+}
+
+xcb_atom_t PrivateDisplay::atom(const char* name) const {
+  const Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+      connection_, xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr));
+  return reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+}
+
+std::vector<std::string> PrivateDisplay::atomNames(xcb_window_t window, const char* property) const {
+  std::vector<std::string> names;
+  for (const std::uint32_t value : propertyValues(connection_, window, atom(property), XCB_ATOM_ATOM)) {
+    const Reply<xcb_get_atom_name_reply_t> name(
+        xcb_get_atom_name_reply(connection_, xcb_get_atom_name(connection_, value), nullptr));
+    if (name == nullptr) continue;
+    names.emplace_back(xcb_get_atom_name_name(name.get()),
+                       static_cast<std::size_t>(xcb_get_atom_name_name_length(name.get())));
+  }
+  return names;
+}
+
+std::vector<xcb_window_t> PrivateDisplay::managedWindows() const {
+  return propertyValues(connection_, root(), atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW);
+}
+
+}  // namespace quorix::platform

@@ -1,0 +1,70 @@
+// A private X display for tests: an X server in memory (Xvfb) on a display
+// number the server picks itself, optionally managed by a window manager
+// (openbox), and a connection of the test's own to read what the X server
+// holds: a window's properties and the windows the window manager manages.
+//
+// Destroying it ends the window manager and then the server, each with
+// SIGTERM and a bounded wait, so that the server takes its lock file and
+// socket away.
+#pragma once
+
+#include <xcb/xcb.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Platform/process.h"
+#include "Platform/testing/temp_folder.h"
+
+namespace quorix::platform {
+
+class PrivateDisplay {
+ public:
+  struct Options {
+    int width = 320;
+    int height = 240;
+    // Started and waited for until it has taken the display.
+    bool windowManager = false;
+  };
+
+  // The programs the options need that are not installed, by path (empty
+  // when all are there).
+  static std::string missingPrograms(const Options& options);
+
+  // The display, ready for clients (and managed when asked). Null, with
+  // why, when a program is missing or does not come up in time.
+  static std::unique_ptr<PrivateDisplay> start(const Options& options, std::string& why);
+  ~PrivateDisplay();
+  PrivateDisplay(const PrivateDisplay&) = delete;
+  PrivateDisplay& operator=(const PrivateDisplay&) = delete;
+
+  // ":N", for DISPLAY.
+  const std::string& name() const { return name_; }
+  // A folder of its own for the programs of this display (their home).
+  const std::string& folder() const { return folder_.path(); }
+  xcb_connection_t* connection() const { return connection_; }
+  xcb_window_t root() const;
+
+  // A top-level window of 80 x 60 pixels, not mapped.
+  xcb_window_t newWindow();
+  xcb_atom_t atom(const char* name) const;
+  // The names of the atoms in an atom-list property of the window
+  // (_NET_WM_STATE, _NET_WM_WINDOW_TYPE); empty when it has none.
+  std::vector<std::string> atomNames(xcb_window_t window, const char* property) const;
+  // The windows the window manager lists as managed (_NET_CLIENT_LIST of
+  // the root window); empty without a window manager.
+  std::vector<xcb_window_t> managedWindows() const;
+
+ private:
+  PrivateDisplay() = default;
+  bool startWindowManager(std::string& why);
+
+  testing::TempFolder folder_{"qxdisplay"};
+  ChildProcess server_;
+  ChildProcess windowManager_;
+  std::string name_;
+  xcb_connection_t* connection_ = nullptr;
+};
+
+}  // namespace quorix::platform
