@@ -64,6 +64,14 @@ FileInfo infoOf(const struct stat& raw) {
   info.links = static_cast<std::uint64_t>(raw.st_nlink);
   info.regular = S_ISREG(raw.st_mode);
   info.modified = static_cast<std::int64_t>(raw.st_mtim.tv_sec);
+  info.permissions = raw.st_mode & 07777;
+  info.device = static_cast<std::uint64_t>(raw.st_dev);
+  info.inode = static_cast<std::uint64_t>(raw.st_ino);
+  const auto nanos = [](const struct timespec& t) {
+    return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + static_cast<std::int64_t>(t.tv_nsec);
+  };
+  info.modifiedNanos = nanos(raw.st_mtim);
+  info.changedNanos = nanos(raw.st_ctim);
   return info;
 }
 
@@ -270,8 +278,10 @@ FileStatus readWholeFile(const std::string& path, std::size_t maxBytes, std::vec
   return {};
 }
 
-FileStatus syncParentFolder(const std::string& path) {
-  const int fd = ::open(parentFolder(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+FileStatus syncParentFolder(const std::string& path) { return syncFolder(parentFolder(path)); }
+
+FileStatus syncFolder(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return FileStatus::fromErrno(errno);
   File folder(fd);
   // Some file systems cannot sync a folder (EINVAL): nothing more can be done there.
@@ -343,6 +353,11 @@ FileStatus pathInfo(const std::string& path, FileInfo& out) {
   if (::stat(path.c_str(), &raw) != 0) return FileStatus::fromErrno(errno);
   out = infoOf(raw);
   return {};
+}
+
+FileStatus setPermissions(const std::string& path, mode_t permissions) {
+  if (::chmod(path.c_str(), permissions & 07777) == 0) return {};
+  return FileStatus::fromErrno(errno);
 }
 
 FileStatus setModificationTime(const std::string& path, std::int64_t seconds) {

@@ -66,6 +66,14 @@ struct FileInfo {
   std::uint64_t links = 0;  // 0 once the file was removed while still open
   bool regular = false;
   std::int64_t modified = 0;  // last change of its content, seconds since 1970
+  mode_t permissions = 0;     // the permission bits (07777)
+  // Which file it is, and when its content (modified) and its inode (changed)
+  // last changed, in nanoseconds since 1970: together they tell one state of
+  // a file from the next.
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::int64_t modifiedNanos = 0;
+  std::int64_t changedNanos = 0;
 };
 
 // One open file, closed when it goes out of scope.
@@ -144,6 +152,8 @@ FileStatus replaceFileAtomically(const std::string& path, std::span<const std::u
                                  mode_t mode = 0644);
 // fsyncs the folder that holds path, so that a new name in it survives a crash.
 FileStatus syncParentFolder(const std::string& path);
+// fsyncs a folder itself, so that the names made in it survive a crash.
+FileStatus syncFolder(const std::string& folder);
 
 enum class PathKind { Missing, File, Folder, Other };
 // What path names now; Missing also when it cannot be examined (*error set).
@@ -152,6 +162,8 @@ PathKind pathKind(const std::string& path, int* error = nullptr);
 PathKind entryKind(const std::string& path, int* error = nullptr);
 // Size and link count of what path names (links followed).
 FileStatus pathInfo(const std::string& path, FileInfo& out);
+// Sets the permission bits (07777) of what path names, whatever the umask.
+FileStatus setPermissions(const std::string& path, mode_t permissions);
 // Sets the time of the last change of a file's content (seconds since
 // 1970), as a file of that age would have it.
 FileStatus setModificationTime(const std::string& path, std::int64_t seconds);

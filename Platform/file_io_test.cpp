@@ -439,6 +439,25 @@ TEST(FileIo, ModificationTimeIsSetAndRead) {
   EXPECT_EQ(setModificationTime(folder / "missing", 5).code, FileCode::NotFound);
 }
 
+TEST(FileIo, PermissionsAreSetWhateverTheUmaskAndRead) {
+  quorix::testing::TempFolder folder;
+  const std::string path = folder / "shared";
+  ASSERT_TRUE(replaceFileAtomically(path, std::vector<std::uint8_t>{1}, 0600).ok());
+  for (mode_t permissions : {0640, 0644, 0755, 0600}) {
+    ASSERT_TRUE(setPermissions(path, permissions).ok());
+    FileInfo info;
+    ASSERT_TRUE(pathInfo(path, info).ok());
+    EXPECT_EQ(info.permissions, permissions);
+  }
+  ASSERT_TRUE(setPermissions(folder.path(), 0750).ok());
+  FileInfo info;
+  ASSERT_TRUE(pathInfo(folder.path(), info).ok());
+  EXPECT_EQ(info.permissions, 0750);
+  EXPECT_EQ(setPermissions(folder / "missing", 0644).code, FileCode::NotFound);
+  EXPECT_TRUE(syncFolder(folder.path()).ok());
+  EXPECT_EQ(syncFolder(folder / "missing").code, FileCode::NotFound);
+}
+
 TEST(FileIo, UnwrittenPagesAreNoneOnceSynced) {
   quorix::testing::TempFolder folder;
   const std::string path = folder / "written";

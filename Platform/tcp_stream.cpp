@@ -107,17 +107,15 @@ NetStatus receiveExact(const Socket& socket, void* data, std::size_t count, std:
 NetStatus receiveAppending(const Socket& socket, std::size_t count, std::chrono::milliseconds timeout,
                            std::vector<std::uint8_t>& out) {
   const auto deadline = Clock::now() + timeout;
+  // The bytes land here first and only then join out: a stalled peer makes
+  // out grow by nothing, and this block is touched only by bytes that came.
+  std::uint8_t piece[kReceivePiece];
   while (count > 0) {
-    const std::size_t piece = std::min(count, kReceivePiece);
-    const std::size_t at = out.size();
-    out.resize(at + piece);
     std::size_t got = 0;
-    const NetStatus status = receiveUntil(socket, out.data() + at, piece, deadline, got);
-    if (!status.ok()) {
-      out.resize(at + got);
-      return status;
-    }
-    count -= piece;
+    const NetStatus status = receiveUntil(socket, piece, std::min(count, sizeof piece), deadline, got);
+    out.insert(out.end(), piece, piece + got);
+    if (!status.ok()) return status;
+    count -= got;
   }
   return NetStatus::success();
 }

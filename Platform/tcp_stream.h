@@ -35,14 +35,15 @@ NetStatus receiveExact(const Socket& socket, void* data, std::size_t count,
                        std::chrono::milliseconds timeout = kDefaultReceiveTimeout,
                        std::size_t* received = nullptr);
 
-// The most receiveAppending sets aside ahead of the bytes that arrived.
+// The most receiveAppending takes from the socket in one call.
 inline constexpr std::size_t kReceivePiece = 64 * 1024;
 
 // Receives exactly count bytes before the time-out and appends them to out,
-// which grows a piece at a time as the bytes arrive: a peer that announces
-// much and sends little costs no more than it sent. On failure out holds
-// what did arrive (its earlier content untouched), and the status says why
-// as receiveExact's does.
+// which grows only by the bytes that did arrive: nothing is set aside for
+// bytes still announced, so a peer that announces much and sends little
+// (or nothing) costs no more than it sent. On failure out holds what did
+// arrive (its earlier content untouched), and the status says why as
+// receiveExact's does.
 NetStatus receiveAppending(const Socket& socket, std::size_t count, std::chrono::milliseconds timeout,
                            std::vector<std::uint8_t>& out);
 

@@ -86,6 +86,20 @@ TEST(TcpStream, ReceiveAppendingGrowsOnlyAsBytesArrive) {
   EXPECT_LE(out.capacity(), 2 * kReceivePiece);
 }
 
+TEST(TcpStream, ReceiveAppendingSetsNothingAsideForBytesThatDoNotCome) {
+  Socket reader, writer;
+  ASSERT_TRUE(openConnectedPair(reader, writer).ok());
+  std::vector<std::uint8_t> out;
+  // 1 MiB announced, nothing sent: the wait ends with nothing taken.
+  EXPECT_EQ(receiveAppending(reader, 1u << 20, std::chrono::milliseconds(100), out).code, NetCode::TimedOut);
+  EXPECT_EQ(out.capacity(), 0u);
+  const std::uint8_t one = 9;
+  ASSERT_TRUE(sendAll(writer, &one, 1).ok());
+  EXPECT_EQ(receiveAppending(reader, 1u << 20, std::chrono::milliseconds(100), out).code, NetCode::TimedOut);
+  EXPECT_EQ(out, std::vector<std::uint8_t>{9});
+  EXPECT_LT(out.capacity(), 64u);
+}
+
 TEST(TcpStream, ReceiveAppendingTakesEveryPieceInOrder) {
   Socket reader, writer;
   ASSERT_TRUE(openConnectedPair(reader, writer).ok());

@@ -1,8 +1,9 @@
 // The configuration file qxserver.conf (config/config_file.h) and the
-// preferences file: any text applies to the settings without harm; the
-// template written from the settings it gave parses to the same paths; any
-// preferences bytes read as a record that encodes to their first 8 bytes,
-// the log size capped at its limit, and reads back as the same record.
+// preferences file: any text applies to the settings without harm (every
+// limit stays at least 1); the template written from the settings it gave
+// parses to the same paths; any preferences bytes read as a record that
+// encodes to their first 8 bytes, the log size capped at its limit, and
+// reads back as the same record.
 #include <algorithm>
 
 #include "Server/Windows/QuorixServer/config/config_file.h"
@@ -18,6 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ServerSettings again;
   (void)parseConfigText(written, again);
   QX_FUZZ_CHECK(again.databasePath == settings.databasePath && again.quorixdatabasePath == settings.quorixdatabasePath);
+  // The limits keep a value of at least 1 whatever the text says.
+  QX_FUZZ_CHECK(settings.maxConnectionsPerAddress >= 1 && settings.unsentStoreMaxBytes >= 1 &&
+                settings.unsentStoreSenderMaxBytes >= 1 && settings.unsentStoreMaxNotes >= 1);
 
   const PreferencesRecord record = decodePreferences(data, size);
   QX_FUZZ_CHECK(record.maxLogMB <= kMaxLogMBLimit);

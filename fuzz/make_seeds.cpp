@@ -12,6 +12,7 @@
 #include "Client/Quorix/inventory/scripted_query_server.h"
 #include "Client/Quorix/inventory/saved_query_record.h"
 #include "Client/Quorix/notes/note_address_record.h"
+#include "Client/Quorix/records/code_page_1252.h"
 #include "Client/Quorix/notes/note_record.h"
 #include "Client/Quorix/reminders/reminder_records.h"
 #include "Client/Quorix/reminders/reminder_store.h"
@@ -39,18 +40,14 @@
 #include "Server/Windows/QuorixServer/relay/unsent_records.h"
 #include "Server/Windows/QuorixServer/testing/server_test_support.h"
 #include "fuzz/fuzz_input.h"
+#include "fuzz/seeds.h"
 
 namespace {
-
-using namespace quorix;
-using Bytes = std::vector<std::uint8_t>;
-using fuzz::bytesOf;
-using fuzz::joinParts;
-
 std::string gCorpus;
 int gWritten = 0;
+}  // namespace
 
-void seed(const std::string& target, const std::string& name, const Bytes& bytes) {
+void quorix::fuzz::seed(const std::string& target, const std::string& name, const std::vector<std::uint8_t>& bytes) {
   const std::string folder = gCorpus + "/" + target;
   if (!platform::makeFolders(folder).ok() ||
       !platform::replaceFileAtomically(folder + "/" + name, bytes).ok()) {
@@ -59,6 +56,14 @@ void seed(const std::string& target, const std::string& name, const Bytes& bytes
   }
   ++gWritten;
 }
+
+namespace {
+
+using namespace quorix;
+using Bytes = std::vector<std::uint8_t>;
+using fuzz::bytesOf;
+using fuzz::joinParts;
+using fuzz::seed;
 
 Bytes fileBytes(const std::string& path) {
   Bytes bytes;
@@ -416,6 +421,17 @@ void adminReplies() {
   seed("query_exchange", "failed", client::testing::CodeReply(QUERY_FAILED));
 }
 
+// 8-bit texts as the records hold them, and the system's UTF-8 texts.
+void codePageTexts() {
+  const auto text = [](std::string_view t) { return Bytes(t.begin(), t.end()); };
+  seed("code_page_1252", "punctuation", text("Budget 2027 \x96 100 \x80 \x84x\x93 \x85"));
+  std::string high;
+  for (int b = 0x80; b < 0x100; ++b) high.push_back(static_cast<char>(b));
+  seed("code_page_1252", "high-bytes", text(high));
+  seed("code_page_1252", "system-utf8", text(client::utf8FromCp1252("J\xfcrgen \x96 B\xfcro \x80") + " \xe2\x9c\x93"));
+  seed("code_page_1252", "broken-utf8", text("x\xe2\x82 \xc0\xaf \xed\xa0\x80 \xf4\x90\x80\x80"));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -433,6 +449,8 @@ int main(int argc, char** argv) {
   timeAndSystem();
   remoteInstallAndControl();
   adminReplies();
+  fuzz::textSeeds();
+  codePageTexts();
   std::printf("%d seeds written\n", gWritten);
   return 0;
 }

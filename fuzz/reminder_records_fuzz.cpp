@@ -1,6 +1,6 @@
 // The reminder records (Client/Quorix/reminders/reminder_records.h) read one
 // after another from the first part of the input, each written again and
-// read back to the same stored fields; and the reminder store opened on a
+// read back to the same stored fields, its name alone read the same; and the reminder store opened on a
 // file whose bytes are the second part: its types and reminders listed and
 // its pending list built.
 #include "Client/Quorix/reminders/reminder_records.h"
@@ -15,6 +15,8 @@ using namespace quorix;
 using namespace quorix::reminders;
 
 void readRecords(std::span<const std::uint8_t> bytes) {
+  std::string name = "unchanged";
+  if (ReadReminderName(bytes, name) != RecordCodecResult::Ok) QX_FUZZ_CHECK(name == "unchanged");
   std::size_t offset = 0;
   for (int i = 0; i < 64 && offset < bytes.size(); ++i) {
     const std::size_t before = offset;
@@ -41,6 +43,9 @@ void readRecords(std::span<const std::uint8_t> bytes) {
       std::size_t at = 0;
       QX_FUZZ_CHECK(ReadReminderRecord(written, again, at) == RecordCodecResult::Ok && at == written.size());
       QX_FUZZ_CHECK(sameStoredFields(again, reminder));
+      // The name alone reads the same from a record that reads whole.
+      std::string alone;
+      QX_FUZZ_CHECK(ReadReminderName(bytes.subspan(before), alone) == RecordCodecResult::Ok && alone == reminder.name);
     }
     QX_FUZZ_CHECK(offset > before && offset <= bytes.size());
   }

@@ -11,6 +11,8 @@
 # sanitizer report, a failed check or a hang leaves its input in
 # build-fuzz/crashes/ and makes the script fail; copy each such input into
 # fuzz/corpus/<name>/ once it is mended, so that ctest replays it for good.
+# The leak check leaves out what fuzz/lsan_suppressions.txt names: leaks of
+# system libraries, not of the project.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-60}"
@@ -39,6 +41,7 @@ cmake --build build-fuzz --target fuzz_targets --parallel 4
 targets="${FUZZ_TARGETS:-$(ls fuzz/corpus)}"
 mkdir -p build-fuzz/crashes build-fuzz/logs
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:allocator_may_return_null=1"
+export LSAN_OPTIONS="suppressions=$PWD/fuzz/lsan_suppressions.txt:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 run_one() {

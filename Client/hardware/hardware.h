@@ -114,8 +114,9 @@ typedef struct SoftwareNode {
 
 #pragma pack(pop)
 
-/* Nonzero on success; 0 when an allocation failed. Blocks about 1.1 s while
- * it measures the clock rate. */
+/* Nonzero on success; 0 when an allocation failed. The first call of a run
+ * blocks about 1.1 s while it measures the clock rate; later calls give
+ * that rate again at once. */
 HARDWARE_API int GetProcessorDetails(ProcessorDetails* details);
 HARDWARE_API void FreeProcessorDetails(ProcessorDetails* details);
 

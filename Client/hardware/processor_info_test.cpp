@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "collectors.h"
+#include "processor_clock.h"
 #include "system_facts.h"
 #include "testing/fixture_tree.h"
 #include "testing/case_names.h"
@@ -137,6 +142,44 @@ INSTANTIATE_TEST_SUITE_P(Steps, ProcessorAllocationTest,
                                            FailureCase{"Identifier", 1, true, false},
                                            FailureCase{"Vendor", 2, true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The clock rate is measured by the first caller only, however many threads
+// ask at once; every caller gets that one rate.
+TEST(ProcessorClock, MeasuredOncePerRunWhoeverAsks) {
+  std::atomic<int> measured{0};
+  const ClockRateOncePerRun clock([&measured]() -> std::optional<std::uint32_t> {
+    return 2000u + static_cast<std::uint32_t>(measured.fetch_add(1));
+  });
+  EXPECT_EQ(clock.measurements(), 0u);
+  std::vector<std::thread> askers;
+  std::vector<std::optional<std::uint32_t>> rates(8);
+  for (std::size_t i = 0; i < rates.size(); ++i) askers.emplace_back([&, i] { rates[i] = clock.rate(); });
+  for (std::thread& asker : askers) asker.join();
+  for (const auto& rate : rates) EXPECT_EQ(rate, 2000u);
+  EXPECT_EQ(clock.rate(), 2000u);
+  EXPECT_EQ(measured.load(), 1);
+  EXPECT_EQ(clock.measurements(), 1u);
+
+  const ClockRateOncePerRun noCounter([] { return std::optional<std::uint32_t>(); });
+  EXPECT_EQ(noCounter.rate(), std::nullopt);
+  EXPECT_EQ(noCounter.rate(), std::nullopt);
+  EXPECT_EQ(noCounter.measurements(), 1u);
+}
+
+// The processor record of the running system, as every poll collects it:
+// the clock is measured for the first record only.
+TEST(ProcessorClock, TheRunningSystemsRecordsShareOneMeasurement) {
+  std::string speeds[3];
+  for (std::string& speed : speeds) {
+    ProcessorDetails details{};
+    ASSERT_EQ(collectProcessorDetails(SystemRoot::real(), &details), 1);
+    speed = shown(details.speed);
+    releaseProcessorDetails(&details);
+  }
+  EXPECT_EQ(speeds[1], speeds[0]);
+  EXPECT_EQ(speeds[2], speeds[0]);
+  EXPECT_EQ(realProcessorClock().measurements(), 1u);
+}
 
 }  // namespace
 }  // namespace quorix::hardware

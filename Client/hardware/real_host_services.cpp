@@ -1,7 +1,9 @@
 // The facts of the running system that have no file: host and user name,
 // name resolution, filesystem sizes, the kernel release and the processor's
-// time-stamp counter.
+// clock rate (measured once per run, processor_clock.h).
 #include "real_host_services.h"
+
+#include "processor_clock.h"
 
 #include <ifaddrs.h>
 #include <net/if.h>
@@ -14,16 +16,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <ctime>
-#include <thread>
 #include <vector>
-
-#if defined(__x86_64__) || defined(__i386__)
-#include <x86intrin.h>
-#define QUORIX_HAS_TSC 1
-#endif
 
 namespace quorix::hardware {
 
@@ -109,26 +104,7 @@ class RealHostServices final : public HostServices {
     return true;
   }
 
-  std::optional<std::uint32_t> measureTimeStampMHz() const override {
-#ifdef QUORIX_HAS_TSC
-    // Let the caller's work settle, then count the counter's ticks over one
-    // second. The elapsed time is measured too, so a late wake-up does not
-    // skew the rate; that makes raising the thread's priority (which needs a
-    // privilege here) unnecessary.
-    using Clock = std::chrono::steady_clock;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    const Clock::time_point start = Clock::now();
-    const std::uint64_t first = __rdtsc();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-    const std::uint64_t last = __rdtsc();
-    const auto elapsed =
-        std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
-    if (elapsed <= 0 || last <= first) return std::nullopt;
-    return static_cast<std::uint32_t>((last - first) / static_cast<std::uint64_t>(elapsed));
-#else
-    return std::nullopt;
-#endif
-  }
+  std::optional<std::uint32_t> measureTimeStampMHz() const override { return realProcessorClock().rate(); }
 
   std::vector<PrinterFacts> listPrinters() const override { return listCupsPrinters(); }
 };

@@ -51,7 +51,8 @@ class HostServices {
   // The kernel's release text, for example "6.1.0-18-amd64".
   virtual bool kernelRelease(std::string& out) const = 0;
   // Clock rate measured with the processor's time-stamp counter; nullopt
-  // when the processor has none that the library can read.
+  // when the processor has none that the library can read. The real
+  // services measure it once per run and give that rate ever after.
   virtual std::optional<std::uint32_t> measureTimeStampMHz() const = 0;
   // The spooler's printers in its order; an unreachable spooler is an empty
   // list, not a failure.

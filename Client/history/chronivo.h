@@ -5,8 +5,8 @@
  * failed fetch of the chosen item the four pointers are set to null, else
  * they are left as they were). The texts belong to the caller until it
  * gives them back to FreeTodayChronivo, which frees every text whose pointer
- * is not null with the library's own allocator and returns 1; the pointers
- * keep their values, and the caller does not use them afterwards.
+ * is not null with the library's own allocator, sets that pointer to null
+ * (so a second call on the same pointers frees nothing) and returns 1.
  *
  * When the history component cannot be created, the library shows a box
  * "Chronivo" with the system's text for the error through the message boxes

@@ -79,9 +79,11 @@ TEST_F(ChronivoLibrary, ASmallDatabaseGivesTodaysItem) {
   EXPECT_STREQ(t_[1], "1969");
   EXPECT_STREQ(t_[2], "Heading");
   EXPECT_STREQ(t_[3], "www.example.org");
-  char* const given[4] = {t_[0], t_[1], t_[2], t_[3]};
   EXPECT_EQ(FreeTodayChronivo(&t_[0], &t_[1], &t_[2], &t_[3]), 1);
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(t_[i], given[i]) << "the pointers keep their values";
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(t_[i], nullptr) << "each freed pointer is nulled";
+  // A second call on the same pointers frees nothing twice.
+  EXPECT_EQ(FreeTodayChronivo(&t_[0], &t_[1], &t_[2], &t_[3]), 1);
+  for (char* t : t_) EXPECT_EQ(t, nullptr);
 }
 
 TEST_F(ChronivoLibrary, AnEmptyDatabaseGivesNothingAndTouchesNoPointer) {

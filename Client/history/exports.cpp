@@ -73,9 +73,12 @@ __attribute__((visibility("default"))) int GetTodayChronivo(char** text1, char**
 
 __attribute__((visibility("default"))) int FreeTodayChronivo(char** text1, char** text2, char** text3,
                                                              char** text4) {
-  // The caller's pointers keep their values; it does not use them again.
+  // Each freed pointer is set to null, so a second call frees nothing twice.
   for (char** text : {text1, text2, text3, text4}) {
-    if (text != nullptr && *text != nullptr) std::free(*text);
+    if (text != nullptr && *text != nullptr) {
+      std::free(*text);
+      *text = nullptr;
+    }
   }
   return 1;
 }

@@ -13,6 +13,19 @@
 
 namespace quorix::compound {
 
+// One state of a file on disk: which file it is (device and inode) and
+// when it last changed. Equal stamps mean that nobody wrote the file in
+// between (the file system gives a write after a look at the file a change
+// time of its own).
+struct FileStamp {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::uint64_t size = 0;
+  std::int64_t modifiedNanos = 0;
+  std::int64_t changedNanos = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+
 enum class IoStatus {
   ok,
   shortRead,  // the file ended first; the rest of the buffer is zeros
@@ -31,6 +44,12 @@ class BlockFile {
   virtual IoStatus size(std::uint64_t& out) = 0;
   // Shortens or lengthens (with zeros) the file.
   virtual IoStatus truncate(std::uint64_t size) = 0;
+  // The file's present stamp; false for files that have none (in memory),
+  // whose parsed tables are therefore never kept between opens.
+  virtual bool stamp(FileStamp& out) {
+    (void)out;
+    return false;
+  }
 };
 
 // A file held in memory: the byte array under memory-backed storages, and

@@ -98,14 +98,14 @@ Result SectorStore::writeRegular(std::vector<std::uint32_t>& sectors, std::uint6
   const std::uint64_t firstWhole = (offset + sectorSize_ - 1) / sectorSize_;
   const std::uint64_t endWhole = std::min<std::uint64_t>((offset + size) / sectorSize_, sectors.size());
   for (std::uint64_t index = firstWhole; index < endWhole; ++index) {
-    if (!fresh_[sectors[index]]) QX_TRY(relocate(sectors, static_cast<std::size_t>(index), 0));
+    if (!fresh_.isMarked(sectors[index])) QX_TRY(relocate(sectors, static_cast<std::size_t>(index), 0));
   }
   std::vector<std::uint8_t> copy;
   while (size > 0) {
     std::size_t index = static_cast<std::size_t>(offset / sectorSize_);
     const auto within = static_cast<std::size_t>(offset % sectorSize_);
     if (index >= sectors.size()) return Result::invalidArgument;
-    if (!fresh_[sectors[index]]) {
+    if (!fresh_.isMarked(sectors[index])) {
       // Copy-on-write: the old sector stays as the committed state has it.
       const std::size_t length = std::min<std::size_t>(sectorSize_ - within, size);
       copy.resize(sectorSize_);
@@ -121,7 +121,7 @@ Result SectorStore::writeRegular(std::vector<std::uint32_t>& sectors, std::uint6
     const std::uint32_t first = sectors[index];
     std::size_t length = sectorSize_ - within;
     while (length < size && index + 1 < sectors.size() && sectors[index + 1] == sectors[index] + 1 &&
-           fresh_[sectors[index + 1]]) {
+           fresh_.isMarked(sectors[index + 1])) {
       ++index;
       length += sectorSize_;
     }

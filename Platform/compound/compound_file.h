@@ -6,7 +6,10 @@
 //                exists), open read-write and exclusive.
 //   openFile     an existing file, exclusive: a second open of the same file
 //                in this or another process gives sharingViolation until
-//                every handle of the first is released.
+//                every handle of the first is released. A file that nobody
+//                changed since this process last closed it is not read and
+//                checked again: its tables from then are taken up
+//                (parsed_cache.h).
 //   createInMemory / openInMemory   the same storages on a byte array, for
 //                storages embedded in other documents; saveImage on the
 //                root gives the bytes back.

@@ -8,6 +8,7 @@
 
 #include "Platform/compound/compound_test_support.h"
 #include "Platform/compound/fault_block_file.h"
+#include "Platform/compound/parsed_cache.h"
 
 namespace quorix::compound {
 namespace {
@@ -31,6 +32,35 @@ class SharedFile final : public BlockFile {
 
  private:
   std::shared_ptr<FaultBlockFile> target_;
+};
+
+// The same with a stamp that moves with every write and truncation, so the
+// tables of the file are kept between opens as those of a file on disk are.
+class StampedSharedFile final : public BlockFile {
+ public:
+  StampedSharedFile(std::shared_ptr<FaultBlockFile> target, std::shared_ptr<std::int64_t> generation)
+      : target_(std::move(target)), generation_(std::move(generation)) {}
+  IoStatus readAt(std::uint64_t o, void* b, std::size_t s) override { return target_->readAt(o, b, s); }
+  IoStatus writeAt(std::uint64_t o, const void* d, std::size_t s) override {
+    ++*generation_;
+    return target_->writeAt(o, d, s);
+  }
+  IoStatus sync() override { return target_->sync(); }
+  IoStatus size(std::uint64_t& out) override { return target_->size(out); }
+  IoStatus truncate(std::uint64_t s) override {
+    ++*generation_;
+    return target_->truncate(s);
+  }
+  bool stamp(FileStamp& out) override {
+    out.device = 1;
+    out.inode = 1;
+    out.modifiedNanos = out.changedNanos = *generation_;
+    return target_->size(out.size) == IoStatus::ok;
+  }
+
+ private:
+  std::shared_ptr<FaultBlockFile> target_;
+  std::shared_ptr<std::int64_t> generation_;
 };
 
 using Change = std::function<void(Storage&)>;
@@ -217,6 +247,54 @@ TEST_P(InterruptedCommit, FailedWriteOrSyncLeavesOldOrNewAndRefusesChanges) {
       expectOldOrNew(fake->durableImage(), "durable after failure " + std::to_string(n));
     }
   }
+}
+
+// With the file's tables kept from an earlier open: a commit that fails at
+// any write or sync keeps nothing, so the next open reads what the failure
+// left on the disk, and a commit that succeeds keeps tables that open to
+// exactly the new contents.
+TEST_P(InterruptedCommit, KeptTablesNeverHideWhatAFailureLeft) {
+  for (std::uint64_t n = 0; n <= writes_ + syncs_; ++n) {
+    for (const IoStatus status : {IoStatus::ioError, IoStatus::diskFull}) {
+      if (n == 0 && status == IoStatus::diskFull) continue;  // n 0: no failure
+      detail::forgetParsedFiles();
+      FaultPlan plan;
+      if (n > 0 && n <= writes_) {
+        plan.failWriteAt = n;
+        plan.failWriteStatus = status;
+      } else if (n > writes_) {
+        plan.failSyncAt = n - writes_;
+      }
+      auto fake = std::make_shared<FaultBlockFile>(before_, plan);
+      auto generation = std::make_shared<std::int64_t>(1);
+      const auto open = [&](Storage& root) {
+        return openOn(std::make_unique<StampedSharedFile>(fake, generation), Access::readWrite, root);
+      };
+      Storage root;
+      ASSERT_EQ(open(root), Result::ok);
+      ASSERT_EQ(root.release(), Result::ok);
+      ASSERT_EQ(detail::parsedFileCount(), 1u) << "an unchanged file keeps its tables";
+      ASSERT_EQ(open(root), Result::ok);
+      GetParam().change(root);
+      (void)root.release();
+      const std::string what = "failure " + std::to_string(n);
+      if (n == 0) {
+        EXPECT_EQ(detail::parsedFileCount(), 1u) << what;
+      }
+      Snapshot reopened;
+      ASSERT_EQ(open(root), Result::ok) << what;
+      ASSERT_EQ(takeSnapshot(root, reopened), Result::ok) << what;
+      (void)root.release();
+      Snapshot onDisk;
+      ASSERT_EQ(snapshotImage(fake->currentImage(), onDisk), Result::ok) << what;
+      EXPECT_EQ(reopened, onDisk) << what;
+      expectOldOrNew(fake->currentImage(), what);
+      if (n == 0) {
+        EXPECT_EQ(reopened, new_) << what;
+      }
+    }
+  }
+  detail::forgetParsedFiles();
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, InterruptedCommit, ::testing::ValuesIn(kScenarios),

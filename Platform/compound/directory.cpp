@@ -12,18 +12,17 @@ Result Directory::load() {
   const std::size_t sectorCount = sectors_.directorySectorCount();
   entries_.assign(sectorCount * entriesPerSector_, DirEntry());
   parent_.assign(entries_.size(), kNoEntry);
-  dirtySector_.assign(sectorCount, false);
+  dirtySector_.reset(sectorCount);
   freeEntries_.clear();
   changed_ = false;
   std::vector<bool> nameValid(entries_.size(), false);
-  std::vector<std::uint8_t> buffer(sectors_.sectorSize());
-  for (std::size_t s = 0; s < sectorCount; ++s) {
-    QX_TRY(sectors_.readDirectorySector(s, buffer.data()));
-    for (std::uint32_t i = 0; i < entriesPerSector_; ++i) {
+  {
+    std::vector<std::uint8_t> bytes(sectorCount * sectors_.sectorSize());
+    QX_TRY(sectors_.readDirectory(bytes.data()));
+    for (std::size_t id = 0; id < entries_.size(); ++id) {
       bool valid = false;
-      decodeEntry(buffer.data() + i * kDirectoryEntrySize, sectors_.majorVersion(),
-                  entries_[s * entriesPerSector_ + i], valid);
-      nameValid[s * entriesPerSector_ + i] = valid;
+      decodeEntry(bytes.data() + id * kDirectoryEntrySize, sectors_.majorVersion(), entries_[id], valid);
+      nameValid[id] = valid;
     }
   }
   DirEntry& root = entries_[kRootEntry];
@@ -36,6 +35,7 @@ Result Directory::load() {
   std::vector<EntryId> storages{kRootEntry};
   std::vector<EntryId> members;
   std::vector<std::uint32_t> pending;
+  std::vector<PathCount> paths(entries_.size());
   while (!storages.empty()) {
     const EntryId storage = storages.back();
     storages.pop_back();
@@ -65,7 +65,7 @@ Result Directory::load() {
         QX_TRY(sectors_.claim(chain));
       }
     }
-    QX_TRY(checkTree(storage, members));
+    QX_TRY(checkTree(storage, members, paths));
   }
   sectors_.endClaims();
   // Entries no tree reaches are free slots (their data, if any, stays
@@ -80,11 +80,27 @@ Result Directory::load() {
   return Result::ok;
 }
 
+void Directory::saveTables(DirectoryTables& out) {
+  out.entries = std::move(entries_);
+  out.parent = std::move(parent_);
+  out.freeEntries = std::move(freeEntries_);
+}
+
+void Directory::adoptTables(DirectoryTables&& tables) {
+  entriesPerSector_ = sectors_.sectorSize() / kDirectoryEntrySize;
+  entries_ = std::move(tables.entries);
+  parent_ = std::move(tables.parent);
+  freeEntries_ = std::move(tables.freeEntries);
+  dirtySector_.reset(sectors_.directorySectorCount());
+  changed_ = false;
+}
+
 void Directory::initEmpty() {
   entriesPerSector_ = sectors_.sectorSize() / kDirectoryEntrySize;
   entries_.assign(entriesPerSector_, DirEntry());
   parent_.assign(entries_.size(), kNoEntry);
-  dirtySector_.assign(1, true);
+  dirtySector_.reset(0);
+  dirtySector_.appendMarked();
   freeEntries_.clear();
   for (EntryId id = 1; id < entries_.size(); ++id) {
     entries_[id].color = kRed;
@@ -98,7 +114,7 @@ void Directory::initEmpty() {
 }
 
 void Directory::markDirty(EntryId id) {
-  dirtySector_[id / entriesPerSector_] = true;
+  dirtySector_.mark(id / entriesPerSector_);
   changed_ = true;
 }
 
@@ -113,6 +129,22 @@ Result Directory::find(EntryId storage, std::u16string_view name, EntryId& out) 
     id = order < 0 ? entries_[id].left : entries_[id].right;
   }
   return Result::notFound;
+}
+
+Result Directory::findBefore(EntryId storage, std::u16string_view bound, bool inclusive, EntryId& out) const {
+  Result result = Result::notFound;
+  std::uint32_t id = entries_[storage].child;
+  while (id != kNoEntry) {
+    const int order = compareElementNames(entries_[id].name, bound);
+    if (order < 0 || (inclusive && order == 0)) {
+      out = id;  // a candidate; a later one may lie to its right
+      result = Result::ok;
+      id = entries_[id].right;
+    } else {
+      id = entries_[id].left;
+    }
+  }
+  return result;
 }
 
 void Directory::listChildren(EntryId storage, std::vector<EntryId>& out) const {
@@ -148,7 +180,7 @@ Result Directory::allocateEntry(EntryId& out) {
     if (first + entriesPerSector_ >= kNoEntry) return Result::tooLarge;
     entries_.resize(first + entriesPerSector_);
     parent_.resize(entries_.size(), kNoEntry);
-    dirtySector_.push_back(true);
+    dirtySector_.appendMarked();
     for (std::size_t id = first; id < entries_.size(); ++id) {
       entries_[id].color = kRed;
       freeEntries_.insert(static_cast<EntryId>(id));
@@ -271,14 +303,13 @@ Result Directory::syncRootEntry() {
 Result Directory::publish() {
   QX_TRY(syncRootEntry());
   std::vector<std::uint8_t> buffer(sectors_.sectorSize());
-  for (std::size_t s = 0; s < dirtySector_.size(); ++s) {
-    if (!dirtySector_[s]) continue;
+  for (const std::size_t s : dirtySector_.markedInOrder()) {
     for (std::uint32_t i = 0; i < entriesPerSector_; ++i) {
       encodeEntry(entries_[s * entriesPerSector_ + i], buffer.data() + i * kDirectoryEntrySize);
     }
     QX_TRY(sectors_.storeDirectorySector(s, buffer.data()));
-    dirtySector_[s] = false;
   }
+  dirtySector_.clear();
   QX_TRY(sectors_.publish());
   changed_ = false;
   return Result::ok;

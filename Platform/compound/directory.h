@@ -26,6 +26,7 @@
 
 #include "Platform/compound/format.h"
 #include "Platform/compound/result.h"
+#include "Platform/compound/sector_marks.h"
 #include "Platform/compound/sector_store.h"
 #include "Platform/compound/types.h"
 
@@ -49,6 +50,14 @@ struct DirEntry {
   std::uint64_t size = 0;
 };
 
+// The entries of a directory as they match the file on disk after a load or
+// a publish, put aside between opens together with the sector tables.
+struct DirectoryTables {
+  std::vector<DirEntry> entries;
+  std::vector<std::uint32_t> parent;
+  std::set<EntryId> freeEntries;
+};
+
 class Directory {
  public:
   explicit Directory(SectorStore& sectors) : sectors_(sectors) {}
@@ -58,6 +67,11 @@ class Directory {
   Result load();
   // A directory with the root entry alone.
   void initEmpty();
+  // Moves the entries out; only while nothing is pending (hasChanges false).
+  void saveTables(DirectoryTables& out);
+  // Takes entries that a load or publish of the same unchanged file left,
+  // after the sector layer adopted its tables: as if load had read them.
+  void adoptTables(DirectoryTables&& tables);
 
   const DirEntry& entry(EntryId id) const { return entries_[id]; }
   bool isStorage(EntryId id) const {
@@ -68,6 +82,10 @@ class Directory {
   Result find(EntryId storage, std::u16string_view name, EntryId& out) const;
   // The elements of `storage` in name order.
   void listChildren(EntryId storage, std::vector<EntryId>& out) const;
+  // The last element of `storage` in name order whose name sorts before
+  // `bound` (or equals it, when inclusive): ok or notFound. One walk down
+  // the tree.
+  Result findBefore(EntryId storage, std::u16string_view bound, bool inclusive, EntryId& out) const;
   // `id` and, for a storage, everything below it.
   void listSubtree(EntryId id, std::vector<EntryId>& out) const;
 
@@ -112,9 +130,14 @@ class Directory {
   void insertIntoTree(EntryId storage, std::uint32_t id);
   void eraseFromTree(EntryId storage, std::uint32_t id);
   void fixAfterErase(EntryId storage, std::uint32_t x, std::uint32_t parent);
-  // Checks a storage's tree as loaded; rebuilds it when it is not a valid
-  // red-black tree. corrupt when two elements have the same name.
-  Result checkTree(EntryId storage, std::vector<EntryId>& members);
+  // Checks a storage's tree as loaded (members: its entries, each after its
+  // parent); rebuilds it when it is not a valid red-black tree. corrupt when
+  // two elements have the same name. paths: scratch room for every entry.
+  struct PathCount {
+    std::uint32_t nodes = 0;
+    std::uint32_t blacks = 0;
+  };
+  Result checkTree(EntryId storage, const std::vector<EntryId>& members, std::vector<PathCount>& paths);
   void rebuildTree(EntryId storage, std::vector<EntryId>& sorted);
   std::uint32_t buildBalanced(const std::vector<EntryId>& sorted, std::size_t begin,
                               std::size_t end, std::uint32_t parent, unsigned depth,
@@ -128,7 +151,7 @@ class Directory {
   SectorStore& sectors_;
   std::vector<DirEntry> entries_;
   std::vector<std::uint32_t> parent_;
-  std::vector<bool> dirtySector_;
+  SectorMarks dirtySector_;
   std::set<EntryId> freeEntries_;
   std::uint32_t entriesPerSector_ = 4;
   bool changed_ = false;

@@ -189,39 +189,44 @@ void Directory::fixAfterErase(EntryId storage, std::uint32_t x, std::uint32_t pa
   setColor(x, kBlack);
 }
 
-Result Directory::checkTree(EntryId storage, std::vector<EntryId>& members) {
+Result Directory::checkTree(EntryId storage, const std::vector<EntryId>& members, std::vector<PathCount>& paths) {
   const auto before = [this](EntryId a, EntryId b) {
     return compareElementNames(entries_[a].name, entries_[b].name) < 0;
   };
+  // In order as the links say, the names must rise strictly; then that order
+  // is the name order and no two names are equal. Only a tree that fails
+  // this is sorted, to find equal names and to rebuild it.
+  std::vector<EntryId> inOrder;
+  listChildren(storage, inOrder);
+  bool valid = colorOf(treeTop(storage)) == kBlack;
+  for (std::size_t i = 1; valid && i < inOrder.size(); ++i) valid = before(inOrder[i - 1], inOrder[i]);
+  // Colours: no red node with a red child, and the same number of black
+  // nodes on every path. A red-black tree is at most 2 log2(n + 1) deep, so
+  // a path that climbs further marks the tree for rebuilding. Members come
+  // parents first, so each node's path counts follow from its parent's.
+  const auto depthLimit = static_cast<unsigned>(2 * std::log2(static_cast<double>(members.size()) + 1.0) + 2);
+  int blackHeight = -1;
+  for (std::size_t i = 0; valid && i < members.size(); ++i) {
+    const EntryId id = members[i];
+    const DirEntry& node = entries_[id];
+    if (node.color > kBlack) valid = false;
+    if (node.color == kRed && (colorOf(node.left) == kRed || colorOf(node.right) == kRed)) valid = false;
+    const std::uint32_t up = parent_[id];
+    PathCount& path = paths[id];
+    path.nodes = (up == kNoEntry ? 0 : paths[up].nodes) + 1;
+    path.blacks = (up == kNoEntry ? 0 : paths[up].blacks) + (node.color == kBlack ? 1 : 0);
+    if (!valid || (node.left != kNoEntry && node.right != kNoEntry)) continue;
+    if (path.nodes > depthLimit) valid = false;
+    if (blackHeight < 0) blackHeight = static_cast<int>(path.blacks);
+    if (static_cast<int>(path.blacks) != blackHeight) valid = false;
+  }
+  if (valid) return Result::ok;
   std::vector<EntryId> sorted = members;
   std::sort(sorted.begin(), sorted.end(), before);
   for (std::size_t i = 1; i < sorted.size(); ++i) {
     if (!before(sorted[i - 1], sorted[i])) return Result::corrupt;  // two equal names
   }
-  // In order as the links say, it must match the name order.
-  std::vector<EntryId> inOrder;
-  listChildren(storage, inOrder);
-  bool valid = inOrder == sorted && colorOf(treeTop(storage)) == kBlack;
-  // Colours: no red node with a red child, and the same number of black
-  // nodes on every path. A red-black tree is at most 2 log2(n + 1) deep, so
-  // a path that climbs further marks the tree for rebuilding.
-  const auto depthLimit = static_cast<unsigned>(2 * std::log2(static_cast<double>(members.size()) + 1.0) + 2);
-  int blackHeight = -1;
-  for (std::size_t i = 0; valid && i < members.size(); ++i) {
-    const DirEntry& node = entries_[members[i]];
-    if (node.color > kBlack) valid = false;
-    if (node.color == kRed && (colorOf(node.left) == kRed || colorOf(node.right) == kRed)) valid = false;
-    if (!valid || (node.left != kNoEntry && node.right != kNoEntry)) continue;
-    int blacks = 0;
-    unsigned steps = 0;
-    for (std::uint32_t up = members[i]; up != kNoEntry && valid; up = parent_[up]) {
-      if (++steps > depthLimit) valid = false;
-      if (entries_[up].color == kBlack) ++blacks;
-    }
-    if (blackHeight < 0) blackHeight = blacks;
-    if (blacks != blackHeight) valid = false;
-  }
-  if (!valid) rebuildTree(storage, sorted);
+  rebuildTree(storage, sorted);
   return Result::ok;
 }
 

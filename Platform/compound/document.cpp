@@ -47,10 +47,56 @@ Document::Document(std::unique_ptr<BlockFile> file, Access access, bool transact
 Result Document::open(std::unique_ptr<BlockFile> file, Access access, bool transacted,
                       std::shared_ptr<Document>& out) {
   std::shared_ptr<Document> document(new Document(std::move(file), access, transacted));
-  QX_TRY(document->sectors_.load());
-  QX_TRY(document->directory_.load());
+  QX_TRY(document->loadTables());
   out = std::move(document);
   return Result::ok;
+}
+
+bool Document::takeStamp(FileStamp& stamp, detail::HeaderBytes& header) {
+  return file_->stamp(stamp) && file_->readAt(0, header.data(), header.size()) == IoStatus::ok;
+}
+
+Result Document::loadTables() {
+  matched_ = false;
+  FileStamp stamp;
+  detail::HeaderBytes header{};
+  if (!takeStamp(stamp, header)) {
+    QX_TRY(sectors_.load());
+    return directory_.load();
+  }
+  detail::ParsedFile parsed;
+  std::uint64_t size = 0;
+  if (detail::takeParsedFile(stamp, header, parsed) && file_->size(size) == IoStatus::ok) {
+    sectors_.adoptTables(std::move(parsed.sectors), size);
+    directory_.adoptTables(std::move(parsed.directory));
+  } else {
+    QX_TRY(sectors_.load());
+    QX_TRY(directory_.load());
+  }
+  // A tree rebuilt while loading is stored only at the next publish: until
+  // then the tables do not match the file.
+  if (!directory_.hasChanges()) {
+    matched_ = true;
+    stamp_ = stamp;
+    header_ = header;
+  }
+  return Result::ok;
+}
+
+void Document::noteMatchingFile() { matched_ = takeStamp(stamp_, header_); }
+
+void Document::keepTables() {
+  if (!matched_ || failed_ || directory_.hasChanges()) return;
+  // Nobody else may have written the file since the tables last matched it.
+  FileStamp now;
+  if (!file_->stamp(now) || !(now == stamp_)) return;
+  detail::ParsedFile parsed;
+  parsed.stamp = stamp_;
+  parsed.header = header_;
+  sectors_.saveTables(parsed.sectors);
+  directory_.saveTables(parsed.directory);
+  matched_ = false;
+  detail::keepParsedFile(std::move(parsed));
 }
 
 std::vector<std::uint8_t> Document::emptyImage(std::uint16_t version) {
@@ -67,8 +113,9 @@ std::vector<std::uint8_t> Document::emptyImage(std::uint16_t version) {
 Document::~Document() {
   // Direct mode: whatever is still pending goes out with the last handle.
   if (!transacted_ && !failed_ && access_ == Access::readWrite && directory_.hasChanges()) {
-    (void)directory_.publish();
+    (void)publish();
   }
+  keepTables();
 }
 
 Result Document::checkWritable() const {
@@ -121,7 +168,10 @@ void Document::invalidate(const std::vector<EntryId>& ids) {
 Result Document::publish() {
   if (access_ != Access::readWrite || !directory_.hasChanges()) return Result::ok;
   if (failed_) return Result::storeFailed;
-  return noteChange(directory_.publish());
+  matched_ = false;
+  QX_TRY(noteChange(directory_.publish()));
+  noteMatchingFile();
+  return Result::ok;
 }
 
 Result Document::revert() {
@@ -131,8 +181,7 @@ Result Document::revert() {
     if (id != kRootEntry) reverted.push_back(id);
   }
   invalidate(reverted);
-  Result result = sectors_.load();
-  if (result == Result::ok) result = directory_.load();
+  const Result result = loadTables();
   failed_ = result != Result::ok;
   return result;
 }

@@ -10,6 +10,13 @@
 //
 // Every handle operation takes `mutex` for its whole duration, so handles of
 // one file may be used from several threads.
+//
+// A file on disk that closes with nothing pending leaves its parsed tables
+// in the process's cache (parsed_cache.h), with the stamp and header it
+// had when this document last loaded or wrote it; the next open of the file,
+// unchanged, takes them instead of reading and checking it all again. A
+// file that someone else wrote meanwhile, or that failed or was left with
+// changes not written, leaves nothing behind.
 #pragma once
 
 #include <memory>
@@ -19,6 +26,7 @@
 
 #include "Platform/compound/block_file.h"
 #include "Platform/compound/directory.h"
+#include "Platform/compound/parsed_cache.h"
 #include "Platform/compound/result.h"
 #include "Platform/compound/sector_store.h"
 #include "Platform/compound/types.h"
@@ -92,6 +100,16 @@ class Document {
 
  private:
   Document(std::unique_ptr<BlockFile> file, Access access, bool transacted);
+  // Loads the tables: from the cache when the file is as it was left there,
+  // otherwise from the file.
+  Result loadTables();
+  // Takes the file's stamp and header as they are now; false when the file
+  // has no stamp or the header cannot be read.
+  bool takeStamp(FileStamp& stamp, detail::HeaderBytes& header);
+  // After a load or a publish: the file now matches the tables.
+  void noteMatchingFile();
+  // At close: hands the tables to the cache when the file still matches them.
+  void keepTables();
 
   std::unique_ptr<BlockFile> file_;
   SectorStore sectors_;
@@ -99,6 +117,11 @@ class Document {
   Access access_;
   bool transacted_;
   bool failed_ = false;
+  // The file's stamp and header when the tables last matched it; valid
+  // while `matched_` is true.
+  bool matched_ = false;
+  FileStamp stamp_;
+  detail::HeaderBytes header_{};
   std::unordered_map<EntryId, std::weak_ptr<OpenElement>> open_;
 };
 

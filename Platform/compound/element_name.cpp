@@ -37,6 +37,7 @@ char16_t upperCaseUnit(char16_t unit) {
 int compareElementNames(std::u16string_view a, std::u16string_view b) {
   if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
   for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i] == b[i]) continue;  // the same unit has the same upper case
     const char16_t left = upperCaseUnit(a[i]);
     const char16_t right = upperCaseUnit(b[i]);
     if (left != right) return left < right ? -1 : 1;

@@ -114,6 +114,17 @@ IoStatus PosixBlockFile::size(std::uint64_t& out) {
 
 IoStatus PosixBlockFile::truncate(std::uint64_t size) { return ioStatusOf(file_.truncate(size)); }
 
+bool PosixBlockFile::stamp(FileStamp& out) {
+  platform::FileInfo info;
+  if (!file_.info(info).ok()) return false;
+  out.device = info.device;
+  out.inode = info.inode;
+  out.size = info.size;
+  out.modifiedNanos = info.modifiedNanos;
+  out.changedNanos = info.changedNanos;
+  return true;
+}
+
 Result openLockedFile(const std::string& path, bool writable, std::unique_ptr<BlockFile>& out) {
   // A file replaced by rename between our open and our lock is opened again,
   // so the lock always sits on the file the path names.

@@ -29,6 +29,7 @@ class PosixBlockFile final : public BlockFile {
   IoStatus sync() override;
   IoStatus size(std::uint64_t& out) override;
   IoStatus truncate(std::uint64_t size) override;
+  bool stamp(FileStamp& out) override;
 
   const platform::File& file() const { return file_; }
 

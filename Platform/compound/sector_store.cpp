@@ -3,11 +3,34 @@
 #include "Platform/compound/sector_store.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "Common/byte_codec.h"
 #include "Platform/compound/try_result.h"
 
 namespace quorix::compound {
+
+namespace {
+
+// Table entries to and from their little-endian bytes, a sector at a time.
+void encodeEntries(const std::uint32_t* entries, std::size_t count, std::uint8_t* out) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(out, entries, count * sizeof(std::uint32_t));
+  } else {
+    for (std::size_t i = 0; i < count; ++i) storeU32(out + 4 * i, entries[i]);
+  }
+}
+
+void decodeEntries(const std::uint8_t* bytes, std::size_t count, std::uint32_t* out) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(out, bytes, count * sizeof(std::uint32_t));
+  } else {
+    for (std::size_t i = 0; i < count; ++i) out[i] = loadU32(bytes + 4 * i);
+  }
+}
+
+}  // namespace
 
 
 std::uint64_t SectorStore::maxStreamSize() const {
@@ -22,6 +45,25 @@ Result SectorStore::readSector(std::uint32_t sector, std::uint8_t* out) {
 Result SectorStore::writeSector(std::uint32_t sector, const std::uint8_t* bytes, std::size_t offset,
                                 std::size_t size) {
   return resultFromIo(file_.writeAt(sectorOffset(sector) + offset, bytes, size));
+}
+
+Result SectorStore::readSectors(const std::vector<std::uint32_t>& sectors, std::uint8_t* out) {
+  for (std::size_t first = 0; first < sectors.size();) {
+    std::size_t end = first + 1;
+    while (end < sectors.size() && sectors[end] == sectors[end - 1] + 1) ++end;
+    for (std::size_t i = first; i < end; ++i) {
+      if (sectors[i] >= fileSectors_) return Result::corrupt;
+    }
+    QX_TRY(resultFromIo(file_.readAt(sectorOffset(sectors[first]), out + first * sectorSize_,
+                                     (end - first) * sectorSize_)));
+    first = end;
+  }
+  return Result::ok;
+}
+
+std::uint64_t SectorStore::sectorsOfFile(std::uint64_t fileSize) const {
+  return std::min<std::uint64_t>((fileSize - sectorSize_ + sectorSize_ - 1) / sectorSize_,
+                                 std::uint64_t{kMaxRegularSector} + 1);
 }
 
 Result SectorStore::claimSector(std::uint32_t sector) {
@@ -68,8 +110,7 @@ Result SectorStore::load() {
   sectorSize_ = header_.sectorSize();
   entriesPerSector_ = sectorSize_ / 4;
   if (fileSize < sectorSize_) return Result::corrupt;
-  fileSectors_ = std::min<std::uint64_t>((fileSize - sectorSize_ + sectorSize_ - 1) / sectorSize_,
-                                         std::uint64_t{kMaxRegularSector} + 1);
+  fileSectors_ = sectorsOfFile(fileSize);
   claimed_.assign(fileSectors_, false);
   std::vector<std::uint8_t> buffer(sectorSize_);
 
@@ -91,14 +132,11 @@ Result SectorStore::load() {
     next = loadU32(buffer.data() + 4 * (entriesPerSector_ - 1));
   }
   fat_.assign(std::size_t{fatCount} * entriesPerSector_, kFreeSector);
-  for (std::uint32_t i = 0; i < fatCount; ++i) {
-    const std::uint32_t location = fatSectors_[i];
-    if (location >= fileSectors_) return Result::corrupt;
-    QX_TRY(claimSector(location));
-    QX_TRY(readSector(location, buffer.data()));
-    for (std::uint32_t j = 0; j < entriesPerSector_; ++j) {
-      fat_[std::size_t{i} * entriesPerSector_ + j] = loadU32(buffer.data() + 4 * j);
-    }
+  for (const std::uint32_t location : fatSectors_) QX_TRY(claimSector(location));
+  {
+    std::vector<std::uint8_t> table(std::size_t{fatCount} * sectorSize_);
+    QX_TRY(readSectors(fatSectors_, table.data()));
+    decodeEntries(table.data(), fat_.size(), fat_.data());
   }
   // Table sectors must read as used, whatever their writer marked, so that
   // the allocator never hands them out.
@@ -123,22 +161,21 @@ Result SectorStore::load() {
     QX_TRY(walkChain(header_.firstMiniFatSector, miniFatSectors_));
     if (miniFatSectors_.size() < header_.miniFatSectorCount) return Result::corrupt;
     miniFat_.resize(miniFatSectors_.size() * entriesPerSector_);
-    for (std::size_t i = 0; i < miniFatSectors_.size(); ++i) {
-      QX_TRY(claimSector(miniFatSectors_[i]));
-      QX_TRY(readSector(miniFatSectors_[i], buffer.data()));
-      for (std::uint32_t j = 0; j < entriesPerSector_; ++j) {
-        miniFat_[i * entriesPerSector_ + j] = loadU32(buffer.data() + 4 * j);
-      }
-    }
+    for (const std::uint32_t location : miniFatSectors_) QX_TRY(claimSector(location));
+    std::vector<std::uint8_t> table(miniFatSectors_.size() * sectorSize_);
+    QX_TRY(readSectors(miniFatSectors_, table.data()));
+    decodeEntries(table.data(), miniFat_.size(), miniFat_.data());
   } else if (header_.miniFatSectorCount != 0) {
     return Result::corrupt;
   }
 
-  fresh_.assign(fat_.size(), false);
-  pinned_.assign(fat_.size(), false);
-  fatDirty_.assign(fatSectors_.size(), false);
-  difatDirty_.assign(difatSectors_.size(), false);
-  miniFatDirty_.assign(miniFatSectors_.size(), false);
+  fresh_.reset(fat_.size());
+  pinned_.reset(fat_.size());
+  countFree(fat_, freeInBlock_);
+  countFree(miniFat_, miniFreeInBlock_);
+  fatDirty_.reset(fatSectors_.size());
+  difatDirty_.reset(difatSectors_.size());
+  miniFatDirty_.reset(miniFatSectors_.size());
   miniStream_ = {};
   miniStreamSize_ = 0;
   freeCursor_ = 0;
@@ -155,17 +192,20 @@ void SectorStore::initEmpty(std::uint16_t majorVersion) {
   sectorSize_ = header_.sectorSize();
   entriesPerSector_ = sectorSize_ / 4;
   fat_.assign(entriesPerSector_, kFreeSector);
-  fresh_.assign(entriesPerSector_, false);
-  pinned_.assign(entriesPerSector_, false);
+  fresh_.reset(entriesPerSector_);
+  pinned_.reset(entriesPerSector_);
   fat_[0] = kFatSector;
-  fresh_[0] = true;
+  fresh_.mark(0);
   fatSectors_ = {0};
-  fatDirty_ = {true};
+  fatDirty_.reset(0);
+  fatDirty_.appendMarked();
   difatSectors_.clear();
-  difatDirty_.clear();
+  difatDirty_.reset(0);
   miniFat_.clear();
   miniFatSectors_.clear();
-  miniFatDirty_.clear();
+  miniFatDirty_.reset(0);
+  countFree(fat_, freeInBlock_);
+  countFree(miniFat_, miniFreeInBlock_);
   directory_.clear();
   miniStream_ = {};
   miniStreamSize_ = 0;
@@ -194,6 +234,57 @@ Result SectorStore::readDirectorySector(std::size_t index, std::uint8_t* out) {
   return readSector(directory_[index], out);
 }
 
+Result SectorStore::readDirectory(std::uint8_t* out) { return readSectors(directory_, out); }
+
+void SectorStore::saveTables(SectorTables& out) {
+  out.header = header_;
+  out.fat = std::move(fat_);
+  out.fatSectors = std::move(fatSectors_);
+  out.difatSectors = std::move(difatSectors_);
+  out.miniFat = std::move(miniFat_);
+  out.miniFatSectors = std::move(miniFatSectors_);
+  out.directory = std::move(directory_);
+  out.miniStream = std::move(miniStream_);
+  out.miniStreamSize = miniStreamSize_;
+  out.freeCursor = freeCursor_;
+  out.miniFreeCursor = miniFreeCursor_;
+  out.freeInBlock = std::move(freeInBlock_);
+  out.miniFreeInBlock = std::move(miniFreeInBlock_);
+  out.fresh = std::move(fresh_);
+  out.pinned = std::move(pinned_);
+}
+
+void SectorStore::adoptTables(SectorTables&& tables, std::uint64_t fileSize) {
+  header_ = tables.header;
+  sectorSize_ = header_.sectorSize();
+  entriesPerSector_ = sectorSize_ / 4;
+  fileSectors_ = sectorsOfFile(fileSize);
+  fat_ = std::move(tables.fat);
+  fatSectors_ = std::move(tables.fatSectors);
+  difatSectors_ = std::move(tables.difatSectors);
+  miniFat_ = std::move(tables.miniFat);
+  miniFatSectors_ = std::move(tables.miniFatSectors);
+  directory_ = std::move(tables.directory);
+  miniStream_ = std::move(tables.miniStream);
+  miniStreamSize_ = tables.miniStreamSize;
+  freeInBlock_ = std::move(tables.freeInBlock);
+  miniFreeInBlock_ = std::move(tables.miniFreeInBlock);
+  // The same marks as after a load: nothing fresh, pinned or dirty (a
+  // publish left none fresh or pinned).
+  fresh_ = std::move(tables.fresh);
+  pinned_ = std::move(tables.pinned);
+  fatDirty_.reset(fatSectors_.size());
+  difatDirty_.reset(difatSectors_.size());
+  miniFatDirty_.reset(miniFatSectors_.size());
+  claimed_ = {};
+  claimedMini_ = {};
+  // The cursors stay true: no allocatable sector lies below them.
+  freeCursor_ = tables.freeCursor;
+  miniFreeCursor_ = tables.miniFreeCursor;
+  lowestPinned_ = kFreeSector;
+  changed_ = false;
+}
+
 Result SectorStore::storeDirectorySector(std::size_t index, const std::uint8_t* bytes) {
   if (index > directory_.size()) return Result::invalidArgument;
   if (index == directory_.size()) {
@@ -201,7 +292,7 @@ Result SectorStore::storeDirectorySector(std::size_t index, const std::uint8_t* 
     QX_TRY(allocate(sector));
     if (!directory_.empty()) setFat(directory_.back(), sector);
     directory_.push_back(sector);
-  } else if (!fresh_[directory_[index]]) {
+  } else if (!fresh_.isMarked(directory_[index])) {
     QX_TRY(relocate(directory_, index, 0));
   }
   return writeSector(directory_[index], bytes, 0, sectorSize_);
@@ -209,26 +300,52 @@ Result SectorStore::storeDirectorySector(std::size_t index, const std::uint8_t* 
 
 // ---- allocation ----
 
+void SectorStore::countFree(const std::vector<std::uint32_t>& table, std::vector<std::uint32_t>& counts) const {
+  counts.assign(table.size() / entriesPerSector_, 0);
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    if (table[i] == kFreeSector) ++counts[i / entriesPerSector_];
+  }
+}
+
 void SectorStore::setFat(std::uint32_t sector, std::uint32_t value) {
+  if ((fat_[sector] == kFreeSector) != (value == kFreeSector)) {
+    if (value == kFreeSector) {
+      ++freeInBlock_[sector / entriesPerSector_];
+    } else {
+      --freeInBlock_[sector / entriesPerSector_];
+    }
+  }
   fat_[sector] = value;
-  fatDirty_[sector / entriesPerSector_] = true;
+  fatDirty_.mark(sector / entriesPerSector_);
   changed_ = true;
 }
 
 void SectorStore::setMiniFat(std::uint32_t sector, std::uint32_t value) {
+  if ((miniFat_[sector] == kFreeSector) != (value == kFreeSector)) {
+    if (value == kFreeSector) {
+      ++miniFreeInBlock_[sector / entriesPerSector_];
+    } else {
+      --miniFreeInBlock_[sector / entriesPerSector_];
+    }
+  }
   miniFat_[sector] = value;
-  miniFatDirty_[sector / entriesPerSector_] = true;
+  miniFatDirty_.mark(sector / entriesPerSector_);
   changed_ = true;
 }
 
 Result SectorStore::allocate(std::uint32_t& out) {
   for (;;) {
     for (std::size_t sector = freeCursor_; sector < fat_.size(); ++sector) {
-      if (fat_[sector] == kFreeSector && !pinned_[sector]) {
+      // A FAT sector's worth of entries without a free one is passed at once.
+      if (freeInBlock_[sector / entriesPerSector_] == 0) {
+        sector = (sector / entriesPerSector_ + 1) * entriesPerSector_ - 1;
+        continue;
+      }
+      if (fat_[sector] == kFreeSector && !pinned_.isMarked(sector)) {
         out = static_cast<std::uint32_t>(sector);
         freeCursor_ = out + 1;
         setFat(out, kEndOfChain);
-        fresh_[out] = true;
+        fresh_.mark(out);
         fileSectors_ = std::max<std::uint64_t>(fileSectors_, std::uint64_t{out} + 1);
         return Result::ok;
       }
@@ -246,12 +363,13 @@ Result SectorStore::growFat() {
   }
   const auto location = static_cast<std::uint32_t>(fat_.size());
   fat_.resize(fat_.size() + entriesPerSector_, kFreeSector);
-  fresh_.resize(fat_.size(), false);
-  pinned_.resize(fat_.size(), false);
+  freeInBlock_.push_back(entriesPerSector_);
+  fresh_.grow(fat_.size());
+  pinned_.grow(fat_.size());
   fatSectors_.push_back(location);
-  fatDirty_.push_back(true);
+  fatDirty_.appendMarked();
   setFat(location, kFatSector);
-  fresh_[location] = true;
+  fresh_.mark(location);
   std::uint32_t used = location;
   const std::size_t index = fatSectors_.size() - 1;
   if (index >= kHeaderDifatEntries) {
@@ -259,12 +377,12 @@ Result SectorStore::growFat() {
     if (difatIndex >= difatSectors_.size()) {
       used = location + 1;
       setFat(used, kDifatSector);
-      fresh_[used] = true;
+      fresh_.mark(used);
       difatSectors_.push_back(used);
-      difatDirty_.push_back(true);
-      if (difatSectors_.size() > 1) difatDirty_[difatSectors_.size() - 2] = true;
+      difatDirty_.appendMarked();
+      if (difatSectors_.size() > 1) difatDirty_.mark(difatSectors_.size() - 2);
     }
-    difatDirty_[difatIndex] = true;
+    difatDirty_.mark(difatIndex);
   }
   fileSectors_ = std::max<std::uint64_t>(fileSectors_, std::uint64_t{used} + 1);
   return Result::ok;
@@ -272,11 +390,11 @@ Result SectorStore::growFat() {
 
 void SectorStore::freeSector(std::uint32_t sector) {
   setFat(sector, kFreeSector);
-  if (fresh_[sector]) {
-    fresh_[sector] = false;
+  if (fresh_.isMarked(sector)) {
+    fresh_.unmark(sector);
     freeCursor_ = std::min(freeCursor_, sector);
   } else {
-    pinned_[sector] = true;  // the committed state still uses it
+    pinned_.mark(sector);  // the committed state still uses it
     lowestPinned_ = std::min(lowestPinned_, sector);
   }
 }
@@ -296,6 +414,10 @@ Result SectorStore::relocate(std::vector<std::uint32_t>& sectors, std::size_t in
 Result SectorStore::allocateMini(std::uint32_t& out) {
   for (;;) {
     for (std::size_t sector = miniFreeCursor_; sector < miniFat_.size(); ++sector) {
+      if (miniFreeInBlock_[sector / entriesPerSector_] == 0) {
+        sector = (sector / entriesPerSector_ + 1) * entriesPerSector_ - 1;
+        continue;
+      }
       if (miniFat_[sector] != kFreeSector) continue;
       out = static_cast<std::uint32_t>(sector);
       miniFreeCursor_ = out + 1;
@@ -310,7 +432,8 @@ Result SectorStore::allocateMini(std::uint32_t& out) {
     miniFreeCursor_ = static_cast<std::uint32_t>(miniFat_.size());
     if (miniFat_.size() + entriesPerSector_ > std::uint64_t{kMaxRegularSector}) return Result::tooLarge;
     miniFat_.resize(miniFat_.size() + entriesPerSector_, kFreeSector);
-    miniFatDirty_.push_back(true);
+    miniFreeInBlock_.push_back(entriesPerSector_);
+    miniFatDirty_.appendMarked();
   }
 }
 
@@ -325,15 +448,12 @@ Result SectorStore::storeMiniFat() {
     miniFatSectors_.push_back(sector);
   }
   std::vector<std::uint8_t> buffer(sectorSize_);
-  for (std::size_t i = 0; i < miniFatSectors_.size(); ++i) {
-    if (!miniFatDirty_[i]) continue;
-    if (!fresh_[miniFatSectors_[i]]) QX_TRY(relocate(miniFatSectors_, i, 0));
-    for (std::uint32_t j = 0; j < entriesPerSector_; ++j) {
-      storeU32(buffer.data() + 4 * j, miniFat_[i * entriesPerSector_ + j]);
-    }
+  for (const std::size_t i : miniFatDirty_.markedInOrder()) {
+    if (!fresh_.isMarked(miniFatSectors_[i])) QX_TRY(relocate(miniFatSectors_, i, 0));
+    encodeEntries(miniFat_.data() + i * entriesPerSector_, entriesPerSector_, buffer.data());
     QX_TRY(writeSector(miniFatSectors_[i], buffer.data(), 0, sectorSize_));
-    miniFatDirty_[i] = false;
   }
+  miniFatDirty_.clear();
   return Result::ok;
 }
 
@@ -343,18 +463,16 @@ Result SectorStore::storeMiniFat() {
 Result SectorStore::relocateTables() {
   for (bool moved = true; moved;) {
     moved = false;
-    for (std::size_t i = 0; i < fatSectors_.size(); ++i) {
-      if (!fatDirty_[i] || fresh_[fatSectors_[i]]) continue;
+    for (const std::size_t i : fatDirty_.markedInOrder()) {
+      if (fresh_.isMarked(fatSectors_[i])) continue;
       QX_TRY(relocate(fatSectors_, i, kFatSector));
-      if (i >= kHeaderDifatEntries) {
-        difatDirty_[(i - kHeaderDifatEntries) / (entriesPerSector_ - 1)] = true;
-      }
+      if (i >= kHeaderDifatEntries) difatDirty_.mark((i - kHeaderDifatEntries) / (entriesPerSector_ - 1));
       moved = true;
     }
-    for (std::size_t k = 0; k < difatSectors_.size(); ++k) {
-      if (!difatDirty_[k] || fresh_[difatSectors_[k]]) continue;
+    for (const std::size_t k : difatDirty_.markedInOrder()) {
+      if (fresh_.isMarked(difatSectors_[k])) continue;
       QX_TRY(relocate(difatSectors_, k, kDifatSector));
-      if (k > 0) difatDirty_[k - 1] = true;  // its link to this one changed
+      if (k > 0) difatDirty_.mark(k - 1);  // its link to this one changed
       moved = true;
     }
   }
@@ -363,16 +481,12 @@ Result SectorStore::relocateTables() {
 
 Result SectorStore::writeTables() {
   std::vector<std::uint8_t> buffer(sectorSize_);
-  for (std::size_t i = 0; i < fatSectors_.size(); ++i) {
-    if (!fatDirty_[i]) continue;
-    for (std::uint32_t j = 0; j < entriesPerSector_; ++j) {
-      storeU32(buffer.data() + 4 * j, fat_[i * entriesPerSector_ + j]);
-    }
+  for (const std::size_t i : fatDirty_.markedInOrder()) {
+    encodeEntries(fat_.data() + i * entriesPerSector_, entriesPerSector_, buffer.data());
     QX_TRY(writeSector(fatSectors_[i], buffer.data(), 0, sectorSize_));
   }
   const std::size_t perDifat = entriesPerSector_ - 1;
-  for (std::size_t k = 0; k < difatSectors_.size(); ++k) {
-    if (!difatDirty_[k]) continue;
+  for (const std::size_t k : difatDirty_.markedInOrder()) {
     for (std::size_t j = 0; j < perDifat; ++j) {
       const std::size_t index = kHeaderDifatEntries + k * perDifat + j;
       storeU32(buffer.data() + 4 * j, index < fatSectors_.size() ? fatSectors_[index] : kFreeSector);
@@ -414,10 +528,10 @@ Result SectorStore::publish() {
   QX_TRY(resultFromIo(file_.writeAt(0, raw, sizeof raw)));
   QX_TRY(resultFromIo(file_.sync()));
 
-  std::fill(fresh_.begin(), fresh_.end(), false);
-  std::fill(pinned_.begin(), pinned_.end(), false);
-  std::fill(fatDirty_.begin(), fatDirty_.end(), false);
-  std::fill(difatDirty_.begin(), difatDirty_.end(), false);
+  fresh_.clear();
+  pinned_.clear();
+  fatDirty_.clear();
+  difatDirty_.clear();
   // Pinned sectors are free from now on; the mini cursor needs no reset
   // (mini sectors are never pinned), so a commit does not rescan the tables.
   freeCursor_ = std::min(freeCursor_, lowestPinned_);

@@ -31,6 +31,7 @@
 #include "Platform/compound/block_file.h"
 #include "Platform/compound/header.h"
 #include "Platform/compound/result.h"
+#include "Platform/compound/sector_marks.h"
 
 namespace quorix::compound {
 
@@ -39,6 +40,27 @@ namespace quorix::compound {
 struct Chain {
   std::vector<std::uint32_t> sectors;
   bool mini = false;
+};
+
+// The parsed tables of a file, as they match its state on disk right after
+// a load or a publish. They are put aside when the file closes and adopted
+// by the next open of the same, unchanged file (parsed_cache.h).
+struct SectorTables {
+  Header header;
+  std::vector<std::uint32_t> fat;
+  std::vector<std::uint32_t> fatSectors;
+  std::vector<std::uint32_t> difatSectors;
+  std::vector<std::uint32_t> miniFat;
+  std::vector<std::uint32_t> miniFatSectors;
+  std::vector<std::uint32_t> directory;
+  Chain miniStream;
+  std::uint64_t miniStreamSize = 0;
+  std::uint32_t freeCursor = 0;
+  std::uint32_t miniFreeCursor = 0;
+  std::vector<std::uint32_t> freeInBlock;
+  std::vector<std::uint32_t> miniFreeInBlock;
+  SectorMarks fresh;   // none marked
+  SectorMarks pinned;  // none marked
 };
 
 class SectorStore {
@@ -52,6 +74,12 @@ class SectorStore {
   // Empty tables of a new document (version 3 or 4); nothing is written
   // until publish.
   void initEmpty(std::uint16_t majorVersion);
+  // Moves the tables out; only while nothing is pending (hasChanges false).
+  // The store holds nothing usable afterwards.
+  void saveTables(SectorTables& out);
+  // Takes tables that a load or publish of the same file, unchanged since,
+  // left; as if load had read them. fileSize is the file's present size.
+  void adoptTables(SectorTables&& tables, std::uint64_t fileSize);
 
   std::uint32_t sectorSize() const { return sectorSize_; }
   std::uint16_t majorVersion() const { return header_.majorVersion; }
@@ -89,6 +117,9 @@ class SectorStore {
   // Directory sectors, kept in memory by the layer above.
   std::size_t directorySectorCount() const { return directory_.size(); }
   Result readDirectorySector(std::size_t index, std::uint8_t* out);
+  // Reads every directory sector, in order, into out (count x sector size
+  // bytes), with one read per run of consecutive sectors.
+  Result readDirectory(std::uint8_t* out);
   // Stores sector `index` of the directory (index == count appends one).
   Result storeDirectorySector(std::size_t index, const std::uint8_t* bytes);
 
@@ -98,6 +129,11 @@ class SectorStore {
 
  private:
   Result readSector(std::uint32_t sector, std::uint8_t* out);
+  // Reads the listed sectors (each checked against the file) into out, one
+  // read per run of consecutive sector numbers.
+  Result readSectors(const std::vector<std::uint32_t>& sectors, std::uint8_t* out);
+  // The sector count of a file of this size, as load counts it.
+  std::uint64_t sectorsOfFile(std::uint64_t fileSize) const;
   Result writeSector(std::uint32_t sector, const std::uint8_t* bytes, std::size_t offset,
                      std::size_t size);
   std::uint64_t sectorOffset(std::uint32_t sector) const {
@@ -112,6 +148,7 @@ class SectorStore {
   Result growFat();
   void freeSector(std::uint32_t sector);
   void setFat(std::uint32_t sector, std::uint32_t value);
+  void countFree(const std::vector<std::uint32_t>& table, std::vector<std::uint32_t>& counts) const;
   // Moves chain position `index` to a fresh sector, keeping the links.
   Result relocate(std::vector<std::uint32_t>& sectors, std::size_t index, std::uint32_t mark);
   Result allocateMini(std::uint32_t& out);
@@ -149,11 +186,15 @@ class SectorStore {
   Chain miniStream_;
   std::uint64_t miniStreamSize_ = 0;
 
-  std::vector<bool> fresh_;
-  std::vector<bool> pinned_;
-  std::vector<bool> fatDirty_;
-  std::vector<bool> difatDirty_;
-  std::vector<bool> miniFatDirty_;
+  SectorMarks fresh_;
+  SectorMarks pinned_;
+  // Free entries of each FAT (mini FAT) sector's worth of the table, so the
+  // allocators pass full stretches at once.
+  std::vector<std::uint32_t> freeInBlock_;
+  std::vector<std::uint32_t> miniFreeInBlock_;
+  SectorMarks fatDirty_;
+  SectorMarks difatDirty_;
+  SectorMarks miniFatDirty_;
   std::vector<bool> claimed_;      // at load: sectors already in a chain
   std::vector<bool> claimedMini_;
   std::uint32_t freeCursor_ = 0;  // no allocatable sector below it

@@ -154,6 +154,20 @@ Result Storage::enumerate(std::vector<ElementInfo>& out) const {
   return Result::ok;
 }
 
+Result Storage::findNameBefore(std::u16string_view bound, bool inclusive, std::u16string& out) const {
+  out.clear();
+  if (element_ == nullptr) return Result::invalidArgument;
+  std::lock_guard lock(document_->mutex);
+  if (const Result usable = checkUsable(element_.get()); usable != Result::ok) return usable;
+  EntryId found = 0;
+  if (const Result result = document_->directory().findBefore(element_->id, bound, inclusive, found);
+      result != Result::ok) {
+    return result;
+  }
+  out = document_->directory().entry(found).name;
+  return Result::ok;
+}
+
 Result Storage::stat(ElementInfo& out) const {
   if (element_ == nullptr) return Result::invalidArgument;
   std::lock_guard lock(document_->mutex);

@@ -46,6 +46,12 @@ class Storage {
   Result renameElement(std::u16string_view oldName, std::u16string_view newName);
   // The elements in the tree's order (name length, then upper-cased units).
   Result enumerate(std::vector<ElementInfo>& out) const;
+  // The name of the last element in that order that sorts before `bound`
+  // (or equals it, when inclusive); notFound when there is none. `bound`
+  // need not be a valid name: 32 units of 0xFFFF come after every name.
+  // It costs one walk down the tree, so a caller can look for a particular
+  // name range without listing the whole storage.
+  Result findNameBefore(std::u16string_view bound, bool inclusive, std::u16string& out) const;
   Result stat(ElementInfo& out) const;
   Result setClass(const ClassId& clsid);
   // Copies every element of this storage into `destination` (which may be

@@ -99,9 +99,10 @@ class SheetWriter {
     lxw_format* format = nullptr;
     if (lxw_error e = formatFor(cell.style, format); e != LXW_NO_ERROR) return e;
     if (const auto* text = std::get_if<std::string>(&cell.value)) {
-      // An empty text is written as a blank cell, as the program would keep it.
-      const std::string fitted = fitCellText(*text);
-      return worksheet_write_string(out_, rowOf(r), columnOf(c), fitted.c_str(), format);
+      // An empty text is written as a blank cell, as the program would keep
+      // it. The file form holds no NUL, so the C string carries it whole.
+      const std::string inFile = cellTextInFile(fitCellText(*text));
+      return worksheet_write_string(out_, rowOf(r), columnOf(c), inFile.c_str(), format);
     }
     if (const auto* number = std::get_if<double>(&cell.value)) {
       if (std::isfinite(*number)) return worksheet_write_number(out_, rowOf(r), columnOf(c), *number, format);

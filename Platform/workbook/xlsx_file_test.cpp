@@ -11,7 +11,9 @@
 #include "Platform/file_io.h"
 #include "Platform/process.h"
 #include "Platform/testing/temp_folder.h"
+#include "Platform/workbook/cell_text.h"
 #include "Platform/workbook/testing/workbook_readback.h"
+#include "Platform/workbook/testing/xlsx_texts.h"
 #include "Platform/workbook/workbook_application.h"
 
 namespace quorix::platform::workbook {
@@ -103,6 +105,40 @@ TEST_F(XlsxFileTest, ValuesAndLooksReadBackAsWritten) {
     EXPECT_EQ(c.horizontal, e.horizontal);
     EXPECT_EQ(c.vertical, e.vertical);
     EXPECT_EQ(c.value, e.value);
+  }
+}
+
+// Any text a cell can hold reads back exactly as fitted, in openpyxl and
+// in expat: characters XML cannot carry, NULs, literal escapes, and long
+// texts full of them, which are cut so that the file form fits the cell.
+TEST_F(XlsxFileTest, TextsOfEveryKindReadBackAsFitted) {
+  std::string allControls;
+  for (char c = 1; c < 0x20; ++c) allControls += c;
+  const std::string texts[] = {
+      "Title \xEF\xBF\xBE of a PC",          // U+FFFE
+      "PC\xEF\xBF\xBF",                      // U+FFFF
+      std::string("before\0after", 12),  // a NUL inside
+      "_x0041_ and _x005F_ and _X0042_",
+      "_x0041\x01",
+      allControls,
+      "line\r\nend\r",
+      " \xC2\xA0 blanks at both ends \t",
+      std::string(kMaxCellCharacters, '\x02'),
+      std::string(kMaxCellCharacters + 10, 'y'),
+  };
+  Range anchor = rangeOf("A1", "A1");
+  for (std::uint32_t i = 0; i < std::size(texts); ++i) ASSERT_TRUE(anchor.setItem(i + 1, 1, texts[i]).ok());
+  const ReadBook read = saveAndRead();
+  ASSERT_EQ(read.sheets.size(), 1u);
+  const quorix::testing::XlsxTexts inProcess = quorix::testing::readXlsxTexts(folder_ / "book.xlsx");
+  EXPECT_EQ(inProcess.problem, "");
+  for (std::uint32_t i = 0; i < std::size(texts); ++i) {
+    SCOPED_TRACE(i);
+    const std::string cell = "A" + std::to_string(i + 1);
+    const std::string fitted = fitCellText(texts[i]);
+    EXPECT_FALSE(fitted.empty());
+    EXPECT_EQ(read.sheets[0].value(cell), fitted);
+    EXPECT_EQ(inProcess.cells.count(cell) == 1 ? inProcess.cells.at(cell) : "(none)", fitted);
   }
 }
 

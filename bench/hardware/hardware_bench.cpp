@@ -1,7 +1,8 @@
 // How long the local inventory takes on this machine: each collector over
 // the real system, the whole snapshot without the processor clock
-// measurement (whose 1.1 s are sleeps), the whole snapshot with it, and the
-// serialisation and parsing of the buffer.
+// measurement (whose 1.1 s are sleeps, taken once per run), the whole
+// snapshot as a poll gets it through the exports, and the serialisation and
+// parsing of the buffer.
 #include <benchmark/benchmark.h>
 
 #include "Common/inventory_buffer.h"
@@ -169,9 +170,14 @@ void BM_ReadInventoryBuffer(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadInventoryBuffer)->Unit(benchmark::kMicrosecond);
 
-// The client's whole poll answer through the exports, clock measurement
-// included.
+// The client's whole poll answer through the exports, as every poll after
+// the first one of a run gives it: the run's one clock measurement (about
+// 1.1 s) is taken before the timing starts.
 void BM_SnapshotThroughExports(benchmark::State& state) {
+  {
+    InventorySnapshot first;
+    first.Collect();
+  }
   for (auto _ : state) {
     InventorySnapshot snapshot;
     snapshot.Collect();
@@ -179,7 +185,7 @@ void BM_SnapshotThroughExports(benchmark::State& state) {
     benchmark::DoNotOptimize(snapshot.buffer());
   }
 }
-BENCHMARK(BM_SnapshotThroughExports)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_SnapshotThroughExports)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -9,10 +9,10 @@
 #include <ctime>
 
 #include "Client/Quorix/app/about_dlg.h"
-#include "Client/Quorix/app/command_ids.h"
+#include "Client/Quorix/vocabulary/command_ids.h"
 #include "Client/Quorix/app/frame_chronivo.h"
-#include "Client/Quorix/app/frame_events.h"
-#include "Client/Quorix/app/private_messages.h"
+#include "Client/Quorix/widgets/frame_events.h"
+#include "Client/Quorix/vocabulary/private_messages.h"
 #include "Client/Quorix/app/main_frame.h"
 #include "Client/Quorix/app/splash_window.h"
 #include "Client/Quorix/history/newspaper_picture.h"

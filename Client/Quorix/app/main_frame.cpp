@@ -2,93 +2,40 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QCoreApplication>
-#include <QCursor>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QScreen>
-#include <QSocketNotifier>
 #include <QStatusBar>
 #include <QThread>
 #include <QTimer>
 #include <QTimerEvent>
 #include <QToolBar>
 
-#include "Client/Quorix/settings/client_log.h"
-#include "Client/Quorix/settings/client_profile.h"
-#include "Client/Quorix/settings/client_settings.h"
-#include "Client/Quorix/app/command_ids.h"
-#include "Client/Quorix/app/frame_events.h"
-#include "Client/Quorix/app/frame_timers.h"
-#include "Client/Quorix/settings/message_boxes.h"
 #include "Client/Quorix/app/about_dlg.h"
 #include "Client/Quorix/app/frame_chronivo.h"
-#include "Client/Quorix/app/tray_menu.h"
 #include "Client/Quorix/companions/companions.h"
-#include "Client/Quorix/preferences/preferences_sheet.h"
-#include "Client/Quorix/remoteinstall/remote_execute_dlg.h"
-#include "Client/Quorix/notesbrowser/browser_frame_wnd.h"
-#include "Client/Quorix/inventory/admin_login.h"
-#include "Client/Quorix/inventory/keyed_record_file.h"
-#include "Client/Quorix/inventory/views/left_view.h"
-#include "Client/Quorix/inventory/views/licence_view.h"
-#include "Client/Quorix/inventory/views/login_dlg.h"
 #include "Client/Quorix/inventory/views/query_sheet.h"
-#include "Client/Quorix/inventory/views/quorix_view.h"
 #include "Client/Quorix/inventory/views/system_info_dlg.h"
+#include "Client/Quorix/notesbrowser/browser_frame_wnd.h"
+#include "Client/Quorix/settings/client_log.h"
+#include "Client/Quorix/settings/client_profile.h"
+#include "Client/Quorix/settings/message_boxes.h"
+#include "Client/Quorix/vocabulary/command_ids.h"
+#include "Client/Quorix/vocabulary/frame_timers.h"
 #include "Client/Quorix/widgets/about_box_dlg.h"
 #include "Client/Quorix/widgets/bitmaps.h"
 #include "Client/Quorix/widgets/busy_dlg.h"
-#include "Client/Quorix/widgets/colorref.h"
-#include "Client/Quorix/widgets/window_message.h"
-#include "Client/Quorix/worldclock/world_clock_tip.h"
-#include "Platform/clock.h"
+#include "Client/Quorix/widgets/frame_events.h"
 #include "Common/wire_codes.h"
-#include "Platform/file_io.h"
-#include "Platform/host_names.h"
 #include "Platform/keyboard_locks.h"
 
 namespace quorix::client {
-namespace {
-
-// UM_REMINDER_DUE with the heap copy it carries; the copy goes to its
-// handler, or is freed with the event.
-class ReminderDueEvent : public PrivateMessageEvent {
- public:
-  explicit ReminderDueEvent(std::unique_ptr<reminders::ReminderRecord> copy)
-      : PrivateMessageEvent(PrivateMessage::UM_REMINDER_DUE, copy ? 1 : 0, 0), copy_(std::move(copy)) {}
-  std::unique_ptr<reminders::ReminderRecord> take() { return std::move(copy_); }
-
- private:
-  std::unique_ptr<reminders::ReminderRecord> copy_;
-};
-
-}  // namespace
-
-PostOfficeServices CMainFrame::postOfficeServices() {
-  PostOfficeServices services;
-  services.store = &notesStore_;
-  services.windows = &noteWindows_;
-  services.browser = &notesBrowser_;
-  // A received note reaches the frame's thread as UM_SHOW_NOTE: the note id
-  // in wParam, kind 1 in lParam, the folder's name as the payload.
-  services.postShowNote = [this](const std::string& folder, std::uint32_t noteId) {
-    QCoreApplication::postEvent(this, new PrivateMessageEvent(PrivateMessage::UM_SHOW_NOTE, noteId, 1,
-                                                              std::vector<std::uint8_t>(folder.begin(), folder.end())));
-  };
-  services.serverAddress = [this] { return link_ != nullptr ? link_->serverAddress() : 0u; };
-  services.computerName = [this] {
-    if (computerName_) return computerName_();
-    std::string name;
-    return platform::localHostName(name).ok() ? name : std::string();
-  };
-  return services;
-}
 
 CMainFrame::CMainFrame(QWidget* parent, std::function<ServerTarget()> target)
     : QMainWindow(parent),
@@ -172,76 +119,12 @@ void CMainFrame::setServerTcpPort(std::uint16_t port) {
 
 void CMainFrame::startChronivo() { chronivo_->Start(); }
 
-void CMainFrame::ShowWorldClockTip(bool keepSize) {
-  if (!tip_) return;
-  const QPoint cursor = QCursor::pos();
-  const QRect rect(cursor.x() - 1, cursor.y() - 1, 2, 2);
-  tip_->freeMode = true;
-  tip_->Activate(false);
-  QRect size;
-  const bool hadTool = tip_->GetToolCount() > 0 && tip_->GetToolSize(0, size);
-  if (tip_->GetToolCount() > 0) tip_->DelTool(this, 0);
-  bool timeSync = true, showInfo = true, show24Hour = false, showHolidays = true;
-  GetTimeSyncSettings(&timeSync, &showInfo, &show24Hour, &showHolidays);
-  widgets::TipContent content;
-  if (BuildWorldClockText(content, platform::RealClock().now(), ChosenCityRows(applicationProfile()),
-                          {show24Hour, showHolidays}) == 0) {
-    return;
-  }
-  tip_->SetBorderColor(0xC08000);
-  tip_->SetTipBkColor(0xFFF4DD);
-  tip_->SetBorderWidth(2);
-  tip_->SetMaxTipWidth(600);
-  tip_->AddTool(this, content, rect, 0);
-  if (hadTool && keepSize) {
-    tip_->SetToolSize(0, size);
-  } else {
-    tip_->RecalcToolSize(0);
-  }
-  tip_->Activate(true);
-}
-
-void CMainFrame::rebuildWorldClockTip(bool keepSize) {
-  if (!tip_) return;
-  tip_->Hide();
-  ShowWorldClockTip(keepSize);
-  tip_->Hide();
-}
-
 CMainFrame::~CMainFrame() {
+  // Shown when the program ends: its place is kept as when it is hidden.
+  if (isVisible()) keepNetworkPlacement();
   chronivo_.reset();  // waits for a running fetch, whose post then goes nowhere
   if (views::adminHost() == this) views::setAdminHost(nullptr);
   reminderScheduler_.OnFrameDestroyed();
-}
-
-void CMainFrame::watchClockChanges() {
-  // Without the watch the reminders are still rebuilt every minute.
-  if (!clockWatch_.open()) return;
-  clockNotifier_ = new QSocketNotifier(clockWatch_.descriptor(), QSocketNotifier::Read, this);
-  connect(clockNotifier_, &QSocketNotifier::activated, this, [this] {
-    if (clockWatch_.takeChange()) OnTimeChange();
-  });
-}
-
-void CMainFrame::OnTimeChange() { reminderScheduler_.OnTimeChange(); }
-
-void CMainFrame::ShowReminderMessage(const std::string& text) {
-  BoxRequest box;
-  box.kind = "reminders";
-  box.text = text;
-  showMessage(box);
-}
-
-void CMainFrame::PostReminderDue(int, std::unique_ptr<reminders::ReminderRecord> copy) {
-  QCoreApplication::postEvent(this, new ReminderDueEvent(std::move(copy)));
-}
-
-void CMainFrame::OnReminderDue(std::unique_ptr<reminders::ReminderRecord> copy) {
-  if (!copy) return;
-  const reminders::ReminderRecord counted = *copy;
-  remindersWindows_.ShowAlarm(std::move(copy));
-  reminderScheduler_.CountDue(counted);
-  remindersWindows_.RefreshRemindersWindow();
 }
 
 void CMainFrame::buildMenusAndBars() {
@@ -401,112 +284,14 @@ void CMainFrame::registerCommands() {
 
 void CMainFrame::runCommand(int id) {
   // The active view sees a command first (the licence view's View All is
-  // also the Licence command).
+  // also the Licence command), unless its window is minimised: a command
+  // then reaches the frame, which brings the window back.
   if (views::DocumentFrame* frame = activeFrame(); frame != nullptr && frame->GetActiveView() != nullptr) {
-    if (frame->GetActiveView()->OnCommand(id)) return;
+    const QMdiSubWindow* window = mdi_->currentSubWindow();
+    const bool minimised = window != nullptr && window->isMinimized();
+    if (!minimised && frame->GetActiveView()->OnCommand(id)) return;
   }
   if (auto it = commands_.find(id); it != commands_.end()) it->second();
-}
-
-void CMainFrame::queriesChanged() {
-  QCoreApplication::postEvent(this, new PrivateMessageEvent(PrivateMessage::UM_QUERIES_CHANGED));
-}
-
-QMdiSubWindow* CMainFrame::addDocumentFrame(views::DocumentFrame* frame) {
-  // The child frames have no system menu and take no title from the document.
-  QMdiSubWindow* window = mdi_->addSubWindow(frame, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                                        Qt::WindowMinMaxButtonsHint);
-  window->setAttribute(Qt::WA_DeleteOnClose, false);
-  frame->InitialUpdateFrame();
-  window->showMaximized();
-  mdi_->setActiveSubWindow(window);
-  return window;
-}
-
-void CMainFrame::OpenNetworkDocument() {
-  if (networkDocument_) return;
-  networkDocument_ = std::make_unique<views::CQuorixDoc>();
-  addDocumentFrame(new views::CChildFrame(*networkDocument_));
-}
-
-views::DocumentFrame* CMainFrame::activeFrame() const {
-  QMdiSubWindow* window = mdi_->currentSubWindow();
-  if (window == nullptr) window = mdi_->activeSubWindow();
-  return window != nullptr ? qobject_cast<views::DocumentFrame*>(window->widget()) : nullptr;
-}
-
-views::CQuorixDoc* CMainFrame::activeDocument() const {
-  views::DocumentFrame* frame = activeFrame();
-  return frame != nullptr && frame->GetActiveView() != nullptr ? frame->GetActiveView()->GetDocument() : nullptr;
-}
-
-void CMainFrame::UpdateActiveDocument(int hint) {
-  if (views::CQuorixDoc* document = activeDocument()) document->UpdateAllViews(nullptr, hint);
-}
-
-void CMainFrame::ShowDocumentView(int which) {
-  views::CQuorixDoc* document = activeDocument();
-  if (document == nullptr) return;
-  for (views::DocumentView* view : document->views()) {
-    auto* widget = dynamic_cast<QWidget*>(view);
-    const bool wanted = which == 1 ? dynamic_cast<views::CLicenceView*>(view) != nullptr
-                                   : dynamic_cast<views::CLeftView*>(view) != nullptr ||
-                                         dynamic_cast<views::CQuorixView*>(view) != nullptr;
-    if (!wanted || widget == nullptr) continue;
-    for (QMdiSubWindow* window : mdi_->subWindowList()) {
-      if (window->widget() != nullptr && window->widget()->isAncestorOf(widget)) {
-        mdi_->setActiveSubWindow(window);
-        return;
-      }
-    }
-  }
-  if (which == 1) {
-    addDocumentFrame(new views::CLicenceFrm(*document, nullptr, serverTarget_));
-  } else {
-    addDocumentFrame(new views::CChildFrame(*document));
-  }
-}
-
-bool CMainFrame::OnUpdateExport() const {
-  views::DocumentFrame* frame = activeFrame();
-  views::DocumentView* view = frame != nullptr ? frame->GetActiveView() : nullptr;
-  if (view == nullptr) return exportAction_ == nullptr || exportAction_->isEnabled();
-  if (dynamic_cast<views::CQuorixView*>(view) != nullptr) return false;
-  if (const auto* tree = dynamic_cast<views::CLeftView*>(view)) return tree->IsExportableSelection();
-  return true;
-}
-
-void CMainFrame::onRefresh() {
-  // To the active child frame, which hands it to its active view; the frame
-  // itself takes it when there is none.
-  if (views::DocumentFrame* frame = activeFrame(); frame != nullptr && frame->OnRefreshView()) return;
-  QCoreApplication::postEvent(this, new PrivateMessageEvent(PrivateMessage::UM_REFRESH_VIEW));
-}
-
-void CMainFrame::onExport() {
-  if (!OnUpdateExport()) return;
-  if (views::DocumentFrame* frame = activeFrame()) frame->OnExportView();
-}
-
-void CMainFrame::onClearQuery() {
-  RestoreWorkingDirectory();
-  (void)platform::removeFile(WorkingFilePath(kQueryDataFileName));
-  UpdateActiveDocument(views::kHintPcListFetched);
-}
-
-void CMainFrame::onLicence() {
-  if (AdminPasswordHash().empty()) {
-    views::CLoginDlg login(this);
-    if (login.exec() != QDialog::Accepted) return;
-    std::string hash = login.m_password;
-    CAdminLogin admin(serverTarget_);
-    if (CAdminLogin::HashPassword(hash) != 1 || admin.Login(AdminUserName(), hash) != 1) {
-      SetAdminPasswordHash("");
-      return;
-    }
-    SetAdminPasswordHash(hash);
-  }
-  ShowDocumentView(1);
 }
 
 void CMainFrame::postCommand(int id) { QCoreApplication::postEvent(this, new CommandEvent(id)); }
@@ -553,155 +338,6 @@ void CMainFrame::killTimer(int id) {
   QCoreApplication::postEvent(this, new FrameTimerEvent(id, 0));
 }
 
-void CMainFrame::showTrayState(int iconId, const std::string& tooltip) {
-  if (QThread::currentThread() == thread()) return applyTrayState(iconId, tooltip);
-  QCoreApplication::postEvent(this, new TrayStateEvent(iconId, tooltip));
-}
-
-void CMainFrame::deliveryReport(std::vector<std::uint8_t> payload) {
-  const auto length = static_cast<std::intptr_t>(payload.size());
-  QCoreApplication::postEvent(this, new PrivateMessageEvent(PrivateMessage::UM_DELIVERY_REPORT, 0, length,
-                                                            std::move(payload)));
-}
-
-void CMainFrame::remoteInstall(std::vector<std::uint8_t> payload) {
-  const auto length = static_cast<std::intptr_t>(payload.size());
-  QCoreApplication::postEvent(this, new PrivateMessageEvent(PrivateMessage::UM_REMOTE_INSTALL, 0, length,
-                                                            std::move(payload)));
-}
-
-void CMainFrame::backupRequested() {
-  // A request from the network never opens a box: a failure is logged.
-  int error = 0;
-  if (!StartBackupProgram(kBackupByServer, &error)) LogError("Unable to execute backup.", error);
-}
-
-void CMainFrame::onBackup() {
-  if (!StartBackupProgram(kBackupByUser)) {
-    showMessage("Unable to execute backup.", MessageBoxButtons::Ok, MessageBoxIcon::Information);
-  }
-}
-
-void CMainFrame::onRemoteInstall() {
-  CRemoteExecuteDlg dialog(this);
-  if (dialog.exec() != QDialog::Accepted) return;
-  const RemoteExecuteOrder& order = dialog.order();
-  if (remoteInstaller_->SendRequest(order.filesToCopy, order.filesToExecute, order.name, order.pcNames) == 0) {
-    showMessage("Unable to do remote install.", MessageBoxButtons::Ok, MessageBoxIcon::Information);
-  }
-}
-
-void CMainFrame::onSettings() {
-  runUnderFlag(preferencesOpen_, [this] {
-    CPreferencesSheet sheet(this);
-    // The next showing of the world clock uses the new cities and formats.
-    sheet.timeSync()->afterSave = [this] { rebuildWorldClockTip(false); };
-    CSettingOptions* options = sheet.options();
-    options->sampleExists = [this] { return !noClutterSample_.isNull(); };
-    options->openSample = [this, options](QWidget*, const NoClutterRect& at) {
-      auto* sample = new notewindows::CNoteWnd(&noteManager_);
-      NoteRecord record = sample->record;
-      record.subject = "For No Clutter";
-      sample->SetRecord(record);
-      const bool stored = at.left != 0 || at.top != 0 || at.right != 0 || at.bottom != 0;
-      if (!(stored ? sample->Create(at.left, at.top, at.right - at.left, at.bottom - at.top)
-                   : sample->Create(0, 0, 200, 200))) {
-        delete sample;
-        return false;
-      }
-      sample->setAttribute(Qt::WA_DeleteOnClose);
-      // The sheet may be gone when the sample closes.
-      sample->SetNoClutterSample([this, page = QPointer<CSettingOptions>(options)](const NoteRect& r) {
-        if (page) page->SetNoClutterRect(r.left, r.top, r.right, r.bottom);
-        if (noClutterSample_) noClutterSample_->deleteLater();
-      });
-      noClutterSample_ = sample;
-      sample->show();
-      return true;
-    };
-    options->takeSample = [this](NoClutterRect& out) {
-      if (noClutterSample_.isNull() || !noClutterSample_->isVisible()) return false;
-      const NoteRect r = noClutterSample_->windowRect();
-      out = {r.left, r.top, r.right, r.bottom};
-      noClutterSample_->deleteLater();
-      noClutterSample_ = nullptr;
-      return true;
-    };
-    sheet.exec();
-  });
-}
-
-void CMainFrame::applyTrayState(int icon, const std::string& tooltip) {
-  shownIcon_ = icon;
-  shownTooltip_ = tooltip;
-  if (tray_ != nullptr) {
-    tray_->setIcon(widgets::trayIcon(icon));
-    tray_->setToolTip(QString::fromStdString(tooltip));
-  }
-}
-
-void CMainFrame::addTrayIcon() {
-  if (tray_ == nullptr) {
-    tray_ = new QSystemTrayIcon(this);
-    connect(tray_, &QSystemTrayIcon::activated, this, &CMainFrame::onTrayActivated);
-  }
-  applyTrayState(kIconDetecting, kDetectingTip);
-  tray_->show();
-}
-
-void CMainFrame::removeTrayIcon() {
-  if (tray_ != nullptr) tray_->hide();
-}
-
-void CMainFrame::onTrayActivated(QSystemTrayIcon::ActivationReason reason) {
-  // The tray reports clicks as a whole; they reach the frame as the mouse
-  // messages of the tray callback.
-  const auto post = [this](int mouse) {
-    QCoreApplication::postEvent(this, new PrivateMessageEvent(PrivateMessage::UM_TRAYNOTIFY, kTrayIconId, mouse));
-  };
-  switch (reason) {
-    case QSystemTrayIcon::Trigger:
-      post(WM_MOUSEMOVE);
-      post(WM_LBUTTONDOWN);
-      post(WM_LBUTTONUP);
-      break;
-    case QSystemTrayIcon::DoubleClick: post(WM_LBUTTONDBLCLK); break;
-    case QSystemTrayIcon::Context: post(WM_RBUTTONUP); break;
-    default: break;
-  }
-}
-
-void CMainFrame::onTrayNotify(int mouseMessage) {
-  ++trayNotifications_;
-  bool timeSync = true, showInfo = true, show24Hour = false, showHolidays = true;
-  GetTimeSyncSettings(&timeSync, &showInfo, &show24Hour, &showHolidays);
-  switch (mouseMessage) {
-    case WM_MOUSEMOVE:
-      if (tip_ && showInfo) ShowWorldClockTip(true);
-      break;
-    case WM_LBUTTONDOWN: activateWindow(); break;
-    case WM_LBUTTONUP: noteManager_.BringNotesToFront(); break;
-    case WM_LBUTTONDBLCLK:
-      postCommand(doubleClickCommand(readSettingInt(kSectionDefault, "Default")));
-      break;
-    case WM_RBUTTONUP: showTrayMenu(); break;
-    default: break;
-  }
-  // The pointer's rest over the icon shows the tip; a click on it stands
-  // for that rest (the tray reports no movement), so only the movement is
-  // relayed and the tip is not dismissed by the click that asked for it.
-  if (tip_ && showInfo && mouseMessage == WM_MOUSEMOVE) {
-    tip_->RelayEvent(widgets::TipMessage{mouseMessage, QCursor::pos()});
-  }
-}
-
-void CMainFrame::showTrayMenu() {
-  std::unique_ptr<widgets::COwnerMenu> menu = buildTrayMenu();
-  const unsigned chosen = menu->TrackPopupMenu(QCursor::pos());
-  menu.reset();
-  if (chosen != 0) runCommand(static_cast<int>(chosen));
-}
-
 void CMainFrame::onQuit() {
   if (anyModalToolOpen()) {
     showMessage("Close all child windows.", MessageBoxButtons::Ok, MessageBoxIcon::Information);
@@ -715,63 +351,18 @@ void CMainFrame::onQuit() {
   question.style.icon = MessageBoxIcon::Question;
   question.style.systemModal = true;
   if (showMessage(question) != MessageBoxAnswer::Yes) return;
+  endProgram();
+}
+
+void CMainFrame::endProgram() {
   removeTrayIcon();
   emit quitRequested();
-  QCoreApplication::quit();
+  // Every event loop ends, those of open dialogs and message boxes too: no
+  // window is asked whether it may close (the reminders window, an alarm
+  // and a box without a Cancel button would refuse), and loops started
+  // after this return at once.
+  QCoreApplication::exit(0);
 }
-
-void CMainFrame::onMyNetwork() {
-  if (firstMyNetwork_) {
-    show();
-    raise();
-    activateWindow();
-  } else {
-    showMaximized();
-    activateWindow();
-  }
-  update();
-  if (firstMyNetwork_) postCommand(ID_UPDATE_DATABASE);
-  firstMyNetwork_ = false;
-}
-
-void CMainFrame::onUpdateDatabase() {
-  if (pcList_.busy()) {
-    showMessage("Previous refresh is in progress and it is waiting for response from server.",
-                MessageBoxButtons::Ok, MessageBoxIcon::Information);
-    return;
-  }
-  pcList_.FreeList();
-  pcList_.RequestList();
-  stopFrameTimer(IDT_PROGRESS);
-  progress_->setValue(0);
-  // No worker could be made: there is nothing to wait for.
-  if (!pcList_.busy()) return;
-  startFrameTimer(IDT_PROGRESS, kProgressMs);
-  progressRunning_ = true;
-}
-
-void CMainFrame::onPcListDone() {
-  // The list is attached and its busy mark cleared before anything acts on it.
-  const CNetworkPcList::Outcome outcome = pcList_.OnRequestDone();
-  stopFrameTimer(IDT_PROGRESS);
-  progressRunning_ = false;
-  progress_->setValue(0);
-  if (outcome.message.any()) showMessage(outcome.message.text, MessageBoxButtons::Ok, outcome.message.icon);
-  if (!outcome.success) return;
-  if (views::CQuorixDoc* document = activeDocument()) {
-    document->UpdateAllViews(nullptr, views::kHintPcListFetched);
-    document->selectedMachineName.clear();
-    document->UpdateAllViews(nullptr, views::kHintPcInfoArrived);
-  }
-}
-
-void CMainFrame::onPcInfoDone() {
-  const CPcSystemInfo::Outcome outcome = pcInfo_.OnRequestDone();
-  if (outcome.message.any()) showMessage(outcome.message.text, MessageBoxButtons::Ok, outcome.message.icon);
-  UpdateActiveDocument(views::kHintPcInfoArrived);
-}
-
-void CMainFrame::LoadReminders() { reminderScheduler_.LoadReminders(); }
 
 void CMainFrame::onFrameTimer(int id) {
   switch (id) {
@@ -832,31 +423,14 @@ void CMainFrame::onPrivateMessage(const PrivateMessageEvent& message) {
     case PrivateMessage::UM_QUERIES_CHANGED: UpdateActiveDocument(views::kHintQueriesChanged); break;
     case PrivateMessage::UM_QUIT_REQUEST:
       noteManager_.SaveAllNotes();
-      QCoreApplication::quit();
+      endProgram();
       break;
     default: break;
   }
 }
 
 bool CMainFrame::event(QEvent* e) {
-  // A due reminder's copy travels inside its event and goes to the handler.
-  if (auto* due = dynamic_cast<ReminderDueEvent*>(e)) {
-    OnReminderDue(due->take());
-    return true;
-  }
-  // The reminders window's close notice and an alarm's dismissal come as the
-  // kit's window messages.
-  if (auto* message = dynamic_cast<widgets::WindowMessageEvent*>(e)) {
-    if (message->message() == messageNumber(PrivateMessage::UM_REMINDERS_WINDOW_CLOSED)) {
-      remindersWindows_.OnRemindersWindowClosed();
-      return true;
-    }
-    if (message->message() == messageNumber(PrivateMessage::UM_ALARM_DISMISSED)) {
-      remindersWindows_.OnAlarmDismissed(reinterpret_cast<reminders::windows::CReminderAlarmWnd*>(message->wParam()),
-                                         message->lParam());
-      return true;
-    }
-  }
+  if (onReminderEvent(e)) return true;
   if (auto* message = dynamic_cast<PrivateMessageEvent*>(e)) {
     onPrivateMessage(*message);
     return true;

@@ -6,6 +6,13 @@
 // Threads reach the frame only through posted events: the link's timer and
 // tray requests (LinkUi) and the message socket's hand-overs (MessageSink)
 // are turned into events and carried out on the frame's thread.
+//
+// main_frame.cpp holds the frame's construction, bars, commands, timers and
+// event dispatch; the handlers of each subsystem are in a file of their own:
+// frame_tray.cpp (tray icon, tray menu, world clock's tip),
+// frame_reminders.cpp, frame_admin_views.cpp (network and licence windows,
+// My Network), frame_notes.cpp, frame_chronivo.cpp (history of the day),
+// frame_preferences.cpp, frame_remote_install.cpp, frame_companions.cpp.
 #pragma once
 
 #include <QMainWindow>
@@ -19,7 +26,7 @@
 #include <string>
 
 #include "Client/Quorix/link/message_socket.h"
-#include "Client/Quorix/app/private_messages.h"
+#include "Client/Quorix/vocabulary/private_messages.h"
 #include "Client/Quorix/inventory/network_pc_list.h"
 #include "Client/Quorix/inventory/pc_system_info.h"
 #include "Client/Quorix/inventory/query_engine.h"
@@ -156,12 +163,14 @@ class CMainFrame : public QMainWindow,
   views::CLicenceEntryList& licenceEntries() { return licenceEntries_; }
 
  signals:
+  // The program is ending (Quit answered Yes, or the quit request).
   void quitRequested();
 
  protected:
   bool event(QEvent* event) override;
   void timerEvent(QTimerEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
   void startFrameTimer(int id, int periodMs);
@@ -177,7 +186,19 @@ class CMainFrame : public QMainWindow,
   void registerCommands();
   void runUnderFlag(bool& flag, const std::function<void()>& tool);
   void onQuit();
+  // The end of the quit paths: the tray icon goes, quitRequested is emitted
+  // and every event loop of the program ends.
+  void endProgram();
   void onMyNetwork();
+  // The network window's place: the one kept from when it was last hidden
+  // (the profile's), else fittingNetworkRect.
+  void restoreNetworkPlacement();
+  void keepNetworkPlacement();
+  // Centred on the desktop, as large as shows the tree beside the whole
+  // system information (no larger than the desktop).
+  QRect fittingNetworkRect();
+  static constexpr int kShowNormal = 1;
+  static constexpr int kShowMaximised = 3;
   void onUpdateDatabase();
   void onPcListDone();
   void onPcInfoDone();
@@ -191,9 +212,16 @@ class CMainFrame : public QMainWindow,
   void onSettings();
   // Hides the tip, rebuilds the world clock in it and hides it again.
   void rebuildWorldClockTip(bool keepSize);
+  // The screen area of the tray icon under the pointer, which the world
+  // clock's tip leaves uncovered.
+  QRect trayIconArea(QPoint cursor) const;
+  static constexpr int kTrayIconReach = 24;
   // UM_REMINDER_DUE: shows the alarm, counts the occurrence, refreshes the
   // reminders window.
   void OnReminderDue(std::unique_ptr<reminders::ReminderRecord> copy);
+  // A due reminder, the reminders window's close notice or an alarm's
+  // dismissal: handled and true; false for any other event.
+  bool onReminderEvent(QEvent* event);
   void watchClockChanges();
 
   ServerLink* link_ = nullptr;

@@ -16,8 +16,8 @@
 #include <tuple>
 
 #include "Client/Quorix/settings/client_log.h"
-#include "Client/Quorix/app/command_ids.h"
-#include "Client/Quorix/app/frame_events.h"
+#include "Client/Quorix/vocabulary/command_ids.h"
+#include "Client/Quorix/widgets/frame_events.h"
 #include "Client/Quorix/settings/message_boxes.h"
 #include "Client/Quorix/app/tray_menu.h"
 #include "Client/Quorix/reminders/windows/alarm_window.h"

@@ -8,6 +8,8 @@
 #include <mutex>
 #include <string>
 
+#include "Client/Quorix/widgets/cp1252_text.h"
+
 namespace quorix::client {
 namespace {
 
@@ -35,7 +37,7 @@ platform::MessageBoxAnswer showOnThisThread(std::string_view text, std::string_v
                                             const platform::MessageBoxStyle& style) {
   QMessageBox box;
   box.setWindowTitle(QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())));
-  box.setText(QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size())));
+  box.setText(widgets::fromCp1252OrUtf8(text));
   switch (style.icon) {
     case platform::MessageBoxIcon::Stop: box.setIcon(QMessageBox::Critical); break;
     case platform::MessageBoxIcon::Information: box.setIcon(QMessageBox::Information); break;
@@ -100,13 +102,15 @@ platform::MessageBoxAnswer showOnUiThread(QCoreApplication* application, std::st
 
 QtMessageBoxes::QtMessageBoxes() {
   if (QCoreApplication* application = QCoreApplication::instance()) {
-    QObject::connect(application, &QCoreApplication::aboutToQuit, application, [] {
-      CrossThreadBoxes& boxes = crossThreadBoxes();
-      std::lock_guard lock(boxes.mutex);
-      boxes.loopEnded = true;
-      boxes.changed.notify_all();
-    });
+    QObject::connect(application, &QCoreApplication::aboutToQuit, application, [this] { EndOfEventLoop(); });
   }
+}
+
+void QtMessageBoxes::EndOfEventLoop() {
+  CrossThreadBoxes& boxes = crossThreadBoxes();
+  std::lock_guard lock(boxes.mutex);
+  boxes.loopEnded = true;
+  boxes.changed.notify_all();
 }
 
 bool haveDisplay() {

@@ -15,6 +15,9 @@ class QtMessageBoxes : public platform::MessageBoxPresenter {
   QtMessageBoxes();
   platform::MessageBoxAnswer show(std::string_view text, std::string_view caption,
                                   const platform::MessageBoxStyle& style) override;
+  // The program is ending without its event loop's end (a quit during
+  // start-up): threads stop waiting for answers, as at the loop's end.
+  void EndOfEventLoop();
 };
 
 // True when the program runs with a display that can show boxes.

@@ -7,8 +7,8 @@
 
 #include "Client/Quorix/settings/client_log.h"
 #include "Client/Quorix/settings/client_settings.h"
-#include "Client/Quorix/app/command_ids.h"
-#include "Client/Quorix/app/frame_events.h"
+#include "Client/Quorix/vocabulary/command_ids.h"
+#include "Client/Quorix/widgets/frame_events.h"
 #include "Client/Quorix/settings/message_boxes.h"
 #include "Client/Quorix/app/splash_window.h"
 #include "Common/wire_codes.h"
@@ -88,6 +88,7 @@ bool CQuorixApp::InitInstance() {
   EmptyClientLog();
 
   frame_ = std::make_unique<CMainFrame>();
+  QObject::connect(frame_.get(), &CMainFrame::quitRequested, frame_.get(), [this] { quitRequested_ = true; });
   serverLink_ = std::make_unique<ServerLink>(*frame_);
   setCurrentServerLink(serverLink_.get());
   frame_->setServerLink(serverLink_.get());
@@ -107,6 +108,9 @@ bool CQuorixApp::InitInstance() {
   frame_->setSplash(&splash);
   splash.exec();
   frame_->setSplash(nullptr);
+  // Told to quit while the splash showed: the client never announced itself,
+  // and nothing more starts.
+  if (quitRequested_) return true;
 
   frame_->addTrayIcon();
 
@@ -116,7 +120,8 @@ bool CQuorixApp::InitInstance() {
   // The message socket listens before the client announces itself: the
   // server answers an announcement with the notes that waited for this PC,
   // and delivers each of them once.
-  listener_ = std::make_unique<MessageSocketListener>(link_.messages, *frame_, frame_->noteManager());
+  listener_ = std::make_unique<MessageSocketListener>(link_.messages, *frame_, frame_->noteManager(),
+                                                     serverLink_.get());
   listener_->start();
   listener_->boundPort(kListenerReadyWait);
   discovery_->start();
@@ -126,20 +131,24 @@ bool CQuorixApp::InitInstance() {
 
 void CQuorixApp::startControlSignalThread() {
   controlSignals_ = std::thread([this] {
-    if (platform::waitForControlSignal() == platform::ControlSignal::EndRequested) return;
-    // Told to stop: the quit path without a question (the notes are saved,
-    // then the message loop ends and ExitInstance says goodbye).
-    QMetaObject::invokeMethod(
-        &application_,
-        [this] {
-          if (frame_) {
-            QCoreApplication::postEvent(frame_.get(), new PrivateMessageEvent(PrivateMessage::UM_QUIT_REQUEST));
-          } else {
-            QCoreApplication::quit();
-          }
-        },
-        Qt::QueuedConnection);
+    // Each signal asks again: asking once more changes nothing once the
+    // program is ending.
+    while (platform::waitForControlSignal() != platform::ControlSignal::EndRequested) {
+      QMetaObject::invokeMethod(&application_, [this] { requestQuit(); }, Qt::QueuedConnection);
+    }
   });
+}
+
+void CQuorixApp::requestQuit() {
+  // The quit path without a question: with a frame, the notes are saved and
+  // every event loop ends; ExitInstance then says goodbye. Before the frame
+  // exists, start-up only has to stop.
+  quitRequested_ = true;
+  if (frame_) {
+    QCoreApplication::postEvent(frame_.get(), new PrivateMessageEvent(PrivateMessage::UM_QUIT_REQUEST));
+  } else {
+    QCoreApplication::exit(0);
+  }
 }
 
 void CQuorixApp::stopControlSignalThread() {
@@ -173,9 +182,16 @@ void CQuorixApp::stopCompanionEventThread() {
   companionEvent_.close();
 }
 
-int CQuorixApp::Run() { return application_.exec(); }
+int CQuorixApp::Run() {
+  // A quit asked for during start-up has already ended what ran; the
+  // application's loop would forget it.
+  if (quitRequested_) return 0;
+  return application_.exec();
+}
 
 int CQuorixApp::ExitInstance() {
+  // Threads waiting for a box's answer stop waiting: no box shows any more.
+  boxes_.EndOfEventLoop();
   stopControlSignalThread();
   if (frame_) frame_->removeTrayIcon();
   if (discovery_) {

@@ -6,8 +6,10 @@
 // reminder store and starts the reminder timers), the start-up timer, the modal splash until
 // that timer closes it, the tray icon, then the message-socket listener
 // (listening before the client announces itself), the discovery thread and
-// the companion-event thread. Shut-down: the
-// tray icon goes, CLIENT_DOWN is broadcast, the reminder store is closed.
+// the companion-event thread. Shut-down (Quit, SIGTERM or SIGINT, at any
+// time, whatever windows are open): every event loop ends, the tray icon
+// goes, CLIENT_DOWN is broadcast once when the client has announced itself,
+// the reminder store is closed.
 #pragma once
 
 #include <QApplication>
@@ -66,6 +68,8 @@ class CQuorixApp {
   // the signals before any thread starts.
   void startControlSignalThread();
   void stopControlSignalThread();
+  // On the UI thread: the quit request of a signal.
+  void requestQuit();
 
   QApplication application_;
   QtMessageBoxes boxes_;
@@ -84,6 +88,8 @@ class CQuorixApp {
   platform::NamedEvent companionEvent_;
   std::jthread companion_;
   std::thread controlSignals_;
+  // Set on the UI thread once the program is to end.
+  bool quitRequested_ = false;
 };
 
 }  // namespace quorix::client

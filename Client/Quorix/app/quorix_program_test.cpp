@@ -2,8 +2,10 @@
 // temporary directory and on 127.0.0.1) and talks to it as a server would.
 #include <gtest/gtest.h>
 
+#include "Platform/testing/eventually.h"
 #include "Platform/testing/temp_folder.h"
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -11,6 +13,7 @@
 
 #include "Client/Quorix/app/companion_event.h"
 #include "Client/Quorix/link/fake_server.h"
+#include "Client/Quorix/reminders/reminder_store.h"
 #include "Common/inventory_reader.h"
 #include "Common/wire_codes.h"
 #include "Platform/named_event.h"
@@ -105,6 +108,57 @@ TEST_F(ProgramTest, FindsTheServerAnswersPollsAndRefusesASecondInstance) {
   // Its settings file records the start.
   EXPECT_NE(readFile(dir_ + "/config/quorix/Quorix.settings").find("SplashScreen = string:\"Show\""),
             std::string::npos);
+}
+
+// SIGTERM while an alarm pop-up shows (it refuses to be closed as a window)
+// ends the program at once, with one goodbye to the server.
+TEST_F(ProgramTest, SigtermEndsTheProgramWithAnAlarmOpenAndSaysGoodbyeOnce) {
+  {
+    // A reminder due now: it rings as start-up ends, before the client
+    // announces itself.
+    reminders::CReminderStore store(dir_);
+    ASSERT_EQ(store.Open("Reminders"), reminders::store_code::kOpened);
+    reminders::ReminderTypeRecord type;
+    type.name = "Work";
+    ASSERT_EQ(store.AddType(&type), reminders::store_code::kTypeAdded);
+    reminders::ReminderRecord due;
+    due.name = "Stand-up";
+    due.start = store.clock().localTime();
+    due.start.second = 0;
+    due.start.milliseconds = 0;
+    due.action.beep = 0;
+    ASSERT_EQ(store.AddReminder(&type, &due), reminders::store_code::kReminderAdded);
+    ASSERT_EQ(store.Close(), reminders::store_code::kClosed);
+  }
+  platform::ChildProcess& client = start(dir_ + "/client.err");
+  Bytes datagram;
+  ASSERT_TRUE(server_.nextDatagram(datagram, std::chrono::seconds(30)));
+  EXPECT_EQ(datagram, (Bytes{0x01, 0x10}));  // CLI_FINDSERVER: start-up has ended
+  client.signal(SIGTERM);
+  int status = -1;
+  ASSERT_TRUE(client.wait(std::chrono::seconds(30), &status).ok()) << readFile(dir_ + "/client.err");
+  EXPECT_EQ(status, 0);
+  int goodbyes = 0;
+  while (server_.nextDatagram(datagram, std::chrono::milliseconds(500))) {
+    if (datagram == Bytes{0x17, 0x10}) ++goodbyes;  // CLIENT_DOWN
+  }
+  EXPECT_EQ(goodbyes, 1);
+}
+
+// SIGTERM while the splash shows ends the program before it announces itself.
+TEST_F(ProgramTest, SigtermDuringTheSplashEndsTheProgram) {
+  platform::ChildProcess& client = start(dir_ + "/client.err");
+  // The settings file records the start before the splash shows.
+  const std::string settings = dir_ + "/config/quorix/Quorix.settings";
+  ASSERT_TRUE(quorix::testing::eventually(
+      [&] { return readFile(settings).find("SplashScreen") != std::string::npos; }, std::chrono::seconds(30),
+      std::chrono::milliseconds(5)));
+  client.signal(SIGTERM);
+  int status = -1;
+  ASSERT_TRUE(client.wait(std::chrono::seconds(30), &status).ok()) << readFile(dir_ + "/client.err");
+  EXPECT_EQ(status, 0);
+  Bytes datagram;
+  EXPECT_FALSE(server_.nextDatagram(datagram, std::chrono::milliseconds(500)));  // it never announced itself
 }
 
 }  // namespace

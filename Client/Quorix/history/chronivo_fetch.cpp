@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-#include "Client/Quorix/app/frame_timers.h"
+#include "Client/Quorix/vocabulary/frame_timers.h"
 #include "Client/history/chronivo.h"
 #include "Client/history/daybook_abi.h"
 #include "Platform/components.h"

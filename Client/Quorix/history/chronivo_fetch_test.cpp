@@ -5,7 +5,7 @@
 #include <condition_variable>
 #include <deque>
 
-#include "Client/Quorix/app/frame_timers.h"
+#include "Client/Quorix/vocabulary/frame_timers.h"
 
 namespace quorix::client {
 namespace {
@@ -211,6 +211,10 @@ const ComposeCase kCompose[] = {
     {"StoryCleaned", {"\nNews: The Story:\n ", "1969", "  Heading  ", "l"}, "Heading", "04 July, 1969\nThe Story"},
     {"BlankHeading", {"s", "every year", " \t ", "l"}, "This day in history.", "04 July, every year\ns"},
     {"EmptyHeading", {"s", "", "", "l"}, "This day in history.", "04 July, \ns"},
+    // A removal that forms the word again removes that too.
+    {"NewsInsideNews", {"NeNewsws: story", "1969", "h", "l"}, "h", "04 July, 1969\nstory"},
+    {"NewsAcrossAColon", {"Ne:ws Ne\nws story", "1969", "h", "l"}, "h", "04 July, 1969\nstory"},
+    {"NewsNestedDeep", {"NeNeNewswsws", "1969", "h", "l"}, "h", "04 July, 1969\n"},
 };
 
 class ComposeItem : public ::testing::TestWithParam<ComposeCase> {};
@@ -246,6 +250,8 @@ const LinkCase kLinks[] = {
     {"OneCharacter", "x", "x", "x"},
     {"Empty", "   ", "", ""},
     {"UrlInsideRemoved", "www.curly.org", "www.cy.org", "http://www.cy.org"},
+    {"UrlInsideUrl", "uURLrl: www.example.org", "www.example.org", "http://www.example.org"},
+    {"UrlAcrossAColon", "u:rl www.example.org u:r:l", "www.example.org", "http://www.example.org"},
 };
 
 class LinkCleaning : public ::testing::TestWithParam<LinkCase> {};

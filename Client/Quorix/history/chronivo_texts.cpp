@@ -19,8 +19,18 @@ std::string trim(std::string_view text) {
   return std::string(text);
 }
 
-void removeAll(std::string& text, std::string_view what) {
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at)) text.erase(at, what.size());
+// Removes every occurrence of what, also those that a removal forms from
+// the text around it ("NeNewsws" leaves nothing): after each removal the
+// search goes back as far as a new occurrence could start. True when
+// anything was removed.
+bool removeAll(std::string& text, std::string_view what) {
+  bool removed = false;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at)) {
+    text.erase(at, what.size());
+    removed = true;
+    at = at >= what.size() - 1 ? at - (what.size() - 1) : 0;
+  }
+  return removed;
 }
 
 std::string lower(std::string_view text) {
@@ -34,9 +44,13 @@ std::string lower(std::string_view text) {
 
 std::string CleanStoryText(std::string_view text1) {
   std::string text(text1);
-  removeAll(text, "\n");
-  removeAll(text, "News");
-  removeAll(text, ":");
+  // Removing one word can form another ("Ne:ws"): the removals go round
+  // until none finds anything.
+  for (bool removed = true; removed;) {
+    removed = removeAll(text, "\n");
+    removed = removeAll(text, "News") || removed;
+    removed = removeAll(text, ":") || removed;
+  }
   return trim(text);
 }
 
@@ -54,10 +68,14 @@ ChronivoDisplay ComposeChronivoItem(const ChronivoItem& item, const SystemTime& 
 
 std::string CleanLinkText(std::string_view link) {
   std::string text = lower(trim(link));
-  removeAll(text, "url");
-  text = trim(text);
-  removeAll(text, ":");
-  return trim(text);
+  // As for the story: until neither word is left.
+  for (bool removed = true; removed;) {
+    removed = removeAll(text, "url");
+    text = trim(text);
+    removed = removeAll(text, ":") || removed;
+    text = trim(text);
+  }
+  return text;
 }
 
 std::string LinkToOpen(std::string_view shown) {

@@ -26,7 +26,8 @@ struct ChronivoDisplay {
 
 inline constexpr const char* kDefaultChronivoHeading = "This day in history.";
 
-// The story without line breaks, "News" and ":", trimmed.
+// The story without line breaks, "News" and ":" (none left, also where
+// removing one forms another), trimmed.
 std::string CleanStoryText(std::string_view text1);
 // The window's texts for an item shown on the local date today: the heading
 // (text 3 trimmed, or kDefaultChronivoHeading), the body "DD Month, <text 2>"
@@ -34,7 +35,8 @@ std::string CleanStoryText(std::string_view text1);
 ChronivoDisplay ComposeChronivoItem(const ChronivoItem& item, const SystemTime& today);
 
 // The link as the window shows it: trimmed, lower case, every "url" and
-// every ":" removed, trimmed again.
+// every ":" removed (none left, also where removing one forms another),
+// trimmed again.
 std::string CleanLinkText(std::string_view link);
 // What a double click on a shown link opens: the text in lower case, with
 // "http://" in front unless it begins with a known scheme or two

@@ -28,10 +28,14 @@ constexpr const char* kWelcomeText =
     "your cursor on top of the \"Chronivo\" and click right mouse button. In case you want to get additional "
     "contents for your news magazine contact history@quorix.local";
 
-// Fonts are sized in pixels so that the heading's two lines fit its pane on
-// any screen.
-QTextEdit* makePane(QWidget* parent, const QRect& rect, int pixelSize, bool bold) {
+// The panes are printed on the newspaper: they show text and take no part of
+// their own in the mouse (the window drags and gives its menu over them) or
+// the focus; the body still scrolls with the wheel.
+QTextEdit* makePane(QWidget* parent, const QRect& rect, int pointSize, bool bold) {
   auto* pane = new QTextEdit(parent);
+  pane->setFocusPolicy(Qt::NoFocus);
+  pane->setTextInteractionFlags(Qt::NoTextInteraction);
+  pane->viewport()->setCursor(Qt::ArrowCursor);
   pane->setGeometry(rect);
   pane->setReadOnly(true);
   pane->setFrameShape(QFrame::NoFrame);
@@ -43,7 +47,7 @@ QTextEdit* makePane(QWidget* parent, const QRect& rect, int pixelSize, bool bold
   palette.setColor(QPalette::Text, Qt::black);
   pane->setPalette(palette);
   QFont font("Times New Roman");
-  font.setPixelSize(pixelSize);
+  font.setPointSize(pointSize);
   font.setBold(bold);
   pane->setFont(font);
   return pane;
@@ -66,10 +70,12 @@ bool CChronivoWnd::Create(const QString& pictureFile, int x, int y) {
     setMask(picture_.createMaskFromColor(QColor(0, 0, 255), Qt::MaskInColor));
   }
   setGeometry(x, y, size.width(), size.height());
-  body_ = makePane(this, kBodyRect, 14, false);
-  heading_ = makePane(this, kHeadingRect, 15, true);
-  body_->viewport()->installEventFilter(this);
-  heading_->viewport()->installEventFilter(this);
+  body_ = makePane(this, kBodyRect, 11, false);
+  heading_ = makePane(this, kHeadingRect, 13, true);
+  for (QTextEdit* pane : {body_, heading_}) {
+    pane->installEventFilter(this);
+    pane->viewport()->installEventFilter(this);
+  }
   setCursor(Qt::ArrowCursor);
   makeWelcomeTip();
   return true;
@@ -166,20 +172,51 @@ bool CChronivoWnd::event(QEvent* event) {
 
 bool CChronivoWnd::eventFilter(QObject* watched, QEvent* event) {
   if (tip_) tip_->RelayEvent(event);
-  if (body_ != nullptr && watched == body_->viewport()) {
-    if (event->type() == QEvent::MouseMove) {
-      const auto* move = static_cast<QMouseEvent*>(event);
-      const bool overLink = !body_->anchorAt(move->position().toPoint()).isEmpty();
-      body_->viewport()->setCursor(overLink ? Qt::PointingHandCursor : Qt::IBeamCursor);
-    } else if (event->type() == QEvent::MouseButtonDblClick) {
-      const auto* click = static_cast<QMouseEvent*>(event);
-      if (!body_->anchorAt(click->position().toPoint()).isEmpty()) {
-        openLink();
+  const bool onPane = watched == body_ || watched == heading_ ||
+                      (body_ != nullptr && watched == body_->viewport()) ||
+                      (heading_ != nullptr && watched == heading_->viewport());
+  if (!onPane) return QWidget::eventFilter(watched, event);
+  // Over the panes the window behaves as everywhere else on it: the right
+  // button gives its menu, the left button drags it; only a double click on
+  // the link belongs to the body.
+  switch (event->type()) {
+    case QEvent::ContextMenu:
+      showMenu(static_cast<QContextMenuEvent*>(event)->globalPos());
+      return true;
+    case QEvent::MouseButtonPress: {
+      auto* press = static_cast<QMouseEvent*>(event);
+      if (press->button() == Qt::LeftButton) anchor_ = press->globalPosition().toPoint();
+      return press->button() == Qt::LeftButton;
+    }
+    case QEvent::MouseMove: {
+      auto* move = static_cast<QMouseEvent*>(event);
+      if (body_ != nullptr && watched == body_->viewport()) {
+        const bool overLink = !body_->anchorAt(move->position().toPoint()).isEmpty();
+        body_->viewport()->setCursor(overLink ? Qt::PointingHandCursor : Qt::ArrowCursor);
+      }
+      if ((move->buttons() & Qt::LeftButton) && anchor_.x() > 0 && anchor_.y() > 0) {
+        moveBy(move->globalPosition().toPoint());
         return true;
       }
+      return false;
     }
+    case QEvent::MouseButtonRelease: {
+      auto* release = static_cast<QMouseEvent*>(event);
+      if (release->button() != Qt::LeftButton) return false;
+      if (anchor_.x() >= 0 && anchor_.y() >= 0) moveBy(release->globalPosition().toPoint());
+      anchor_ = QPoint(-1, -1);
+      return true;
+    }
+    case QEvent::MouseButtonDblClick: {
+      auto* click = static_cast<QMouseEvent*>(event);
+      if (body_ != nullptr && watched == body_->viewport() && click->button() == Qt::LeftButton &&
+          !body_->anchorAt(click->position().toPoint()).isEmpty()) {
+        openLink();
+      }
+      return true;
+    }
+    default: return false;
   }
-  return QWidget::eventFilter(watched, event);
 }
 
 void CChronivoWnd::paintEvent(QPaintEvent*) {
@@ -189,7 +226,7 @@ void CChronivoWnd::paintEvent(QPaintEvent*) {
 
 void CChronivoWnd::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) {
-    anchor_ = QCursor::pos();
+    anchor_ = event->globalPosition().toPoint();
     grabMouse();
   }
   QWidget::mousePressEvent(event);
@@ -202,13 +239,13 @@ void CChronivoWnd::moveBy(const QPoint& cursor) {
 
 void CChronivoWnd::mouseMoveEvent(QMouseEvent* event) {
   // A drag that began at screen x or y 0 does not follow the pointer.
-  if (anchor_.x() > 0 && anchor_.y() > 0) moveBy(QCursor::pos());
+  if (anchor_.x() > 0 && anchor_.y() > 0) moveBy(event->globalPosition().toPoint());
   QWidget::mouseMoveEvent(event);
 }
 
 void CChronivoWnd::mouseReleaseEvent(QMouseEvent* event) {
   if (anchor_.x() >= 0 && anchor_.y() >= 0) {
-    moveBy(QCursor::pos());
+    moveBy(event->globalPosition().toPoint());
     anchor_ = QPoint(-1, -1);
     releaseMouse();
   }
@@ -221,7 +258,9 @@ void CChronivoWnd::focusOutEvent(QFocusEvent* event) {
   QWidget::focusOutEvent(event);
 }
 
-void CChronivoWnd::contextMenuEvent(QContextMenuEvent* event) {
+void CChronivoWnd::contextMenuEvent(QContextMenuEvent* event) { showMenu(event->globalPos()); }
+
+void CChronivoWnd::showMenu(const QPoint& at) {
   anchor_ = QPoint(-1, -1);
   releaseMouse();
   widgets::COwnerMenu menu;
@@ -235,7 +274,7 @@ void CChronivoWnd::contextMenuEvent(QContextMenuEvent* event) {
   menu.AppendItem(0, new widgets::OwnerMenuTextItem(
                          kChronivoClose, "Close",
                          widgets::mappedBitmap(widgets::IDB_BUTTON_CANCEL, 0xC0C0C0, menuColour), 13, 13, 16));
-  const unsigned chosen = menu.TrackPopupMenu(event->globalPos());
+  const unsigned chosen = menu.TrackPopupMenu(at);
   anchor_ = QPoint(-1, -1);
   if (chosen != 0) OnCommand(static_cast<int>(chosen));
 }

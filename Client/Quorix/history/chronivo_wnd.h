@@ -1,9 +1,10 @@
 // CChronivoWnd: the history window. A topmost popup cut to the shape of the
 // newspaper picture NewsPaper.bmp (read from the working directory; pure
-// blue is outside), with a heading pane and a body pane printed on it; it
-// follows the left button when dragged, and its right-click menu's "Next"
-// and "Close" go to the notify window as UM_CHRONIVO_COMMAND with 32825 or
-// 32824. A double click on the body's link opens it.
+// blue is outside), with a heading pane (13 points, bold) and a body pane
+// (11 points) printed on it; wherever it is taken, the panes included, it
+// follows the left button when dragged, and the right button gives its menu,
+// whose "Next" and "Close" go to the notify window as UM_CHRONIVO_COMMAND
+// with 32825 or 32824. A double click on the body's link opens it.
 //
 // Without the picture the window has no shape and a size of 0 x 0, so
 // nothing is seen.
@@ -62,6 +63,8 @@ class CChronivoWnd : public QWidget {
 
  private:
   void moveBy(const QPoint& cursor);
+  // The "Next" / "Close" menu at a screen point.
+  void showMenu(const QPoint& at);
   void openLink();
   void makeWelcomeTip();
 

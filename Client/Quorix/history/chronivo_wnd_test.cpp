@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
+#include <QMenu>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+
+#include "Client/Quorix/widgets/owner_menu.h"
 
 #include "Client/Quorix/history/chronivo_fetch.h"
 #include "Client/Quorix/history/newspaper_picture.h"
@@ -78,6 +85,71 @@ TEST_F(ChronivoWndTest, WithoutThePictureNothingIsSeen) {
   ASSERT_TRUE(window.Create(QString::fromStdString(folder_ / "absent.bmp"), 10, 10));
   window.ShowAt(10, 10);
   EXPECT_EQ(window.size(), QSize(0, 0));
+}
+
+// A person takes the window where it is, on the panes as anywhere else: the
+// right button gives the "Next" / "Close" menu, never a text menu, and the
+// left button drags the window. The panes print in the window's fonts.
+TEST_F(ChronivoWndTest, RightClickAndDragWorkOverThePanesAsOverTheWindow) {
+  CChronivoWnd window;
+  ASSERT_TRUE(window.Create(picture_, 100, 100));
+  window.ShowAt(200, 150);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  window.SetHeadingText("This day in history.");
+  window.SetBodyText("12 December, 1901\nMarconi receives the first transatlantic radio signal");
+  std::vector<int> chosen;
+  window.SetNotify([&](int command) { chosen.push_back(command); });
+  const auto panes = window.findChildren<QTextEdit*>(Qt::FindDirectChildrenOnly);
+  ASSERT_EQ(panes.size(), 2);
+  for (QTextEdit* pane : panes) {
+    const bool heading = pane->geometry().top() < 95;
+    EXPECT_EQ(pane->font().pointSize(), heading ? 13 : 11);
+    EXPECT_EQ(pane->font().bold(), heading);
+  }
+  QWindow* handle = window.windowHandle();
+  ASSERT_NE(handle, nullptr);
+  // Right clicks on the heading, the body and the picture: each time the
+  // window's own menu; the second choice of it is Next.
+  const QPoint places[] = {QPoint(60, 70), QPoint(60, 150), QPoint(80, 30)};
+  for (const QPoint& at : places) {
+    QStringList entries;
+    QTimer chooser;
+    QObject::connect(&chooser, &QTimer::timeout, [&] {
+      auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (popup == nullptr || !entries.isEmpty()) return;
+      for (QAction* action : popup->actions()) entries << action->text();
+      auto* menu = qobject_cast<widgets::COwnerMenu*>(popup);
+      if (menu == nullptr) {  // some other menu: not the window's
+        popup->close();
+        return;
+      }
+      if (at == places[1]) {
+        EXPECT_TRUE(menu->grab().save(QUORIX_SCREENSHOTS "/history_window_menu.png"));
+      }
+      QTest::keyClick(menu, Qt::Key_Down);
+      QTest::keyClick(menu, Qt::Key_Return);
+    });
+    chooser.start(20);
+    QTest::mouseClick(handle, Qt::RightButton, {}, at);
+    QTRY_VERIFY_WITH_TIMEOUT(!entries.isEmpty(), 10000);
+    chooser.stop();
+    EXPECT_EQ(entries, (QStringList{"Next", "Close"})) << at.x() << "," << at.y();
+  }
+  QTRY_COMPARE_WITH_TIMEOUT(chosen.size(), std::size_t{3}, 10000);
+  // A drag that starts on the body moves the window with the pointer, which
+  // so stays over the same point of the window; so does one that starts on
+  // the heading (released 10 pixels up and left of where it was pressed).
+  const QPoint start = window.pos();
+  QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(60, 150));
+  QTest::mouseMove(handle, QPoint(90, 170));
+  EXPECT_EQ(window.pos(), start + QPoint(30, 20));
+  QTest::mouseRelease(handle, Qt::LeftButton, {}, QPoint(60, 150));
+  EXPECT_EQ(window.pos(), start + QPoint(30, 20));
+  QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(60, 70));
+  QTest::mouseRelease(handle, Qt::LeftButton, {}, QPoint(50, 60));
+  EXPECT_EQ(window.pos(), start + QPoint(20, 10));
+  QDir().mkpath(QUORIX_SCREENSHOTS);
+  EXPECT_TRUE(window.grab().save(QUORIX_SCREENSHOTS "/history_window_dragged.png"));
 }
 
 }  // namespace

@@ -85,6 +85,12 @@ TEST_F(LicenceExportTest, EachTitleIsOneLineMarkedByItsCounts) {
   EXPECT_TRUE(sheet.merges.empty());
 }
 
+TEST_F(LicenceExportTest, CodePageTextOfTheTableIsWrittenAsItsCharacters) {
+  const ReadSheet sheet = exportAndRead({{0, "Caf\xe9 \x93Pro\x94 \x96 \x80", 1, 2, 3, "b\xfcro\x85;"}});
+  EXPECT_EQ(sheet.value("A2"), "Caf\u00e9 \u201cPro\u201d \u2013 \u20ac");
+  EXPECT_EQ(sheet.value("F2"), "b\u00fcro\u2026;");
+}
+
 TEST_F(LicenceExportTest, AnEmptyTableGivesTheHeadingsAlone) {
   const ReadSheet sheet = exportAndRead({});
   EXPECT_EQ(sheet.lastRow(), 1u);

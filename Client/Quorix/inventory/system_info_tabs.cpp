@@ -6,16 +6,22 @@
 #include <cstring>
 #include <string_view>
 
+#include "Client/Quorix/records/code_page_1252.h"
+
 namespace quorix::client {
 namespace {
 
 InfoText present(std::string text) { return {std::move(text), true}; }
 
-InfoText libraryText(const char* text) { return text != nullptr ? InfoText{text, true} : InfoText{"", false}; }
+// The inventory library's texts are the system's, in UTF-8; the tabs show
+// 8-bit text of code page 1252, as the records of other PCs hold.
+InfoText libraryText(const char* text) {
+  return text != nullptr ? InfoText{cp1252FromUtf8(text), true} : InfoText{"", false};
+}
 
 template <std::size_t N>
 std::string inlineText(const char (&field)[N]) {
-  return std::string(field, strnlen(field, N));
+  return cp1252FromUtf8(std::string_view(field, strnlen(field, N)));
 }
 
 template <class... Args>

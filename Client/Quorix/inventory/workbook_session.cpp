@@ -1,5 +1,6 @@
 #include "Client/Quorix/inventory/workbook_session.h"
 
+#include "Client/Quorix/records/code_page_1252.h"
 #include "Client/Quorix/settings/message_boxes.h"
 
 namespace quorix::client {
@@ -56,6 +57,7 @@ void WorkbookSession::TakeAnchor() {
 
 void WorkbookSession::WriteCell(std::uint32_t row, std::uint32_t column, workbook::CellValue value) {
   if (failed() || !anchor_.isValid()) return;
+  if (const std::string* text = std::get_if<std::string>(&value)) value = utf8FromCp1252(*text);
   Fail(anchor_.setItem(row, column, std::move(value)));
 }
 

@@ -43,7 +43,8 @@ class WorkbookSession {
   // Takes the range A1:P12 as the anchor, held until the end.
   void TakeAnchor();
   // Writes one cell through the anchor, row and column counted from A1 as
-  // (1, 1). Nothing once the session failed.
+  // (1, 1); a text is 8-bit text of the records (code page 1252) and goes
+  // into the workbook as UTF-8. Nothing once the session failed.
   void WriteCell(std::uint32_t row, std::uint32_t column, workbook::CellValue value);
   // The range between two cells named with their column letter and row
   // ("B5"); false (the session failed) when it is no range of the sheet.

@@ -19,8 +19,6 @@ bool timeSyncSetting() {
   return timeSync;
 }
 
-bool isServerAnswer(std::uint16_t code) { return code == SERVER_REPLY || code == SERVERUP || code == SYS_TIME; }
-
 }  // namespace
 
 DiscoveryThread::DiscoveryThread(DiscoveryConfig config, ServerLink& link, LinkUi& ui, platform::Clock& clock,
@@ -116,20 +114,36 @@ std::optional<std::uint32_t> DiscoveryThread::receiveCode(std::uint16_t& code) {
   }
 }
 
-void DiscoveryThread::timeUpdate(bool serving) {
+bool DiscoveryThread::receiveFollowUp(std::uint32_t server, std::span<std::uint8_t> buffer, std::size_t& size) {
+  // The follow-up must come from the sender of SYS_TIME within the time-out;
+  // whatever another address sends meanwhile is refused and passed over.
+  const auto deadline = std::chrono::steady_clock::now() + config_.followUpTimeout;
+  for (;;) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    if (platform::waitReadable(socket_.fd(), &wake_, left) != platform::WaitOutcome::Readable) return false;
+    platform::ReceivedDatagram datagram;
+    const platform::NetStatus status = platform::receiveDatagram(socket_, buffer, datagram);
+    if (status.code != platform::NetCode::Ok && status.code != platform::NetCode::Truncated) return false;
+    if (datagram.source.address != server) {
+      refusals_.refuseOnce(kTimeDatagramName, datagram.source.address);
+      continue;
+    }
+    size = status.ok() ? datagram.size : buffer.size();
+    return true;
+  }
+}
+
+void DiscoveryThread::timeUpdate(bool serving, std::uint32_t server) {
   const bool timeSync = timeSync_();
   std::array<std::uint8_t, kTimeZoneInformationBytes + 1> buffer{};
   // The two follow-up datagrams: the time, then the zone. Each is read once,
   // whatever its size; one that does not come in time is given up.
   for (const std::size_t expected : {kSystemTimeBytes, kTimeZoneInformationBytes}) {
-    if (platform::waitReadable(socket_.fd(), &wake_, config_.followUpTimeout) != platform::WaitOutcome::Readable) {
-      return;
-    }
-    platform::ReceivedDatagram datagram;
-    const platform::NetStatus status = platform::receiveDatagram(socket_, buffer, datagram);
-    if (status.code != platform::NetCode::Ok && status.code != platform::NetCode::Truncated) return;
-    link_.setServerAddress(datagram.source.address);
-    const std::span<const std::uint8_t> bytes(buffer.data(), status.ok() ? datagram.size : buffer.size());
+    std::size_t size = 0;
+    if (!receiveFollowUp(server, buffer, size)) return;
+    const std::span<const std::uint8_t> bytes(buffer.data(), size);
     if (expected == kSystemTimeBytes) {
       int error = 0;
       const TimeApply applied = applyServerTime(bytes, timeSync, clock_, &error);
@@ -142,22 +156,21 @@ void DiscoveryThread::timeUpdate(bool serving) {
 }
 
 void DiscoveryThread::serve(std::uint16_t code, std::uint32_t source) {
+  switch (judgeServingDatagram(code, source, link_.serverAddress(), link_.connected())) {
+    case DatagramVerdict::Ignore: return;
+    case DatagramVerdict::Refuse: refusals_.refuseOnce(requestName(code), source); return;
+    case DatagramVerdict::TakeAndAct: link_.setServerAddress(source); break;
+    case DatagramVerdict::Act: break;
+  }
   switch (code) {
     case SYSTEM_INFO:
     case STATUS_POLL:
-    case CLIENT_STATUS:
-      if (link_.connected() && source == link_.serverAddress()) {
-        PollReply(code, {link_.serverAddress(), config_.serverTcpPort, config_.pollTimeout}, inventory_);
-      }
-      break;
+    case CLIENT_STATUS: PollReply(code, {source, config_.serverTcpPort, config_.pollTimeout}, inventory_); break;
     case SERVER_REPLY:
     case SERVERUP:
-    case SERVERDOWN:
-      link_.setServerAddress(source);
-      link_.serverStateUpdate(code);
-      break;
+    case SERVERDOWN: link_.serverStateUpdate(code); break;
     case SYS_TIME:
-      timeUpdate(true);
+      timeUpdate(true, source);
       link_.serverStateUpdate(SYS_TIME);
       break;
     default: break;
@@ -185,10 +198,13 @@ void DiscoveryThread::run() {
     ui_.setTimer(IDT_DISCOVERY_RETRY, kDiscoveryRetryMs);
     source = receiveCode(code);
     if (!source) return;
-    link_.setServerAddress(*source);
-    if (code == SYS_TIME) timeUpdate(false);
+    // Only an answer names the server; anything else moves nothing.
+    if (judgeSearchDatagram(code) == DatagramVerdict::TakeAndAct) {
+      link_.setServerAddress(*source);
+      if (code == SYS_TIME) timeUpdate(false, *source);
+    }
     ui_.killTimer(IDT_DISCOVERY_RETRY);
-  } while (!isServerAnswer(code));
+  } while (judgeSearchDatagram(code) != DatagramVerdict::TakeAndAct);
   link_.serverFound();
 
   while ((source = receiveCode(code))) serve(code, *source);

@@ -5,10 +5,14 @@
 //   set-up    socket with SO_BROADCAST, own host name, bind, first broadcast;
 //             a failing step is logged, waited out and retried, never the
 //             end of the thread
-//   search    until SERVER_REPLY, SERVERUP or SYS_TIME arrives from anyone;
-//             the discovery-retry timer re-broadcasts every 10 s meanwhile
+//   search    until SERVER_REPLY, SERVERUP or SYS_TIME arrives from anyone,
+//             whose sender becomes the server; the discovery-retry timer
+//             re-broadcasts every 10 s meanwhile
 //   serving   for ever: polls from the server are answered over TCP before
-//             the next datagram is read; state datagrams go to ServerLink
+//             the next datagram is read; state datagrams go to ServerLink.
+//             Which datagrams count from which address is server_trust.h's
+//             rule: the server is kept while it answers, and the time is
+//             taken only from it.
 //
 // Every datagram must have its exact size: a code is 2 bytes, the time 16,
 // the zone 172. A longer (truncated) or shorter datagram is ignored.
@@ -24,6 +28,7 @@
 
 #include "Client/Quorix/link/poll_answer.h"
 #include "Client/Quorix/link/server_link.h"
+#include "Client/Quorix/link/server_trust.h"
 #include "Client/Quorix/link/time_sync.h"
 #include "Platform/clock.h"
 #include "Platform/socket.h"
@@ -73,7 +78,12 @@ class DiscoveryThread {
   // One datagram of exactly `size` bytes; nullopt when woken or, with a
   // timeout, when none came in time.
   std::optional<std::uint32_t> receiveCode(std::uint16_t& code);
-  void timeUpdate(bool serving);
+  // The next datagram from server within the follow-up time-out, into
+  // buffer (size: its length, or the buffer's when it was longer); false
+  // when none came or the thread is woken.
+  bool receiveFollowUp(std::uint32_t server, std::span<std::uint8_t> buffer, std::size_t& size);
+  // Reads and applies the time and zone datagrams that follow SYS_TIME from server.
+  void timeUpdate(bool serving, std::uint32_t server);
   void serve(std::uint16_t code, std::uint32_t source);
 
   DiscoveryConfig config_;
@@ -89,6 +99,7 @@ class DiscoveryThread {
   mutable std::condition_variable bound_;
   platform::Socket socket_;  // created by the thread; sends use it under mutex_
   std::uint16_t boundPort_ = 0;
+  RefusalLog refusals_;
 };
 
 }  // namespace quorix::client

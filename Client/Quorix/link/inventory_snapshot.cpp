@@ -5,17 +5,21 @@
 #include <new>
 #include <string>
 
+#include "Client/Quorix/records/code_page_1252.h"
+
 namespace quorix {
 
 namespace {
 
-std::string textOf(const char* text) { return text != nullptr ? std::string(text) : std::string(); }
+// The library's texts are the system's, in UTF-8; the report carries 8-bit
+// text of code page 1252, as every record and request does.
+std::string textOf(const char* text) { return text != nullptr ? client::cp1252FromUtf8(text) : std::string(); }
 
 // An inline text field, which may lack its terminator if a writer filled it
 // to the brim.
 template <std::size_t N>
 std::string inlineText(const char (&field)[N]) {
-  return std::string(field, strnlen(field, N));
+  return client::cp1252FromUtf8(std::string_view(field, strnlen(field, N)));
 }
 
 }  // namespace

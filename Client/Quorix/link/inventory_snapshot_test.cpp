@@ -89,6 +89,21 @@ TEST(InventoryRecords, UnterminatedInlineTextStaysInsideItsField) {
   EXPECT_EQ(r.windowsName, std::string(25, 'N'));
 }
 
+TEST(InventoryRecords, TheSystemsUtf8TextsBecomeCodePage1252Text) {
+  HandRecords hand;
+  char owner[32] = "J\u00fcrgen \u2013 B\u00fcro";
+  char printer[32] = "Drucker \u20ac \u2713";
+  hand.records.windows.RegisteredOwner = owner;
+  hand.printer.name = printer;
+  std::strcpy(hand.printer.location, "B\u00fcro 2");
+  const InventoryReport r = reportFromRecords(hand.records);
+  EXPECT_EQ(r.registeredOwner, "J\xfcrgen \x96 B\xfcro");
+  ASSERT_EQ(r.printers.size(), 1u);
+  EXPECT_EQ(r.printers[0].name, "Drucker \x80 ?");  // no byte for the check mark
+  EXPECT_EQ(r.printers[0].location, "B\xfcro 2");
+  EXPECT_EQ(r.software, std::vector<std::string>{"bash"});
+}
+
 // The running machine: collected through the library, serialised, parsed.
 TEST(InventorySnapshot, CollectSerializeRelease) {
   InventorySnapshot snapshot;

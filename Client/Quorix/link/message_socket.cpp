@@ -55,8 +55,9 @@ bool receiveLengthPrefixed(const platform::Socket& socket, std::uint32_t cap, st
   return true;
 }
 
-MessageSocketListener::MessageSocketListener(MessageSocketConfig config, MessageSink& sink, NoteReceiver& notes)
-    : config_(config), sink_(sink), notes_(notes) {}
+MessageSocketListener::MessageSocketListener(MessageSocketConfig config, MessageSink& sink, NoteReceiver& notes,
+                                             const ServerLink* server)
+    : config_(config), sink_(sink), notes_(notes), server_(server) {}
 
 MessageSocketListener::~MessageSocketListener() { stop(); }
 
@@ -136,8 +137,8 @@ void MessageSocketListener::run() {
           std::lock_guard lock(mutex_);
           ++handlersRunning_;
         }
-        std::thread([this, c = std::move(connection)]() mutable {
-          MessageSocketHandler(std::move(c));
+        std::thread([this, c = std::move(connection), from = peer.address]() mutable {
+          MessageSocketHandler(std::move(c), from);
           {
             std::lock_guard lock(mutex_);
             --handlersRunning_;
@@ -163,15 +164,24 @@ void MessageSocketListener::run() {
   }
 }
 
-void MessageSocketListener::MessageSocketHandler(platform::Socket socket) {
+void MessageSocketListener::MessageSocketHandler(platform::Socket socket, std::uint32_t peerAddress) {
   std::uint8_t raw[2];
   const platform::NetStatus got = platform::receiveExact(socket, raw, sizeof raw, config_.receiveTimeout);
   if (!got.ok()) {
     LogError("Socket Error! Unable to Receive, Message Socket!", errorOf(got));
     return;
   }
+  const std::uint16_t code = loadU16(raw);
+  // An order runs a program on this PC: only the server may give one.
+  if ((code == COPY_EXECUTE_APP || code == BACKUP_REQUEST) &&
+      (server_ == nullptr || !server_->isConnectedServer(peerAddress))) {
+    // The line is in the log before the sender sees the connection end.
+    refusals_.refuseEach(requestName(code), peerAddress);
+    socket.close();
+    return;
+  }
   std::vector<std::uint8_t> payload;
-  switch (loadU16(raw)) {
+  switch (code) {
     case MESSAGE:
       notes_.ReceiveNote(socket, config_.receiveTimeout);
       socket.shutdownAndClose();

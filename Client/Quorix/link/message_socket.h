@@ -6,6 +6,11 @@
 //   MESSAGE_ACK        u32 length + delivery report, handed to the UI
 //   COPY_EXECUTE_APP   u32 length + copy-and-execute order, handed to the UI
 //   BACKUP_REQUEST     nothing; the backup companion is started
+// The two orders count only from the address of the server this client is
+// connected to (its ServerLink); from anywhere else, or while no server is
+// connected, nothing more is read, the connection is closed and the refusal
+// logged ("Remote install order from a.b.c.d refused: not the server").
+// Notes and delivery reports are taken from any address.
 // Every length is checked against a cap (and 0 refused) before anything is
 // allocated, what a length announces takes memory only as its bytes
 // arrive, every read has a deadline, and at most maxConnections are served
@@ -25,6 +30,8 @@
 #include <thread>
 #include <vector>
 
+#include "Client/Quorix/link/server_link.h"
+#include "Client/Quorix/link/server_trust.h"
 #include "Platform/socket.h"
 #include "Platform/wake_signal.h"
 
@@ -67,7 +74,10 @@ struct MessageSocketConfig {
 
 class MessageSocketListener {
  public:
-  MessageSocketListener(MessageSocketConfig config, MessageSink& sink, NoteReceiver& notes);
+  // server: the link whose connected server may give orders; without one
+  // every order is refused.
+  MessageSocketListener(MessageSocketConfig config, MessageSink& sink, NoteReceiver& notes,
+                        const ServerLink* server = nullptr);
   ~MessageSocketListener();
   MessageSocketListener(const MessageSocketListener&) = delete;
   MessageSocketListener& operator=(const MessageSocketListener&) = delete;
@@ -81,8 +91,9 @@ class MessageSocketListener {
   // Connections being served now.
   int handlersRunning() const;
 
-  // Serves one accepted connection (also what each handler thread runs).
-  void MessageSocketHandler(platform::Socket socket);
+  // Serves one accepted connection from peerAddress (host order); what each
+  // handler thread runs.
+  void MessageSocketHandler(platform::Socket socket, std::uint32_t peerAddress);
 
  private:
   void run();
@@ -94,6 +105,8 @@ class MessageSocketListener {
   MessageSocketConfig config_;
   MessageSink& sink_;
   NoteReceiver& notes_;
+  const ServerLink* server_;
+  RefusalLog refusals_;
   platform::WakeSignal wake_;
   std::thread thread_;
   mutable std::mutex mutex_;

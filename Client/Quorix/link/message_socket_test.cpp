@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "Client/Quorix/settings/client_log.h"
+#include "Client/Quorix/link/fake_server.h"
 #include "Client/Quorix/link/note_frame.h"
 #include "Common/byte_codec.h"
 #include "Common/note_frame.h"
@@ -87,7 +88,11 @@ class MessageSocketTest : public ::testing::Test {
     config.bindAddress = platform::kLoopbackAddress;
     config.port = 0;
     config.receiveTimeout = std::chrono::milliseconds(300);
-    listener_ = std::make_unique<MessageSocketListener>(config, sink_, notes_);
+    // The server of these tests is at 127.0.0.1, where the test's
+    // connections come from.
+    link_.setServerAddress(platform::kLoopbackAddress);
+    link_.serverFound();
+    listener_ = std::make_unique<MessageSocketListener>(config, sink_, notes_, &link_);
     listener_->start();
     port_ = listener_->boundPort(std::chrono::seconds(5));
     ASSERT_NE(port_, 0);
@@ -126,6 +131,8 @@ class MessageSocketTest : public ::testing::Test {
 
   quorix::testing::TempFolder temp_;
   std::string dir_;
+  testing::RecordingUi ui_;
+  ServerLink link_{ui_};
   RecordingSink sink_;
   CountingNoteReceiver notes_;
   std::unique_ptr<MessageSocketListener> listener_;
@@ -142,6 +149,56 @@ TEST_F(MessageSocketTest, DeliveryReportAndOrderAreHandedOverWholeWithoutReply) 
   EXPECT_EQ(byKind["ack"], report);
   EXPECT_EQ(byKind["install"], (Bytes{1, 2, 3}));
   EXPECT_EQ(byKind.count("backup"), 1u);
+}
+
+// Orders from anyone but the connected server: nothing more is read, the
+// connection is closed, nothing is handed over and the refusal is logged;
+// notes and delivery reports still come in.
+struct RefusedOrderCase {
+  const char* name;
+  void (*loseServer)(ServerLink& link);
+};
+
+class OrderWithoutServer : public MessageSocketTest, public ::testing::WithParamInterface<RefusedOrderCase> {};
+
+TEST_P(OrderWithoutServer, IsRefusedAndLoggedWhileNotesStillComeIn) {
+  GetParam().loseServer(link_);
+  EXPECT_TRUE(exchange(lengthPrefixed(COPY_EXECUTE_APP, 3, {1, 2, 3})).empty());
+  EXPECT_TRUE(exchange({0x01, 0x50}).empty());  // BACKUP_REQUEST
+  EXPECT_TRUE(exchange(lengthPrefixed(COPY_EXECUTE_APP, 3, {1, 2, 3})).empty());
+  expectStillServing(0);
+  ASSERT_EQ(sink_.events.size(), 1u);  // only the delivery report
+  EXPECT_EQ(sink_.events.front().first, "ack");
+  const std::string text = log();
+  const std::string order = "Remote install order from 127.0.0.1 refused: not the server";
+  const std::size_t first = text.find(order);
+  ASSERT_NE(first, std::string::npos) << text;
+  EXPECT_NE(text.find(order, first + 1), std::string::npos) << "each refused order has its line\n" << text;
+  EXPECT_NE(text.find("Backup request from 127.0.0.1 refused: not the server"), std::string::npos) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Servers, OrderWithoutServer,
+    ::testing::Values(RefusedOrderCase{"ServerAtAnotherAddress",
+                                       [](ServerLink& link) { link.setServerAddress(platform::kLoopbackAddress + 1); }},
+                      RefusedOrderCase{"ServerWentDown", [](ServerLink& link) { link.serverStateUpdate(SERVERDOWN); }},
+                      RefusedOrderCase{"ServerWentSilent", [](ServerLink& link) { link.serverWatchdogExpired(); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MessageSocketTest, ListenerWithoutALinkTakesNoOrder) {
+  listener_->stop();
+  MessageSocketConfig config;
+  config.bindAddress = platform::kLoopbackAddress;
+  config.port = 0;
+  config.receiveTimeout = std::chrono::milliseconds(300);
+  listener_ = std::make_unique<MessageSocketListener>(config, sink_, notes_);
+  listener_->start();
+  port_ = listener_->boundPort(std::chrono::seconds(5));
+  ASSERT_NE(port_, 0);
+  EXPECT_TRUE(exchange(lengthPrefixed(COPY_EXECUTE_APP, 3, {1, 2, 3})).empty());
+  expectStillServing(0);
+  ASSERT_EQ(sink_.events.size(), 1u);
+  EXPECT_NE(log().find("Remote install order from 127.0.0.1 refused: not the server"), std::string::npos) << log();
 }
 
 struct HostileCase {

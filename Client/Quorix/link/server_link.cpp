@@ -28,9 +28,18 @@ std::uint32_t ServerAddress() {
   return link != nullptr ? htonl(link->serverAddress()) : 0;
 }
 
+void ServerLink::setServerAddress(std::uint32_t address) {
+  const std::uint32_t previous = serverAddress_.exchange(address);
+  if (previous != 0 && previous != address) setAdminLoginHash("");
+}
+
 bool ServerLink::connected() const {
   std::lock_guard lock(statusAccess());
   return connected_;
+}
+
+bool ServerLink::isConnectedServer(std::uint32_t address) const {
+  return address != 0 && address == serverAddress() && connected();
 }
 
 int ServerLink::trayIconLocked() const {

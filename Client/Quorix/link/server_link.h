@@ -4,10 +4,11 @@
 //
 // States, as the tray shows them:
 //   Searching  from start until the first SERVER_REPLY, SERVERUP or SYS_TIME
-//   Connected  after the search; on SERVER_REPLY or SERVERUP
-//   Detecting  after SERVERDOWN (broadcasts resume every 10 s) or after the
-//              25-second watchdog expired (no broadcasts; the server's next
-//              SERVERUP or reply reconnects)
+//   Connected  after the search; on SERVER_REPLY or SERVERUP from the server
+//   Detecting  after the server's SERVERDOWN (broadcasts resume every 10 s)
+//              or after the 25-second watchdog expired (no broadcasts); the
+//              next SERVERUP or reply reconnects, from whichever machine
+//              sends it (server_trust.h)
 // Synchronised is separate: set by an applied time broadcast, cleared by the
 // time-sync watchdog 150 s after the last one.
 //
@@ -22,7 +23,7 @@
 #include <mutex>
 #include <string>
 
-#include "Client/Quorix/app/frame_timers.h"
+#include "Client/Quorix/vocabulary/frame_timers.h"
 
 namespace quorix::client {
 
@@ -47,8 +48,12 @@ class ServerLink {
   // The server's IPv4 address in host order; 0 while none is known, and a
   // connection to 0 fails.
   std::uint32_t serverAddress() const { return serverAddress_.load(); }
-  void setServerAddress(std::uint32_t address) { serverAddress_.store(address); }
+  // Takes address as the server's. A change from one known server to another
+  // ends the administrator login: it belongs to the server it was given to.
+  void setServerAddress(std::uint32_t address);
   bool connected() const;
+  // True when a server is connected and address (host order) is its own.
+  bool isConnectedServer(std::uint32_t address) const;
   bool synchronised() const { return synchronised_.load(); }
 
   // The search found a server: connected, tray and both watchdogs.

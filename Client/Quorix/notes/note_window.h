@@ -60,6 +60,9 @@ class NoteWindow {
   virtual bool visible() const = 0;
   // Brings the window above others without keeping it there.
   virtual void RaiseNote() = 0;
+  // The note the user just asked for: in front of every other note, those
+  // that stay on top included, active, ready to type in.
+  virtual void BringToFront() { RaiseNote(); }
   // Closes the window; the object frees itself afterwards (never at once,
   // so a window may ask for its own end from one of its handlers).
   virtual void DestroyWindow() = 0;

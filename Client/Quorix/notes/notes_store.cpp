@@ -37,15 +37,20 @@ int CNotesStore::ReadAllHeaders(compound::Storage& storage, const std::string& f
     std::vector<compound::ElementInfo> elements;
     if (storage.enumerate(elements) != Result::ok) return code::kInnerReadFailed;
     std::vector<NoteRecord> read;
+    // Every note has a header and a body element.
+    read.reserve(elements.size() / 2 + 1);
+    // Each header is read into a copy of one fresh record (a new record reads
+    // the profile for its colours, which every header then overwrites).
+    NoteRecord fresh;
+    fresh.folder = folderName;
     for (const compound::ElementInfo& element : elements) {
       if (element.type != compound::ElementType::stream) continue;
       std::string name;
       WideToAnsi(element.name, name);
       if (!isNoteElementName(name)) return code::kInnerReadFailed;
       if (name[0] != 'C' || element.size == 0) continue;
-      NoteRecord record;
-      record.folder = folderName;
-      if (ReadNoteHeaderStream(storage, element.name, compound::Access::read, record)) read.push_back(std::move(record));
+      read.push_back(fresh);
+      if (!ReadNoteHeaderStream(storage, element.name, compound::Access::read, read.back())) read.pop_back();
     }
     headers = std::move(read);
     return code::kAllHeadersRead;

@@ -1,12 +1,15 @@
 #include "Client/Quorix/notes/notes_store.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <memory>
 #include <thread>
 
 #include "Client/Quorix/notes/notes_test_support.h"
 #include "Platform/compound/fault_block_file.h"
+#include "Platform/file_io.h"
 
 namespace quorix::client {
 namespace {
@@ -281,6 +284,45 @@ TEST_F(NotesStoreTest, MoveInterruptedAtAnySyncLeavesNoHalfNote) {
     EXPECT_EQ(draft.size(), 1u);  // the source goes only after the copy is committed
   }
   EXPECT_TRUE(finished) << "the move never got past its syncs";
+}
+
+// A folder file that another client process wrote, or that was replaced
+// by another file, is read again: the listing shows what the file holds now
+// and a new note never takes the id of a note filed elsewhere meanwhile.
+TEST_F(NotesStoreTest, FolderChangedByAnotherProcessOrReplacedIsReadAgain) {
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_NE(testing::saveNote(store_, "Inbox", testing::noteWith("here"), testing::bodyBytes(40)), 0u);
+  }
+  std::vector<NoteRecord> headers;
+  ASSERT_EQ(store_.ReadFolderHeaders("Inbox", headers, true), code::kHeadersRead);
+  ASSERT_EQ(headers.size(), 2u);
+
+  const pid_t child = fork();
+  if (child == 0) {
+    CNotesStore other;
+    other.SetBasePath(dir_.path());
+    _exit(testing::saveNote(other, "Inbox", testing::noteWith("there"), testing::bodyBytes(60)) == 3 ? 0 : 1);
+  }
+  int status = -1;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_EQ(store_.ReadFolderHeaders("Inbox", headers, true), code::kHeadersRead);
+  EXPECT_EQ(idsOf(headers), (std::vector<std::uint16_t>{1, 2, 3}));
+  EXPECT_EQ(testing::saveNote(store_, "Inbox", testing::noteWith("here again"), testing::bodyBytes(40)), 4u);
+
+  // Draft's file, with five notes, renamed over the Inbox's.
+  for (int i = 0; i < 5; ++i) {
+    ASSERT_NE(testing::saveNote(store_, "Draft", testing::noteWith("draft"), testing::bodyBytes(30)), 0u);
+  }
+  ASSERT_TRUE(platform::renameFile(notesPath("Draft"), notesPath("Inbox")).ok());
+  ASSERT_EQ(store_.ReadFolderHeaders("Inbox", headers, true), code::kHeadersRead);
+  ASSERT_EQ(headers.size(), 5u);
+  EXPECT_EQ(headers[0].subject, "draft");
+  EXPECT_EQ(testing::saveNote(store_, "Inbox", testing::noteWith("after"), testing::bodyBytes(40)), 6u);
+  NoteRecord record;
+  std::vector<std::uint8_t> body;
+  ASSERT_EQ(testing::readNote(store_, "Inbox", 6, record, body), code::kNoteOpened);
+  EXPECT_EQ(record.subject, "after");
 }
 
 TEST_F(NotesStoreTest, TwoThreadsShareTheStore) {

@@ -119,13 +119,14 @@ int CNoteManager::NewNote() {
   window->modified = true;
   window->stored = false;
   windows_.push_back(window);
+  window->BringToFront();
   return 1;
 }
 
 int CNoteManager::FindOpenNote(std::uint32_t noteId, const std::string& folder) {
   for (NoteWindow* window : windows_) {
     if (window->record.noteId == noteId && window->record.folder == folder) {
-      window->RaiseNote();
+      window->BringToFront();
       return 1;
     }
   }
@@ -256,6 +257,7 @@ int CNoteManager::ReplyOrForward(const std::string& folder, std::uint32_t noteId
   } else {
     window->Reply(toAll);
   }
+  window->BringToFront();
   return 1;
 }
 

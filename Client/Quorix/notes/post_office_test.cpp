@@ -27,6 +27,7 @@ TEST_F(PostOfficeTest, NewNoteTakesTheDefaultsAndIsNotFiledUntilSaved) {
   EXPECT_TRUE(window->modified);
   EXPECT_FALSE(window->stored);
   EXPECT_TRUE(headersOf("Draft").empty());
+  EXPECT_EQ(window->broughtToFront, 1);
 }
 
 TEST_F(PostOfficeTest, NewNoteOpensOnTheNoClutterRectangleWhenAsked) {
@@ -60,7 +61,7 @@ TEST_F(PostOfficeTest, ShowingAnOpenNoteRaisesItInsteadOfOpeningASecond) {
   ASSERT_EQ(manager_->ShowNote("Inbox", id, 0), 1);
   ASSERT_EQ(manager_->ShowNote("Inbox", id, 0), 1);
   EXPECT_EQ(manager_->windows().size(), 1u);
-  EXPECT_EQ(factory_.last()->raised, 1);
+  EXPECT_EQ(factory_.last()->broughtToFront, 1);  // the note asked for again comes in front
   EXPECT_EQ(factory_.last()->body.size(), 40u);
   EXPECT_TRUE(factory_.last()->stored);
   EXPECT_FALSE(factory_.last()->modified);
@@ -225,6 +226,7 @@ TEST_F(PostOfficeTest, ReplyToANoteWithoutSenderIsAForward) {
   EXPECT_EQ(forward->composeMode, kComposeForward);
   EXPECT_EQ(forward->body, "\n---- Original Message ----\nx");
   EXPECT_TRUE(forward->address.to.empty());
+  EXPECT_EQ(forward->broughtToFront, 1);
 }
 
 TEST_F(PostOfficeTest, BringToFrontRaisesVisibleNotesThatAreNotOnTop) {

@@ -37,6 +37,7 @@ class FakeNoteWindow : public NoteWindow {
   NoteRect windowRect() const override { return rect; }
   bool visible() const override { return !destroyed; }
   void RaiseNote() override { ++raised; }
+  void BringToFront() override { ++broughtToFront; }
   void DestroyWindow() override { destroyed = true; }
   bool LoadBody(compound::Stream& stream) override {
     body.clear();
@@ -74,6 +75,7 @@ class FakeNoteWindow : public NoteWindow {
   bool bodyReadOnly = false;
   bool animating = false;
   int raised = 0;
+  int broughtToFront = 0;
   int looks = 0;
   int stateRedraws = 0;
 };

@@ -22,7 +22,14 @@ CBrowserFrameWnd::CBrowserFrameWnd(CNotesStore& store, CNoteManager& postOffice,
                                    std::function<void(const std::string&, std::uint32_t)> showNote)
     : store_(store), postOffice_(postOffice), showNote_(std::move(showNote)) {
   setWindowTitle(QStringLiteral("Notes Browser"));
-  setGeometry(50, 50, 650, 420);
+  // Wide enough for the list's four columns beside the tree, high enough
+  // for the list above a preview of a few lines; never more than most of
+  // the screen.
+  const QRect screen = QApplication::primaryScreen() != nullptr ? QApplication::primaryScreen()->availableGeometry()
+                                                                : QRect(0, 0, 1024, 768);
+  const QSize first(std::min(kFirstWidth, screen.width() * 9 / 10), std::min(kFirstHeight, screen.height() * 9 / 10));
+  setGeometry(screen.left() + std::max(0, (screen.width() - first.width()) / 2),
+              screen.top() + std::max(0, (screen.height() - first.height()) / 2), first.width(), first.height());
   // A splitter of one row and two columns; its right side a splitter of two
   // rows: the list above the preview.
   splitter_ = new CBrowserSplitterWnd(this);
@@ -41,24 +48,35 @@ CBrowserFrameWnd::CBrowserFrameWnd(CNotesStore& store, CNoteManager& postOffice,
     s->SetBarColor(kBrowserBorder);
   }
   setCentralWidget(splitter_);
-  // The left column a fifth of the screen's height and a half again; the
-  // list a third of the screen's width high.
-  const QSize screen = QApplication::primaryScreen() != nullptr ? QApplication::primaryScreen()->availableSize()
-                                                                : QSize(1024, 768);
-  splitter_->SetColumnInfo(0, static_cast<int>((screen.height() / 5) * 1.5), 0);
-  splitter_->SetColumnInfo(1, 50, 0);
-  right_->SetRowInfo(0, static_cast<int>(screen.width() / 3), 0);
-  right_->SetRowInfo(1, 50, 0);
   left_->FillTree();
 }
 
 void CBrowserFrameWnd::showEvent(QShowEvent* e) {
   COwnerFrameWnd::showEvent(e);
-  // The panes take their first sizes once the frame has its own.
+  // The panes take their first sizes once the frame has its own; from then
+  // on the splitters keep their proportions as the frame is sized.
   if (laidOut_) return;
   laidOut_ = true;
+  const QSize screen = QApplication::primaryScreen() != nullptr ? QApplication::primaryScreen()->availableSize()
+                                                                : QSize(1024, 768);
+  const BrowserPaneSizes sizes = firstPaneSizes(screen, splitter_->contentsRect().size());
+  splitter_->SetColumnInfo(0, sizes.treeWidth, 0);
+  splitter_->SetColumnInfo(1, 50, 0);
+  right_->SetRowInfo(0, sizes.listHeight, 0);
+  right_->SetRowInfo(1, 50, 0);
   splitter_->RecalcLayout();
   right_->RecalcLayout();
+}
+
+BrowserPaneSizes firstPaneSizes(QSize screen, QSize panes) {
+  // A fifth of the screen's height and a half again for the tree, a third
+  // of the screen's width for the list: on a large screen either would
+  // leave the panes beside or below it no room, so neither takes more than
+  // its share of the frame's panes.
+  BrowserPaneSizes sizes;
+  sizes.treeWidth = std::min(static_cast<int>((screen.height() / 5) * 1.5), panes.width() * 3 / 10);
+  sizes.listHeight = std::min(static_cast<int>(screen.width() / 3), panes.height() * 11 / 20);
+  return sizes;
 }
 
 CBrowserFrameWnd::~CBrowserFrameWnd() = default;

@@ -5,6 +5,7 @@
 // current folder. Messages between the panes are posted, never sent.
 #pragma once
 
+#include <QSize>
 #include <QString>
 #include <cstdint>
 
@@ -35,6 +36,18 @@ inline constexpr int UM_BROWSER_CONTEXT_MENU = 0x8E8;
 inline constexpr std::uint32_t kBrowserBorder = 0xE19373;
 inline constexpr std::uint32_t kBrowserInnerLine = 0xF7DFD6;
 inline constexpr std::uint32_t kBrowserPaper = 0xFFF0EF;
+
+// The frame's size when it first opens (less on a smaller screen).
+inline constexpr int kFirstWidth = 860;
+inline constexpr int kFirstHeight = 560;
+
+// The first width of the folder tree and height of the note list, for a
+// screen's available size and the size the frame's panes share.
+struct BrowserPaneSizes {
+  int treeWidth = 0;
+  int listHeight = 0;
+};
+BrowserPaneSizes firstPaneSizes(QSize screen, QSize panes);
 
 class CBrowserSplitterWnd : public widgets::CFlatSplitterWnd {
   Q_OBJECT

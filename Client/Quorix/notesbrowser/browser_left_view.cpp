@@ -9,6 +9,7 @@
 #include "Client/Quorix/settings/message_boxes.h"
 #include "Client/Quorix/widgets/color_tree_ctrl.h"
 #include "Client/Quorix/widgets/colorref.h"
+#include "Client/Quorix/widgets/cp1252_text.h"
 #include "Client/Quorix/widgets/frame_drawing.h"
 #include "Client/Quorix/widgets/shaped_button.h"
 #include "Client/Quorix/widgets/window_message.h"
@@ -70,7 +71,9 @@ CBrowserLeftView::CBrowserLeftView(CBrowserFrameWnd& frame) : frame_(frame) {
   connect(create_, &QPushButton::clicked, this, [this] { OnCreateFolder(); });
   connect(rename_, &QPushButton::clicked, this, [this] { OnRenameFolder(); });
   connect(delete_, &QPushButton::clicked, this, [this] { OnDeleteFolder(); });
-  connect(tree_, &QTreeWidget::currentItemChanged, this, [this] { selectionChanged(); });
+  // The folder is read once the selection has moved: the current item
+  // changes first, while the old folder is still the selected one.
+  connect(tree_, &QTreeWidget::itemSelectionChanged, this, [this] { selectionChanged(); });
 }
 
 void CBrowserLeftView::resizeEvent(QResizeEvent*) {
@@ -113,7 +116,7 @@ void CBrowserLeftView::FillTree() {
   QTreeWidgetItem* inbox = nullptr;
   QTreeWidgetItem* first = nullptr;
   for (const FolderEntry& entry : folderTreeEntries(stored)) {
-    QTreeWidgetItem* item = insertFolder(QString::fromLatin1(entry.text.c_str()), entry.image);
+    QTreeWidgetItem* item = insertFolder(widgets::fromCp1252(entry.text), entry.image);
     if (entry.image == kFolderImageInbox) inbox = item;
     if (first == nullptr) first = item;
   }
@@ -147,7 +150,7 @@ void CBrowserLeftView::OnRenameFolder() {
     showMessage("Please choose a notes folder to modify.");
     return;
   }
-  if (isFixedFolder(tree_->GetItemText(selected).toStdString())) {
+  if (isFixedFolder(widgets::toCp1252(tree_->GetItemText(selected)))) {
     showMessage("This folder can't be renamed");
     return;
   }
@@ -170,7 +173,7 @@ void CBrowserLeftView::OnDeleteFolder() {
     showMessage("Please choose a notes folder to delete.");
     return;
   }
-  const std::string name = tree_->GetItemText(selected).toStdString();
+  const std::string name = widgets::toCp1252(tree_->GetItemText(selected));
   if (isFixedFolder(name)) {
     showMessage("This folder can't be deleted");
     return;

@@ -12,6 +12,7 @@
 #include "Client/Quorix/notewindows/note_pictures.h"
 #include "Client/Quorix/settings/message_boxes.h"
 #include "Client/Quorix/widgets/colorref.h"
+#include "Client/Quorix/widgets/cp1252_text.h"
 #include "Client/Quorix/widgets/flex_grid.h"
 #include "Client/Quorix/widgets/frame_drawing.h"
 #include "Client/Quorix/widgets/grid_columns.h"
@@ -122,8 +123,8 @@ void CBrowserRightTopView::resetGrid(bool sentFolder) {
 }
 
 void CBrowserRightTopView::fillRow(int row, const NoteListRow& note) {
-  const QString texts[] = {QString::fromLatin1(note.subject.c_str()), QString::fromLatin1(note.who.c_str()),
-                           QString::fromLatin1(note.date.c_str()), QString::fromLatin1(note.priority.c_str())};
+  const QString texts[] = {widgets::fromCp1252(note.subject), widgets::fromCp1252(note.who),
+                           widgets::fromCp1252(note.date), widgets::fromCp1252(note.priority)};
   grid_->SetRow(row);
   grid_->SetRowData(row, static_cast<long>(note.noteId));
   for (int col = 0; col < 4; ++col) {
@@ -263,13 +264,13 @@ void CBrowserRightTopView::ReloadList() {
     return;
   }
   std::vector<NoteRecord> notes;
-  switch (frame_.store().ReadFolderHeaders(folder.toStdString(), notes, true)) {
+  switch (frame_.store().ReadFolderHeaders(widgets::toCp1252(folder), notes, true)) {
     case code::kReadHeadersFailed: showMessage("Unable to read notes"); return;
     case code::kNoSuchFolder: showMessage("Notes folder does not exist"); return;
     case code::kOutOfMemory: showMessage("Unable to allocate memory"); return;
     default: break;
   }
-  resetGrid(isSentFolder(folder.toStdString()));
+  resetGrid(isSentFolder(widgets::toCp1252(folder)));
   rows_.load(notes, sentFolder_);
   showRows();
   frame_.store().FreeHeaderList(notes);
@@ -283,12 +284,12 @@ void CBrowserRightTopView::SelectionChanged() {
 
 void CBrowserRightTopView::OpenNote() {
   const std::uint32_t id = currentNote();
-  if (id != 0 && !frame_.currentFolder().isEmpty()) frame_.showNote(frame_.currentFolder().toStdString(), id);
+  if (id != 0 && !frame_.currentFolder().isEmpty()) frame_.showNote(widgets::toCp1252(frame_.currentFolder()), id);
 }
 
 void CBrowserRightTopView::ReplyOrForward(bool reply, bool toAll) {
   const std::uint32_t id = currentNote();
-  if (id >= 1) frame_.postOffice().ReplyOrForward(frame_.currentFolder().toStdString(), id, reply, toAll);
+  if (id >= 1) frame_.postOffice().ReplyOrForward(widgets::toCp1252(frame_.currentFolder()), id, reply, toAll);
 }
 
 void CBrowserRightTopView::removeRows(const std::vector<std::uint32_t>& ids) {
@@ -306,7 +307,7 @@ void CBrowserRightTopView::reloadAfterFailure() {
 void CBrowserRightTopView::DeleteNotes() {
   std::vector<std::uint32_t> ids = selectedNotes();
   if (ids.empty()) return;
-  const std::string folder = frame_.currentFolder().toStdString();
+  const std::string folder = widgets::toCp1252(frame_.currentFolder());
   if (LowerFolderName(folder) == "trash") {
     BoxRequest question;
     question.text = "Delete " + std::to_string(ids.size()) + " note(s) from Trash?";
@@ -336,7 +337,7 @@ void CBrowserRightTopView::CopyOrMove(const std::string& folder, bool keep) {
   if (ids.empty() || folder.empty()) return;
   const std::vector<std::uint32_t> selected = ids;
   const int firstRow = static_cast<int>(std::min(grid_->GetRow(), grid_->GetRowSel()));
-  const int result = frame_.store().CopyNotes(frame_.currentFolder().toStdString(), ids, folder, true, keep);
+  const int result = frame_.store().CopyNotes(widgets::toCp1252(frame_.currentFolder()), ids, folder, true, keep);
   switch (result) {
     case code::kNotesCopied:
       if (!keep) removeRows(selected);
@@ -354,7 +355,7 @@ void CBrowserRightTopView::ShowContextMenu() {
   std::vector<std::string> stored;
   std::vector<FolderEntry> targets;
   if (frame_.store().ListFolders(stored) == code::kFoldersListed) {
-    targets = copyMoveTargets(stored, frame_.currentFolder().toStdString());
+    targets = copyMoveTargets(stored, widgets::toCp1252(frame_.currentFolder()));
   }
   const int pictures[] = {IDB_FOLDER_USER, IDB_FOLDER_INBOX, IDB_FOLDER_DRAFT, IDB_FOLDER_SENT, IDB_FOLDER_TRASH};
   widgets::COwnerMenu menu(this);
@@ -366,7 +367,7 @@ void CBrowserRightTopView::ShowContextMenu() {
     sub->AppendSideBar(0, new widgets::OwnerMenuSideBar(15, "Folders", 0xD5AAAA, 0x000000, 0xFFFFFF));
   }
   for (std::size_t i = 0; i < targets.size(); ++i) {
-    const QString name = QString::fromLatin1(targets[i].text.c_str());
+    const QString name = widgets::fromCp1252(targets[i].text);
     const QPixmap picture = menuPicture(pictures[targets[i].image]);
     copyMenu->AppendItem(0, new widgets::OwnerMenuTextItem(kCopyFirst + static_cast<unsigned>(i), name, picture, 16,
                                                            16, 16));
@@ -405,18 +406,15 @@ void CBrowserRightTopView::ShowContextMenu() {
 }
 
 void CBrowserRightTopView::AddNote(const NoteRecord& record) {
-  if (!rows_.add(record, frame_.currentFolder().toStdString(), sentFolder_)) return;
+  if (!rows_.add(record, widgets::toCp1252(frame_.currentFolder()), sentFolder_)) return;
+  // The current row stays where the user left it; only when the note went
+  // into that row (the blank row of an empty folder) does the preview show it.
   showRows();
-  // The row just filled becomes the current one.
-  const auto& rows = rows_.rows();
-  for (std::size_t r = 0; r < rows.size(); ++r) {
-    if (rows[r].noteId == record.noteId) setCurrentRow(static_cast<int>(r) + 1);
-  }
   if (currentNote() != 0) postSelectionChanged();
 }
 
 void CBrowserRightTopView::RemoveNote(const NoteRecord& record) {
-  if (record.folder != frame_.currentFolder().toStdString()) return;
+  if (record.folder != widgets::toCp1252(frame_.currentFolder())) return;
   if (rows_.remove(record.noteId)) {
     showRows();
     postSelectionChanged();

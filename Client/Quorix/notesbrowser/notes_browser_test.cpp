@@ -2,6 +2,7 @@
 // the list and the preview following each other, the folder and note
 // operations and their messages.
 #include "Client/Quorix/notesbrowser/browser_frame_wnd.h"
+#include "Client/Quorix/notesbrowser/notes_browser_test_support.h"
 
 #include <QScrollBar>
 #include <QTest>
@@ -25,88 +26,8 @@ namespace {
 
 namespace code = notes_code;
 
-std::vector<std::uint8_t> rtf(const char* text) {
-  const std::string body = std::string("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 ") + text + "\\par}";
-  return {body.begin(), body.end()};
-}
-
-class NotesBrowserTest : public client::testing::PostOfficeTest {
- protected:
-  void SetUp() override {
-    widgets::testApplication();
-    PostOfficeTest::SetUp();
-    NoteRecord lunch = client::testing::noteWith("Lunch on Friday", kNoteFlagsReceivedNote);
-    lunch.sender = "pc7";
-    lunch.priority = kNotePriorityHigh;
-    NoteRecord budget = client::testing::noteWith("Budget figures", kNoteFlagsReceivedNote);
-    budget.sender = "admin";
-    budget.priority = kNotePriorityNormal;
-    lunchId_ = client::testing::saveNote(store_, "Inbox", lunch, rtf("See you at noon."));
-    budgetId_ = client::testing::saveNote(store_, "Inbox", budget, rtf("Attached below."));
-    client::testing::saveNote(store_, "Draft", client::testing::noteWith("Unfinished"), rtf("..."));
-    ASSERT_EQ(store_.AddFolder("Plans"), code::kFolderAdded);
-    browser_ = std::make_unique<CBrowserFrameWnd>(store_, *manager_, [this](const std::string& folder, std::uint32_t id) {
-      opened_.emplace_back(folder, id);
-    });
-    browser_->resize(760, 460);
-    browser_->show();
-    settle();
-  }
-  void TearDown() override {
-    browser_.reset();
-    PostOfficeTest::TearDown();
-  }
-  void settle() {
-    for (int i = 0; i < 5; ++i) QApplication::processEvents();
-  }
-  QStringList treeTexts() {
-    QStringList texts;
-    widgets::CColorTreeCtrl* tree = browser_->leftView()->tree();
-    for (QTreeWidgetItem* item = tree->GetChildItem(tree->GetRootItem()); item != nullptr;
-         item = tree->GetNextSiblingItem(item)) {
-      texts << tree->GetItemText(item);
-    }
-    return texts;
-  }
-  widgets::CMSFlexGrid* grid() { return browser_->listView()->grid(); }
-  // Where a grid row (1 for the first note) shows, in the grid's viewport.
-  QPoint rowCentre(long row) {
-    return grid()->visualRect(grid()->model()->index(static_cast<int>(row - 1), 1)).center();
-  }
-  void clickRow(long row, Qt::MouseButton button = Qt::LeftButton, Qt::KeyboardModifiers keys = {}) {
-    QTest::mouseClick(grid()->viewport(), button, keys, rowCentre(row));
-    settle();
-  }
-  void selectFolder(const QString& name) {
-    widgets::CColorTreeCtrl* tree = browser_->leftView()->tree();
-    for (QTreeWidgetItem* item = tree->GetChildItem(tree->GetRootItem()); item != nullptr;
-         item = tree->GetNextSiblingItem(item)) {
-      if (tree->GetItemText(item) == name) tree->SelectItem(item);
-    }
-    settle();
-  }
-
-  // Takes the body stream away from a stored note, so that copying or
-  // moving that note fails.
-  void breakBody(const std::string& folder, std::uint32_t id) {
-    compound::Storage storage;
-    ASSERT_EQ(store_.OpenFolder(folder, storage), code::kFoldersListed);
-    std::u16string body;
-    MakeBodyElementName(id, body);
-    ASSERT_EQ(storage.destroyElement(body), compound::Result::ok);
-    ASSERT_EQ(storage.commit(), compound::Result::ok);
-  }
-  std::vector<std::uint32_t> gridIds() {
-    std::vector<std::uint32_t> ids;
-    for (long r = 1; r < grid()->GetRows(); ++r) ids.push_back(static_cast<std::uint32_t>(grid()->GetRowData(r)));
-    return ids;
-  }
-
-  std::uint32_t lunchId_ = 0;
-  std::uint32_t budgetId_ = 0;
-  std::unique_ptr<CBrowserFrameWnd> browser_;
-  std::vector<std::pair<std::string, std::uint32_t>> opened_;
-};
+using testing::NotesBrowserTest;
+using testing::rtf;
 
 TEST_F(NotesBrowserTest, TreeListAndPreviewFollowTheSelection) {
   EXPECT_EQ(treeTexts(), (QStringList{"Inbox", "Draft", "Sent", "Trash", "Plans"}));
@@ -327,7 +248,7 @@ TEST_F(NotesBrowserTest, MovedNotesLeaveTheListAndSavedNotesJoinIt) {
   browser_->AddNote(saved);
   EXPECT_EQ(grid()->GetRows(), 3);
   EXPECT_EQ(grid()->GetRowData(2), 40);
-  EXPECT_EQ(grid()->GetRow(), 2);  // the row just filled is the current one
+  EXPECT_EQ(grid()->GetRow(), 1);  // the current row stays where it was
   browser_->AddNote(saved);  // already listed
   EXPECT_EQ(grid()->GetRows(), 3);
   browser_->RemoveNote(saved);

@@ -6,6 +6,8 @@
 #include "Client/Quorix/notes/notes_store.h"
 #include "Client/Quorix/settings/message_boxes.h"
 #include "Client/Quorix/widgets/bitmaps.h"
+#include "Client/Quorix/widgets/cp1252_field.h"
+#include "Client/Quorix/widgets/cp1252_text.h"
 #include "Client/Quorix/widgets/hover_bitmap_button.h"
 
 namespace quorix::client::notewindows {
@@ -50,6 +52,7 @@ CNoteFolderDlg::CNoteFolderDlg(CNotesStore* store, QWidget* parent) : CPaintedDi
   edit_->setMaxLength(30);
   edit_->setFrame(false);
   edit_->setGeometry(100, 16, 186, 22);
+  widgets::guardCp1252Field(edit_);
   addBorderedControl(edit_);
   auto* ok = new widgets::CHoverBitmapButton(QStringLiteral("OK"), client);
   ok->LoadBitmaps(widgets::IDB_BUTTON_OK);
@@ -82,9 +85,9 @@ int CNoteFolderDlg::exec() {
 void CNoteFolderDlg::accept() {
   if (store_ == nullptr) return;
   folderName = edit_->text();
-  std::string old = oldName.toStdString();
-  const FolderOutcome outcome = applyFolderName(*store_, renameMode, old, folderName.toStdString());
-  if (!outcome.message.empty() || outcome.close) oldName = QString::fromStdString(old);
+  std::string old = widgets::toCp1252(oldName);
+  const FolderOutcome outcome = applyFolderName(*store_, renameMode, old, widgets::toCp1252(folderName));
+  if (!outcome.message.empty() || outcome.close) oldName = widgets::fromCp1252(old);
   if (!outcome.message.empty()) showMessage(outcome.message);
   if (outcome.focusName) edit_->setFocus();
   if (outcome.close) CPaintedDialog::accept();

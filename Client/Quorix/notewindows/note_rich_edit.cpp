@@ -6,7 +6,7 @@
 #include <QScrollBar>
 #include <QFileInfo>
 #include <QMimeData>
-#include <QRegularExpression>
+#include <QSyntaxHighlighter>
 #include <QTextBlock>
 #include <QTextDocumentFragment>
 #include <QTextImageFormat>
@@ -17,6 +17,8 @@
 #include "Client/Quorix/notes/body/rtf_reader.h"
 #include "Client/Quorix/notes/body/rtf_writer.h"
 #include "Client/Quorix/notes/note_record.h"
+#include "Client/Quorix/notewindows/font_names.h"
+#include "Client/Quorix/notewindows/link_detection.h"
 #include "Client/Quorix/notewindows/note_pictures.h"
 #include "Client/Quorix/settings/message_boxes.h"
 #include "Client/Quorix/widgets/bitmaps.h"
@@ -35,10 +37,23 @@ using widgets::OwnerMenuTextItem;
 
 namespace {
 
-const QRegularExpression kUrlPattern(
-    QStringLiteral(R"((?:[a-zA-Z][a-zA-Z0-9+.-]*://|www\.|mailto:)[^\s<>"]+)"));
-
 int pictureCounter = 0;
+
+// Shows the addresses typed in the text as links, blue and underlined. The
+// look is the layout's only: the characters keep their own formats, so the
+// stored body is the same with or without it.
+class LinkShading : public QSyntaxHighlighter {
+ public:
+  using QSyntaxHighlighter::QSyntaxHighlighter;
+
+ protected:
+  void highlightBlock(const QString& text) override {
+    QTextCharFormat link;
+    link.setForeground(QColor(Qt::blue));
+    link.setFontUnderline(true);
+    for (const TextLink& found : findTextLinks(text)) setFormat(found.start, found.length, link);
+  }
+};
 
 }  // namespace
 
@@ -72,9 +87,11 @@ void CNoteRichEdit::SetTextColor(std::uint32_t colour) {
   withCaret([colour](QTextCursor& c) { widgets::setTextColourAtCaret(c, colour); });
 }
 
-// A face name is kept to the 31 characters a stored font name holds.
+// A face name is kept to the 31 characters a stored font name holds, and
+// without a foundry the font system may have put after it.
 void CNoteRichEdit::SetFontFace(const QString& face) {
-  withCaret([&face](QTextCursor& c) { widgets::setFontFaceAtCaret(c, face.left(31)); });
+  const QString family = familyWithoutFoundry(face).left(31);
+  withCaret([&family](QTextCursor& c) { widgets::setFontFaceAtCaret(c, family); });
 }
 
 void CNoteRichEdit::SetFontSize(int points) {
@@ -222,15 +239,19 @@ bool CNoteRichEdit::InsertFileObject(const QString& path) {
   return true;
 }
 
+int CNoteRichEdit::characterAt(const QPoint& viewportPos) const {
+  return document()->documentLayout()->hitTest(
+      viewportPos + QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value()), Qt::ExactHit);
+}
+
 QTextCharFormat CNoteRichEdit::attachmentAt(const QPoint& viewportPos) const {
-  const int position = document()->documentLayout()->hitTest(viewportPos + QPoint(horizontalScrollBar()->value(),
-                                                                                  verticalScrollBar()->value()),
-                                                             Qt::ExactHit);
-  if (position < 0) return {};
+  const int position = characterAt(viewportPos);
+  if (position < 0) return QTextFormat().toCharFormat();
   QTextCursor at(document());
   at.setPosition(position + 1);
   const QTextCharFormat format = at.charFormat();
-  return format.objectType() == body::kAttachmentObject ? format : QTextCharFormat();
+  // A format that is not an attached file's is answered as no format at all.
+  return format.objectType() == body::kAttachmentObject ? format : QTextFormat().toCharFormat();
 }
 
 bool CNoteRichEdit::SaveAttachment(const QTextCharFormat& attachment, const QString& path) {
@@ -336,20 +357,25 @@ void CNoteRichEdit::runBodyCommand(int id) {
   }
 }
 
+void CNoteRichEdit::SetUrlDetection(bool on) {
+  if (on == (linkShading_ != nullptr)) return;
+  if (on) {
+    linkShading_ = new LinkShading(document());
+  } else {
+    delete linkShading_;
+    linkShading_ = nullptr;
+  }
+}
+
 QString CNoteRichEdit::linkAt(const QPoint& viewportPos) const {
   const QString anchor = anchorAt(viewportPos);
-  QTextCursor cursor = cursorForPosition(viewportPos);
   if (!anchor.isEmpty()) return anchor;
-  // Addresses in the text count as links, as they are detected in notes.
-  const QTextBlock block = cursor.block();
-  const QString text = block.text();
-  const int offset = cursor.position() - block.position();
-  QRegularExpressionMatchIterator it = kUrlPattern.globalMatch(text);
-  while (it.hasNext()) {
-    const QRegularExpressionMatch m = it.next();
-    if (offset >= m.capturedStart() && offset < m.capturedEnd()) return m.captured();
-  }
-  return {};
+  if (linkShading_ == nullptr) return {};
+  // Addresses typed in the text are links too while they are detected.
+  const int position = characterAt(viewportPos);
+  if (position < 0) return {};
+  const QTextBlock block = document()->findBlock(position);
+  return textLinkAt(block.text(), position - block.position());
 }
 
 void CNoteRichEdit::contextMenuEvent(QContextMenuEvent* event) {
@@ -359,7 +385,7 @@ void CNoteRichEdit::contextMenuEvent(QContextMenuEvent* event) {
 void CNoteRichEdit::mouseDoubleClickEvent(QMouseEvent* event) {
   // An attached file is saved where the user says; it is never run.
   const QTextCharFormat attachment = attachmentAt(event->position().toPoint());
-  if (attachment.isValid()) {
+  if (attachment.objectType() == body::kAttachmentObject) {
     const QString path =
         QFileDialog::getSaveFileName(this, QString(), attachment.property(body::kFileName).toString());
     if (!path.isEmpty() && !SaveAttachment(attachment, path)) {

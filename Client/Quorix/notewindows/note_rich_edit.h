@@ -16,6 +16,8 @@
 
 #include "Platform/compound/compound.h"
 
+class QSyntaxHighlighter;
+
 namespace quorix::widgets {
 class COwnerMenu;
 }
@@ -100,13 +102,18 @@ class CNoteRichEdit : public QTextEdit {
   void ShowContextMenu(const QPoint& globalPos);
   void runBodyCommand(int id);
 
-  // The attached file at a point of the viewport (an invalid format when
-  // there is none), and writing one into a file (replaced only once the
-  // new one is whole).
+  // The attached file at a point of the viewport (an invalid format, whose
+  // isValid() is false, when there is none), and writing one into a file
+  // (replaced only once the new one is whole).
   QTextCharFormat attachmentAt(const QPoint& viewportPos) const;
   static bool SaveAttachment(const QTextCharFormat& attachment, const QString& path);
 
-  // The link text at a point of the viewport, empty when there is none.
+  // Addresses typed in the text are shown and followed as links (a note
+  // window's body); off, only the links made with the toolbar are.
+  void SetUrlDetection(bool on);
+  bool urlDetection() const { return linkShading_ != nullptr; }
+  // The link at a point of the viewport: a made link's target or a typed
+  // address under the pointer; empty when there is none.
   QString linkAt(const QPoint& viewportPos) const;
 
  signals:
@@ -124,6 +131,11 @@ class CNoteRichEdit : public QTextEdit {
   // Runs one of the shared formatting operations on the caret and keeps
   // what it did.
   void withCaret(const std::function<void(QTextCursor&)>& operation);
+  // The document position of the character under a viewport point, -1
+  // when the point is over no character.
+  int characterAt(const QPoint& viewportPos) const;
+
+  QSyntaxHighlighter* linkShading_ = nullptr;
 };
 
 }  // namespace quorix::client::notewindows

@@ -7,6 +7,7 @@
 
 #include "Client/Quorix/notewindows/note_colour_chooser.h"
 #include "Client/Quorix/widgets/bitmaps.h"
+#include "Client/Quorix/widgets/cp1252_field.h"
 #include "Client/Quorix/widgets/hover_bitmap_button.h"
 
 namespace quorix::client::notewindows {
@@ -41,6 +42,7 @@ CNoteSettingsDlg::CNoteSettingsDlg(QWidget* parent) : QDialog(parent) {
   subjectLabel->setGeometry(20, 202, 60, 20);
   subjectEdit_ = new QLineEdit(this);
   subjectEdit_->setGeometry(85, 200, 235, 22);
+  widgets::guardCp1252Field(subjectEdit_);
   auto* ok = new widgets::CHoverBitmapButton(QStringLiteral("OK"), this);
   ok->LoadBitmaps(widgets::IDB_BUTTON_OK);
   ok->SetBitmapPosition(1);

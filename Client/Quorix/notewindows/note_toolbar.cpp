@@ -1,8 +1,8 @@
 #include "Client/Quorix/notewindows/note_toolbar.h"
 
 #include <QComboBox>
-#include <QFontDatabase>
 
+#include "Client/Quorix/notewindows/font_names.h"
 #include "Client/Quorix/notewindows/note_pictures.h"
 #include "Client/Quorix/notewindows/note_rich_edit.h"
 #include "Client/Quorix/widgets/colorref.h"
@@ -59,10 +59,7 @@ CNoteToolbar::CNoteToolbar(CNoteRichEdit* body, std::uint32_t frameColour, QWidg
   font_->setGeometry(120, 0, 138, 22);
   font_->setToolTip(QStringLiteral("Font"));
   font_->setFocusPolicy(Qt::NoFocus);
-  QStringList families = QFontDatabase::families();
-  if (!families.contains(QStringLiteral("Times New Roman"))) families << QStringLiteral("Times New Roman");
-  families.sort(Qt::CaseInsensitive);
-  font_->addItems(families);
+  font_->addItems(installedToolbarFontNames(QStringLiteral("Times New Roman")));
   font_->setCurrentText(QStringLiteral("Times New Roman"));
   size_ = new QComboBox(this);
   size_->setGeometry(263, 0, 41, 22);

@@ -1,30 +1,30 @@
 #include "Client/Quorix/notewindows/note_wnd.h"
 
 #include <QApplication>
-#include <QColorDialog>
-#include <QFileDialog>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QTextBlock>
 #include <QToolTip>
+#include <QWindow>
+#include <QtGui/qguiapplication_platform.h>
 #include <ctime>
 
 #include "Client/Quorix/notes/note_texts.h"
 #include "Client/Quorix/notes/post_office.h"
 #include "Client/Quorix/notewindows/note_pictures.h"
-#include "Client/Quorix/notewindows/note_settings_dlg.h"
 #include "Client/Quorix/notewindows/note_toolbar.h"
 #include "Client/Quorix/opener/desktop_opener.h"
-#include "Client/Quorix/pickers/send_to_dlg.h"
 #include "Client/Quorix/settings/client_settings.h"
 #include "Client/Quorix/settings/message_boxes.h"
 #include "Client/Quorix/widgets/colorref.h"
+#include "Client/Quorix/widgets/cp1252_field.h"
+#include "Client/Quorix/widgets/cp1252_text.h"
 #include "Client/Quorix/widgets/in_place_edit.h"
 #include "Client/Quorix/widgets/tip_content.h"
 #include "Client/Quorix/widgets/tip_wnd.h"
-#include "Client/Quorix/widgets/owner_menu.h"
+#include "Platform/desktop/window_manager_hints.h"
 
 namespace quorix::client::notewindows {
 
@@ -44,7 +44,7 @@ QPoint defaultPlace() {
 }
 
 QFont captionFont(const NoteRecord& record) {
-  QFont font(QString::fromStdString(record.captionFont.faceName));
+  QFont font(widgets::fromCp1252(record.captionFont.faceName));
   font.setPixelSize(std::max(8, std::abs(record.captionFont.height)));
   font.setBold(record.captionFont.weight >= 600);
   return font;
@@ -60,8 +60,16 @@ CNoteWnd::CNoteWnd(CNoteManager* manager)
   setMinimumSize(kMinimumNoteSize, kMinimumNoteSize);
   subject_ = new widgets::CInPlaceEdit(this);
   subject_->SetEditFont();
+  widgets::guardCp1252Field(subject_);
   subject_->hide();
   body_ = new CNoteRichEdit(this);
+  body_->SetUrlDetection(true);
+  // The pointer and the keys over the body and the subject field reach the
+  // header popup too, as they do over the caption.
+  for (QObject* child : {static_cast<QObject*>(body_), static_cast<QObject*>(body_->viewport()),
+                         static_cast<QObject*>(subject_)}) {
+    child->installEventFilter(this);
+  }
   connect(body_, &CNoteRichEdit::commandChosen, this, [this](int id) { runCommand(id); });
   connect(body_, &CNoteRichEdit::linkActivated, this, [](const QString& text) { OpenLink(text.toStdString()); });
   connect(body_, &QTextEdit::cursorPositionChanged, this, [this] { followCaret(); });
@@ -88,6 +96,9 @@ bool CNoteWnd::Create(int x, int y, int width, int height) {
   if (!header_->Create(this, widgets::TIPS_SHADOW | widgets::TIPS_BALLOON | widgets::TIPS_NOAUTOHIDE)) {
     delete header_;
     header_ = nullptr;
+  } else {
+    // Every note on the desktop shows its header, not only the active one.
+    header_->showOverInactiveWindows = true;
   }
   layoutChildren();
   renewHeaderPopup();
@@ -103,6 +114,29 @@ NoteRect CNoteWnd::windowRect() const {
 void CNoteWnd::RaiseNote() {
   raise();
   if (record.stayOnTop == 0) activateWindow();
+}
+
+void CNoteWnd::BringToFront() {
+  if (isMinimized()) {
+    showNormal();
+  } else {
+    show();
+  }
+  // Above the notes that stay on top too, until the user turns to another
+  // window: then the note goes back among the windows that do not.
+  if (record.stayOnTop == 0) keepAboveUntilDeactivated(true);
+  raise();
+  activateWindow();
+  body_->setFocus();
+}
+
+void CNoteWnd::keepAboveUntilDeactivated(bool above) {
+  aboveUntilDeactivated_ = above;
+  // The window's own flag only: the note's stay-on-top setting is unchanged,
+  // and the window is not made anew.
+  if (QWindow* handle = windowHandle()) {
+    handle->setFlag(Qt::WindowStaysOnTopHint, above || record.stayOnTop != 0);
+  }
 }
 
 void CNoteWnd::DestroyWindow() {
@@ -128,7 +162,7 @@ void CNoteWnd::insertAtBodyStart(const std::string& text) {
   body_->setReadOnly(false);
   QTextCursor cursor(body_->document());
   cursor.setPosition(0);
-  cursor.insertText(QString::fromLatin1(text.c_str()).replace('\n', QChar::ParagraphSeparator));
+  cursor.insertText(widgets::fromCp1252(text).replace('\n', QChar::ParagraphSeparator));
   QTextCursor start(body_->document());
   body_->setTextCursor(start);
 }
@@ -136,6 +170,8 @@ void CNoteWnd::insertAtBodyStart(const std::string& text) {
 void CNoteWnd::setBodyReadOnly(bool readOnly) { body_->setReadOnly(readOnly); }
 
 void CNoteWnd::updateStayOnTop() {
+  // A window held above until deactivated follows the note's setting now.
+  if (aboveUntilDeactivated_) keepAboveUntilDeactivated(false);
   const bool onTop = record.stayOnTop != 0;
   if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) != onTop) {
     const bool wasVisible = isVisible();
@@ -151,7 +187,7 @@ void CNoteWnd::applyRecord() {
   body_->noteFlags = record.flags;
   body_->composeMode = composeMode;
   body_->setReadOnly((record.flags & kNoteFlagReadOnly) != 0);
-  subject_->setText(QString::fromLatin1(record.subject.c_str()));
+  subject_->setText(widgets::fromCp1252(record.subject));
   if (created_ && record.right > record.left && record.bottom > record.top) {
     setGeometry(record.left, record.top, std::max(record.right - record.left, kMinimumNoteSize),
                 std::max(record.bottom - record.top, kMinimumNoteSize));
@@ -188,9 +224,9 @@ void CNoteWnd::renewHeaderPopup() {
   const auto lines = headerPopupLines(record);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     content.AddBold(true);
-    content.AddText(QString::fromLatin1(lines[i].first.c_str()));
+    content.AddText(widgets::fromCp1252(lines[i].first));
     content.AddBold(false);
-    content.AddText(QString::fromLatin1(lines[i].second.c_str()) + (i + 1 < lines.size() ? "\n" : ""));
+    content.AddText(widgets::fromCp1252(lines[i].second) + (i + 1 < lines.size() ? "\n" : ""));
   }
   // The caption band from its left edge to the priority icon.
   header_->AddTool(this, content, QRect(0, 0, priorityIconRect().left(), kCaptionBand), 1);
@@ -210,12 +246,12 @@ QRect CNoteWnd::priorityIconRect() const {
 QRect CNoteWnd::closeIconRect() const { return {width() - kFrameWidth - kIconWidth, kFrameWidth - 1, kIconWidth, kIconWidth}; }
 
 QString CNoteWnd::shownCaption() const {
-  const QString text = QString::fromLatin1(noteCaptionText(record).c_str());
+  const QString text = widgets::fromCp1252(noteCaptionText(record));
   return captionCut_ >= 0 ? text.left(captionCut_) + QStringLiteral("...") : text;
 }
 
 void CNoteWnd::computeCaptionCut() {
-  const QString text = QString::fromLatin1(noteCaptionText(record).c_str());
+  const QString text = widgets::fromCp1252(noteCaptionText(record));
   const QFontMetrics metrics(captionFont(record));
   const int room = width() - (2 * kFrameWidth + 3 * kIconWidth + 12);
   if (metrics.horizontalAdvance(text) < room) {
@@ -283,6 +319,17 @@ void CNoteWnd::resizeEvent(QResizeEvent*) {
 }
 
 void CNoteWnd::moveEvent(QMoveEvent*) { storeRectangle(); }
+
+void CNoteWnd::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // A note is a small window on the desktop, no application window: it has
+  // no taskbar button of its own. The window is made but not mapped yet.
+#if QT_CONFIG(xcb)
+  if (auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>()) {
+    platform::keepWindowOffTaskbar(x11->connection(), static_cast<std::uint32_t>(winId()));
+  }
+#endif
+}
 
 void CNoteWnd::storeRectangle() {
   if (!created_ || applying_) return;
@@ -364,7 +411,7 @@ void CNoteWnd::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void CNoteWnd::beginSubjectEdit() {
   if (subjectShown_) return;
-  subject_->setText(QString::fromLatin1(record.subject.c_str()));
+  subject_->setText(widgets::fromCp1252(record.subject));
   subjectShown_ = true;
   subject_->show();
   layoutChildren();
@@ -376,7 +423,7 @@ void CNoteWnd::finishSubjectEdit() {
   if (!subjectShown_) return;
   subjectShown_ = false;
   subject_->hide();
-  record.subject = subject_->text().remove('\n').toLatin1().toStdString();
+  record.subject = widgets::toCp1252(subject_->text().remove('\n'));
   computeCaptionCut();
   layoutChildren();
   renewHeaderPopup();
@@ -409,181 +456,21 @@ bool CNoteWnd::event(QEvent* e) {
     }
     return true;
   }
-  if (e->type() == QEvent::WindowDeactivate && subjectShown_) subject_->hide();
+  // Leaving the window is a move off the caption: a caption that was
+  // clicked shows its header again when the pointer comes back.
+  if (e->type() == QEvent::Leave && header_ != nullptr) {
+    header_->RelayEvent(widgets::TipMessage{widgets::WM_MOUSEMOVE, mapToGlobal(QPoint(-1, -1))});
+  }
+  if (e->type() == QEvent::WindowDeactivate) {
+    if (subjectShown_) subject_->hide();
+    if (aboveUntilDeactivated_) keepAboveUntilDeactivated(false);
+  }
   return QWidget::event(e);
 }
 
-void CNoteWnd::showPriorityMenu(const QPoint& globalPos) {
-  widgets::COwnerMenu menu(this);
-  menu.backgroundColour = 0xC0C0C0;
-  menu.bitmapColumnBackground = 0xC0C0C0;
-  menu.separatorColour = 0x808080;
-  menu.bitmapColumnWidth = 16;
-  menu.AppendSideBar(0, new widgets::OwnerMenuSideBar(15, "Priority", record.bodyColour, 0x000000, 0xFFFFFF));
-  const QColor grey(0xC0, 0xC0, 0xC0);
-  menu.AppendItem(0, new widgets::OwnerMenuTextItem(ID_PRIORITY_LOW, QStringLiteral("&Lowest"),
-                                                    notePicture(IDB_PRIORITY_LOW, grey), 16, 16, 16));
-  menu.AppendItem(0, new widgets::OwnerMenuTextItem(ID_PRIORITY_NORMAL, QStringLiteral("&Normal"),
-                                                    notePicture(IDB_PRIORITY_NORMAL, grey), 16, 16, 16));
-  menu.AppendItem(0, new widgets::OwnerMenuTextItem(ID_PRIORITY_HIGH, QStringLiteral("&Highest"),
-                                                    notePicture(IDB_PRIORITY_HIGH, grey), 16, 16, 16));
-  const unsigned chosen = menu.TrackPopupMenu(globalPos);
-  if (chosen != 0) runCommand(static_cast<int>(chosen));
-}
-
-void CNoteWnd::showSmileyMenu() {
-  widgets::COwnerMenu menu(this);
-  const std::uint32_t face = widgets::toColorRef(palette().color(QPalette::Button));
-  menu.backgroundColour = widgets::toColorRef(palette().color(QPalette::Window));
-  menu.bitmapColumnBackground = menu.backgroundColour;
-  menu.bitmapColumnWidth = 16;
-  // Eight faces a column: the ninth starts the second.
-  for (int i = 0; i < 16; ++i) {
-    menu.AppendItem(i == 8 ? unsigned{widgets::MF_MENUBREAK} : 0u, new widgets::OwnerMenuTextItem(2600 + static_cast<unsigned>(i), QString(),
-                                                      notePicture(IDB_SMILEY_FIRST + i, colorRef(face)), 16, 16, 18));
-  }
-  const unsigned chosen = menu.TrackPopupMenu(QCursor::pos());
-  if (chosen >= 2600 && chosen <= 2615) {
-    // The chosen face on the note's own body colour.
-    body_->InsertPicture(notePicture(IDB_SMILEY_FIRST + static_cast<int>(chosen - 2600), colorRef(record.bodyColour))
-                             .toImage());
-  }
-  body_->setFocus();
-}
-
-void CNoteWnd::toggleTools() {
-  toolsShown_ = !toolsShown_;
-  body_->toolsShown = toolsShown_;
-  if (toolsShown_) {
-    toolbar_ = new CNoteToolbar(body_, record.frameColour, this);
-    connect(toolbar_, &CNoteToolbar::colourWanted, this, [this] { onTextColour(); });
-    connect(toolbar_, &CNoteToolbar::smileyWanted, this, [this] { showSmileyMenu(); });
-    connect(toolbar_, &CNoteToolbar::attachWanted, this, [this] { onAttach(); });
-    toolbar_->show();
-    toolbar_->followCaret();
-  } else if (toolbar_ != nullptr) {
-    toolbar_->hide();
-    toolbar_->deleteLater();
-    toolbar_ = nullptr;
-  }
-  layoutChildren();
-  body_->setFocus();
-  update();
-}
-
-void CNoteWnd::followCaret() {
-  if (toolbar_ != nullptr) toolbar_->followCaret();
-}
-
-void CNoteWnd::onTextColour() {
-  const QColor chosen = QColorDialog::getColor(colorRef(toolbar_ != nullptr ? toolbar_->textColour : 0), this);
-  if (chosen.isValid()) {
-    if (toolbar_ != nullptr) toolbar_->textColour = widgets::toColorRef(chosen);
-    body_->SetTextColor(widgets::toColorRef(chosen));
-  }
-  body_->setFocus();
-}
-
-void CNoteWnd::onAttach() {
-  const QString path = QFileDialog::getOpenFileName(
-      this, QString(), QString(), QStringLiteral("All Files (*.*);;Bitmap Files (*.bmp);;Text Document (*.txt)"));
-  body_->setFocus();
-  if (!path.isEmpty()) body_->InsertFileObject(path);
-}
-
-void CNoteWnd::onSendTo() {
-  pickers::CSendToDlg dialog(this);
-  if (dialog.exec() != QDialog::Accepted) return;
-  address.to = dialog.finalTo();
-  address.cc = dialog.finalCc();
-  address.thirdList = dialog.finalThird();
-  sendToAddress(dialog.hideOnSuccess());
-}
-
-void CNoteWnd::sendToAddress(bool hideAfter) {
-  hideAfterSuccess = hideAfter;
-  record.sentTo = address.to;
-  record.sentCc = address.cc;
-  record.sentThirdList = address.thirdList;
-  record.failedTo.clear();
-  record.failedCc.clear();
-  record.failedThirdList.clear();
-  manager()->SendNote(this);
-}
-
-void CNoteWnd::onSettings() {
-  CNoteSettingsDlg dialog(this);
-  dialog.subject = QString::fromLatin1(record.subject.c_str());
-  dialog.stayOnTop = record.stayOnTop != 0;
-  dialog.showDate = record.showDate != 0;
-  dialog.frameColour = record.frameColour;
-  dialog.bodyColour = record.bodyColour;
-  dialog.titleColour = record.titleTextColour;
-  if (dialog.exec() != QDialog::Accepted) return;
-  record.subject = dialog.subject.toLatin1().toStdString();
-  record.stayOnTop = dialog.stayOnTop ? 1 : 0;
-  record.showDate = dialog.showDate ? 1 : 0;
-  record.frameColour = dialog.frameColour;
-  record.bodyColour = dialog.bodyColour;
-  record.titleTextColour = dialog.titleColour;
-  applyRecord();
-}
-
-void CNoteWnd::onHide() {
-  CollectModified();
-  stopAnimation();
-  if (manager()->HideNote(this) == 1) DestroyWindow();
-}
-
-void CNoteWnd::onDestroy() {
-  if (GetConfirmNoteDelete()) {
-    BoxRequest question;
-    question.text = "This will completely wipe out this post.\nAre you sure you want to delete?";
-    question.style.buttons = MessageBoxButtons::YesNo;
-    question.style.icon = MessageBoxIcon::Question;
-    question.style.secondButtonIsDefault = true;
-    if (showMessage(question) != MessageBoxAnswer::Yes) return;
-  }
-  stopAnimation();
-  if (manager()->DeleteNote(this) == 1) DestroyWindow();
-}
-
-void CNoteWnd::runCommand(int id) {
-  switch (id) {
-    case ID_SEND_TO: onSendTo(); break;
-    case ID_SEND: sendToAddress(true); break;
-    case ID_REPLY: manager()->ReplyOrForward(record.folder, record.noteId, true, false); break;
-    case ID_REPLY_ALL: manager()->ReplyOrForward(record.folder, record.noteId, true, true); break;
-    case ID_FORWARD: manager()->ReplyOrForward(record.folder, record.noteId, false, false); break;
-    case ID_SETTINGS: onSettings(); break;
-    case ID_STAY_ON_TOP:
-      record.stayOnTop = record.stayOnTop != 0 ? 0 : 1;
-      body_->stayOnTop = record.stayOnTop != 0;
-      updateStayOnTop();
-      modified = true;
-      break;
-    case ID_SHOW_TOOLS_COMMAND: toggleTools(); break;
-    case ID_SAVE:
-      if (manager()->SaveNote(this) != 1) {
-        showMessage(kUnableToSave, MessageBoxButtons::Ok, MessageBoxIcon::Information);
-      } else {
-        setBodyModified(false);
-      }
-      break;
-    case ID_HIDE: onHide(); break;
-    case ID_DESTROY: onDestroy(); break;
-    case ID_PRIORITY_LOW:
-    case ID_PRIORITY_NORMAL:
-    case ID_PRIORITY_HIGH:
-      record.priority = static_cast<std::uint32_t>(id - ID_PRIORITY_LOW);
-      modified = true;
-      update();
-      break;
-    case ID_TOOL_ATTACH: onAttach(); break;
-    default:
-      if (id >= ID_TOOL_BOLD && id < ID_TOOL_ATTACH && toolbar_ != nullptr) toolbar_->runTool(id);
-      break;
-  }
+bool CNoteWnd::eventFilter(QObject* watched, QEvent* e) {
+  if (header_ != nullptr) header_->RelayEvent(e);
+  return QWidget::eventFilter(watched, e);
 }
 
 void CNoteWnd::SetNoClutterSample(std::function<void(const NoteRect&)> report) {

@@ -46,6 +46,7 @@ class CNoteWnd : public QWidget, public NoteWindow {
   NoteRect windowRect() const override;
   bool visible() const override { return isVisible(); }
   void RaiseNote() override;
+  void BringToFront() override;
   void DestroyWindow() override;
   bool LoadBody(compound::Stream& body) override;
   bool WriteBody(compound::Stream& body) override;
@@ -89,13 +90,18 @@ class CNoteWnd : public QWidget, public NoteWindow {
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // Puts the window in the layer of the notes that stay on top, or back to
+  // where the note's own setting puts it.
+  void keepAboveUntilDeactivated(bool above);
   void computeCaptionCut();
   void showPriorityMenu(const QPoint& globalPos);
   void showSmileyMenu();
@@ -130,6 +136,7 @@ class CNoteWnd : public QWidget, public NoteWindow {
   QRect dragGeometry_;
   bool dragging_ = false;
   bool applying_ = false;
+  bool aboveUntilDeactivated_ = false;
 };
 
 class CNoteWindowFactory : public NoteWindowFactory {

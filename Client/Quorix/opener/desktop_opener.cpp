@@ -73,12 +73,16 @@ void open(const std::string& address, const char* notFound, const char* failed) 
   }
 }
 
-std::string trimmedLower(const std::string& text) {
+std::string trimmed(const std::string& text) {
   std::size_t begin = 0;
   std::size_t end = text.size();
   while (begin < end && text[begin] == ' ') ++begin;
   while (end > begin && text[end - 1] == ' ') --end;
-  std::string lower = text.substr(begin, end - begin);
+  return text.substr(begin, end - begin);
+}
+
+std::string trimmedLower(const std::string& text) {
+  std::string lower = trimmed(text);
   for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return lower;
 }
@@ -98,17 +102,57 @@ void OpenInWebBrowser(const std::string& address) {
   open(address, "Could not find default Internet Browser path!", "Failed to load your default web-browser!");
 }
 
-std::string linkWithScheme(const std::string& text) {
-  static const char* const kSchemes[] = {"http://",  "file://",     "mailto://", "ftp://",    "https://", "gopher://",
-                                         "nntp://",  "prospero://", "telnet://", "news://",   "wais://"};
-  const std::string working = trimmedLower(text);
-  for (const char* scheme : kSchemes) {
-    if (working.rfind(scheme, 0) == 0) return text;
+namespace {
+
+// Schemes written without "//" after their colon that a link may carry.
+constexpr const char* kSchemesWithoutSlashes[] = {"mailto:", "news:", "nntp:", "tel:",    "sip:",
+                                                  "sips:",   "xmpp:", "callto:", "urn:"};
+
+bool isSchemeCharacter(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '+' || c == '-' || c == '.';
+}
+
+// Whether the (trimmed, lower-case) text begins with a scheme: letters,
+// digits, "+", "-" or "." from a letter on, a colon, then "//"; or one of
+// the schemes written without the slashes. "localhost:8080" and
+// "www.example.org:80/a" are addresses without a scheme.
+bool hasScheme(const std::string& working) {
+  for (const char* scheme : kSchemesWithoutSlashes) {
+    if (working.rfind(scheme, 0) == 0) return true;
   }
+  if (working.empty() || std::isalpha(static_cast<unsigned char>(working[0])) == 0) return false;
+  std::size_t i = 1;
+  while (i < working.size() && isSchemeCharacter(working[i])) ++i;
+  return working.compare(i, 3, "://") == 0;
+}
+
+// A bare mail address: one "@" with a name before it and a domain with a
+// dot after it, and nothing that belongs to a web address.
+bool isMailAddress(const std::string& working) {
+  const std::size_t at = working.find('@');
+  if (at == std::string::npos || at == 0 || working.find('@', at + 1) != std::string::npos) return false;
+  if (working.find_first_of("/\\:? ") != std::string::npos) return false;
+  const std::size_t dot = working.find('.', at);
+  return dot != std::string::npos && dot > at + 1 && dot + 1 < working.size();
+}
+
+}  // namespace
+
+std::string linkWithScheme(const std::string& text) {
+  const std::string working = trimmedLower(text);
+  if (hasScheme(working)) return text;
   if (working.size() <= 1 || working.rfind("\\\\", 0) == 0) return text;
+  if (isMailAddress(working)) return "mailto:" + trimmed(text);
   return "http://" + text;
 }
 
-void OpenLink(const std::string& text) { OpenInWebBrowser(linkWithScheme(text)); }
+void OpenLink(const std::string& text) {
+  const std::string address = linkWithScheme(text);
+  if (trimmedLower(address).rfind("mailto:", 0) == 0) {
+    OpenInMailClient(address);
+  } else {
+    OpenInWebBrowser(address);
+  }
+}
 
 }  // namespace quorix::client

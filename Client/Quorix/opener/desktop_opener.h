@@ -27,11 +27,13 @@ void OpenInMailClient(const std::string& address);
 void OpenInWebBrowser(const std::string& address);
 
 // A link's text as it is opened: unchanged when it begins (ignoring case
-// and surrounding blanks) with one of the known schemes or with two
-// backslashes, or when it is at most one character long; else with
-// "http://" in front.
+// and surrounding blanks) with a scheme ("https://", "ftp://", "mailto:",
+// "news:" ...) or with two backslashes, or when it is at most one character
+// long; a bare mail address gets "mailto:" in front; any other address
+// (a host, "www.example.org", "localhost:8080") gets "http://".
 std::string linkWithScheme(const std::string& text);
-// Opens a note's link (linkWithScheme) with the desktop's opener.
+// Opens a note's link (linkWithScheme): a mail address in the mail program
+// (OpenInMailClient), anything else as OpenInWebBrowser does.
 void OpenLink(const std::string& text);
 
 }  // namespace quorix::client

@@ -30,7 +30,15 @@ INSTANTIATE_TEST_SUITE_P(
                       LinkCase{"NetworkPath", "\\\\server\\share", "\\\\server\\share"},
                       LinkCase{"BlanksAround", "  ftp://x.org ", "  ftp://x.org "},
                       LinkCase{"OneCharacter", "x", "x"},
-                      LinkCase{"LeadingDash", "-o", "http://-o"}),
+                      LinkCase{"LeadingDash", "-o", "http://-o"},
+                      LinkCase{"MailtoWithoutSlashes", "mailto:ann@example.org", "mailto:ann@example.org"},
+                      LinkCase{"MailtoInCapitals", "MAILTO:Ann@Example.org", "MAILTO:Ann@Example.org"},
+                      LinkCase{"NewsGroup", "news:comp.lang.c", "news:comp.lang.c"},
+                      LinkCase{"OtherSchemeWithSlashes", "sftp://files.example.org/a", "sftp://files.example.org/a"},
+                      LinkCase{"BareMailAddress", "Ann.Lee@example.org", "mailto:Ann.Lee@example.org"},
+                      LinkCase{"HostWithPort", "localhost:8080/a", "http://localhost:8080/a"},
+                      LinkCase{"WwwWithPort", "www.example.org:8080/a", "http://www.example.org:8080/a"},
+                      LinkCase{"AtSignInAPath", "www.example.org/~ann@home", "http://www.example.org/~ann@home"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class RecordingBoxes : public platform::MessageBoxPresenter {
@@ -64,6 +72,29 @@ TEST(DesktopOpener, AddressIsOneArgumentAndFailuresAreShown) {
   ASSERT_EQ(boxes.texts.size(), 2u);
   EXPECT_EQ(boxes.texts[0].rfind("Could not find default mail client path!", 0), 0u);
   EXPECT_EQ(boxes.texts[1].rfind("Failed to load your default web-browser!", 0), 0u);
+  setOpenerRunnerForTesting(nullptr);
+  setMessageBoxPresenter(nullptr);
+}
+
+TEST(DesktopOpener, NoteLinksToMailAddressesGoToTheMailProgram) {
+  RecordingBoxes boxes;
+  setMessageBoxPresenter(&boxes);
+  std::vector<std::string> opened;
+  setOpenerRunnerForTesting([&](const std::vector<std::string>& argv) {
+    opened.push_back(argv.back());
+    return ECHILD;  // each failure names the program that was meant
+  });
+  OpenLink("mailto:ann@example.org");
+  OpenLink("bob@example.org");
+  OpenLink("news:comp.lang.c");
+  OpenLink("www.example.org");
+  EXPECT_EQ(opened, (std::vector<std::string>{"mailto:ann@example.org", "mailto:bob@example.org",
+                                              "news:comp.lang.c", "http://www.example.org"}));
+  ASSERT_EQ(boxes.texts.size(), 4u);
+  EXPECT_EQ(boxes.texts[0].rfind("Failed to load your default mail client!", 0), 0u);
+  EXPECT_EQ(boxes.texts[1].rfind("Failed to load your default mail client!", 0), 0u);
+  EXPECT_EQ(boxes.texts[2].rfind("Failed to load your default web-browser!", 0), 0u);
+  EXPECT_EQ(boxes.texts[3].rfind("Failed to load your default web-browser!", 0), 0u);
   setOpenerRunnerForTesting(nullptr);
   setMessageBoxPresenter(nullptr);
 }

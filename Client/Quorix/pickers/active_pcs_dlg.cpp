@@ -6,6 +6,7 @@
 
 #include "Client/Quorix/pickers/send_to_lists.h"
 #include "Client/Quorix/widgets/bitmaps.h"
+#include "Client/Quorix/widgets/cp1252_text.h"
 #include "Client/Quorix/widgets/hover_bitmap_button.h"
 
 namespace quorix::client::pickers {
@@ -19,7 +20,7 @@ CActivePcsDlg::CActivePcsDlg(QWidget* parent, const std::string& listText) : QDi
   list_->setGeometry(12, 30, 216, 200);
   list_->setSortingEnabled(true);
   for (const std::string& line : activePcLines(listText)) {
-    auto* item = new QListWidgetItem(QString::fromLatin1(line.c_str()), list_);
+    auto* item = new QListWidgetItem(widgets::fromCp1252(line), list_);
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
     item->setCheckState(Qt::Unchecked);
   }
@@ -38,7 +39,7 @@ CActivePcsDlg::CActivePcsDlg(QWidget* parent, const std::string& listText) : QDi
 void CActivePcsDlg::accept() {
   std::vector<std::string> ticked;
   for (int i = 0; i < list_->count(); ++i) {
-    if (list_->item(i)->checkState() == Qt::Checked) ticked.push_back(list_->item(i)->text().toLatin1().toStdString());
+    if (list_->item(i)->checkState() == Qt::Checked) ticked.push_back(widgets::toCp1252(list_->item(i)->text()));
   }
   picked_ = pickedList(ticked);
   QDialog::accept();

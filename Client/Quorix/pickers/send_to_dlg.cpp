@@ -14,6 +14,8 @@
 #include "Client/Quorix/settings/client_settings.h"
 #include "Client/Quorix/settings/message_boxes.h"
 #include "Client/Quorix/widgets/bitmaps.h"
+#include "Client/Quorix/widgets/cp1252_field.h"
+#include "Client/Quorix/widgets/cp1252_text.h"
 #include "Client/Quorix/widgets/hover_bitmap_button.h"
 
 namespace quorix::client::pickers {
@@ -50,12 +52,14 @@ CSendToDlg::CSendToDlg(QWidget* parent) : QDialog(parent) {
   toLabel->setGeometry(12, 38, 30, 22);
   to_edit_ = new QLineEdit(this);
   to_edit_->setGeometry(46, 38, 270, 22);
+  widgets::guardCp1252Field(to_edit_);
   auto* toPlus = new QPushButton(QStringLiteral("+"), this);
   toPlus->setGeometry(322, 38, 26, 22);
   auto* ccLabel = new QLabel(QStringLiteral("Cc :"), this);
   ccLabel->setGeometry(12, 68, 30, 22);
   cc_edit_ = new QLineEdit(this);
   cc_edit_->setGeometry(46, 68, 270, 22);
+  widgets::guardCp1252Field(cc_edit_);
   auto* ccPlus = new QPushButton(QStringLiteral("+"), this);
   ccPlus->setGeometry(322, 68, 26, 22);
   hide_ = new QCheckBox(QStringLiteral("Hide this note on successful send"), this);
@@ -88,13 +92,13 @@ int CSendToDlg::RequestActivePcs(int button) {
   if (client::RequestActivePcs(server.address, server.port, std::chrono::seconds(30), list) != 1) return 0;
   const std::string picked = runPicker(list);
   QLineEdit* field = button == 1167 ? to_edit_ : cc_edit_;
-  if (!picked.empty()) field->setText(QString::fromLatin1(picked.c_str()) + field->text());
+  if (!picked.empty()) field->setText(widgets::fromCp1252(picked) + field->text());
   return 1;
 }
 
 void CSendToDlg::accept() {
   const SendToLists lists =
-      prepareSendToLists(to_edit_->text().toLatin1().toStdString(), cc_edit_->text().toLatin1().toStdString());
+      prepareSendToLists(widgets::toCp1252(to_edit_->text()), widgets::toCp1252(cc_edit_->text()));
   if (!lists.message.empty()) {
     showMessage(lists.message, MessageBoxButtons::Ok, MessageBoxIcon::Information);
     to_edit_->setFocus();

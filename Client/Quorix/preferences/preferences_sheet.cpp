@@ -17,6 +17,8 @@
 #include "Client/Quorix/settings/message_boxes.h"
 #include "Client/Quorix/widgets/bitmaps.h"
 #include "Client/Quorix/widgets/colorref.h"
+#include "Client/Quorix/widgets/cp1252_field.h"
+#include "Client/Quorix/widgets/cp1252_text.h"
 #include "Client/Quorix/worldclock/world_clock.h"
 #include "Client/Quorix/worldclock/world_clock_tables.h"
 
@@ -93,6 +95,7 @@ CSettingPost::CSettingPost(QWidget* parent) : PreferencesPage(parent) {
   subject->setGeometry(10, 158, 60, 22);
   subject_ = new QLineEdit(this);
   subject_->setGeometry(72, 156, 228, 24);
+  widgets::guardCp1252Field(subject_);
   setMouseTracking(true);
   setMinimumSize(320, 200);
 }
@@ -101,14 +104,14 @@ void CSettingPost::load() {
   values_ = LoadPostPage();
   showDate_->setChecked(values_.showDate);
   stayOnTop_->setChecked(values_.stayOnTop);
-  subject_->setText(QString::fromStdString(values_.title));
+  subject_->setText(widgets::fromCp1252(values_.title));
   update();
 }
 
 void CSettingPost::save() {
   values_.showDate = showDate_->isChecked();
   values_.stayOnTop = stayOnTop_->isChecked();
-  values_.title = subject_->text().toStdString();
+  values_.title = widgets::toCp1252(subject_->text());
   SavePostPage(values_);
 }
 
@@ -355,7 +358,10 @@ CPreferencesSheet::CPreferencesSheet(QWidget* parent) : QDialog(parent) {
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(tabs_);
   layout->addWidget(buttons);
-  resize(360, 340);
+  // A sheet keeps its size: nothing in it grows, and a window manager then
+  // gives it no resize handle below its buttons.
+  resize(QSize(360, 340).expandedTo(minimumSizeHint()));
+  setFixedSize(size());
 }
 
 void CPreferencesSheet::accept() {

@@ -4,7 +4,7 @@
 // (CSettingTSync). A page reads its values when it is first shown and
 // writes them on OK; a page never shown writes nothing; Cancel writes
 // nothing. The "Send && Receive" page (CSettingReceived) is made and
-// destroyed with the sheet but never added.
+// destroyed with the sheet but never added. The sheet has a fixed size.
 #pragma once
 
 #include <QDialog>

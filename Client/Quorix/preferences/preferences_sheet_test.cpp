@@ -5,12 +5,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
 
 #include "Client/Quorix/settings/client_profile.h"
 #include "Client/Quorix/settings/message_boxes.h"
+#include "Client/Quorix/widgets/cp1252_test_support.h"
 #include "Client/Quorix/widgets/qt_test_application.h"
 #include "Platform/testing/temp_folder.h"
 
@@ -69,6 +71,23 @@ TEST_F(PreferencesSheetTest, OkWritesOnlyThePagesThatWereOpened) {
   EXPECT_EQ(readSettingInt(kSectionDefault, "ClientColor"), 0xFFB7B7);
   EXPECT_FALSE(profile_.KeyExists(kKeyTimeZones)) << "the Time Sync page was never opened";
   EXPECT_FALSE(rebuilt);
+}
+
+TEST_F(PreferencesSheetTest, TheNewNoteSubjectIsCodePageTextAndRefusesOtherCharacters) {
+  profile_.WriteProfileString(kSectionDefault, "Title", "Caf\xe9 \x96 \x80");
+  CPreferencesSheet sheet;
+  sheet.show();
+  QApplication::processEvents();
+  auto* subject = sheet.post()->findChild<QLineEdit*>();
+  ASSERT_NE(subject, nullptr);
+  EXPECT_EQ(subject->text(), QStringLiteral("Café – €"));
+  subject->setFocus();
+  subject->end(false);
+  widgets::typeKeys(subject, QStringLiteral(" ✓„x“"));
+  EXPECT_EQ(subject->text(), QStringLiteral("Café – € „x“"));
+  EXPECT_TRUE(widgets::refusalTipOf(subject)->isVisible());
+  sheet.accept();
+  EXPECT_EQ(readSettingString(kSectionDefault, "Title"), "Caf\xe9 \x96 \x80 \x84x\x93");
 }
 
 TEST_F(PreferencesSheetTest, TimeSyncOkWritesTheCheckedCitiesAndRebuildsTheTip) {

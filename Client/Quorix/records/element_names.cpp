@@ -1,9 +1,9 @@
 #include "Client/Quorix/records/element_names.h"
 
 #include <cstdio>
-#include <vector>
 
 #include "Common/byte_codec.h"
+#include "Platform/compound/format.h"
 
 namespace quorix::client {
 namespace {
@@ -49,23 +49,59 @@ int parseNumber(std::string_view letters, std::string_view name, std::uint32_t* 
   return 1;
 }
 
-int nextNumber(const compound::Storage* storage, std::uint32_t* out, int (*isName)(std::string_view),
+// The next number after the highest `letter` item of the storage, found
+// without listing the storage: names are fetched one at a time from the last
+// in the storage's order (longer names first, then unit by unit upper-cased)
+// backwards, and two facts keep the walk short.
+//  - An item's name, narrowed, holds the letter and then blanks and digits in
+//    its first ten characters. A unit beyond ASCII narrows to one of those
+//    only when it is above 0xFF, and then it sorts after every ASCII unit; so
+//    a name never sorts before its narrowed form. Among the narrowed forms
+//    of numbers above h, the first in the order is the plain name of h + 1
+//    (fewest digits, no leading zeros). Once the walk has passed below that
+//    name, no item above h is left.
+//  - Ten-unit names whose first unit sorts after the letter but below 0x100
+//    (the 'D' bodies after the 'C' headers) hold no item; the walk jumps over
+//    them at once.
+int nextNumber(const compound::Storage* storage, std::uint32_t* out, char letter, int (*isName)(std::string_view),
                int (*parse)(std::string_view, std::uint32_t*)) {
   if (out == nullptr) return 0;
   *out = 1;
   if (storage == nullptr || !*storage) return 0;
-  std::vector<compound::ElementInfo> elements;
-  if (storage->enumerate(elements) != compound::Result::ok) return 0;
+  const auto unit = static_cast<char16_t>(static_cast<unsigned char>(letter));
+  std::u16string afterGroup(1, unit);
+  afterGroup.append(kElementNameLength - 1, char16_t{0xFFFF});  // the last name the letter's group can hold
+  std::u16string bound(compound::kMaxNameLength + 1, char16_t{0xFFFF});  // after every name
+  bool inclusive = true;
+  // The first name in the order that could still be an item above the
+  // highest found: the letter and nine blanks while none is found.
+  std::u16string firstCandidate(1, unit);
+  firstCandidate.append(kElementNameLength - 1, u' ');
   std::uint32_t highest = 1;
   bool found = false;
-  for (const compound::ElementInfo& element : elements) {
-    std::string name;
-    WideToAnsi(element.name, name);
+  for (;;) {
+    std::u16string name;
+    const compound::Result result = storage->findNameBefore(bound, inclusive, name);
+    if (result == compound::Result::notFound) break;
+    if (result != compound::Result::ok) return 0;
+    if (compound::compareElementNames(name, firstCandidate) < 0) break;
+    const char16_t first = compound::upperCaseUnit(name[0]);
+    if (name.size() == kElementNameLength && first > unit && first < 0x100) {
+      bound = afterGroup;
+      inclusive = true;
+      continue;
+    }
+    std::string narrow;
+    WideToAnsi(name, narrow);
     std::uint32_t number = 0;
-    if (isName(name) == 1 && parse(name, &number) == 1) {
+    if (isName(narrow) == 1 && parse(narrow, &number) == 1) {
       if (number > highest) highest = number;
       found = true;
+      if (highest >= kMaxElementNumber) break;
+      makeName(letter, std::int64_t{highest} + 1, firstCandidate);
     }
+    bound = std::move(name);
+    inclusive = false;
   }
   if (!found) return 1;
   if (highest >= kMaxElementNumber) {
@@ -100,11 +136,11 @@ int ParseElementId(std::string_view name, std::uint32_t* out) { return parseNumb
 int ParseReminderElementId(std::string_view name, std::uint32_t* out) { return parseNumber("R", name, out); }
 
 int NextElementId(const compound::Storage* storage, std::uint32_t* out) {
-  return nextNumber(storage, out, IsItemElementName, ParseElementId);
+  return nextNumber(storage, out, 'C', IsItemElementName, ParseElementId);
 }
 
 int NextReminderElementId(const compound::Storage* storage, std::uint32_t* out) {
-  return nextNumber(storage, out, IsReminderElementName, ParseReminderElementId);
+  return nextNumber(storage, out, 'R', IsReminderElementName, ParseReminderElementId);
 }
 
 }  // namespace quorix::client

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,15 @@ const NextIdCase kNextIds[] = {
     {"storagesCountToo", {"R        5"}, {"C       20"}, 1, 21, 1, 6},
     {"malformedIgnored", {"C       abc", "C       -4", "Cfoo", "R  1  2   "}, {}, 1, 1, 1, 1},
     {"highestNameable", {"C999999999", "R999999998"}, {}, 0, 999999999, 1, 999999999},
+    // Names that sort above the highest plain name without being higher.
+    {"leadingZerosBelowPlain", {"C        8", "C000000003"}, {}, 1, 9, 1, 1},
+    {"leadingZerosHighest", {"C       12", "C  0000500"}, {}, 1, 501, 1, 1},
+    {"allBlanksIsZero", {"C         "}, {}, 1, 2, 1, 1},
+    {"lowerCaseLetterIgnored", {"c       50", "C        4", "r       70"}, {}, 1, 5, 1, 1},
+    {"junkAboveHighest", {"C   12A456", "C   12;456", "C     7 7 ", "C       30"}, {}, 1, 31, 1, 1},
+    {"longerNameCountsByFirstTen", {"C        5xyz", "C        2", "R       11ab"}, {}, 1, 6, 1, 12},
+    {"otherLettersAround", {"D999999999", "D       77", "E        1", "Z        9", "\xFF        9", "B       99",
+                            "C        6", "R        3"}, {}, 1, 7, 1, 4},
 };
 
 class NextIdTest : public ::testing::TestWithParam<NextIdCase> {};
@@ -145,6 +155,105 @@ TEST_P(NextIdTest, IsHighestPlusOne) {
 
 INSTANTIATE_TEST_SUITE_P(Storages, NextIdTest, ::testing::ValuesIn(kNextIds),
                          [](const auto& info) { return std::string(info.param.label); });
+
+// The definition itself: every element's name narrowed and tested.
+int referenceNextId(const compound::Storage& storage, char letter, std::uint32_t* out) {
+  std::vector<compound::ElementInfo> elements;
+  *out = 1;
+  if (storage.enumerate(elements) != compound::Result::ok) return 0;
+  std::uint32_t highest = 1;
+  bool found = false;
+  for (const compound::ElementInfo& element : elements) {
+    std::string name;
+    WideToAnsi(element.name, name);
+    std::uint32_t number = 0;
+    const bool item = letter == 'C' ? IsItemElementName(name) == 1 && ParseElementId(name, &number) == 1
+                                    : IsReminderElementName(name) == 1 && ParseReminderElementId(name, &number) == 1;
+    if (!item) continue;
+    highest = std::max(highest, number);
+    found = true;
+  }
+  if (!found) return 1;
+  if (highest >= kMaxElementNumber) {
+    *out = highest;
+    return 0;
+  }
+  *out = highest + 1;
+  return 1;
+}
+
+// Units above 0xFF that narrow to the letter, a blank or a digit sort after
+// every ASCII unit: such names still count by their narrowed form.
+TEST(ElementNames, NextIdCountsNamesThatNarrowToItems) {
+  struct Case {
+    const char* label;
+    std::vector<std::u16string> names;
+    std::uint32_t next;
+  };
+  const Case cases[] = {
+      {"wideFirstUnit", {u"\u0143       42", u"C        7"}, 43},
+      {"wideLastUnitBelowPlain", {u"C       1\u0135", u"C       19"}, 20},
+      {"wideLastUnitAbovePlain", {u"C       1\u0135", u"C        9"}, 16},
+      {"wideDigitsWithZeros", {u"C  \u0130\u0130\u0130\u0130\u0131\u0132\u0133", u"C       99"}, 124},
+      {"wideBlank", {u"C\u0120\u0120\u0120\u0120\u0120\u0120\u0120 5", u"C        3"}, 6},
+      {"wideButNotAnItem", {u"C       9\u017F", u"C        3"}, 4},
+  };
+  for (const Case& c : cases) {
+    compound::Storage root;
+    ASSERT_EQ(compound::createInMemory(root), compound::Result::ok);
+    for (const std::u16string& name : c.names) {
+      compound::Stream stream;
+      ASSERT_EQ(root.createStream(name, compound::CreateMode::failIfExists, stream), compound::Result::ok) << c.label;
+    }
+    std::uint32_t next = 0;
+    EXPECT_EQ(NextElementId(&root, &next), 1) << c.label;
+    EXPECT_EQ(next, c.next) << c.label;
+  }
+}
+
+// Storages of random names, many of them near-items, give what the
+// definition gives.
+TEST(ElementNames, NextIdAgreesWithTheDefinitionOnRandomStorages) {
+  const std::u16string alphabet =
+      u"CCCCDDRRcr  0123456789AZ:-\u0130\u0131\u0135\u0139\u0120\u0143\u0152\u017F\u00E9\u00FF";
+  std::uint32_t state = 12345;
+  const auto next = [&state](std::uint32_t bound) {
+    state = state * 1103515245u + 12345u;
+    return (state >> 8) % bound;
+  };
+  for (int round = 0; round < 60; ++round) {
+    compound::Storage root;
+    ASSERT_EQ(compound::createInMemory(root), compound::Result::ok);
+    const int count = static_cast<int>(next(300));
+    for (int i = 0; i < count; ++i) {
+      std::u16string name;
+      name.push_back(alphabet[next(10)]);  // mostly letters first
+      const std::uint32_t length = next(8) == 0 ? 11 + next(4) : next(6) == 0 ? 1 + next(12) : 10;
+      const std::uint32_t blanks = next(10);
+      for (std::uint32_t k = 1; k < length; ++k) {
+        const bool blank = k <= blanks && next(6) != 0;
+        name.push_back(blank ? u' ' : next(5) == 0 ? alphabet[next(static_cast<std::uint32_t>(alphabet.size()))]
+                                                   : static_cast<char16_t>(u'0' + next(10)));
+      }
+      compound::Stream stream;
+      compound::Storage storage;
+      // Equal names (in the storage's sense) are simply not added twice.
+      if (next(10) == 0) {
+        (void)root.createStorage(name, compound::CreateMode::failIfExists, storage);
+      } else {
+        (void)root.createStream(name, compound::CreateMode::failIfExists, stream);
+      }
+    }
+    for (const char letter : {'C', 'R'}) {
+      std::uint32_t expected = 0;
+      std::uint32_t got = 0;
+      const int expectedResult = referenceNextId(root, letter, &expected);
+      const int result = letter == 'C' ? NextElementId(&root, &got) : NextReminderElementId(&root, &got);
+      EXPECT_EQ(result, expectedResult) << "round " << round << " letter " << letter;
+      EXPECT_EQ(got, expected) << "round " << round << " letter " << letter;
+    }
+  }
+}
 
 TEST(ElementNames, NextIdOfMissingStorageIsZeroWithOne) {
   std::uint32_t next = 0;

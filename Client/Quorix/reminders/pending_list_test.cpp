@@ -317,5 +317,55 @@ TEST_F(PendingListTest, ADamagedFileIsReportedOnceWithWhereItWent) {
   scheduler.OnFrameDestroyed();
 }
 
+// One damaged reminder and one damaged type: the reminders around them still
+// go off and are counted, and the user is told once which ones could not
+// be read, not at every rebuild.
+TEST_F(PendingListTest, DamagedRecordsAreNamedOnceAndTheOthersStillRing) {
+  const std::uint32_t ringing = add(at(2026, 3, 10, 9, 30));
+  ReminderTypeRecord t = work_;
+  ReminderRecord damaged;
+  damaged.name = "Dentist";
+  damaged.start = at(2026, 3, 10, 9, 30);
+  ASSERT_EQ(store_.AddReminder(&t, &damaged), kReminderAdded);
+  scheduler_.OnFrameDestroyed();
+  std::vector<std::uint8_t> bytes;
+  ASSERT_EQ(WriteReminderRecord(damaged, bytes), RecordCodecResult::Ok);
+  bytes.resize(bytes.size() - 10);
+  const std::string file = dir_.path() + "/Reminders";
+  ASSERT_TRUE(testing::overwriteStream(file, {u"RemindersData", u"C        1"}, u"R        2", bytes));
+  ASSERT_TRUE(testing::overwriteStream(file, {u"ReminderTypes"}, u"C        2", {0x02, 0x00}));
+
+  scheduler_.OnFrameCreated();
+  scheduler_.OnStartup();
+  ASSERT_EQ(frame_.messages.size(), 1u);
+  EXPECT_EQ(frame_.messages[0],
+            "Unable to read these reminders; they will not ring:\n"
+            "the reminder type numbered 2, with its reminders\n"
+            "\"Dentist\" of the type \"Work\"");
+  clock_.advance(30 * 60 + 5);  // 09:30:05
+  for (int minute = 0; minute < 3; ++minute) {
+    scheduler_.OnLateRebuildTimer();
+    scheduler_.OnRebuildTimer();
+    scheduler_.OnCheckTimer();
+  }
+  ASSERT_EQ(frame_.posted.size(), 1u);
+  EXPECT_EQ(frame_.posted[0]->id, ringing);
+  countPosted();
+  EXPECT_EQ(stored(ringing).occurrenceCount, 1);
+  EXPECT_EQ(frame_.messages.size(), 1u);
+}
+
+TEST_F(PendingListTest, UnreadableRecordsAreNamedByWhatCanBeRead) {
+  struct Case {
+    UnreadableRecord record;
+    const char* text;
+  } cases[] = {
+      {{"Home", 1, 4, "Dentist"}, "\"Dentist\" of the type \"Home\""},
+      {{"Home", 1, 4, ""}, "the reminder numbered 4 of the type \"Home\""},
+      {{"", 3, 0, ""}, "the reminder type numbered 3, with its reminders"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(UnreadableRecordText(c.record), c.text) << c.text;
+}
+
 }  // namespace
 }  // namespace quorix::reminders

@@ -160,4 +160,21 @@ RecordCodecResult ReadReminderRecord(std::span<const std::uint8_t> bytes, Remind
   return RecordCodecResult::Ok;
 }
 
+RecordCodecResult ReadReminderName(std::span<const std::uint8_t> bytes, std::string& name) {
+  ByteReader reader(bytes);
+  FieldReader in(reader);
+  std::uint32_t id = 0;
+  std::uint16_t reserved1 = 0, reserved2 = 0;
+  std::uint32_t reserved3 = 0;
+  std::string read;
+  in.u32(id);
+  in.u16(reserved1);
+  in.u16(reserved2);
+  in.u32(reserved3);
+  in.text(read);
+  if (!in.ok()) return RecordCodecResult::Truncated;
+  name = std::move(read);
+  return RecordCodecResult::Ok;
+}
+
 }  // namespace quorix::reminders

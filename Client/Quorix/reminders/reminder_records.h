@@ -123,5 +123,9 @@ RecordCodecResult WriteReminderRecord(const ReminderRecord& reminder, std::vecto
 // offset are unchanged. The in-memory fields of out are left as they were.
 RecordCodecResult ReadTypeRecord(std::span<const std::uint8_t> bytes, ReminderTypeRecord& out, std::size_t& offset);
 RecordCodecResult ReadReminderRecord(std::span<const std::uint8_t> bytes, ReminderRecord& out, std::size_t& offset);
+// Reads only the leading fields of a reminder record up to its name, so that a
+// record damaged further on can still be named: Ok with name filled, or
+// Truncated with name unchanged.
+RecordCodecResult ReadReminderName(std::span<const std::uint8_t> bytes, std::string& name);
 
 }  // namespace quorix::reminders

@@ -25,8 +25,12 @@ void ReminderScheduler::OnFrameCreated() {
 }
 
 void ReminderScheduler::LoadReminders() {
-  switch (store_.BuildPending()) {
-    case kReadRemindersFailed: frame_.ShowReminderMessage("Unable to read reminders"); break;
+  const int built = store_.BuildPending();
+  if (built != kReadRemindersFailed) readFailureShown_ = false;
+  switch (built) {
+    case kReadRemindersFailed:
+      if (!std::exchange(readFailureShown_, true)) frame_.ShowReminderMessage("Unable to read reminders");
+      break;
     case kNotOpen:
       if (!std::exchange(openFailureShown_, true)) frame_.ShowReminderMessage("Unable to open reminder file");
       openFile();
@@ -34,6 +38,24 @@ void ReminderScheduler::LoadReminders() {
     case kOutOfMemory: frame_.ShowReminderMessage("Unable to allocate memory"); break;
     default: break;
   }
+  reportUnreadableRecords();
+}
+
+std::string UnreadableRecordText(const UnreadableRecord& record) {
+  if (record.typeName.empty()) {
+    return "the reminder type numbered " + std::to_string(record.typeNumber) + ", with its reminders";
+  }
+  const std::string type = " of the type \"" + record.typeName + "\"";
+  if (!record.reminderName.empty()) return "\"" + record.reminderName + "\"" + type;
+  return "the reminder numbered " + std::to_string(record.reminderNumber) + type;
+}
+
+void ReminderScheduler::reportUnreadableRecords() {
+  const std::vector<UnreadableRecord> records = store_.TakeUnreadableRecords();
+  if (records.empty()) return;
+  std::string text = "Unable to read these reminders; they will not ring:";
+  for (const UnreadableRecord& record : records) text += "\n" + UnreadableRecordText(record);
+  frame_.ShowReminderMessage(text);
 }
 
 void ReminderScheduler::check() {

@@ -7,10 +7,12 @@
 // daylight-saving change does not look like an hour without checks.
 //
 // Reports go through the frame, captioned "Quorix":
-//   "Unable to read reminders", "Unable to allocate memory" at every failed
-//   rebuild; "Unable to open reminder file" once until the file opens again
-//   (the rebuild retries the open every time); a damaged file moved aside
-//   once; a count that could not be written once per run.
+//   "Unable to allocate memory" at every failed rebuild; "Unable to read
+//   reminders" once until a rebuild succeeds again; "Unable to open reminder
+//   file" once until the file opens again (the rebuild retries the open
+//   every time); a damaged file moved aside once; the records that could not
+//   be read (they are passed over, the others still ring) once each, named;
+//   a count that could not be written once per run.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +32,11 @@ class ReminderFrame : public ReminderDueWindow {
 
 // The message number of a due reminder (UM_REMINDER_DUE).
 inline constexpr int kReminderDueMessage = 0x8B1;
+
+// How a record that could not be read is named to the user: the reminder's
+// name and type, or its number when not even its name could be read, or the
+// type's number when the type itself is the damaged one.
+std::string UnreadableRecordText(const UnreadableRecord& record);
 
 class ReminderScheduler {
  public:
@@ -68,7 +75,10 @@ class ReminderScheduler {
   std::string fileName_;
   std::int64_t created_ = 0;
   std::int64_t lastCheck_ = 0;
+  void reportUnreadableRecords();
+
   bool openFailureShown_ = false;
+  bool readFailureShown_ = false;
   bool countFailureShown_ = false;
 };
 

@@ -135,6 +135,25 @@ bool CReminderStore::moveAside(const std::string& path) {
 
 std::string CReminderStore::TakeDamagedFileNote() { return std::exchange(damagedNote_, std::string()); }
 
+std::vector<UnreadableRecord> CReminderStore::TakeUnreadableRecords() {
+  return std::exchange(unreadableToReport_, std::vector<UnreadableRecord>());
+}
+
+void CReminderStore::noteUnreadable(const std::u16string& typeElement, const std::u16string& reminderElement,
+                                    UnreadableRecord record) {
+  if (!unreadableNoted_.emplace(typeElement, reminderElement).second) return;
+  const auto numberOf = [](const std::u16string& element, auto parse) {
+    std::string name;
+    WideToAnsi(element, name);
+    std::uint32_t number = 0;
+    return parse(name, &number) == 1 ? number : 0u;
+  };
+  record.typeNumber = numberOf(typeElement, quorix::client::ParseElementId);
+  record.reminderNumber =
+      reminderElement.empty() ? 0u : numberOf(reminderElement, quorix::client::ParseReminderElementId);
+  unreadableToReport_.push_back(std::move(record));
+}
+
 int CReminderStore::Compact(const char* fileName) {
   if (root_) return kAlreadyOpen;
   if (!validFileName(fileName)) return 0;
@@ -205,12 +224,15 @@ CReminderStore::Walk CReminderStore::findTypeIn(Storage& types, const std::strin
   std::vector<compound::ElementInfo> elements;
   if (types.enumerate(elements) != Result::ok) return Walk::failed;
   for (const compound::ElementInfo& element : elements) {
-    if (element.type != compound::ElementType::stream) return Walk::failed;
+    // A type that cannot be read is passed over: the others stay usable.
     std::vector<std::uint8_t> bytes;
-    if (readRecordBytes(types, element.name, bytes) != Result::ok) return Walk::failed;
     ReminderTypeRecord record;
     std::size_t offset = 0;
-    if (ReadTypeRecord(bytes, record, offset) != RecordCodecResult::Ok) return Walk::failed;
+    if (element.type != compound::ElementType::stream || readRecordBytes(types, element.name, bytes) != Result::ok ||
+        ReadTypeRecord(bytes, record, offset) != RecordCodecResult::Ok) {
+      noteUnreadable(element.name, {}, {});
+      continue;
+    }
     if (all != nullptr) {
       all->push_back(std::make_unique<ReminderTypeRecord>(record));
       continue;
@@ -407,7 +429,10 @@ int CReminderStore::withTypeStorage(const ReminderTypeRecord* type, bool createD
       Storage data;
       Storage typeStorage;
       if (openTypeStorage(typeElement, createData, data, typeStorage) != Result::ok) return failed;
-      code = body(typeStorage);
+      FoundType asFound;
+      AnsiToWide(typeElement, asFound.element);
+      asFound.name = storedName;
+      code = body(typeStorage, asFound);
       if (code < 0) return code;
     }  // the type's storage, then "RemindersData", released before the save
     if (!commitChanges()) return failed;
@@ -421,7 +446,7 @@ int CReminderStore::AddReminder(const ReminderTypeRecord* type, ReminderRecord* 
   std::uint32_t number = 0;
   return withTypeStorage(
       type, true, kAddReminderFailed,
-      [&](Storage& typeStorage) {
+      [&](Storage& typeStorage, const FoundType&) {
         if (quorix::client::NextReminderElementId(&typeStorage, &number) != 1) return kAddReminderFailed;
         std::u16string name;
         if (quorix::client::MakeReminderElementName(number, name) != 1) return kAddReminderFailed;
@@ -448,7 +473,7 @@ int CReminderStore::ModifyReminder(const ReminderTypeRecord* type, const Reminde
   if (reminder->id == 0) return kNoSuchReminder;
   return withTypeStorage(
       type, true, kModifyReminderFailed,
-      [&](Storage& typeStorage) {
+      [&](Storage& typeStorage, const FoundType&) {
         std::u16string name;
         if (quorix::client::MakeReminderElementName(reminder->id, name) != 1) return kNoSuchReminder;
         Stream stream;
@@ -471,7 +496,7 @@ int CReminderStore::DeleteReminder(const ReminderTypeRecord* type, const Reminde
   if (reminder->id == 0) return kNoSuchReminder;
   return withTypeStorage(
       type, true, kDeleteReminderFailed,
-      [&](Storage& typeStorage) {
+      [&](Storage& typeStorage, const FoundType&) {
         std::u16string name;
         if (quorix::client::MakeReminderElementName(reminder->id, name) != 1) return kNoSuchReminder;
         if (typeStorage.destroyElement(name) != Result::ok) return kNoSuchReminder;
@@ -490,17 +515,25 @@ int CReminderStore::ListReminders(const ReminderTypeRecord* type, ReminderList* 
   if (!root_) return kNotOpen;
   return withTypeStorage(
       type, false, kReadRemindersFailed,
-      [&](Storage& typeStorage) {
+      [&](Storage& typeStorage, const FoundType& found) {
         std::vector<compound::ElementInfo> elements;
         if (typeStorage.enumerate(elements) != Result::ok) return kReadRemindersFailed;
         try {
           for (const compound::ElementInfo& element : elements) {
-            if (element.type != compound::ElementType::stream) return kReadRemindersFailed;
+            // A reminder that cannot be read is passed over, named by what
+            // can still be read of it; the others are listed.
             std::vector<std::uint8_t> bytes;
-            if (readRecordBytes(typeStorage, element.name, bytes) != Result::ok) return kReadRemindersFailed;
             auto record = std::make_unique<ReminderRecord>();
             std::size_t offset = 0;
-            if (ReadReminderRecord(bytes, *record, offset) != RecordCodecResult::Ok) return kReadRemindersFailed;
+            if (element.type != compound::ElementType::stream ||
+                readRecordBytes(typeStorage, element.name, bytes) != Result::ok ||
+                ReadReminderRecord(bytes, *record, offset) != RecordCodecResult::Ok) {
+              UnreadableRecord unreadable;
+              unreadable.typeName = found.name;
+              (void)ReadReminderName(bytes, unreadable.reminderName);
+              noteUnreadable(found.element, element.name, std::move(unreadable));
+              continue;
+            }
             list->push_back(std::move(record));
           }
         } catch (const std::bad_alloc&) {
@@ -517,7 +550,7 @@ int CReminderStore::CountReminders(const ReminderTypeRecord* type, int* count) {
   int counted = 0;
   return withTypeStorage(
       type, false, kReadRemindersFailed,
-      [&](Storage& typeStorage) {
+      [&](Storage& typeStorage, const FoundType&) {
         std::vector<compound::ElementInfo> elements;
         if (typeStorage.enumerate(elements) != Result::ok) return kReadRemindersFailed;
         for (const compound::ElementInfo& element : elements) {
@@ -540,7 +573,7 @@ int CReminderStore::GetReminder(const ReminderTypeRecord* type, std::uint32_t id
   ReminderRecord record = *reminder;  // keeps the in-memory fields
   return withTypeStorage(
       type, true, kReadRemindersFailed,
-      [&](Storage& typeStorage) {
+      [&](Storage& typeStorage, const FoundType&) {
         std::u16string name;
         if (quorix::client::MakeReminderElementName(id, name) != 1) return kReadRemindersFailed;
         std::vector<std::uint8_t> bytes;

@@ -24,6 +24,10 @@
 //    owner learns once where the old file went (TakeDamagedFileNote). A file
 //    that is only in use elsewhere is refused (-3) and left alone.
 //  - The store never closes the file in its destructor; the owner calls Close.
+//  - A type or reminder stream that cannot be read as its record is passed
+//    over by every walk (it is neither listed, found, queued nor counted)
+//    and left in the file as it is; the owner learns of it once per run
+//    (TakeUnreadableRecords), so one damaged record never silences the rest.
 //
 // The store also keeps the pending list: copies of the reminders that go off
 // within the next hour or whose occurrence passed without going off
@@ -95,6 +99,19 @@ class ReminderDueWindow {
   virtual void PostReminderDue(int message, std::unique_ptr<ReminderRecord> copy) = 0;
 };
 
+// A record of the file that could not be read: the type it belongs to
+// (typeName empty when it is the type record itself that cannot be read),
+// the numbers of its elements, and the reminder's name when that much of it
+// could still be read.
+struct UnreadableRecord {
+  std::string typeName;
+  std::uint32_t typeNumber = 0;
+  std::uint32_t reminderNumber = 0;  // 0: the type record
+  std::string reminderName;
+
+  friend bool operator==(const UnreadableRecord&, const UnreadableRecord&) = default;
+};
+
 class CReminderStore {
  public:
   // File names given to Open are taken inside `workingDirectory` (the
@@ -117,6 +134,9 @@ class CReminderStore {
   // Where the last Open moved a damaged file (its full path), once; empty
   // when it moved none or the note was taken already.
   std::string TakeDamagedFileNote();
+  // The records that walks passed over since the last call, each reported
+  // once in the life of the store object.
+  std::vector<UnreadableRecord> TakeUnreadableRecords();
   // Copies the named file, element by element, into "TempReminders" and puts
   // the copy in its place, which leaves out the space that rewrites and
   // deletions left in the file. Only while no file is open: 1; -2 a file is
@@ -146,8 +166,9 @@ class CReminderStore {
   // 10; -14, -4 or -1 from the scan. The list is emptied first.
   int BuildPending();
   // Appends to list a copy of every reminder that goes off within minutes of
-  // now or whose occurrence passed: 10; -14 a type or reminder cannot be
-  // read; -4 no file open; -1 out of memory.
+  // now or whose occurrence passed: 10 (records that cannot be read are
+  // passed over); -14 a storage cannot be walked; -4 no file open; -1 out
+  // of memory.
   int ScanPending(const SystemTime& now, unsigned minutes, ReminderList* list);
   int ClearPending();
   // Posts a copy of every pending copy that is due and has not been posted
@@ -174,8 +195,14 @@ class CReminderStore {
     std::u16string elementName;
     ReminderTypeRecord record;
   };
+  // A type as a reminder operation found it.
+  struct FoundType {
+    std::u16string element;  // its 'C' element
+    std::string name;        // its name as stored
+  };
   // Reads every type stream of `types`, looking for `lowerName` (lower-cased);
-  // with `all`, appends every type instead and never matches.
+  // with `all`, appends every type instead and never matches. A stream that
+  // cannot be read as a type record is noted and passed over.
   Walk findTypeIn(quorix::compound::Storage& types, const std::string& lowerName,
                   TypeMatch& match, TypeList* all);
   // Opens "RemindersData" and the type's storage under it, creating each
@@ -188,10 +215,10 @@ class CReminderStore {
   template <typename Body>
   int guarded(Body&& body);
   // One guarded operation on a type's reminder storage: finds the type
-  // (kNoSuchType when absent), opens its storage and runs body on it; when
-  // body succeeds the storages are released, the change saved and then
-  // `saved` runs. Other failures, and a failed save, give `failed`.
-  // saved receives the type's name as stored.
+  // (kNoSuchType when absent), opens its storage and runs body on it with
+  // the type as found; when body succeeds the storages are released, the
+  // change saved and then `saved` runs. Other failures, and a failed save,
+  // give `failed`. saved receives the type's name as stored.
   template <typename Body, typename Saved>
   int withTypeStorage(const ReminderTypeRecord* type, bool createData, int failed, Body&& body, Saved&& saved);
   bool commitChanges();
@@ -213,6 +240,9 @@ class CReminderStore {
   void renamePendingType(const std::string& oldName, const std::string& newName);
   // Moves a damaged file aside; false when no free name could be had.
   bool moveAside(const std::string& path);
+  // Notes a record that a walk passed over, unless it was noted before.
+  void noteUnreadable(const std::u16string& typeElement, const std::u16string& reminderElement,
+                      UnreadableRecord record);
 
   bool commitFailed_ = false;
 
@@ -224,6 +254,10 @@ class CReminderStore {
   ReminderList pending_;
   // Occurrences posted in this run (type name, id, fire time to the minute).
   std::set<OccurrenceKey> posted_;
+  // Records passed over: those noted in this run (by their element names),
+  // and those not yet taken by the owner.
+  std::set<std::pair<std::u16string, std::u16string>> unreadableNoted_;
+  std::vector<UnreadableRecord> unreadableToReport_;
 };
 
 }  // namespace quorix::reminders

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <tuple>
 
+#include "Client/Quorix/reminders/reminder_test_support.h"
 #include "Platform/testing/temp_folder.h"
 #include "Platform/compound/compound.h"
 
@@ -28,6 +31,15 @@ ReminderRecord reminderNamed(const std::string& name) {
   reminder.note = name + " note";
   return reminder;
 }
+
+}  // namespace
+
+void PrintTo(const UnreadableRecord& r, std::ostream* out) {
+  *out << "{\"" << r.typeName << "\", " << r.typeNumber << ", " << r.reminderNumber << ", \"" << r.reminderName
+       << "\"}";
+}
+
+namespace {
 
 std::vector<std::uint8_t> fileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -359,38 +371,64 @@ TEST_F(ReminderStoreTest, ListingATypeWithoutStorageCreatesIt) {
   EXPECT_EQ(store_.DeleteTypeStorage(element), kDeleteTypeStorageFailed);
 }
 
-// A type stream that does not hold a type record makes every walk over the
-// types fail, and the store changes nothing.
-TEST_F(ReminderStoreTest, ADamagedTypeStreamFailsEveryWalk) {
+// Records that cannot be read are passed over by every walk and named once;
+// the types and reminders around them stay usable, and the damaged bytes
+// stay in the file as they were.
+TEST_F(ReminderStoreTest, RecordsThatCannotBeReadArePassedOverAndNamedOnce) {
   ReminderTypeRecord work = typeNamed("Work");
   ASSERT_EQ(store_.AddType(&work), kTypeAdded);
+  ReminderRecord kept = reminderNamed("Kept");
+  ASSERT_EQ(store_.AddReminder(&work, &kept), kReminderAdded);
+  ReminderRecord broken = reminderNamed("Broken");
+  ASSERT_EQ(store_.AddReminder(&work, &broken), kReminderAdded);
+  ReminderRecord garbled = reminderNamed("Garbled");
+  ASSERT_EQ(store_.AddReminder(&work, &garbled), kReminderAdded);
   ASSERT_EQ(store_.Close(), kClosed);
-  {
-    compound::Storage root;
-    ASSERT_EQ(compound::openFile(filePath(), compound::Access::readWrite, root), compound::Result::ok);
-    compound::Storage types;
-    ASSERT_EQ(root.openStorage(u"ReminderTypes", compound::Access::readWrite, types), compound::Result::ok);
-    compound::Stream stream;
-    ASSERT_EQ(types.createStream(u"C        0", compound::CreateMode::replace, stream), compound::Result::ok);
-    std::size_t done = 0;
-    ASSERT_EQ(stream.write("\x02\x00\x01", 3, done), compound::Result::ok);
-    ASSERT_EQ(stream.release(), compound::Result::ok);
-    ASSERT_EQ(types.release(), compound::Result::ok);
-    ASSERT_EQ(root.commit(), compound::Result::ok);
-  }
-  const std::vector<std::uint8_t> before = fileBytes(filePath());
+  // Reminder 2 cut short after its name, reminder 3 unreadable from its
+  // first byte, and a type 9 whose record is cut short.
+  std::vector<std::uint8_t> brokenBytes;
+  ASSERT_EQ(WriteReminderRecord(broken, brokenBytes), RecordCodecResult::Ok);
+  brokenBytes.resize(12 + 2 + broken.name.size() + 3);
+  const std::vector<std::uint8_t> garbledBytes = {0x01, 0x02, 0x03};
+  const std::vector<std::uint8_t> typeBytes = {0x09, 0x00, 0x01};
+  ASSERT_TRUE(testing::overwriteStream(filePath(), {u"RemindersData", u"C        1"}, u"R        2", brokenBytes));
+  ASSERT_TRUE(testing::overwriteStream(filePath(), {u"RemindersData", u"C        1"}, u"R        3", garbledBytes));
+  ASSERT_TRUE(testing::overwriteStream(filePath(), {u"ReminderTypes"}, u"C        9", typeBytes));
+
   ASSERT_EQ(store_.Open("Reminders"), kOpened);
+  EXPECT_EQ(typeNames(), std::vector<std::string>{"Work"});
+  ReminderList reminders;
+  ASSERT_EQ(store_.ListReminders(&work, &reminders), kRemindersRead);
+  ASSERT_EQ(reminders.size(), 1u);
+  EXPECT_EQ(reminders[0]->name, "Kept");
+  CReminderStore::FreeReminderList(&reminders);
+  EXPECT_EQ(store_.BuildPending(), kRemindersRead);
+  const std::vector<UnreadableRecord> expected = {
+      {"", 9, 0, ""}, {"Work", 1, 2, "Broken"}, {"Work", 1, 3, ""}};
+  std::vector<UnreadableRecord> noted = store_.TakeUnreadableRecords();
+  std::sort(noted.begin(), noted.end(), [](const UnreadableRecord& a, const UnreadableRecord& b) {
+    return std::tie(a.typeName, a.reminderNumber) < std::tie(b.typeName, b.reminderNumber);
+  });
+  EXPECT_EQ(noted, expected);
+
+  // Walked again: nothing new to name. The type and the reminder that can
+  // be read are changed as usual, and a new type gets a number past the
+  // damaged one.
+  ASSERT_EQ(store_.ListReminders(&work, &reminders), kRemindersRead);
+  CReminderStore::FreeReminderList(&reminders);
+  EXPECT_TRUE(store_.TakeUnreadableRecords().empty());
+  kept.note = "changed";
+  EXPECT_EQ(store_.ModifyReminder(&work, &kept), kReminderModified);
   ReminderTypeRecord home = typeNamed("Home");
-  ReminderRecord reminder = reminderNamed("r");
-  TypeList types;
-  EXPECT_EQ(store_.AddType(&home), kAddTypeFailed);
-  EXPECT_EQ(store_.ModifyType(&work, &home), kModifyTypeFailed);
-  EXPECT_EQ(store_.ListTypes(&types), kListTypesFailed);
-  EXPECT_EQ(store_.AddReminder(&work, &reminder), kAddReminderFailed);
-  EXPECT_EQ(store_.DeleteType(&work), kDeleteTypeFailed);
-  EXPECT_EQ(reminder.id, 0u);
+  ASSERT_EQ(store_.AddType(&home), kTypeAdded);
+  std::string element;
+  ASSERT_EQ(store_.FindTypeId(&home, &element), kTypeFound);
+  EXPECT_EQ(element, "C       10");
+  ReminderRecord read;
+  EXPECT_EQ(store_.GetReminder(&work, broken.id, &read), kReadRemindersFailed);
   ASSERT_EQ(store_.Close(), kClosed);
-  EXPECT_EQ(fileBytes(filePath()), before);
+  EXPECT_EQ(testing::readStream(filePath(), {u"RemindersData", u"C        1"}, u"R        2"), brokenBytes);
+  EXPECT_EQ(testing::readStream(filePath(), {u"ReminderTypes"}, u"C        9"), typeBytes);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Helpers of the reminder tests: zones of the tz database chosen by name
-// (never the process's or the machine's zone) and short ways to write local
-// times.
+// (never the process's or the machine's zone), short ways to write local
+// times, and the raw streams of a closed reminder file (to damage a record
+// as a disk or another program might).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,8 +11,10 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "Common/time_layouts.h"
+#include "Platform/compound/compound.h"
 #include "Platform/local_calendar.h"
 
 namespace quorix::reminders::testing {
@@ -50,6 +53,62 @@ inline std::string text(const SystemTime& time) {
   std::snprintf(buffer, sizeof buffer, "%04u-%02u-%02u %02u:%02u:%02u", unsigned{time.year}, unsigned{time.month},
                 unsigned{time.day}, unsigned{time.hour}, unsigned{time.minute}, unsigned{time.second});
   return buffer;
+}
+
+// Opens the storages named in order under the file's root.
+inline bool openStoragePath(compound::Storage& root, const std::vector<std::u16string>& storages,
+                            std::vector<compound::Storage>& opened) {
+  opened.resize(storages.size());
+  compound::Storage* parent = &root;
+  for (std::size_t i = 0; i < storages.size(); ++i) {
+    if (parent->openStorage(storages[i], compound::Access::readWrite, opened[i]) != compound::Result::ok) {
+      return false;
+    }
+    parent = &opened[i];
+  }
+  return true;
+}
+
+// Replaces (or creates) a stream of a closed file with the given bytes.
+inline bool overwriteStream(const std::string& path, const std::vector<std::u16string>& storages,
+                            const std::u16string& stream, const std::vector<std::uint8_t>& bytes) {
+  compound::Storage root;
+  if (compound::openFile(path, compound::Access::readWrite, root) != compound::Result::ok) return false;
+  std::vector<compound::Storage> opened;
+  if (!openStoragePath(root, storages, opened)) return false;
+  compound::Storage& parent = opened.empty() ? root : opened.back();
+  compound::Stream out;
+  if (parent.createStream(stream, compound::CreateMode::replace, out) != compound::Result::ok) return false;
+  std::size_t done = 0;
+  if (out.write(bytes.data(), bytes.size(), done) != compound::Result::ok || done != bytes.size()) return false;
+  if (out.release() != compound::Result::ok) return false;
+  while (!opened.empty()) {
+    if (opened.back().release() != compound::Result::ok) return false;
+    opened.pop_back();
+  }
+  return root.commit() == compound::Result::ok;
+}
+
+// The bytes of a stream of a closed file; empty when it cannot be read.
+inline std::vector<std::uint8_t> readStream(const std::string& path, const std::vector<std::u16string>& storages,
+                                            const std::u16string& stream) {
+  compound::Storage root;
+  if (compound::openFile(path, compound::Access::read, root) != compound::Result::ok) return {};
+  compound::Storage* parent = &root;
+  std::vector<compound::Storage> opened(storages.size());
+  for (std::size_t i = 0; i < storages.size(); ++i) {
+    if (parent->openStorage(storages[i], compound::Access::read, opened[i]) != compound::Result::ok) return {};
+    parent = &opened[i];
+  }
+  compound::Stream in;
+  if (parent->openStream(stream, compound::Access::read, in) != compound::Result::ok) return {};
+  compound::ElementInfo info;
+  if (in.stat(info) != compound::Result::ok) return {};
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(info.size));
+  std::size_t done = 0;
+  if (in.read(bytes.data(), bytes.size(), done) != compound::Result::ok) return {};
+  bytes.resize(done);
+  return bytes;
 }
 
 }  // namespace quorix::reminders::testing

@@ -11,6 +11,8 @@
 
 #include "Client/Quorix/settings/message_boxes.h"
 #include "Client/Quorix/widgets/bitmaps.h"
+#include "Client/Quorix/widgets/cp1252_field.h"
+#include "Client/Quorix/widgets/cp1252_text.h"
 #include "Client/Quorix/widgets/hover_bitmap_button.h"
 #include "Platform/share_paths.h"
 
@@ -38,6 +40,8 @@ CRemoteExecuteDlg::CRemoteExecuteDlg(QWidget* parent) : QDialog(parent) {
   };
   name_ = new QLineEdit(this);
   pcs_ = new QLineEdit(this);
+  widgets::guardCp1252Field(name_);
+  widgets::guardCp1252Field(pcs_);
   files_ = new QListWidget(this);
   files_->setMinimumHeight(90);
   execute_ = new QLineEdit(this);
@@ -108,8 +112,8 @@ void CRemoteExecuteDlg::OnBrowse() {
 
 void CRemoteExecuteDlg::accept() {
   RemoteExecuteInput input;
-  input.name = name_->text().toStdString();
-  input.pcNames = pcs_->text().toStdString();
+  input.name = widgets::toCp1252(name_->text());
+  input.pcNames = widgets::toCp1252(pcs_->text());
   for (int i = 0; i < files_->count(); ++i) input.listLines.push_back(files_->item(i)->text().toStdString());
   input.fileToExecute = execute_->text().toStdString();
   const RemoteExecuteCheck check = checkRemoteExecute(input, order_);

@@ -8,6 +8,7 @@
 #include <QListWidget>
 
 #include "Client/Quorix/settings/message_boxes.h"
+#include "Client/Quorix/widgets/cp1252_test_support.h"
 #include "Client/Quorix/widgets/qt_test_application.h"
 
 namespace quorix::client {
@@ -66,6 +67,24 @@ TEST_F(RemoteExecuteDlgTest, TakesShareFilesOnlyAndClosesWhenComplete) {
   EXPECT_EQ(dialog.order().pcNames, "desk1;;desk2;desk3");
   EXPECT_EQ(dialog.order().filesToCopy, (std::vector<std::string>{"\\\\office-srv\\apps\\setup.dat"}));
   EXPECT_EQ(dialog.order().filesToExecute, (std::vector<std::string>{"\\\\office-srv\\apps\\setup.sh"}));
+}
+
+TEST_F(RemoteExecuteDlgTest, NameAndPcNamesAreCodePageTextAndRefuseOtherCharacters) {
+  CRemoteExecuteDlg dialog;
+  dialog.pickFile = [](QWidget*) { return QStringLiteral("\\\\office-srv\\apps\\setup.sh"); };
+  dialog.OnBrowse();
+  dialog.show();
+  dialog.nameEdit()->setFocus();
+  widgets::typeKeys(dialog.nameEdit(), QStringLiteral("Büro ✓– Update €"));
+  EXPECT_EQ(dialog.nameEdit()->text(), QStringLiteral("Büro – Update €"));
+  EXPECT_TRUE(widgets::refusalTipOf(dialog.nameEdit())->isVisible());
+  dialog.pcEdit()->setFocus();
+  widgets::typeKeys(dialog.pcEdit(), QStringLiteral("kasse€ ☺b\u00fcro"));
+  EXPECT_EQ(dialog.pcEdit()->text(), QStringLiteral("kasse€ büro"));
+  dialog.accept();
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  EXPECT_EQ(dialog.order().name, "B\xfcro \x96 Update \x80");
+  EXPECT_EQ(dialog.order().pcNames, "kasse\x80;b\xfcro");
 }
 
 }  // namespace

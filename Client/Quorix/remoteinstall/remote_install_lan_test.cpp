@@ -1,126 +1,36 @@
 // Remote install on the simulated LAN, with the real Quorix client in desk1:
 // the request as a server receives it, an order delivered to the client's
-// message socket (the program copied from its share, run, and the outcome
-// reported to the server), and a hostile name refused. The server of these
-// tests is a small capturing one in office-srv that answers discovery and
+// message socket by its server (the program copied from its share, run, and
+// the outcome reported to the server), a hostile name refused, and orders
+// and backup requests from a PC that is not the server refused. The server
+// of these tests is a stand-in in office-srv that answers discovery and
 // keeps every connection's bytes, since QuorixServer reads nothing after
 // these codes.
 #include <gtest/gtest.h>
 
-#include <condition_variable>
-#include <deque>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <sys/stat.h>
 #include <thread>
 
+#include "Client/Quorix/link/lan_test_server.h"
 #include "Client/Quorix/remoteinstall/remote_installer.h"
+#include "Client/Quorix/settings/client_log.h"
 #include "Common/byte_codec.h"
 #include "Common/remote_install.h"
 #include "Common/wire_codes.h"
-#include "Platform/datagram.h"
 #include "Platform/file_io.h"
 #include "Platform/lan/lan_harness.h"
-#include "Platform/named_event.h"
 #include "Platform/paths.h"
-#include "Platform/tcp_listener.h"
+#include "Platform/process.h"
 #include "Platform/tcp_stream.h"
 #include "Platform/testing/eventually.h"
-#include "Platform/wake_signal.h"
 
 namespace quorix::client {
 namespace {
 
 using namespace std::chrono_literals;
 using Bytes = std::vector<std::uint8_t>;
-
-// Answers CLI_FINDSERVER with SERVER_REPLY and keeps the bytes of every TCP
-// connection to its request port. Its sockets are made inside its PC.
-class CapturingServer {
- public:
-  CapturingServer(const lan::SimulatedLan& lan, const std::string& pc) {
-    lan.runIn(pc, [this] {
-      (void)platform::openDatagramSocket({platform::kAnyAddress, kServerUdpPort}, true, udp_);
-      (void)platform::openListener({platform::kAnyAddress, kServerTcpPort}, 8, listener_);
-    });
-    udpThread_ = std::thread([this] { answerDiscovery(); });
-    tcpThread_ = std::thread([this] { collect(); });
-  }
-  ~CapturingServer() {
-    wake_.raise();
-    udpThread_.join();
-    tcpThread_.join();
-  }
-  bool ready() const { return udp_.valid() && listener_.valid(); }
-
-  // Polls the client (STATUS_POLL) until it answers, which it does only once
-  // it has taken this server as its own.
-  bool waitForClient(std::uint32_t client) {
-    std::uint8_t poll[2];
-    storeU16(poll, STATUS_POLL);
-    return quorix::testing::eventually(
-        [&] {
-          (void)platform::sendDatagram(udp_, {client, kClientUdpPort}, poll);
-          std::unique_lock lock(mutex_);
-          return arrived_.wait_for(lock, 500ms, [this] { return pollAnswers_ > 0; });
-        },
-        60s, 1ms);
-  }
-
-  // The next connection's code and payload (after its u32 length).
-  bool next(std::uint16_t& code, Bytes& payload, std::chrono::milliseconds timeout = 30s) {
-    std::unique_lock lock(mutex_);
-    if (!arrived_.wait_for(lock, timeout, [this] { return !connections_.empty(); })) return false;
-    const Bytes all = std::move(connections_.front());
-    connections_.pop_front();
-    if (all.size() < 6 || loadU32(all.data() + 2) != all.size() - 6) return false;
-    code = loadU16(all.data());
-    payload.assign(all.begin() + 6, all.end());
-    return true;
-  }
-
- private:
-  void answerDiscovery() {
-    while (platform::waitReadable(udp_.fd(), &wake_, -1ms) == platform::WaitOutcome::Readable) {
-      std::uint8_t buffer[16];
-      platform::ReceivedDatagram datagram;
-      if (!platform::receiveDatagram(udp_, buffer, datagram).ok() || datagram.size != 2) continue;
-      if (loadU16(buffer) != CLI_FINDSERVER) continue;
-      std::uint8_t reply[2];
-      storeU16(reply, SERVER_REPLY);
-      (void)platform::sendDatagram(udp_, {datagram.source.address, kClientUdpPort}, reply);
-    }
-  }
-  void collect() {
-    while (platform::waitReadable(listener_.fd(), &wake_, -1ms) == platform::WaitOutcome::Readable) {
-      platform::Socket connection;
-      platform::Ipv4Endpoint peer;
-      int error = 0;
-      if (platform::acceptConnection(listener_, connection, peer, error) != platform::AcceptCode::Accepted) continue;
-      Bytes all;
-      std::uint8_t byte = 0;
-      while (platform::receiveExact(connection, &byte, 1, 5s).ok()) all.push_back(byte);
-      std::lock_guard lock(mutex_);
-      if (all.size() >= 2 && loadU16(all.data()) == STATUS_POLL) {
-        ++pollAnswers_;
-      } else {
-        connections_.push_back(std::move(all));
-      }
-      arrived_.notify_all();
-    }
-  }
-
-  platform::Socket udp_;
-  platform::Socket listener_;
-  platform::WakeSignal wake_;
-  std::thread udpThread_;
-  std::thread tcpThread_;
-  std::mutex mutex_;
-  std::condition_variable arrived_;
-  std::deque<Bytes> connections_;
-  int pollAnswers_ = 0;
-};
 
 class RemoteInstallOnLan : public ::testing::Test {
  protected:
@@ -129,7 +39,7 @@ class RemoteInstallOnLan : public ::testing::Test {
     std::string why;
     lan_ = lan::SimulatedLan::create({"office-srv", "desk1", "admin"}, why);
     ASSERT_TRUE(lan_) << why;
-    server_ = std::make_unique<CapturingServer>(*lan_, "office-srv");
+    server_ = std::make_unique<testing::LanTestServer>(*lan_, "office-srv", true);
     ASSERT_TRUE(server_->ready());
     desk_ = lan_->workFolder() + "/desk1";
     // The share \\office-srv\apps as desk1 reads it, under its shares root.
@@ -152,10 +62,10 @@ class RemoteInstallOnLan : public ::testing::Test {
         "QUORIX_SYSTEM_DIR=" + desk_ + "/sys", "QUORIX_DATA_ROOT=" + desk_ + "/data",
         "QUORIX_RUNTIME_DIR=" + desk_ + "/run", "QUORIX_SHARES_ROOT=" + desk_ + "/net",
         "TMPDIR=" + desk_ + "/tmp", "XDG_CONFIG_HOME=" + desk_ + "/config", "HOME=" + desk_,
-        "QT_QPA_PLATFORM=offscreen"};
+        "QT_QPA_PLATFORM=offscreen", "PATH=" + desk_ + "/bin:" + platform::environmentValue("PATH")};
     client_ = lan_->start("desk1", {QUORIX_PROGRAM}, environment, desk_);
     ASSERT_TRUE(client_);
-    ASSERT_TRUE(server_->waitForClient(lan_->pc("desk1").address)) << client_->standardError();
+    ASSERT_TRUE(server_->pollUntilAnswered(lan_->pc("desk1").address)) << client_->standardError();
   }
 
   void share(const std::string& name, const std::string& content, mode_t mode) {
@@ -164,27 +74,51 @@ class RemoteInstallOnLan : public ::testing::Test {
     ::chmod(path.c_str(), mode);
   }
 
-  // Sends an order to desk1's message socket from the admin PC; false when
-  // the client's socket does not take it.
-  bool sendOrder(const RemoteInstallOrder& order) {
+  // Sends an order to desk1's message socket from the PC; false when the
+  // client's socket does not take the bytes.
+  bool sendOrder(const std::string& from, const RemoteInstallOrder& order) {
     Bytes payload;
     if (!writeRemoteInstallOrder(order, payload)) return false;
     ByteWriter w;
     w.writeU16(COPY_EXECUTE_APP);
     w.writeU32(static_cast<std::uint32_t>(payload.size()));
     w.writeBytes(payload.data(), payload.size());
+    return sendToMessageSocket(from, w.bytes());
+  }
+  bool sendToMessageSocket(const std::string& from, const Bytes& bytes) {
     const std::uint32_t desk = lan_->pc("desk1").address;
-    return lan_->runIn("admin", [&] {
+    return lan_->runIn(from, [&] {
       platform::Socket socket;
       // The client listens once it has started; keep trying for a while.
       if (!quorix::testing::eventually([&] { return platform::connectTcp({desk, kClientTcpPort}, 1s, socket).ok(); },
                                        30s, 100ms)) {
         return false;
       }
-      const bool sent = platform::sendAll(socket, w.bytes().data(), w.size()).ok();
+      const bool sent = platform::sendAll(socket, bytes.data(), bytes.size()).ok();
       socket.shutdownAndClose();
       return sent;
     });
+  }
+
+  // The lines of a file of desk1's folder; none when it is missing.
+  std::vector<std::string> linesOf(const std::string& name) const {
+    std::ifstream in(desk_ + "/" + name);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+  bool logged(const std::string& line) const {
+    return quorix::testing::eventually(
+        [&] {
+          for (const std::string& l : linesOf(kClientLogName)) {
+            if (l.find(line) != std::string::npos) return true;
+          }
+          return false;
+        },
+        30s, 20ms);
+  }
+  std::string refusedLine(const char* what) const {
+    return std::string(what) + " from " + lan_->pc("admin").dotted + " refused: not the server";
   }
 
   bool nextAck(RemoteInstallAck& ack) {
@@ -195,7 +129,7 @@ class RemoteInstallOnLan : public ::testing::Test {
   }
 
   std::unique_ptr<lan::SimulatedLan> lan_;
-  std::unique_ptr<CapturingServer> server_;
+  std::unique_ptr<testing::LanTestServer> server_;
   std::unique_ptr<lan::LanProcess> client_;
   std::string desk_;
 };
@@ -228,7 +162,10 @@ TEST_F(RemoteInstallOnLan, AnOrderIsCopiedRunAndReportedAndAHostileNameIsRefused
   share("setup.sh", "#!/bin/sh\nhostname > \"$TMPDIR/ran-on\"\n", 0755);
   startClient();
 
-  ASSERT_TRUE(sendOrder({41, "Office tools", {"\\\\office-srv\\apps\\tools.dat"}, {"\\\\office-srv\\apps\\setup.sh"}}));
+  ASSERT_TRUE(sendOrder("office-srv", {41,
+                                       "Office tools",
+                                       {"\\\\office-srv\\apps\\tools.dat"},
+                                       {"\\\\office-srv\\apps\\setup.sh"}}));
   RemoteInstallAck ack;
   ASSERT_TRUE(nextAck(ack)) << client_->standardError();
   EXPECT_EQ(ack.sequenceId, 41u);
@@ -243,14 +180,60 @@ TEST_F(RemoteInstallOnLan, AnOrderIsCopiedRunAndReportedAndAHostileNameIsRefused
   }));
   EXPECT_EQ(ranOn, "desk1");
 
-  ASSERT_TRUE(sendOrder({42, "Escape", {}, {"\\\\office-srv\\apps\\..\\..\\..\\escape.sh"}}));
+  ASSERT_TRUE(sendOrder("office-srv", {42, "Escape", {}, {"\\\\office-srv\\apps\\..\\..\\..\\escape.sh"}}));
   ASSERT_TRUE(nextAck(ack));
   EXPECT_EQ(ack.sequenceId, 42u);
   EXPECT_EQ(ack.status, COPY_FAILED);
-  ASSERT_TRUE(sendOrder({43, "Escape", {}, {"\\\\office-srv\\apps\\.."}}));
+  ASSERT_TRUE(sendOrder("office-srv", {43, "Escape", {}, {"\\\\office-srv\\apps\\.."}}));
   ASSERT_TRUE(nextAck(ack));
   EXPECT_EQ(ack.status, COPY_FAILED);
   EXPECT_EQ(platform::pathKind(desk_ + "/escape.sh"), platform::PathKind::Missing);
+}
+
+TEST_F(RemoteInstallOnLan, AnOrderFromAPcThatIsNotTheServerRunsNothing) {
+  share("setup.sh", "#!/bin/sh\nhostname >> \"$TMPDIR/ran-on\"\n", 0755);
+  startClient();
+  const RemoteInstallOrder order{51, "Office tools", {}, {"\\\\office-srv\\apps\\setup.sh"}};
+
+  ASSERT_TRUE(sendOrder("admin", order));
+  EXPECT_TRUE(logged(refusedLine("Remote install order"))) << client_->standardError();
+  EXPECT_EQ(platform::pathKind(desk_ + "/tmp/setup.sh"), platform::PathKind::Missing);
+
+  // The same order from the server is carried out and acknowledged.
+  ASSERT_TRUE(sendOrder("office-srv", order));
+  RemoteInstallAck ack;
+  ASSERT_TRUE(nextAck(ack)) << client_->standardError();
+  EXPECT_EQ(ack.sequenceId, 51u);
+  EXPECT_EQ(ack.status, EXEC_PASSED);
+  std::vector<std::string> runs;
+  EXPECT_TRUE(quorix::testing::eventually([&] {
+    runs = linesOf("tmp/ran-on");
+    return !runs.empty();
+  }));
+  EXPECT_EQ(runs, (std::vector<std::string>{"desk1"}));
+}
+
+TEST_F(RemoteInstallOnLan, ABackupRequestCountsOnlyFromTheServer) {
+  // A backup companion that notes each start.
+  std::filesystem::create_directories(desk_ + "/bin");
+  const std::string companion = desk_ + "/bin/Stashkeep";
+  std::ofstream(companion) << "#!/bin/sh\necho started >> \"$HOME/stashkeep-ran\"\n";
+  ::chmod(companion.c_str(), 0755);
+  startClient();
+  const Bytes backupRequest{0x01, 0x50};
+
+  ASSERT_TRUE(sendToMessageSocket("admin", backupRequest));
+  EXPECT_TRUE(logged(refusedLine("Backup request"))) << client_->standardError();
+  EXPECT_EQ(platform::pathKind(desk_ + "/BackUp"), platform::PathKind::Missing);
+  EXPECT_TRUE(linesOf("stashkeep-ran").empty());
+
+  ASSERT_TRUE(sendToMessageSocket("office-srv", backupRequest));
+  EXPECT_TRUE(quorix::testing::eventually([&] { return !linesOf("stashkeep-ran").empty(); }, 30s))
+      << client_->standardError();
+  EXPECT_EQ(linesOf("stashkeep-ran"), (std::vector<std::string>{"started"}));
+  std::vector<std::uint8_t> marker;
+  ASSERT_TRUE(platform::readFilePrefix(desk_ + "/BackUp", 16, marker).ok());
+  EXPECT_EQ(marker, (Bytes{0, 0, 0, 0}));
 }
 
 }  // namespace

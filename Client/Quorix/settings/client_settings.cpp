@@ -43,6 +43,11 @@ constexpr SettingDefinition kDefinitions[] = {
     {kSectionDefault, "ShowHolidays", SettingKind::Int, 1, nullptr},
     {kSectionWindowPos, "NoteBrowser-showCmd", SettingKind::Int, 0, nullptr},
     {kSectionWindowPos, "Reminder-showCmd", SettingKind::Int, 0, nullptr},
+    {kSectionWindowPos, "MyNetwork-showCmd", SettingKind::Int, 0, nullptr},
+    {kSectionWindowPos, "MyNetwork-Left", SettingKind::Int, 0, nullptr},
+    {kSectionWindowPos, "MyNetwork-Top", SettingKind::Int, 0, nullptr},
+    {kSectionWindowPos, "MyNetwork-Width", SettingKind::Int, 0, nullptr},
+    {kSectionWindowPos, "MyNetwork-Height", SettingKind::Int, 0, nullptr},
     {kSectionCmdLineParam, "SplashScreen", SettingKind::String, 0, ""},
 };
 
@@ -177,6 +182,27 @@ void GetChronivoWindowPos(int* x, int* y) {
   if (profile == nullptr) return;
   if (x != nullptr) *x = readInt(*profile, "DisplayChronivoPosX");
   if (y != nullptr) *y = readInt(*profile, "DisplayChronivoPosY");
+}
+
+void SetNetworkWindowPlacement(const WindowPlacement& placement) {
+  Profile* profile = applicationProfile();
+  if (profile == nullptr) return;
+  profile->WriteProfileInt(kSectionWindowPos, "MyNetwork-Left", placement.left);
+  profile->WriteProfileInt(kSectionWindowPos, "MyNetwork-Top", placement.top);
+  profile->WriteProfileInt(kSectionWindowPos, "MyNetwork-Width", placement.width);
+  profile->WriteProfileInt(kSectionWindowPos, "MyNetwork-Height", placement.height);
+  profile->WriteProfileInt(kSectionWindowPos, "MyNetwork-showCmd", placement.showCommand);
+}
+
+WindowPlacement GetNetworkWindowPlacement() {
+  WindowPlacement placement;
+  placement.left = readSettingInt(kSectionWindowPos, "MyNetwork-Left");
+  placement.top = readSettingInt(kSectionWindowPos, "MyNetwork-Top");
+  placement.width = readSettingInt(kSectionWindowPos, "MyNetwork-Width");
+  placement.height = readSettingInt(kSectionWindowPos, "MyNetwork-Height");
+  placement.showCommand = readSettingInt(kSectionWindowPos, "MyNetwork-showCmd");
+  if (placement.width <= 0 || placement.height <= 0) placement = {};
+  return placement;
 }
 
 void SetTimeSyncSettings(bool timeSync, bool showTimeZoneInfo, bool show24Hour, bool showHolidays) {

@@ -56,6 +56,15 @@ void SetDisplayChronivo(bool display);
 int GetDisplayChronivo();
 void SetChronivoWindowPos(int x, int y);
 void GetChronivoWindowPos(int* x, int* y);
+// Where the network window ("My Network") was when it was last hidden: its
+// normal rectangle and whether it was maximised (show command 3, else 1).
+// A width of 0 when none was kept.
+struct WindowPlacement {
+  int left = 0, top = 0, width = 0, height = 0;
+  int showCommand = 0;
+};
+void SetNetworkWindowPlacement(const WindowPlacement& placement);
+WindowPlacement GetNetworkWindowPlacement();
 void SetTimeSyncSettings(bool timeSync, bool showTimeZoneInfo, bool show24Hour, bool showHolidays);
 void GetTimeSyncSettings(bool* timeSync, bool* showTimeZoneInfo, bool* show24Hour, bool* showHolidays);
 

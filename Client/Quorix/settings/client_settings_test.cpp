@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "Platform/testing/temp_folder.h"
 
 #include <filesystem>
@@ -71,6 +73,11 @@ constexpr DefaultCase kDefaults[] = {
     {"Default", "ShowHolidays", 1, nullptr},
     {"WindowPos", "NoteBrowser-showCmd", 0, nullptr},
     {"WindowPos", "Reminder-showCmd", 0, nullptr},
+    {"WindowPos", "MyNetwork-showCmd", 0, nullptr},
+    {"WindowPos", "MyNetwork-Left", 0, nullptr},
+    {"WindowPos", "MyNetwork-Top", 0, nullptr},
+    {"WindowPos", "MyNetwork-Width", 0, nullptr},
+    {"WindowPos", "MyNetwork-Height", 0, nullptr},
     {"CmdLineParam", "SplashScreen", 0, ""},
 };
 
@@ -108,6 +115,16 @@ TEST_F(ClientSettingsTest, FreshUserReadsTheDefaultSwitches) {
   GetChronivoWindowPos(&x, &y);
   EXPECT_EQ(x, 100);
   EXPECT_EQ(y, 100);
+}
+
+TEST_F(ClientSettingsTest, TheNetworkWindowsPlacementRoundTripsAndIsNoneWithoutASize) {
+  EXPECT_EQ(GetNetworkWindowPlacement().width, 0);
+  SetNetworkWindowPlacement({40, 30, 900, 640, 3});
+  const WindowPlacement kept = GetNetworkWindowPlacement();
+  EXPECT_EQ(std::tie(kept.left, kept.top, kept.width, kept.height, kept.showCommand),
+            std::make_tuple(40, 30, 900, 640, 3));
+  profile_.WriteProfileInt("WindowPos", "MyNetwork-Height", 0);
+  EXPECT_EQ(GetNetworkWindowPlacement().width, 0);
 }
 
 TEST_F(ClientSettingsTest, TimeSyncSettingsRoundTrip) {

@@ -1,5 +1,6 @@
 #include "Client/Quorix/widgets/color_tree_ctrl.h"
 
+#include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
 #include <QScrollBar>
@@ -9,15 +10,24 @@
 
 #include "Client/Quorix/widgets/bitmaps.h"
 #include "Client/Quorix/widgets/colorref.h"
+#include "Client/Quorix/widgets/cp1252_field.h"
+#include "Client/Quorix/widgets/cp1252_text.h"
 #include "Client/Quorix/widgets/window_message.h"
 
 namespace quorix::widgets {
 
 // Draws each item's text with its attributes; selected items keep the
-// normal look.
+// normal look. A label being edited takes only what code page 1252 holds:
+// the items name folders and PCs.
 class ColorTreeDelegate : public QStyledItemDelegate {
  public:
   explicit ColorTreeDelegate(CColorTreeCtrl* tree) : QStyledItemDelegate(tree), tree_(tree) {}
+
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+    if (auto* line = qobject_cast<QLineEdit*>(editor)) guardCp1252Field(line);
+    return editor;
+  }
 
  protected:
   void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
@@ -118,11 +128,11 @@ void CColorTreeCtrl::SetItemUnderline(HTREEITEM item, int underline) {
 }
 
 void CColorTreeCtrl::SetItemFont(HTREEITEM item, const QString& face) {
-  const QByteArray name = face.toLatin1();
+  const std::string name = toCp1252(face);
   if (name.size() > 31) return;
   setAttr(item, TIA_FACE, [&](TreeItemAttr& a) {
     std::memset(a.face, 0, sizeof a.face);
-    std::memcpy(a.face, name.constData(), static_cast<std::size_t>(name.size()));
+    std::memcpy(a.face, name.data(), name.size());
   });
 }
 
@@ -138,7 +148,7 @@ QFont CColorTreeCtrl::itemFont(HTREEITEM item) const {
   if (attr->flags & TIA_BOLD) result.setWeight(attr->bold == 1 ? QFont::Bold : QFont::Normal);
   if (attr->flags & TIA_ITALIC) result.setItalic(attr->italic != 0);
   if (attr->flags & TIA_UNDERLINE) result.setUnderline(attr->underline != 0);
-  if (attr->flags & TIA_FACE) result.setFamily(QString::fromLatin1(attr->face));
+  if (attr->flags & TIA_FACE) result.setFamily(fromCp1252(attr->face));
   return result;
 }
 

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "Client/Quorix/widgets/colorref.h"
+#include "Client/Quorix/widgets/cp1252_field.h"
+#include "Client/Quorix/widgets/cp1252_test_support.h"
 #include "Client/Quorix/widgets/qt_test_application.h"
 #include "Client/Quorix/widgets/qt_test_wait.h"
 #include "Client/Quorix/widgets/screenshots.h"
@@ -139,6 +141,21 @@ TEST_F(ColorTreeTest, DeletingItemsDropsTheirAttributes) {
   tree_->DeleteAllItems();
   EXPECT_EQ(tree_->GetItemAttr(root_), nullptr);
   EXPECT_EQ(tree_->GetRootItem(), nullptr);
+}
+
+TEST_F(ColorTreeTest, ALabelBeingEditedTakesOnlyWhatCodePage1252Holds) {
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+  tree_->EditLabel(tree_->GetChildItem(root_));
+  auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+  ASSERT_NE(editor, nullptr);
+  editor->selectAll();
+  typeKeys(editor, QStringLiteral("Büro ✓ – €"));
+  EXPECT_EQ(editor->text(), QStringLiteral("Büro  – €"));
+  QLabel* tip = refusalTipOf(editor);
+  ASSERT_NE(tip, nullptr);
+  EXPECT_TRUE(tip->isVisible());
+  EXPECT_EQ(tip->text(), cp1252RefusalText(QStringLiteral("✓")));
 }
 
 TEST_F(ColorTreeTest, EnterAndEscapeWhileEditingTellTheParent) {

@@ -1,6 +1,7 @@
 #include "Client/Quorix/widgets/tip_geometry.h"
 
 #include <QLineF>
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -92,6 +93,33 @@ QPoint fitTipToDesktop(QPoint position, QSize size, const QRect& desktop) {
   if (desktopBottom < result.y() + size.height()) result.ry() -= size.height() + 16;
   if (desktopRight < result.x() + size.width()) result.rx() -= size.width() + 3;
   return result;
+}
+
+QPoint placeTipClearOf(QPoint anchor, QSize size, const QRect& clear, const QRect& desktop) {
+  constexpr int kGap = 2;
+  const int desktopTop = desktop.top();
+  const int desktopBottom = desktop.top() + desktop.height();
+  const int below = clear.bottom() + 1 + kGap;
+  const int above = clear.top() - kGap - size.height();
+  const bool roomBelow = below + size.height() <= desktopBottom;
+  const bool roomAbove = above >= desktopTop;
+  const bool preferBelow = clear.center().y() < desktop.center().y();
+  int y = 0;
+  // Beyond `clear` the desktop itself is kept to (off a panel that holds it).
+  if (preferBelow ? roomBelow : !roomAbove && roomBelow) {
+    y = std::max(below, desktopTop);
+  } else if (roomAbove) {
+    y = std::min(above, desktopBottom - size.height());
+  } else {
+    // No side has room: the side with more of it, kept on the desktop.
+    y = (desktopBottom - below > clear.top() - desktopTop) ? std::min(below, desktopBottom - size.height())
+                                                          : std::max(above, desktopTop);
+  }
+  int x = anchor.x() + 3;
+  const int desktopRight = desktop.left() + desktop.width();
+  if (x + size.width() > desktopRight) x = desktopRight - size.width();
+  x = std::max(x, desktop.left());
+  return {x, y};
 }
 
 QSize searchTipContentSize(int desktopWidth, int maxWidth, const std::function<int(int)>& heightAt) {

@@ -34,6 +34,13 @@ QRect tipTextRect(QSize content, const TipFrame& frame);
 // height + 16 when it would pass the desktop's bottom, left by its width + 3
 // when it would pass the desktop's right edge.
 QPoint fitTipToDesktop(QPoint position, QSize size, const QRect& desktop);
+// The window's place for a tip of `size` that must leave `clear` (the thing
+// it tells about, a tray icon) uncovered: below it when `clear` lies in the
+// desktop's upper half, else above it, or on the other side when that side
+// has no room, and never past the desktop's edge there (off a panel that
+// holds `clear`); its left edge 3 pixels right of `anchor`, moved left to
+// stay on the desktop.
+QPoint placeTipClearOf(QPoint anchor, QSize size, const QRect& clear, const QRect& desktop);
 
 // The content size of a tool: widths from the desktop's width down by 100
 // (to no less than 100), then from the best of those down by 10 (to no less

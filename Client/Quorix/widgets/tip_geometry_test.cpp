@@ -51,6 +51,32 @@ TEST(TipGeometry, KeepsOnTheDesktop) {
   }
 }
 
+// A tip about a tray icon never covers the icon: above an icon in the lower
+// half of the desktop, below one in the upper half, on the other side when
+// its own has no room; moved left to stay on the desktop.
+TEST(TipGeometry, KeepsClearOfTheTrayIcon) {
+  const QRect desktop(0, 0, 800, 570);  // a panel below, from 570 on
+  const QSize tip(200, 120);
+  const struct {
+    const char* name;
+    QRect icon;
+    QPoint expected;
+  } cases[] = {
+      {"icon on a bottom panel: above the panel", {760, 575, 24, 24}, {600, 570 - 120}},
+      {"icon on a top panel: below the panel", {700, -30, 24, 24}, {600, 0}},
+      {"icon in the upper half: below it", {100, 200, 24, 24}, {114, 226}},
+      {"icon in the lower half: above it", {100, 290, 24, 24}, {114, 168}},
+      {"no room on either side: the larger, on the desktop", {100, 100, 24, 360}, {114, 450}},
+  };
+  for (const auto& c : cases) {
+    const QPoint at = placeTipClearOf(c.icon.center(), tip, c.icon, desktop);
+    EXPECT_EQ(at, c.expected) << c.name;
+    if (c.icon.height() < 100) {
+      EXPECT_FALSE(QRect(at, tip).intersects(c.icon)) << c.name;
+    }
+  }
+}
+
 // Text 350 pixels wide in lines 15 pixels high.
 int wrappedHeight(int width) { return static_cast<int>(std::ceil(350.0 / width)) * 15; }
 

@@ -125,6 +125,13 @@ QRect CTipWnd::desktopRect() const {
   return QRect(0, 0, 800, 600);
 }
 
+QRect CTipWnd::availableDesktopRect(QPoint at) const {
+  if (desktop_.isValid()) return desktop_;
+  const QScreen* screen = QGuiApplication::screenAt(at);
+  if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+  return screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 800, 600);
+}
+
 int CTipWnd::ToolFromPoint(QPoint screenPoint) const {
   const QPoint point = freeMode || owner_ == nullptr ? screenPoint : owner_->mapFromGlobal(screenPoint);
   for (int i = 0; i < GetToolCount(); ++i) {
@@ -244,15 +251,20 @@ void CTipWnd::Show() {
   if (!freeMode) {
     QWidget* host = content.host;
     QWidget* foreground = foreground_();
-    if (host == nullptr || !host->isVisible() || foreground == nullptr) return;
-    if (!(foreground->isAncestorOf(host) || foreground == owner_)) return;
+    if (host == nullptr || !host->isVisible()) return;
+    if (!showOverInactiveWindows &&
+        (foreground == nullptr || !(foreground->isAncestorOf(host) || foreground == owner_))) {
+      return;
+    }
     const QPoint toolOnScreen = owner_->mapToGlobal(content.rect.topLeft());
     anchor = toolOnScreen + host->mapFromGlobal(cursor);
   }
 
   const QRect contentSize = CalcToolSize(t);
   const QSize windowSize = tipWindowSize(contentSize.size(), frame_);
-  const QPoint position = fitTipToDesktop(anchor + QPoint(3, 32), windowSize, desktopRect());
+  const QPoint position = freeMode && keepClear_.isValid()
+                             ? placeTipClearOf(anchor, windowSize, keepClear_, availableDesktopRect(anchor))
+                             : fitTipToDesktop(anchor + QPoint(3, 32), windowSize, desktopRect());
   setGeometry(QRect(position, windowSize));
   if (richEdit_ != nullptr) {
     richEdit_->setGeometry(tipTextRect(contentSize.size(), frame_));

@@ -12,6 +12,7 @@
 // the tip shows only while the host is visible in the active window; in free
 // mode the owner is its tools' host and gives their rectangles in screen
 // coordinates, and neither the host nor the active window is looked at.
+// With showOverInactiveWindows the active window is not looked at either.
 //
 // Timers: 1 the initial delay (500 ms), 2 the auto-hide delay (8000 ms, or
 // 999,999,999 ms with TIPS_NOAUTOHIDE), 3 the 500 ms check that the pointer
@@ -111,6 +112,14 @@ class CTipWnd : public QWidget {
 
   // Free mode: tools are screen areas with the owner as host.
   bool freeMode = false;
+  // The tip shows over its host whether or not the host's window is the
+  // active one (the header of each note on the desktop).
+  bool showOverInactiveWindows = false;
+  // In free mode, a screen area the tip never covers (the tray icon the
+  // tip tells about); the tip then keeps to the desktop's free area, off
+  // the panels. An empty rectangle: none.
+  void SetKeepClear(const QRect& screenArea) { keepClear_ = screenArea; }
+  QRect keepClear() const { return keepClear_; }
 
   // The index of the first tool under a screen point (in free mode a
   // screen area), or -1.
@@ -142,11 +151,14 @@ class CTipWnd : public QWidget {
   void RenderTool(int index);
   QRect MeasureTool(int index, int width);
   QRect desktopRect() const;
+  // The desktop without its panels at a screen point.
+  QRect availableDesktopRect(QPoint at) const;
   QPoint cursorPos() const;
   QRect toOwner(QWidget* host, const QRect& rect) const;
   void updateShape();
 
   QPointer<QWidget> owner_;
+  QRect keepClear_;
   TipFrame frame_;
   int initialDelay_ = 500;
   int autoHideDelay_ = 8000;

@@ -9,10 +9,35 @@ the tests of the workbook layer and of the exports (python3-openpyxl):
 
 Cells without a value are left out. Tabs, line ends and backslashes in a
 text are written as \\t, \\n, \\r and \\\\.
+
+Texts are read as spreadsheet programs read them: every "_xHHHH_" of the
+file is its character (openpyxl itself keeps the escape as it stands and
+drops every "x005F_").
 """
+import re
 import sys
 
 import openpyxl
+import openpyxl.reader.excel
+from openpyxl.cell.text import Text
+from openpyxl.xml.constants import SHEET_MAIN_NS
+from openpyxl.xml.functions import iterparse
+
+ESCAPE = re.compile("_x([0-9A-Fa-f]{4})_")
+
+
+def read_string_table(xml_source):
+    strings = []
+    tag = "{%s}si" % SHEET_MAIN_NS
+    for _, node in iterparse(xml_source):
+        if node.tag == tag:
+            text = Text.from_tree(node).content
+            strings.append(ESCAPE.sub(lambda m: chr(int(m.group(1), 16)), text))
+            node.clear()
+    return strings
+
+
+openpyxl.reader.excel.read_string_table = read_string_table
 
 
 def escaped(text):
@@ -52,7 +77,7 @@ def main(path):
                     cell.alignment.vertical or "-",
                     escaped(text),
                 ]))
-    sys.stdout.write("\n".join(out) + "\n")
+    sys.stdout.buffer.write(("\n".join(out) + "\n").encode("utf-8", "surrogatepass"))
 
 
 if __name__ == "__main__":

@@ -12,29 +12,25 @@
 // its question; a start that must not go on (another server, no query
 // library) ends the program without any announcement.
 //
-// Once told to end, the program is gone within a second: the Exit sequence
-// announces the end, every thread is asked to stop, and whatever has not
-// finished a second after the signal (a delivery waiting on a silent
-// recipient, a mail server that does not answer) ends with the process, as
-// the threads of the program always have. Every store is written so that
-// an end at any moment leaves its last complete state.
+// Once told to end, by the tray's Exit, the control tool or a signal, the
+// program is gone within a second (core/program_end.h): the tray's thread
+// only announces the end and leaves its message loop, and the waits for the
+// threads come afterwards, under the deadline. A start that must not go on
+// shows why in a box, and the tray program ends once the box is answered.
 #include <QApplication>
 #include <QMetaObject>
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
-#include <cstdio>
 #include <memory>
-#include <mutex>
+#include <string>
 #include <thread>
 
 #include "Platform/control_signals.h"
 #include "Platform/display.h"
 #include "Platform/instance_lock.h"
-#include "Platform/process.h"
 #include "Server/Windows/QuorixServer/admin/control_server.h"
 #include "Server/Windows/QuorixServer/core/fatal_exit.h"
 #include "Server/Windows/QuorixServer/core/message_boxes.h"
+#include "Server/Windows/QuorixServer/core/program_end.h"
 #include "Server/Windows/QuorixServer/core/server_context.h"
 #include "Server/Windows/QuorixServer/core/server_core.h"
 #include "Server/Windows/QuorixServer/core/tray_icon.h"
@@ -47,35 +43,6 @@ using namespace quorix::server;
 namespace platform = quorix::platform;
 
 constexpr const char* kInstanceName = "QuorixServer3_0_Instance";
-constexpr std::chrono::seconds kEndWithin{1};
-
-// Ends the process with status 0 unless finished() is called within the time.
-class EndDeadline {
- public:
-  explicit EndDeadline(std::chrono::milliseconds within)
-      : thread_([this, within] {
-          std::unique_lock<std::mutex> lock(mutex_);
-          if (changed_.wait_for(lock, within, [this] { return finished_; })) return;
-          std::fflush(stderr);
-          platform::exitProcessNow(0);
-        }) {}
-  ~EndDeadline() { finished(); }
-
-  void finished() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      finished_ = true;
-    }
-    changed_.notify_all();
-    if (thread_.joinable()) thread_.join();
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  bool finished_ = false;
-  std::thread thread_;
-};
 
 // The desktop's application, or null when there is none: the toolkit falls
 // back to its offscreen platform when the named display cannot be reached.
@@ -112,6 +79,7 @@ int runHeadless() {
   tray.AddTrayIcon(kIconStarting, kTipStartingUp);
 
   ServerCore core{context, ServerOptions{}};
+  ProgramEnd end(context, core);
   ControlServer control(context, {[] { platform::requestExit(); }});
   std::thread service([&core, &control] {
     // ServiceThread: the start-up; a start that must not go on asks the
@@ -124,18 +92,12 @@ int runHeadless() {
   });
 
   const platform::ControlSignal signal = platform::waitForControlSignal();
-  EndDeadline deadline(kEndWithin);
-  if (signal == platform::ControlSignal::EndRequested) {
-    // Another server, or no query library: leave without announcing anything.
-    tray.DeleteTrayIcon();
-    releaseInstanceLock(context);
-    core.stop();
-  } else {
-    core.RunExitSequence();
-  }
-  service.join();
+  // Another server, or no query library: leave without announcing anything.
+  end.begin(signal == platform::ControlSignal::EndRequested ? ProgramEnd::Announce::No : ProgramEnd::Announce::Yes);
   control.stop();
-  deadline.finished();
+  core.stop();
+  service.join();
+  end.finished();
   return 0;
 }
 
@@ -147,12 +109,20 @@ int runWithTray(QApplication& app) {
   if (!takeInstance(context, instance)) return 0;
 
   ServerCore core{context, ServerOptions{}};
-  tray::ServerTrayWindow window(context, {[&core] { core.RunExitSequence(); }, nullptr, nullptr}, &boxes);
+  ProgramEnd end(context, core);
+  // The tray's Exit: the end is announced on the tray's thread, which then
+  // leaves its loop at once; it never waits for a request.
+  tray::ServerTrayWindow window(context, {[&end] { end.begin(ProgramEnd::Announce::Yes); }, nullptr, nullptr},
+                                &boxes);
   context.tray = &window;
   context.timers = &window;
   window.AddTrayIcon(kIconStarting, kTipStartingUp);
 
-  const auto exitFromOutside = [&window] {
+  // The control tool and the signals: the deadline runs from the order on,
+  // whatever the tray's thread is busy with, and the tray's thread runs the
+  // Exit sequence as soon as it gets to it.
+  const auto exitFromOutside = [&window, &end] {
+    end.armDeadline();
     QMetaObject::invokeMethod(&window, [&window] { window.exitWithoutQuestion(); }, Qt::QueuedConnection);
   };
   ControlServer control(context, {exitFromOutside});
@@ -164,14 +134,11 @@ int runWithTray(QApplication& app) {
     }
   });
   std::atomic<bool> loopEnded{false};
-  // Armed by the signal, or by the end of the loop when the menu ended it.
-  std::unique_ptr<EndDeadline> deadline;
-  std::thread signalWaiter([&loopEnded, &exitFromOutside, &deadline] {
+  std::thread signalWaiter([&loopEnded, &exitFromOutside] {
     for (;;) {
       const platform::ControlSignal signal = platform::waitForControlSignal();
       if (loopEnded.load()) return;
       if (signal != platform::ControlSignal::EndRequested) {
-        deadline = std::make_unique<EndDeadline>(kEndWithin);
         exitFromOutside();
         return;
       }
@@ -182,13 +149,15 @@ int runWithTray(QApplication& app) {
   loopEnded.store(true);
   platform::requestEnd();  // wakes the signal thread
   signalWaiter.join();
-  if (!deadline) deadline = std::make_unique<EndDeadline>(kEndWithin);
+  // However the loop ended, the threads now have their grace time to end
+  // (a start that must not go on announced nothing, and announces nothing now).
+  end.begin(ProgramEnd::Announce::No);
   control.stop();
   core.stop();
   service.join();
   context.tray = nullptr;
   context.timers = nullptr;
-  deadline->finished();
+  end.finished();
   return status;
 }
 

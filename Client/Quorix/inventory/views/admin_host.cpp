@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <atomic>
 
-#include "Client/Quorix/app/frame_events.h"
+#include "Client/Quorix/widgets/frame_events.h"
 
 namespace quorix::client::views {
 namespace {

@@ -9,6 +9,12 @@
 #include "Client/Quorix/inventory/views/quorix_view.h"
 
 namespace quorix::client::views {
+namespace {
+
+// The tree's width when the window opens.
+constexpr int kTreeFirstWidth = 190;
+
+}  // namespace
 
 bool DocumentFrame::OnRefreshView() {
   DocumentView* view = GetActiveView();
@@ -31,7 +37,7 @@ CChildFrame::CChildFrame(CQuorixDoc& document, QWidget* parent)
   right_ = new CQuorixView(splitter_);
   splitter_->addWidget(left_);
   splitter_->addWidget(right_);
-  splitter_->setSizes({190, 100});
+  splitter_->setSizes({kTreeFirstWidth, 100});
   splitter_->setStretchFactor(1, 1);
   splitter_->setChildrenCollapsible(false);
   auto* layout = new QVBoxLayout(this);
@@ -39,6 +45,12 @@ CChildFrame::CChildFrame(CQuorixDoc& document, QWidget* parent)
   layout->addWidget(splitter_);
   document.AddView(left_);
   document.AddView(right_);
+}
+
+QSize CChildFrame::sizeShowingAll() const {
+  const QSize form = right_->formSize();
+  const int frame = 2 * right_->frameWidth();
+  return {kTreeFirstWidth + splitter_->handleWidth() + form.width() + frame, form.height() + frame};
 }
 
 DocumentView* CChildFrame::GetActiveView() const {

@@ -40,6 +40,9 @@ class CChildFrame : public DocumentFrame {
   void InitialUpdateFrame() override;
   CLeftView& leftView() { return *left_; }
   CQuorixView& systemInfoView() { return *right_; }
+  // The size that shows the tree at its first width beside the whole
+  // system-information form.
+  QSize sizeShowingAll() const;
 
  private:
   QSplitter* splitter_;

@@ -7,7 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "Client/Quorix/app/frame_events.h"
+#include "Client/Quorix/widgets/frame_events.h"
 #include "Client/Quorix/inventory/views/dialog_units.h"
 #include "Client/Quorix/inventory/views/excel_exports.h"
 #include "Client/Quorix/settings/message_boxes.h"

@@ -12,12 +12,14 @@
 #include "Client/Quorix/inventory/views/dialog_parts.h"
 #include "Client/Quorix/inventory/views/quorix_doc.h"
 #include "Client/Quorix/settings/message_boxes.h"
+#include "Client/Quorix/widgets/cp1252_field.h"
+#include "Client/Quorix/widgets/cp1252_text.h"
 
 namespace quorix::client::views {
 namespace {
 
-QString text(const std::string& s) { return QString::fromLocal8Bit(s); }
-std::string text(const QLineEdit* edit) { return edit->text().toLocal8Bit().toStdString(); }
+QString text(const std::string& s) { return widgets::fromCp1252(s); }
+std::string text(const QLineEdit* edit) { return widgets::toCp1252(edit->text()); }
 
 }  // namespace
 
@@ -39,7 +41,11 @@ CLicenceInfoDlg::CLicenceInfoDlg(QWidget* parent) : QDialog(parent) {
   };
   const auto field = [&](const char* label, bool digits) {
     auto* edit = new QLineEdit(frame);
-    if (digits) edit->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), edit));
+    if (digits) {
+      edit->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), edit));
+    } else {
+      widgets::guardCp1252Field(edit);
+    }
     grid->addWidget(new QLabel(label, frame), row, 1);
     grid->addWidget(edit, row++, 2, 1, 2);
     return edit;

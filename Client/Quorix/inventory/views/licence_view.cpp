@@ -5,12 +5,14 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QResizeEvent>
+#include <QScrollBar>
 
-#include "Client/Quorix/app/frame_events.h"
+#include "Client/Quorix/widgets/frame_events.h"
 #include "Client/Quorix/inventory/views/admin_pictures.h"
 #include "Client/Quorix/inventory/views/excel_exports.h"
 #include "Client/Quorix/inventory/views/licence_dialogs.h"
 #include "Client/Quorix/settings/message_boxes.h"
+#include "Client/Quorix/widgets/cp1252_text.h"
 #include "Client/Quorix/widgets/owner_menu.h"
 
 namespace quorix::client::views {
@@ -103,7 +105,7 @@ void CLicenceView::FillRow(int gridRow, const LicenceRecord& record) {
     grid_->SetCellFontBold(look.bold);
     grid_->SetCellForeColor(look.red ? kRed : kBlack);
     grid_->SetCellAlignment(kAlignments[c].data);
-    grid_->SetText(QString::fromLocal8Bit(look.texts[static_cast<std::size_t>(c)]));
+    grid_->SetText(widgets::fromCp1252(look.texts[static_cast<std::size_t>(c)]));
     if (c == kAlertColumn) {
       grid_->SetPictureType(widgets::flexPictureColor);
       grid_->SetCellAlignment(widgets::flexAlignCenterCenter);
@@ -159,10 +161,13 @@ void CLicenceView::onLicencesReady(std::intptr_t wParam, std::intptr_t lParam) {
     // rows of an earlier table that no longer answer clicks.
     grid_->SetRows(std::max<long>(2, static_cast<long>(display_.size()) + 1));
     for (std::size_t i = 0; i < display_.size(); ++i) FillRow(static_cast<int>(i) + 1, display_[i]);
-    // No title is highlighted until the user picks one.
+    // No title is highlighted until the user picks one, and the table shows
+    // from its first row and first column, whichever cell was written last.
     grid_->SetRow(0);
     grid_->SetCol(0);
     grid_->SetRedraw(true);
+    grid_->verticalScrollBar()->setValue(0);
+    grid_->horizontalScrollBar()->setValue(0);
     return;
   }
   const auto index = static_cast<std::size_t>(lParam);
@@ -174,9 +179,15 @@ void CLicenceView::onLicencesReady(std::intptr_t wParam, std::intptr_t lParam) {
     display_[index].alertFlag = r.alertFlag;
     break;
   }
+  // The changed row is written in place: the table stays where the user
+  // had scrolled it.
   const long current = grid_->GetRow();
+  const int top = grid_->verticalScrollBar()->value();
+  const int left = grid_->horizontalScrollBar()->value();
   FillRow(static_cast<int>(index) + 1, display_[index]);
   grid_->SetRow(current);
+  grid_->verticalScrollBar()->setValue(top);
+  grid_->horizontalScrollBar()->setValue(left);
 }
 
 void CLicenceView::onShowInstalledPcs(int gridRow) {

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "Client/Quorix/app/private_messages.h"
+#include "Client/Quorix/vocabulary/private_messages.h"
 #include "Client/Quorix/inventory/licence_display.h"
 #include "Client/Quorix/inventory/licence_request.h"
 #include "Client/Quorix/inventory/views/quorix_doc.h"

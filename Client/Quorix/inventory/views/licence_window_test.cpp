@@ -4,9 +4,13 @@
 // licence dialogs.
 #include <gtest/gtest.h>
 
+#include <QHeaderView>
+#include <QMdiSubWindow>
+#include <QScrollBar>
 #include <QTest>
+#include <QToolButton>
 
-#include "Client/Quorix/app/command_ids.h"
+#include "Client/Quorix/vocabulary/command_ids.h"
 #include "Client/Quorix/inventory/admin_login.h"
 #include "Client/Quorix/inventory/views/admin_windows_test_support.h"
 #include "Client/Quorix/inventory/views/licence_dialogs.h"
@@ -14,6 +18,7 @@
 #include "Client/Quorix/inventory/views/licence_view.h"
 #include "Client/Quorix/inventory/views/login_dlg.h"
 #include "Client/Quorix/widgets/busy_dlg.h"
+#include "Client/Quorix/widgets/cp1252_test_support.h"
 #include "Client/Quorix/widgets/screenshots.h"
 #include "Common/administrator_account.h"
 #include "Platform/file_io.h"
@@ -213,6 +218,93 @@ TEST_F(LicenceWindowTest, TheLicenceCommandAsksForThePasswordOnceAndAWrongOneOpe
   EXPECT_EQ(AdminPasswordHash(), "");
 }
 
+// A long table: the window opens at its first row (and again when the
+// Licence button reads it anew), a licence changed through a double click
+// on its row leaves the table where the user had scrolled it, and the
+// Licence button brings the minimised window back.
+TEST_F(LicenceWindowTest, TheTableOpensAtItsTopAndStaysWhereTheUserScrolledIt) {
+  std::vector<LicenceRecord> titles;
+  for (int i = 0; i < 40; ++i) {
+    titles.push_back({0, "Title " + std::to_string(100 + i), 3, 10, 8, "desk1;"});
+  }
+  CLicenceView& view = openWithTable(titles);
+  widgets::CMSFlexGrid& grid = view.grid();
+  const auto rowShown = [&](int row) {
+    const QRect cell = grid.visualRect(grid.model()->index(row - 1, 1));
+    return grid.viewport()->rect().contains(cell);
+  };
+  const auto firstColumnShown = [&] { return grid.horizontalHeader()->sectionViewportPosition(0) == 0; };
+  ASSERT_TRUE(widgets::eventuallyInEventLoop([&] { return grid.GetRows() == 41; }));
+  EXPECT_TRUE(rowShown(1));
+  EXPECT_TRUE(firstColumnShown());
+  EXPECT_TRUE(widgets::saveScreenshot(*frame_, "licence_view_opened"));
+
+  // The Licence button while the licence window is active reads the table
+  // anew: it shows from the top again.
+  grid.verticalScrollBar()->setValue(grid.verticalScrollBar()->maximum());
+  ScriptedServer reread(client::testing::readExactly(loginBlock(GET_SOFTWARE_INFO, hashOf("tavik")).size()),
+                        tableReply(titles));
+  ports_.push(reread.port());
+  QToolButton* licenceButton = nullptr;
+  for (QToolButton* button : frame_->findChildren<QToolButton*>()) {
+    if (button->text() == "Licence") licenceButton = button;
+  }
+  ASSERT_NE(licenceButton, nullptr);
+  QTest::mouseClick(licenceButton, Qt::LeftButton);
+  ASSERT_TRUE(widgets::eventuallyInEventLoop([&] { return reread.arrived() && !view.request().busy(); }));
+  ASSERT_TRUE(widgets::eventuallyInEventLoop([&] { return rowShown(1); }));
+  EXPECT_TRUE(firstColumnShown());
+
+  // Scrolled to the 30th title, whose licences are changed.
+  grid.scrollTo(grid.model()->index(29, 1), QAbstractItemView::PositionAtCenter);
+  ASSERT_TRUE(rowShown(30));
+  const int top = grid.verticalScrollBar()->value();
+  ByteWriter change;
+  const Bytes head = loginBlock(SET_SOFTWARE_INFO, hashOf("tavik"));
+  change.writeBytes(head.data(), head.size());
+  change.writeU32(1);
+  change.writeU8(0);
+  EXPECT_TRUE(change.writeString16("Title 129"));
+  change.writeU32(12);
+  change.writeU32(8);
+  ScriptedServer modify(client::testing::readExactly(change.size()), {0x23, 0x10, 0x00, 0x00});
+  ports_.push(modify.port());
+  const QRect licences = grid.visualRect(grid.model()->index(29, 3));
+  EXPECT_TRUE(client::testing::whileModal<CModifyLicencesDlg>(
+      [&] {
+        QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, licences.center());
+        widgets::eventuallyInEventLoop([&] { return modify.arrived(); });
+      },
+      [&](CModifyLicencesDlg* dialog) {
+        QTest::mouseClick(dialog->licencesEdit(), Qt::LeftButton);
+        QTest::keyClick(dialog->licencesEdit(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(dialog->licencesEdit(), "12");
+        QTest::keyClick(dialog->licencesEdit(), Qt::Key_Return);
+      }));
+  EXPECT_EQ(modify.received(), change.bytes());
+  ASSERT_TRUE(widgets::eventuallyInEventLoop([&] { return grid.GetTextMatrix(30, 3) == " 12"; }));
+  EXPECT_EQ(grid.verticalScrollBar()->value(), top);
+  EXPECT_TRUE(rowShown(30));
+  EXPECT_TRUE(firstColumnShown()) << "the grid moved sideways";
+  EXPECT_TRUE(widgets::saveScreenshot(*frame_, "licence_view_after_modify"));
+
+  // Minimised, the window comes back with the Licence button.
+  QMdiSubWindow* licenceWindow = nullptr;
+  for (QMdiSubWindow* window : frame_->findChildren<QMdiSubWindow*>()) {
+    if (qobject_cast<CLicenceFrm*>(window->widget()) != nullptr) licenceWindow = window;
+  }
+  ASSERT_NE(licenceWindow, nullptr);
+  licenceWindow->showMinimized();
+  ASSERT_TRUE(licenceWindow->isMinimized());
+  QTest::mouseClick(licenceButton, Qt::LeftButton);
+  EXPECT_FALSE(licenceWindow->isMinimized());
+  EXPECT_TRUE(licenceWindow->isMaximized());
+  EXPECT_TRUE(licenceWindow->widget()->isVisible());
+  EXPECT_TRUE(rowShown(30));
+  EXPECT_EQ(frame_->activeFrame(), licenceWindow->widget());
+  EXPECT_TRUE(widgets::saveScreenshot(*frame_, "licence_view_restored"));
+}
+
 TEST(LicenceDialogs, ModifyLicencesEnablesItsFieldsByItsChecksAndWantsNumbers) {
   widgets::testApplication();
   client::testing::RecordedBoxes boxes;
@@ -253,6 +345,27 @@ TEST(LicenceDialogs, SoftwareListsThePcsOfAMachineList) {
     EXPECT_TRUE(widgets::saveScreenshot(*d, "installed_pcs"));
     d->accept();
   }));
+}
+
+TEST(LicenceDialogs, LicenceInformationTakesCodePageTextAndRefusesOtherCharacters) {
+  widgets::testApplication();
+  client::testing::RecordedBoxes boxes;
+  CLicenceEntryList entries;
+  EXPECT_TRUE(client::testing::whileModal<CLicenceInfoDlg>([&] { entries.AddEntry(nullptr); },
+                                                           [](CLicenceInfoDlg* d) {
+                                                             const QList<QLineEdit*> edits = d->findChildren<QLineEdit*>();
+                                                             ASSERT_GE(edits.size(), 3);
+                                                             QLineEdit* name = edits[1];  // ID, Name, Vendor, ...
+                                                             name->setFocus();
+                                                             widgets::typeKeys(name, QStringLiteral("Büro ✓– Suite™"));
+                                                             EXPECT_EQ(name->text(), QStringLiteral("Büro – Suite™"));
+                                                             EXPECT_TRUE(widgets::refusalTipOf(name)->isVisible());
+                                                             EXPECT_TRUE(widgets::saveScreenshotWithTip(*d, name, "licence_info_refused"));
+                                                             d->costEdit()->setText("1");
+                                                             d->accept();
+                                                           }));
+  ASSERT_EQ(entries.GetEntries().size(), 1u);
+  EXPECT_EQ(entries.GetEntries()[0].name, "B\xfcro \x96 Suite\x99");
 }
 
 TEST(LicenceDialogs, LicenceInformationRefusesAWrongCost) {

@@ -6,7 +6,7 @@
 #include <QMdiArea>
 #include <QTest>
 
-#include "Client/Quorix/app/command_ids.h"
+#include "Client/Quorix/vocabulary/command_ids.h"
 #include "Client/Quorix/inventory/keyed_record_file.h"
 #include "Client/Quorix/inventory/network_tree.h"
 #include "Client/Quorix/inventory/saved_query_record.h"
@@ -179,6 +179,31 @@ TEST_F(NetworkWindowTest, SelectingALinuxPcShowsItsInventoryInFiveTabs) {
   QTest::mouseClick(info().tabGrid().viewport(), Qt::LeftButton, {},
                     info().tabGrid().visualRect(info().tabGrid().model()->index(1, 0)).center());
   EXPECT_EQ(content.GetTextMatrix(4, 2), " 1165.17 GB");  // the drives' totals
+}
+
+TEST_F(NetworkWindowTest, InventoryTextsShowAsTheCodePagesCharacters) {
+  fetchList();
+  InventoryReport report = desk1();
+  report.registeredOwner = "J\xfcrgen \x96 B\xfcro \x80";
+  report.software.push_back("\x93Quoted\x94 Suite\x99");
+  ScriptedServer server(client::testing::readExactly(2 + 2 + 5), client::testing::machineInfoReply(report));
+  ports_.push(server.port());
+  tree().setCurrentItem(pcItem("Desk1"));
+  ASSERT_TRUE(widgets::eventuallyInEventLoop([&] { return info().contentGrid().GetTextMatrix(12, 2) == " desk1"; }));
+  const auto shows = [&](const QString& text) {
+    widgets::CMSFlexGrid& content = info().contentGrid();
+    for (long row = 0; row < content.GetRows(); ++row) {
+      for (long col = 0; col < content.GetCols(); ++col) {
+        if (content.GetTextMatrix(row, col) == text) return true;
+      }
+    }
+    return false;
+  };
+  EXPECT_TRUE(shows(QStringLiteral(" Jürgen – Büro €")));
+  QTest::mouseClick(info().tabGrid().viewport(), Qt::LeftButton, {},
+                    info().tabGrid().visualRect(info().tabGrid().model()->index(kTabCount - 1, 0)).center());
+  EXPECT_TRUE(shows(QStringLiteral(" “Quoted” Suite™")));
+  EXPECT_TRUE(widgets::saveScreenshot(info(), "system_info_code_page_software"));
 }
 
 TEST_F(NetworkWindowTest, AFailedFetchIsShownAndTheNextRefreshStartsAtOnce) {

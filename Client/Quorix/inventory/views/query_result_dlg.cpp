@@ -9,6 +9,8 @@
 #include "Client/Quorix/inventory/views/dialog_units.h"
 #include "Client/Quorix/inventory/views/excel_exports.h"
 #include "Client/Quorix/settings/message_boxes.h"
+#include "Client/Quorix/widgets/cp1252_field.h"
+#include "Client/Quorix/widgets/cp1252_text.h"
 
 namespace quorix::client::views {
 
@@ -33,6 +35,7 @@ CQueryResultDlg::CQueryResultDlg(CQueryManager& engine, QWidget* parent) : QDial
   list_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   count_ = new QLabel("0", frame);
   name_ = new QLineEdit(frame);
+  widgets::guardCp1252Field(name_);
   auto* countRow = new QHBoxLayout;
   countRow->addWidget(new QLabel("No of PC's matching the query : ", frame));
   countRow->addWidget(count_);
@@ -64,13 +67,13 @@ CQueryResultDlg::CQueryResultDlg(CQueryManager& engine, QWidget* parent) : QDial
 
 void CQueryResultDlg::BuildSummary() {
   // The box shows the summary's line breaks as lines.
-  query_->setPlainText(QString::fromLocal8Bit(quorix::client::BuildSummary(m_criteria)).replace("\r\n", "\n"));
+  query_->setPlainText(widgets::fromCp1252(quorix::client::BuildSummary(m_criteria)).replace("\r\n", "\n"));
 }
 
 void CQueryResultDlg::FillResultList() {
   if (m_resultList.empty()) return;
   NormaliseResultList(m_resultList);
-  for (const std::string& name : ResultListNames(m_resultList)) list_->addItem(QString::fromLocal8Bit(name));
+  for (const std::string& name : ResultListNames(m_resultList)) list_->addItem(widgets::fromCp1252(name));
   count_->setText(QString::number(list_->count()));
 }
 
@@ -85,7 +88,7 @@ int CQueryResultDlg::exec() {
 }
 
 bool CQueryResultDlg::save() {
-  const std::string name = name_->text().trimmed().toLocal8Bit().toStdString();
+  const std::string name = widgets::toCp1252(name_->text().trimmed());
   if (name.empty()) {
     showMessage("Invalid query name.", MessageBoxButtons::Ok, MessageBoxIcon::Information);
     name_->setFocus();

@@ -18,6 +18,8 @@
 #include "Client/Quorix/inventory/views/dialog_units.h"
 #include "Client/Quorix/inventory/views/query_result_dlg.h"
 #include "Client/Quorix/settings/message_boxes.h"
+#include "Client/Quorix/widgets/cp1252_field.h"
+#include "Client/Quorix/widgets/cp1252_text.h"
 
 namespace quorix::client::views {
 namespace {
@@ -45,11 +47,14 @@ QWidget* makeControl(const QueryField& field, QWidget* parent) {
     for (const char* choice : field.choices) choices << choice;
     if (field.sortedChoices) choices.sort(Qt::CaseInsensitive);
     combo->addItems(choices);
+    widgets::guardCp1252Field(combo);
     control = combo;
   } else {
     auto* edit = new QLineEdit(parent);
     if (field.control == FieldControl::DigitsEdit) {
       edit->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), edit));
+    } else {
+      widgets::guardCp1252Field(edit);
     }
     control = edit;
   }
@@ -135,11 +140,11 @@ void CQueryPage::SetDefaults(bool refresh) {
 }
 
 void CQueryPage::SaveControls() {
-  for (std::size_t i = 0; i < controls_.size(); ++i) values_[i] = textOf(controls_[i]).toLocal8Bit().toStdString();
+  for (std::size_t i = 0; i < controls_.size(); ++i) values_[i] = widgets::toCp1252(textOf(controls_[i]));
 }
 
 void CQueryPage::LoadControls() {
-  for (std::size_t i = 0; i < controls_.size(); ++i) setTextOf(controls_[i], QString::fromLocal8Bit(values_[i]));
+  for (std::size_t i = 0; i < controls_.size(); ++i) setTextOf(controls_[i], widgets::fromCp1252(values_[i]));
 }
 
 bool CQueryPage::OnKillActive() {
@@ -161,7 +166,6 @@ CQuerySheet::CQuerySheet(CQueryManager& engine, QWidget* parent)
             new CQueryDrives(tabs_),    new CQueryPrinter(tabs_), new CQueryDevice(tabs_),
             new CQuerySoftware(tabs_)};
   for (CQueryPage* page : pages_) tabs_->addTab(page, QueryPages()[static_cast<std::size_t>(page->pageIndex())].caption);
-  tabs_->tabBar()->installEventFilter(this);
   // Every page's tab stays in sight.
   tabs_->setUsesScrollButtons(false);
   default_ = new QPushButton("Default", this);
@@ -180,33 +184,36 @@ CQuerySheet::CQuerySheet(CQueryManager& engine, QWidget* parent)
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(tabs_);
   layout->addLayout(buttons);
+  // A sheet keeps the size its pages need.
+  layout->setSizeConstraint(QLayout::SetFixedSize);
+  // However the page changes (a click on a tab, the arrow keys on the tabs,
+  // Ctrl+Tab, the mouse wheel over the tabs), the page that is left saves its
+  // controls and runs its check first; a page that refuses stays open.
+  connect(tabs_, &QTabWidget::currentChanged, this, &CQuerySheet::onPageChanged);
+}
+
+void CQuerySheet::onPageChanged(int index) {
+  if (index < 0) return;
+  const int left = shownPage_;
+  if (left >= 0 && left != index && left < static_cast<int>(pages_.size())) {
+    // The page being left is shown again while it is checked, so that its
+    // message and the field it names are seen.
+    {
+      const QSignalBlocker quiet(tabs_);
+      tabs_->setCurrentIndex(left);
+    }
+    if (!page(left).OnKillActive()) return;
+    const QSignalBlocker quiet(tabs_);
+    tabs_->setCurrentIndex(index);
+  }
+  shownPage_ = index;
   // Every page but the first is written into its controls as it opens.
-  connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) {
-    if (index >= 0) pages_[static_cast<std::size_t>(index)]->LoadControls();
-  });
+  pages_[static_cast<std::size_t>(index)]->LoadControls();
 }
 
 bool CQuerySheet::SetActivePage(int index) {
-  if (index == tabs_->currentIndex()) return true;
-  if (!page(tabs_->currentIndex()).OnKillActive()) return false;
   tabs_->setCurrentIndex(index);
-  return true;
-}
-
-bool CQuerySheet::eventFilter(QObject* watched, QEvent* event) {
-  if (watched != tabs_->tabBar()) return QDialog::eventFilter(watched, event);
-  int target = -1;
-  if (event->type() == QEvent::MouseButtonPress) {
-    target = tabs_->tabBar()->tabAt(static_cast<QMouseEvent*>(event)->position().toPoint());
-  } else if (event->type() == QEvent::KeyPress) {
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    if (key == Qt::Key_Left) target = tabs_->currentIndex() - 1;
-    if (key == Qt::Key_Right) target = tabs_->currentIndex() + 1;
-    if (target < 0 || target >= tabs_->count()) target = -1;
-  }
-  if (target < 0 || target == tabs_->currentIndex()) return false;
-  SetActivePage(target);
-  return true;  // the sheet moved, or the page refused to be left
+  return tabs_->currentIndex() == index;
 }
 
 void CQuerySheet::OnDefault() {

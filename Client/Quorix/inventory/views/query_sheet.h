@@ -1,8 +1,8 @@
 // The query builder: the modal "Query" sheet with seven criteria pages
 // (Processor, Windows, Computer, Drives, Printer, Device, Software). Every
 // field holds "*" (any) unless the user narrows it; each page but Software
-// checks its numeric fields when it is left, and OK checks the page that is
-// open before it runs the query. OK runs the query on the server and shows
+// checks its numeric fields when it is left, however it is left, and OK
+// checks the page that is open before it runs the query. OK runs the query on the server and shows
 // the result dialog, and the sheet stays open for the next run; Default
 // puts every page back to its defaults; Cancel closes.
 #pragma once
@@ -80,7 +80,7 @@ class CQuerySheet : public QDialog {
 
   CQueryPage& page(int index) { return *pages_[static_cast<std::size_t>(index)]; }
   int activeIndex() const { return tabs_->currentIndex(); }
-  // Moves to another page when the open one may be left.
+  // Moves to another page when the open one may be left; true when it moved.
   bool SetActivePage(int index);
 
   void OnDefault();
@@ -89,14 +89,16 @@ class CQuerySheet : public QDialog {
   // The criteria of every page, as the query would send them.
   std::vector<PageValues> pageValues() const;
 
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
  private:
+  // A page change of any kind: the page left is saved and checked, and the
+  // change is undone when it refuses.
+  void onPageChanged(int index);
+
   CQueryManager& engine_;
   QTabWidget* tabs_;
   std::vector<CQueryPage*> pages_;
   QPushButton* default_;
+  int shownPage_ = 0;
 };
 
 // Runs the sheet modally for the engine; 1.

@@ -5,10 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QTabBar>
+#include <QWheelEvent>
+#include <cstdio>
 #include <QLineEdit>
 #include <QTest>
 
-#include "Client/Quorix/app/command_ids.h"
+#include "Client/Quorix/vocabulary/command_ids.h"
 #include "Client/Quorix/inventory/keyed_record_file.h"
 #include "Client/Quorix/inventory/saved_query_record.h"
 #include "Client/Quorix/inventory/views/admin_windows_test_support.h"
@@ -16,6 +21,7 @@
 #include "Client/Quorix/inventory/views/query_result_dlg.h"
 #include "Client/Quorix/inventory/views/query_sheet.h"
 #include "Client/Quorix/inventory/views/system_info_dlg.h"
+#include "Client/Quorix/widgets/cp1252_test_support.h"
 #include "Client/Quorix/widgets/screenshots.h"
 #include "Common/byte_codec.h"
 #include "Platform/tcp_stream.h"
@@ -79,6 +85,46 @@ TEST_F(QueryWindowTest, APageWithAWrongCountCannotBeLeftNorRun) {
   EXPECT_EQ(sheet_->page(kPageProcessor).values()[1], "*");
 }
 
+// Typed criteria are kept and checked however the page is left: Ctrl+Tab,
+// Ctrl+Shift+Tab and the mouse wheel over the tabs, as a click on a tab.
+TEST_F(QueryWindowTest, EveryWayOfLeavingAPageSavesAndChecksIt) {
+  QTabBar* tabs = sheet_->findChild<QTabBar*>();
+  ASSERT_NE(tabs, nullptr);
+  const auto wheel = [&](int steps) {
+    const QPoint at = tabs->tabRect(tabs->currentIndex()).center();
+    QWheelEvent turn(at, tabs->mapToGlobal(at), QPoint(), QPoint(0, 120 * steps), Qt::NoButton, Qt::NoModifier,
+                     Qt::NoScrollPhase, false);
+    QApplication::sendEvent(tabs, &turn);
+  };
+  QLineEdit* speed = edit(kPageProcessor, 1);
+  QTest::mouseClick(speed, Qt::LeftButton);
+  QTest::keyClick(speed, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(speed, "733");
+  QTest::keyClick(speed, Qt::Key_Tab, Qt::ControlModifier);
+  EXPECT_EQ(sheet_->activeIndex(), kPageWindows);
+  EXPECT_EQ(sheet_->page(kPageProcessor).values()[1], "733");
+  QTest::keyClick(sheet_->page(kPageWindows).control(0), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(sheet_->activeIndex(), kPageProcessor);
+  EXPECT_EQ(speed->text(), "733");
+  wheel(-1);  // down: the next page
+  EXPECT_EQ(sheet_->activeIndex(), kPageWindows);
+  wheel(1);
+  EXPECT_EQ(sheet_->activeIndex(), kPageProcessor);
+  EXPECT_EQ(speed->text(), "733");
+  EXPECT_TRUE(boxes_.texts.empty());
+
+  // A wrong speed keeps the page, whichever way it is left.
+  QTest::mouseClick(speed, Qt::LeftButton);
+  QTest::keyClicks(speed, "a");
+  QTest::keyClick(speed, Qt::Key_Tab, Qt::ControlModifier);
+  EXPECT_EQ(sheet_->activeIndex(), kPageProcessor);
+  wheel(-1);
+  EXPECT_EQ(sheet_->activeIndex(), kPageProcessor);
+  EXPECT_EQ(boxes_.texts, (std::vector<std::string>{"Processor Speed is wrong.", "Processor Speed is wrong."}));
+  EXPECT_EQ(speed->text(), "733a");
+  EXPECT_TRUE(widgets::saveScreenshot(*sheet_, "query_sheet_kept_page"));
+}
+
 TEST_F(QueryWindowTest, AFailedQueryIsShownAsOneAndNoResultOpens) {
   ScriptedServer failing(readQuery, {0x10, 0x10});
   ports_.push(failing.port());
@@ -124,10 +170,59 @@ TEST_F(QueryWindowTest, TheResultListsTheMatchingPcsAndASaveAppearsInTheTree) {
   EXPECT_EQ(network->leftView().topLevelItem(1)->child(0)->childCount(), 3);
 }
 
+TEST_F(QueryWindowTest, TypedCriteriaAndTheSavedNameTravelAsCodePageBytes) {
+  ASSERT_TRUE(sheet_->SetActivePage(kPageWindows));
+  QLineEdit* owner = edit(kPageWindows, 8);  // Registered User
+  owner->setFocus();
+  owner->selectAll();
+  widgets::typeKeys(owner, QStringLiteral("Müller ✓– GmbH €"));
+  EXPECT_EQ(owner->text(), QStringLiteral("Müller – GmbH €"));
+  EXPECT_TRUE(widgets::refusalTipOf(owner)->isVisible());
+  EXPECT_TRUE(widgets::saveScreenshotWithTip(*sheet_, owner, "query_sheet_refused"));
+  ScriptedServer answering(readQuery, resultReply("b\xfcro\x96pc;kasse\x80"));
+  ports_.push(answering.port());
+  EXPECT_TRUE(client::testing::whileModal<CQueryResultDlg>([&] { sheet_->OnOK(); }, [&](CQueryResultDlg* result) {
+    ASSERT_EQ(result->resultList()->count(), 2);
+    EXPECT_EQ(result->resultList()->item(0)->text(), QStringLiteral("Büro–pc"));
+    EXPECT_EQ(result->resultList()->item(1)->text(), QStringLiteral("Kasse€"));
+    EXPECT_TRUE(result->queryBox()->toPlainText().contains(QStringLiteral("Müller – GmbH €")))
+        << result->queryBox()->toPlainText().toStdString();
+    result->nameEdit()->setFocus();
+    widgets::typeKeys(result->nameEdit(), QStringLiteral("Büro – Q1 € ☺"));
+    EXPECT_EQ(result->nameEdit()->text(), QStringLiteral("Büro – Q1 € "));
+    EXPECT_TRUE(widgets::saveScreenshotWithTip(*result, result->nameEdit(), "query_result_punctuation"));
+    result->accept();
+  }));
+  ASSERT_TRUE(answering.arrived());
+  const Bytes& sent = answering.received();
+  EXPECT_NE(std::string(sent.begin(), sent.end()).find("M\xfcller \x96 GmbH \x80"), std::string::npos);
+  std::vector<std::uint8_t> data;
+  std::uint32_t length = 0;
+  std::uint16_t id = 0;
+  ASSERT_EQ(RecordFileReadAt(kQueryDataFileName, 0, &data, &length, &id), 1);
+  SavedQueryRecord saved;
+  ASSERT_EQ(DecodeSavedQueryRecord(data, saved), DecodeError::None);
+  EXPECT_EQ(saved.name, "B\xfcro \x96 Q1 \x80");
+  EXPECT_EQ(saved.result, "b\xfcro\x96pc;kasse\x80;");
+  auto* network = qobject_cast<CChildFrame*>(frame_->activeFrame());
+  ASSERT_NE(network, nullptr);
+  ASSERT_TRUE(widgets::eventuallyInEventLoop(
+      [&] { return network->leftView().topLevelItem(1)->childCount() == 1; }));
+  QTreeWidgetItem* query = network->leftView().topLevelItem(1)->child(0);
+  EXPECT_EQ(query->text(0), QStringLiteral("Büro – Q1 €"));
+  ASSERT_EQ(query->childCount(), 2);
+  QStringList pcs{query->child(0)->text(0), query->child(1)->text(0)};
+  pcs.sort(Qt::CaseInsensitive);
+  EXPECT_EQ(pcs.join('|').toLower(), QStringLiteral("büro–pc|kasse€"));
+}
+
 // The dialog over fixed records instead of the library's, so the picture
 // shows the same PC on every machine.
 class FixedSystemInfoDlg : public CSystemInfoDlg {
  public:
+  explicit FixedSystemInfoDlg(const char* identifier = "Intel(R) Xeon(R) CPU E3-1225") {
+    std::snprintf(identifier_, sizeof identifier_, "%s", identifier);
+  }
   int collects = 0, releases = 0;
 
  protected:
@@ -157,7 +252,7 @@ class FixedSystemInfoDlg : public CSystemInfoDlg {
   InventoryRecords records_{};
   ProcessorDetails processor_{};
   DriveDetails drive_{};
-  char identifier_[32] = "Intel(R) Xeon(R) CPU E3-1225";
+  char identifier_[96] = {};
   char speed_[16] = "3300 MHz";
   char computer_[16] = "office-srv";
 };
@@ -182,6 +277,57 @@ TEST(SystemInfoDialog, OpensOnGeneralAndHandsTheInventoryBackOnce) {
   }));
   EXPECT_EQ(dialog.collects, 2);
   EXPECT_EQ(dialog.releases, 2);
+}
+
+// Every value reads whole, on the tab the dialog opens with and on a tab
+// chosen with a click: the values' column takes the room the others leave,
+// up to the grid's right edge, and a value longer still shows whole in the
+// tip that a rest of the pointer over it brings up.
+TEST(SystemInfoDialog, EveryValueReadsWhole) {
+  widgets::testApplication();
+  FixedSystemInfoDlg dialog("x86 Family 26 Model 2 Stepping 1 AuthenticAMD ~4200 MHz with a name this long");
+  EXPECT_TRUE(client::testing::whileModal<CSystemInfoDlg>([&] { dialog.exec(); }, [&](CSystemInfoDlg* d) {
+    widgets::CMSFlexGrid& content = d->contentGrid();
+    const auto readable = [&](const char* tab) {
+      int widths = 0;
+      for (long col = 0; col < content.GetCols(); ++col) widths += content.twipsToPixelsX(content.GetColWidth(col));
+      EXPECT_NEAR(widths, content.viewport()->width(), 2) << tab;
+      // Titles show whole (the blanks that pad them need not).
+      for (long col = 0; col < content.GetCols(); ++col) {
+        QFont font = content.font();
+        font.setBold(content.LookOf(0, col).bold);
+        const QString title = content.GetTextMatrix(0, col).trimmed();
+        EXPECT_GE(content.twipsToPixelsX(content.GetColWidth(col)), QFontMetrics(font).horizontalAdvance(title))
+            << tab << " title " << col;
+      }
+      for (long row = 1; row < content.GetRows(); ++row) {
+        for (long col = 0; col + 1 < content.GetCols(); ++col) {
+          EXPECT_EQ(content.CutText(row, col), "") << tab << " " << row << ", " << col;
+        }
+        const QString cut = content.CutText(row, content.GetCols() - 1);
+        if (cut.isEmpty()) continue;
+        const QRect cell = content.visualRect(content.model()->index(static_cast<int>(row) - 1, static_cast<int>(content.GetCols()) - 1));
+        QTest::mouseMove(content.viewport(), cell.center());
+        const auto tipShows = [&] {
+          for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* label = qobject_cast<QLabel*>(widget);
+            if (label != nullptr && label->isVisible() && label->text() == cut) return true;
+          }
+          return false;
+        };
+        EXPECT_TRUE(widgets::eventuallyInEventLoop(tipShows, 10'000)) << tab << " " << row << ": " << cut.toStdString();
+      }
+    };
+    ASSERT_EQ(content.GetTextMatrix(1, 2), " x86 Family 26 Model 2 Stepping 1 AuthenticAMD ~4200 MHz with a name this long");
+    readable("General");
+    EXPECT_TRUE(widgets::saveScreenshot(*d, "system_info_dialog_whole_values"));
+    const QRect drives = d->tabGrid().visualRect(d->tabGrid().model()->index(1, 0));
+    QTest::mouseClick(d->tabGrid().viewport(), Qt::LeftButton, {}, drives.center());
+    ASSERT_EQ(content.GetTextMatrix(1, 1), " C:");
+    readable("Drives");
+    EXPECT_TRUE(widgets::saveScreenshot(*d, "system_info_dialog_drives"));
+    d->reject();
+  }));
 }
 
 TEST(SystemInfoDialog, ShowsThisPcsOwnInventory) {

@@ -3,12 +3,15 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
-#include "Client/Quorix/app/command_ids.h"
+#include "Client/Quorix/vocabulary/command_ids.h"
 #include "Client/Quorix/inventory/views/admin_host.h"
 #include "Client/Quorix/inventory/views/admin_pictures.h"
 #include "Client/Quorix/inventory/views/dialog_units.h"
 #include "Client/Quorix/widgets/colorref.h"
+#include "Client/Quorix/widgets/cp1252_text.h"
 
 namespace quorix::client::views {
 namespace {
@@ -69,32 +72,52 @@ QFont tahoma(int pixelHeight) {
 }  // namespace
 
 // The form itself: its children and the painted title band, summary boxes
-// and legend.
+// and legend. It is at least 600 x 434 pixels and grows with the view: the
+// two grids take the added room, and what lies below them moves down with
+// the form's bottom.
 class SystemInfoForm : public QWidget {
  public:
   explicit SystemInfoForm(CQuorixView* view) : view_(view) {
-    setFixedSize(kFormWidth, kFormHeight);
+    setMinimumSize(kFormWidth, kFormHeight);
+    resize(kFormWidth, kFormHeight);
     setFont(adminDialogFont());
   }
 
+  // A child that keeps its first geometry and moves down as the form grows.
+  void addBelowGrids(QWidget* child) { below_.emplace_back(child, child->geometry()); }
+  // A grid that grows with the form (sideways too when wide is true).
+  void addGrowing(QWidget* grid, bool wide) { growing_.push_back({grid, grid->geometry(), wide}); }
+
  protected:
+  void resizeEvent(QResizeEvent*) override {
+    const int dx = width() - kFormWidth, dy = height() - kFormHeight;
+    for (const Growing& g : growing_) {
+      g.widget->setGeometry(g.first.adjusted(0, 0, g.wide ? dx : 0, dy));
+    }
+    for (const auto& [child, first] : below_) child->setGeometry(first.translated(0, dy));
+  }
+
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     p.fillRect(rect(), palette().color(QPalette::Button));
-    // 598 vertical lines from (31, 32, 192) to (176, 200, 240).
+    const int dy = height() - kFormHeight;
+    // Vertical lines across the form from (31, 32, 192) to (176, 200, 240),
+    // 598 of them at the form's first width.
+    const int lines = width() - 2;
     const double start[3] = {31, 32, 192}, end[3] = {176, 200, 240};
     double value[3] = {start[0], start[1], start[2]};
-    for (int i = 0; i < 598; ++i) {
+    for (int i = 0; i < lines; ++i) {
       const QColor colour(static_cast<int>(value[0] + 0.49), static_cast<int>(value[1] + 0.49),
                           static_cast<int>(value[2] + 0.49));
       p.setPen(QPen(colour, 1));
       p.drawLine(i, 0, i, 40);
-      p.drawLine(i, 330, i, 338);
-      for (int c = 0; c < 3; ++c) value[c] += (end[c] - start[c]) / 598;
+      p.drawLine(i, 330 + dy, i, 338 + dy);
+      for (int c = 0; c < 3; ++c) value[c] += (end[c] - start[c]) / lines;
     }
     p.setFont(tahoma(logicalDpiY() * 11 / 72 + (logicalDpiY() * 11 % 72 >= 36 ? 1 : 0)));
     p.setPen(Qt::white);
-    p.drawText(QRect(10, 10, kFormWidth - 20, 30), Qt::AlignLeft | Qt::AlignTop, view_->titleText());
+    p.drawText(QRect(10, 10, width() - 20, 30), Qt::AlignLeft | Qt::AlignTop, view_->titleText());
+    p.translate(0, dy);
 
     p.setFont(tahoma(logicalDpiY() * 10 / 72));
     const int w1 = p.fontMetrics().horizontalAdvance(kOsBox);
@@ -115,7 +138,14 @@ class SystemInfoForm : public QWidget {
   }
 
  private:
+  struct Growing {
+    QWidget* widget;
+    QRect first;
+    bool wide;
+  };
   CQuorixView* view_;
+  std::vector<std::pair<QWidget*, QRect>> below_;
+  std::vector<Growing> growing_;
 };
 
 RememberedTab& CQuorixView::rememberedTab() {
@@ -124,18 +154,21 @@ RememberedTab& CQuorixView::rememberedTab() {
 }
 
 CQuorixView::CQuorixView(QWidget* parent) : QScrollArea(parent), form_(new SystemInfoForm(this)) {
-  setWidget(form_);
   setFrameShape(QFrame::NoFrame);
   tabs_ = new widgets::CMSFlexGrid(form_);
   tabs_->setGeometry(dluRect(0, 24, 71, 181));
+  form_->addGrowing(tabs_, false);
   StyleTabGrid(*tabs_);
   content_ = new widgets::CMSFlexGrid(form_);
   content_->setGeometry(dluRect(71, 24, 328, 181));
+  form_->addGrowing(content_, true);
   StyleContentGrid(*content_);
+  KeepContentColumnsFitted(*content_);
   for (const PlacedIcon& icon : kIcons) {
     auto* picture = new QLabel(form_);
     picture->setPixmap(adminPicture(icon.picture));
     picture->setGeometry(dluX(icon.x), dluY(icon.y), 28, 28);
+    form_->addBelowGrids(picture);
   }
   // A fixed text takes at least the room its words need; a count that
   // follows one on its row starts after it.
@@ -152,9 +185,16 @@ CQuorixView::CQuorixView(QWidget* parent) : QScrollArea(parent), form_(new Syste
       counts_.push_back({text.id, label});
     }
     label->setGeometry(at);
+    form_->addBelowGrids(label);
   }
+  // The form fills the view and grows with it; below its first size the
+  // view scrolls.
+  setWidget(form_);
+  setWidgetResizable(true);
   connect(tabs_, &widgets::CMSFlexGrid::Click, this, [this] { ShowSelectedTab(); });
 }
+
+QSize CQuorixView::formSize() { return {kFormWidth, kFormHeight}; }
 
 QString CQuorixView::countText(int id) const {
   for (const auto& [countId, label] : counts_) {
@@ -166,7 +206,7 @@ QString CQuorixView::countText(int id) const {
 QString CQuorixView::titleText() const {
   QString title = "System Information";
   if (GetDocument() != nullptr && !GetDocument()->selectedMachineName.empty()) {
-    title += " - " + QString::fromLocal8Bit(GetDocument()->selectedMachineName);
+    title += " - " + widgets::fromCp1252(GetDocument()->selectedMachineName);
   }
   return title;
 }
@@ -205,7 +245,7 @@ void CQuorixView::OnUpdate(DocumentView*, int hint) {
   if (hint != kHintPcInfoArrived) return;
   if (AdminHost* host = adminHost()) setCounts(CountTextsFor(host->pcList()));
   ShowSelectedTab();
-  form_->update(QRect(0, 0, 600, 40));
+  form_->update(QRect(0, 0, form_->width(), 40));
 }
 
 void CQuorixView::OnRefreshView() { postToMainWindow(ID_UPDATE_DATABASE); }

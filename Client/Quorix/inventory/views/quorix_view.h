@@ -3,7 +3,8 @@
 // Devices, Software) and under them the network's counts: PCs per Windows
 // version, per state, and in all. It reads the main window's PC information
 // and PC list when its document says one PC's information arrived (hint 3);
-// a tab whose record is missing keeps what it showed.
+// a tab whose record is missing keeps what it showed. The form grows with
+// the view: the inventory grids take the room, the counts stay below them.
 #pragma once
 
 #include <QLabel>
@@ -40,6 +41,8 @@ class CQuorixView : public QScrollArea, public DocumentView {
 
   // The tab the view shows, shared by every view of this kind.
   static RememberedTab& rememberedTab();
+  // The form's first (and smallest) size; it grows with the view.
+  static QSize formSize();
 
  private:
   void setCounts(const NetworkCountTexts& texts);

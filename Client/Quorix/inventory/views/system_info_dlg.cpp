@@ -39,6 +39,7 @@ CSystemInfoDlg::CSystemInfoDlg(QWidget* parent) : QDialog(parent) {
   content_ = new widgets::CMSFlexGrid(this);
   content_->setGeometry(dluRect(70, 33, 296, 144));
   StyleContentGrid(*content_);
+  KeepContentColumnsFitted(*content_);
   auto* ok = new PictureButton(adminPicture(IDB_SYSINFO_OK), adminPicture(IDB_SYSINFO_OK_PRESSED), this);
   ok->move(dluX(159), dluY(181));
   connect(ok, &QAbstractButton::clicked, this, &QDialog::accept);

@@ -27,7 +27,15 @@ struct RememberedTab {
 };
 int SelectCurrentTab(widgets::CMSFlexGrid& tabs, RememberedTab& remembered);
 
-// Clears and shapes the content grid, writes the header and every cell.
+// Clears and shapes the content grid, writes the header and every cell,
+// and fits its columns (FitContentColumns).
 void ShowTabContent(widgets::CMSFlexGrid& content, const TabContent& tab);
+
+// Sizes the content grid's columns so that values read whole: each column
+// but the last as wide as its widest text, the last over the rest of the
+// grid's width (a value longer still shows whole in the cell's tip).
+void FitContentColumns(widgets::CMSFlexGrid& content);
+// Fits the columns again whenever the grid's visible width changes.
+void KeepContentColumnsFitted(widgets::CMSFlexGrid& content);
 
 }  // namespace quorix::client::views

@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 
+#include "Client/Quorix/widgets/cp1252_text.h"
 #include "Common/byte_codec.h"
 
 namespace quorix::client::body {
@@ -93,7 +94,10 @@ QImage decodeMetafileBitmap(const QByteArray& wmf) {
     std::uint16_t function = 0;
     r.readU32(words);
     r.readU16(function);
-    if (words < 3 || words * 2 > r.remaining() + 6) return {};
+    // The size in 64 bits (a count of 2^31 words must not wrap to 0); a
+    // record shorter than its own six-byte head would never move on.
+    const std::uint64_t recordBytes = std::uint64_t{words} * 2;
+    if (recordBytes < 6 || recordBytes > r.remaining() + 6) return {};
     // Parameter words before the DIB: StretchDIBits 11, DIBStretchBlt 10, DIBBitBlt 8.
     int skipWords = -1;
     if (function == 0x0F43) skipWords = 11;
@@ -101,7 +105,7 @@ QImage decodeMetafileBitmap(const QByteArray& wmf) {
     if (function == 0x0940) skipWords = 8;
     if (skipWords >= 0) {
       const std::size_t dibStart = start + 6 + static_cast<std::size_t>(skipWords) * 2;
-      const std::size_t end = start + words * 2;
+      const std::size_t end = start + static_cast<std::size_t>(recordBytes);
       if (dibStart < end) {
         return decodeDib(wmf.mid(static_cast<qsizetype>(dibStart), static_cast<qsizetype>(end - dibStart)));
       }
@@ -109,7 +113,7 @@ QImage decodeMetafileBitmap(const QByteArray& wmf) {
     }
     if (function == 0) return {};
     r = ByteReader(wmf.constData(), static_cast<std::size_t>(wmf.size()));
-    r.skip(start + words * 2);
+    r.skip(start + static_cast<std::size_t>(recordBytes));
   }
   return {};
 }
@@ -139,8 +143,8 @@ bool readLengthPrefixed(ByteReader& r, QByteArray& out) {
   return true;
 }
 
-QByteArray latin1Name(const QString& name) {
-  QByteArray bytes = name.toLatin1();
+QByteArray codePageName(const QString& name) {
+  QByteArray bytes = QByteArray::fromStdString(widgets::toCp1252(name));
   bytes.replace('\0', '_');
   return bytes;
 }
@@ -189,7 +193,7 @@ QByteArray encodeDib(const QImage& source) {
 }
 
 QByteArray encodePackage(const PackagedFile& file) {
-  const QByteArray name = latin1Name(file.name);
+  const QByteArray name = codePageName(file.name);
   const QByteArray temporary = "C:\\TEMP\\" + name;
   ByteWriter native;
   native.writeU16(2);
@@ -242,7 +246,8 @@ std::optional<PackagedFile> decodePackage(const QByteArray& objectData) {
   if (n.readBytes(dataSize, data) != DecodeError::None) return std::nullopt;
   PackagedFile file;
   // The label is the name shown; a path in it keeps only its last part.
-  QString name = QString::fromLatin1(label.isEmpty() ? original : label);
+  const QByteArray& shown = label.isEmpty() ? original : label;
+  QString name = widgets::fromCp1252(std::string_view(shown.constData(), static_cast<std::size_t>(shown.size())));
   const qsizetype cut = std::max(name.lastIndexOf('\\'), name.lastIndexOf('/'));
   file.name = cut >= 0 ? name.mid(cut + 1) : name;
   file.data = QByteArray(data.data(), static_cast<qsizetype>(data.size()));

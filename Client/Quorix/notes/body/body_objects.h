@@ -38,6 +38,10 @@ enum Property : int {
   kPreamble = QTextFormat::UserProperty + 20,     // document: QByteArrayList of kept header groups
 };
 
+// The largest paragraph indent, in twips (22 inches): larger \li and \fi
+// are read as this, and none is written larger.
+inline constexpr int kMaxIndentTwips = 31680;
+
 // Caps of the decoders: a picture or attached file larger than this is kept
 // as bytes but not decoded.
 inline constexpr qsizetype kMaxObjectBytes = 64 * 1024 * 1024;

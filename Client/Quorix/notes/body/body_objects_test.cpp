@@ -59,5 +59,23 @@ TEST(BodyObjects, MetafileWithABitmapShowsIt) {
   EXPECT_EQ(back.pixel(1, 1), qRgb(1, 2, 3));
 }
 
+// Record sizes that cannot be right end the search for a bitmap: one of
+// 2^31 words (twice that wraps to 0 in 32 bits), one shorter than its own
+// head, one past the end.
+TEST(BodyObjects, MetafileRecordsThatDoNotFitEndTheSearch) {
+  for (const std::uint32_t words : {0x80000000u, 0xFFFFFFFFu, 0u, 2u, 1000u}) {
+    SCOPED_TRACE(words);
+    ByteWriter w;
+    for (int i = 0; i < 9; ++i) w.writeU16(0);
+    w.writeU32(words), w.writeU16(0x0001);
+    for (int i = 0; i < 33; ++i) w.writeU8(0x11);
+    PictureData picture;
+    picture.kind = PictureKind::windowsMetafile;
+    picture.bytes = QByteArray(reinterpret_cast<const char*>(w.bytes().data()), static_cast<qsizetype>(w.size()));
+    EXPECT_EQ(picture.bytes.size(), 57);
+    EXPECT_TRUE(decodePicture(picture).isNull());
+  }
+}
+
 }  // namespace
 }  // namespace quorix::client::body

@@ -2,25 +2,16 @@
 
 #include <QStringDecoder>
 
+#include "Client/Quorix/records/code_page_1252.h"
+
 namespace quorix::client::body {
 
 namespace {
 
-// Code page 1252 from 0x80 to 0x9F (0 where it has no character); the other
-// bytes above 0x7F are the Latin-1 characters of the same value.
-constexpr char16_t kHigh1252[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-                                    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
 QString decode1252(const QByteArray& bytes) {
   QString text;
   text.reserve(bytes.size());
-  for (const char byte : bytes) {
-    const auto b = static_cast<unsigned char>(byte);
-    const char16_t c = (b >= 0x80 && b < 0xA0) ? kHigh1252[b - 0x80] : char16_t(b);
-    text.append(QChar(c != 0 ? c : char16_t(0xFFFD)));
-  }
+  for (const char byte : bytes) text.append(QChar(characterOfCp1252Byte(static_cast<unsigned char>(byte))));
   return text;
 }
 
@@ -77,12 +68,6 @@ QString decodeCodePage(const QByteArray& bytes, int codePage) {
   return decode1252(bytes);
 }
 
-std::optional<unsigned char> cp1252Byte(char16_t c) {
-  if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<unsigned char>(c);
-  for (int i = 0; i < 32; ++i) {
-    if (kHigh1252[i] == c && c != 0) return static_cast<unsigned char>(0x80 + i);
-  }
-  return std::nullopt;
-}
+std::optional<unsigned char> cp1252Byte(char16_t c) { return cp1252ByteOf(c); }
 
 }  // namespace quorix::client::body

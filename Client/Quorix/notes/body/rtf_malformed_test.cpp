@@ -28,6 +28,15 @@ TEST_P(MalformedRtf, ReadsWithoutCrashing) {
 
 QByteArray deepGroups(int depth) { return "{\\rtf1 " + QByteArray(depth, '{') + "deep" + QByteArray(depth, '}') + "}"; }
 
+// A metafile whose one record claims 2^31 words: twice that wraps to 0 in 32
+// bits, a record that never moves on.
+QByteArray metafileOfAWrappingRecord() {
+  QByteArray wmf(18, '\0');
+  wmf.append(QByteArray::fromHex("00000080" "0100"));
+  wmf.append(QByteArray(33, '\x11'));
+  return "{\\rtf1 a{\\pict\\wmetafile8\\picw10\\pich10 " + wmf.toHex() + "}b}";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Inputs, MalformedRtf,
     ::testing::Values(
@@ -48,6 +57,10 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"ColourTableDamaged", "{\\rtf1{\\colortbl\\red999;\\green-5\\blue;;}\\cf9 x\\cf-1 y}", "xy"},
         MalformedCase{"FieldWithoutResult", "{\\rtf1{\\field{\\*\\fldinst HYPERLINK \"", ""},
         MalformedCase{"VeryDeepGroups", deepGroups(5000), "deep"},
+        // Read in one pass: a million groups opened and never closed.
+        MalformedCase{"MillionGroupsNeverClosed", "{\\rtf1 " + QByteArray(1'000'000, '{') + "deep", "deep"},
+        MalformedCase{"MillionStarredGroups", "{\\rtf1 x" + QByteArray(1'000'000, '{') + "\\*\\y", "x"},
+        MalformedCase{"MetafileRecordThatWraps", metafileOfAWrappingRecord(), "ab"},
         MalformedCase{"LongControlWord", "{\\rtf1 \\" + QByteArray(10000, 'a') + " x}", "x"}),
     [](const auto& info) { return std::string(info.param.name); });
 

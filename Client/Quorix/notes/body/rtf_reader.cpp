@@ -11,6 +11,7 @@
 #include "Client/Quorix/notes/body/body_layout.h"
 #include "Client/Quorix/notes/body/body_objects.h"
 #include "Client/Quorix/notes/body/code_pages.h"
+#include "Client/Quorix/notes/body/rtf_destinations.h"
 #include "Client/Quorix/notes/body/rtf_scan.h"
 
 namespace quorix::client::body {
@@ -21,6 +22,8 @@ namespace {
 constexpr int kMaxDepth = 512;
 // Twips per pixel on the 96-dot screens the notes were made for.
 constexpr double kTwipsPerPixel = 15.0;
+// A picture's goal size above this (22 inches) is not believed.
+constexpr int kMaxGoalTwips = 31680;
 
 struct CharState {
   int font = -1;
@@ -45,11 +48,6 @@ struct Group {
   bool fieldGroup = false;  // a \field group: its \fldinst names the link
 };
 
-struct Font {
-  QString family;
-  int codePage = 0;
-};
-
 bool is(QByteArrayView word, const char* name) { return word == QByteArrayView(name); }
 
 // Header groups that are never shown; kept for writing back.
@@ -62,6 +60,15 @@ bool isHeaderGroup(QByteArrayView word) {
   return false;
 }
 
+// Groups read whole, as one piece, rather than token by token. Only these
+// have their end looked up: an ordinary group is read as it comes, so the
+// reading stays one pass over the input however deep the groups nest.
+bool isReadWhole(QByteArrayView word, bool starred) {
+  return is(word, "fonttbl") || is(word, "colortbl") || is(word, "pntext") || is(word, "listtext") ||
+         is(word, "pn") || is(word, "pict") || is(word, "shppict") || is(word, "object") || is(word, "fldinst") ||
+         starred || isHeaderGroup(word) || is(word, "nonshppict");
+}
+
 class Reader {
  public:
   Reader(const QByteArray& input, QTextDocument& document)
@@ -70,9 +77,9 @@ class Reader {
   RtfReadReport run();
 
  private:
+  void readRichText();
   void control(const RtfToken& t);
   void symbol(char s);
-  void openGroup(qsizetype open);
   void appendText(const QString& text);
   void appendBytes(QByteArrayView bytes);
   void flushBytes();
@@ -81,8 +88,7 @@ class Reader {
   void finishParagraphFormat();
   QTextCharFormat charFormat() const;
   QColor colour(int index) const;
-  void readFontTable(QByteArrayView group);
-  void readColourTable(QByteArrayView group);
+  void readWholeGroup(QByteArrayView group, QByteArrayView word, bool starred);
   void readPicture(QByteArrayView group, QByteArrayView raw);
   void readObject(QByteArrayView group);
   void keepGroup(QByteArrayView group);
@@ -97,7 +103,7 @@ class Reader {
   QTextCursor cursor_;
   std::vector<Group> stack_;
   int unpushed_ = 0;  // groups opened beyond kMaxDepth
-  std::map<int, Font> fonts_;
+  std::map<int, RtfFont> fonts_;
   std::vector<QColor> colours_;
   int defaultFont_ = 0;
   int documentCodePage_ = kDefaultCodePage;
@@ -113,14 +119,29 @@ class Reader {
 };
 
 RtfReadReport Reader::run() {
+  // Undo and redo start afresh with the new content, which is not itself an
+  // edit the user can undo.
+  const bool undo = document_.isUndoRedoEnabled();
+  document_.setUndoRedoEnabled(false);
   document_.clear();
-  registerBodyObjects(document_);
   setDefaultBodyFormat(document_);
   cursor_ = QTextCursor(&document_);
+  // One edit: the document is laid out once, when it is filled, not after
+  // every run (which also spares the cursor from following each run's
+  // place on screen).
+  cursor_.beginEditBlock();
   if (!input_.startsWith("{\\rtf")) {
     cursor_.insertText(decodeCodePage(input_, kDefaultCodePage));
-    return report_;
+  } else {
+    readRichText();
   }
+  cursor_.endEditBlock();
+  registerBodyObjects(document_);
+  document_.setUndoRedoEnabled(undo);
+  return report_;
+}
+
+void Reader::readRichText() {
   report_.richText = true;
   stack_.push_back(Group{});
   RtfScanner scanner(input_);
@@ -134,64 +155,25 @@ RtfReadReport Reader::run() {
           first = false;
           break;
         }
-        // Groups that are read as a whole (tables, pictures, objects, kept
-        // groups) are taken here, and the scanner goes on after them.
-        const qsizetype end = RtfScanner::groupEnd(input_, t.start);
-        const QByteArrayView group = QByteArrayView(input_).sliced(t.start, end - t.start);
+        const QByteArrayView rest = QByteArrayView(input_).sliced(t.start);
         bool starred = false;
-        const QByteArrayView word = firstWordOfGroup(group, &starred);
-        if (is(word, "fonttbl")) {
-          readFontTable(group);
-        } else if (is(word, "colortbl")) {
-          readColourTable(group);
-        } else if (is(word, "pntext") || is(word, "listtext") || is(word, "pn")) {
-          // The bullet as another program drew it; the paragraph's own
-          // bullet mark draws it here.
-          if (is(word, "pn") || is(word, "pntext")) para().bullet = true;
-        } else if (is(word, "pict")) {
-          readPicture(group, group);
-        } else if (is(word, "shppict")) {
-          const QByteArrayView inner = group.sliced(1);
-          const qsizetype at = inner.indexOf(QByteArrayView("{\\pict"));
-          if (at >= 0) {
-            const qsizetype pictEnd = RtfScanner::groupEnd(inner, at);
-            readPicture(inner.sliced(at, pictEnd - at), group);
-          } else {
-            keepGroup(group);
-          }
-        } else if (is(word, "object")) {
-          readObject(group);
-        } else if (is(word, "fldinst") && stack_.back().fieldGroup) {
-          QString instruction;
-          RtfScanner inner(group);
-          for (RtfToken i = inner.next(); i.kind != RtfToken::End; i = inner.next()) {
-            if (i.kind == RtfToken::Text) instruction += QString::fromLatin1(i.word.data(), i.word.size());
-          }
-          instruction = instruction.trimmed();
-          if (instruction.startsWith("HYPERLINK", Qt::CaseInsensitive)) {
-            QString target = instruction.mid(9).trimmed();
-            if (target.startsWith('"')) target = target.mid(1, target.indexOf('"', 1) - 1);
-            chars().linkTarget = target;
-          }
-        } else if ((starred && !is(word, "fldinst")) || isHeaderGroup(word) || is(word, "nonshppict")) {
-          keepGroup(group);
-        } else {
-          // An ordinary group: its formatting ends with it.
-          flushText();
-          if (static_cast<int>(stack_.size()) < kMaxDepth) {
-            stack_.push_back(stack_.back());
-            stack_.back().fieldGroup = is(word, "field");
-            if (is(word, "fldinst")) {
-              // A field instruction of a group that is not a field: skipped.
-              scanner.setPosition(end);
-              stack_.pop_back();
-            }
-          } else {
-            ++unpushed_;
-          }
+        const QByteArrayView word = firstWordOfGroup(rest, &starred);
+        if (isReadWhole(word, starred)) {
+          // Tables, pictures, objects, field instructions and kept groups
+          // are taken here, and the scanner goes on after them.
+          const qsizetype end = RtfScanner::groupEnd(input_, t.start);
+          readWholeGroup(rest.first(end - t.start), word, starred);
+          scanner.setPosition(end);
           break;
         }
-        scanner.setPosition(end);
+        // An ordinary group: its formatting ends with it.
+        flushText();
+        if (static_cast<int>(stack_.size()) < kMaxDepth) {
+          stack_.push_back(stack_.back());
+          stack_.back().fieldGroup = is(word, "field");
+        } else {
+          ++unpushed_;
+        }
         break;
       }
       case RtfToken::GroupClose:
@@ -239,7 +221,41 @@ RtfReadReport Reader::run() {
     root.setProperty(kPreamble, QVariant::fromValue(preamble_));
     document_.rootFrame()->setFrameFormat(root);
   }
-  return report_;
+}
+
+void Reader::readWholeGroup(QByteArrayView group, QByteArrayView word, bool starred) {
+  if (is(word, "fonttbl")) {
+    readFontTable(group, documentCodePage_, fonts_);
+  } else if (is(word, "colortbl")) {
+    colours_ = readColourTable(group);
+  } else if (is(word, "pntext") || is(word, "listtext") || is(word, "pn")) {
+    // The bullet as another program drew it; the paragraph's own bullet
+    // mark draws it here.
+    if (is(word, "pn") || is(word, "pntext")) para().bullet = true;
+  } else if (is(word, "pict")) {
+    readPicture(group, group);
+  } else if (is(word, "shppict")) {
+    const QByteArrayView inner = group.sliced(1);
+    const qsizetype at = inner.indexOf(QByteArrayView("{\\pict"));
+    if (at >= 0) {
+      const qsizetype pictEnd = RtfScanner::groupEnd(inner, at);
+      readPicture(inner.sliced(at, pictEnd - at), group);
+    } else {
+      keepGroup(group);
+    }
+  } else if (is(word, "object")) {
+    readObject(group);
+  } else if (is(word, "fldinst")) {
+    // The instruction of a field names its link; one outside a field is
+    // skipped.
+    if (!stack_.back().fieldGroup) return;
+    flushText();
+    if (const std::optional<QString> target = readHyperlinkTarget(group, currentCodePage())) {
+      chars().linkTarget = *target;
+    }
+  } else if (starred || isHeaderGroup(word) || is(word, "nonshppict")) {
+    keepGroup(group);
+  }
 }
 
 void Reader::resetChars() {
@@ -322,9 +338,9 @@ void Reader::control(const RtfToken& t) {
   } else if (is(w, "qj")) {
     para().alignment = Qt::AlignJustify;
   } else if (is(w, "li")) {
-    para().startIndent = std::max(0, std::min(p, 31680));
+    para().startIndent = std::max(0, std::min(p, kMaxIndentTwips));
   } else if (is(w, "fi")) {
-    para().firstIndent = std::max(-31680, std::min(p, 31680));
+    para().firstIndent = std::max(-kMaxIndentTwips, std::min(p, kMaxIndentTwips));
   } else if (is(w, "ls")) {
     para().bullet = p > 0;
   } else if (is(w, "emdash")) {
@@ -449,89 +465,6 @@ void Reader::endParagraph() {
   cursor_.insertBlock(QTextBlockFormat(), charFormat());
 }
 
-void Reader::readFontTable(QByteArrayView group) {
-  // Entries are "{\fN ... name;}" groups, or "\fN ... name;" runs at the
-  // table's own level.
-  RtfScanner scanner(group);
-  int current = -1;
-  int charset = 0;
-  QByteArray name;
-  int depth = 0;
-  bool skipping = false;
-  int skipDepth = 0;
-  for (RtfToken t = scanner.next(); t.kind != RtfToken::End; t = scanner.next()) {
-    if (t.kind == RtfToken::GroupOpen) {
-      ++depth;
-      if (depth > 2 && !skipping) {
-        skipping = true;
-        skipDepth = depth;
-      }
-      continue;
-    }
-    if (t.kind == RtfToken::GroupClose) {
-      if (skipping && depth == skipDepth) skipping = false;
-      if (--depth <= 0) break;
-      continue;
-    }
-    if (skipping) continue;
-    if (t.kind == RtfToken::ControlSymbol && t.symbol == '*') {
-      skipping = true;
-      skipDepth = depth;
-      continue;
-    }
-    if (t.kind == RtfToken::ControlWord) {
-      if (is(t.word, "f")) {
-        current = t.parameter;
-        charset = 0;
-        name.clear();
-      } else if (is(t.word, "fcharset")) {
-        charset = t.parameter;
-      }
-    } else if (t.kind == RtfToken::Text || t.kind == RtfToken::HexByte) {
-      const QByteArray bytes = t.kind == RtfToken::Text ? QByteArray(t.word.data(), t.word.size())
-                                                         : QByteArray(1, static_cast<char>(t.byte));
-      for (const char c : bytes) {
-        if (c == ';') {
-          if (current >= 0) {
-            const int codePage = codePageOfCharset(charset);
-            fonts_[current] = Font{decodeCodePage(name, codePage != 0 ? codePage : documentCodePage_).trimmed(),
-                                   charset == 2 ? 0 : codePage};
-          }
-          name.clear();
-        } else {
-          name.append(c);
-        }
-      }
-    }
-  }
-}
-
-void Reader::readColourTable(QByteArrayView group) {
-  colours_.clear();
-  int red = 0, green = 0, blue = 0;
-  bool any = false;
-  RtfScanner scanner(group);
-  int depth = 0;
-  for (RtfToken t = scanner.next(); t.kind != RtfToken::End; t = scanner.next()) {
-    if (t.kind == RtfToken::GroupOpen) ++depth;
-    if (t.kind == RtfToken::GroupClose && --depth <= 0) break;
-    if (depth != 1) continue;
-    if (t.kind == RtfToken::ControlWord) {
-      const int v = std::max(0, std::min(t.parameter, 255));
-      if (is(t.word, "red")) red = v, any = true;
-      if (is(t.word, "green")) green = v, any = true;
-      if (is(t.word, "blue")) blue = v, any = true;
-    } else if (t.kind == RtfToken::Text) {
-      for (const char c : t.word) {
-        if (c != ';') continue;
-        colours_.push_back(any ? QColor(red, green, blue) : QColor());
-        red = green = blue = 0;
-        any = false;
-      }
-    }
-  }
-}
-
 void Reader::readPicture(QByteArrayView group, QByteArrayView raw) {
   PictureData picture;
   int goalWidth = 0, goalHeight = 0, scaleX = 100, scaleY = 100;
@@ -566,7 +499,7 @@ void Reader::readPicture(QByteArrayView group, QByteArrayView raw) {
   format.setName(name);
   // The size the picture is shown at: its goal size scaled, else its own.
   const auto shown = [](int goal, int scale, int pixels) {
-    if (goal <= 0 || goal > 31680) return double(pixels);
+    if (goal <= 0 || goal > kMaxGoalTwips) return double(pixels);
     return goal * std::max(1, std::min(scale, 1000)) / 100.0 / kTwipsPerPixel;
   };
   format.setWidth(shown(goalWidth, scaleX, image.width()));

@@ -6,7 +6,11 @@
 //
 // The reader accepts any bytes: damaged rich text (unclosed groups, broken
 // escapes, hexadecimal data cut short, absurd numbers) is read as far as it
-// makes sense and never makes it fail or read outside its input.
+// makes sense and never makes it fail or read outside its input. Its time
+// grows with the input's length alone: groups are read as they come, in one
+// pass, however deep they nest (past 512 levels they count as part of the
+// level above). The document is filled as one edit, laid out once at the
+// end, and its undo history starts afresh.
 #pragma once
 
 #include <QByteArray>

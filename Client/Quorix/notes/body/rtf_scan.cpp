@@ -121,6 +121,28 @@ qsizetype RtfScanner::groupEnd(QByteArrayView input, qsizetype open) {
   }
 }
 
+QByteArray closedGroup(QByteArrayView group) {
+  RtfScanner scanner(group);
+  int depth = 0;
+  qsizetype keep = group.size();
+  for (;;) {
+    const RtfToken t = scanner.next();
+    if (t.kind == RtfToken::End) {
+      keep = t.start;  // before a lone backslash at the end
+      break;
+    }
+    if (t.kind == RtfToken::GroupOpen) ++depth;
+    if (t.kind == RtfToken::GroupClose && --depth <= 0) return QByteArray(group.data(), group.size());
+    if (t.kind == RtfToken::Binary && t.word.size() < t.parameter) {
+      keep = t.start;
+      break;
+    }
+  }
+  QByteArray closed(group.data(), keep);
+  closed.append(QByteArray(std::max(depth, 0), '}'));
+  return closed;
+}
+
 QByteArrayView firstWordOfGroup(QByteArrayView group, bool* starred) {
   RtfScanner scanner(group, 0);
   if (scanner.next().kind != RtfToken::GroupOpen) return {};

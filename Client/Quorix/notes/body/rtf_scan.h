@@ -46,6 +46,12 @@ class RtfScanner {
   qsizetype position_;
 };
 
+// The group as it reads when written back among other rich text: every
+// group it leaves open closed, after dropping what the end of the input cut
+// short (a \bin block with fewer bytes than it announces, a lone backslash),
+// which would otherwise swallow the closing braces.
+QByteArray closedGroup(QByteArrayView group);
+
 // The first control word of a group that starts at `open` (after "{" and an
 // optional "\*"); empty when the group starts with anything else.
 QByteArrayView firstWordOfGroup(QByteArrayView group, bool* starred = nullptr);

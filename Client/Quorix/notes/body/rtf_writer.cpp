@@ -5,11 +5,14 @@
 #include <QTextImageFormat>
 #include <QTextList>
 #include <QUrl>
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "Client/Quorix/notes/body/body_objects.h"
-#include "Client/Quorix/notes/body/code_pages.h"
+#include "Client/Quorix/notes/body/rtf_escape.h"
+#include "Client/Quorix/notes/body/rtf_scan.h"
 
 namespace quorix::client::body {
 
@@ -25,28 +28,9 @@ QString familyOf(const QTextCharFormat& format) {
   return QStringLiteral("Times New Roman");
 }
 
-// Text of code page 1252 with every special character escaped; other
-// characters as \uN followed by "?" for readers without Unicode.
-void appendEscaped(QByteArray& out, const QString& text) {
-  for (const QChar qc : text) {
-    const char16_t c = qc.unicode();
-    if (c == '\\' || c == '{' || c == '}') {
-      out.append('\\');
-      out.append(static_cast<char>(c));
-    } else if (c == '\t') {
-      out.append("\\tab ");
-    } else if (c == QChar::LineSeparator || c == '\n' || c == '\r') {
-      out.append("\\line ");
-    } else if (c == 0x00A0) {
-      out.append("\\~");
-    } else if (c >= 0x20 && c < 0x80) {
-      out.append(static_cast<char>(c));
-    } else if (const std::optional<unsigned char> byte = c >= 0x80 ? cp1252Byte(c) : std::nullopt) {
-      out.append(QByteArray("\\'") + QByteArray::number(*byte, 16).rightJustified(2, '0'));
-    } else if (c >= 0x20) {
-      out.append("\\u" + QByteArray::number(static_cast<qint16>(c)) + "?");
-    }
-  }
+bool isObject(const QTextCharFormat& format) {
+  return format.isImageFormat() || format.objectType() == kAttachmentObject ||
+         format.objectType() == kKeptGroupObject;
 }
 
 class Writer {
@@ -95,6 +79,9 @@ void Writer::collectTables() {
     if (block.textList() != nullptr) bullets_ = true;
     for (auto it = block.begin(); !it.atEnd(); ++it) {
       const QTextCharFormat format = it.fragment().charFormat();
+      // Only runs of text are written with their font and colours; objects
+      // keep their own bytes.
+      if (isObject(format)) continue;
       fontIndex(familyOf(format));
       if (format.foreground().style() != Qt::NoBrush) colourIndex(format.foreground().color());
       if (format.background().style() != Qt::NoBrush) colourIndex(format.background().color());
@@ -121,7 +108,7 @@ void Writer::writeRunStart(const QTextCharFormat& format, QByteArray& out) {
 void Writer::writePicture(const QTextImageFormat& format, QByteArray& out) {
   const QByteArray raw = format.property(kRawGroup).toByteArray();
   if (!raw.isEmpty()) {
-    out.append(raw);
+    out.append(closedGroup(raw));
     return;
   }
   const QImage image = document_.resource(QTextDocument::ImageResource, QUrl(format.name())).value<QImage>();
@@ -138,7 +125,7 @@ void Writer::writePicture(const QTextImageFormat& format, QByteArray& out) {
 void Writer::writeAttachment(const QTextCharFormat& format, QByteArray& out) {
   const QByteArray raw = format.property(kRawGroup).toByteArray();
   if (!raw.isEmpty()) {
-    out.append(raw);
+    out.append(closedGroup(raw));
     return;
   }
   PackagedFile file;
@@ -161,7 +148,7 @@ void Writer::writeFragment(const QTextFragment& fragment, QByteArray& out) {
       if (format.objectType() == kAttachmentObject) {
         writeAttachment(format, out);
       } else {
-        out.append(format.property(kRawGroup).toByteArray());
+        out.append(closedGroup(format.property(kRawGroup).toByteArray()));
       }
     }
     return;
@@ -169,11 +156,11 @@ void Writer::writeFragment(const QTextFragment& fragment, QByteArray& out) {
   const bool link = format.isAnchor() && !format.anchorHref().isEmpty();
   if (link) {
     out.append("{\\field{\\*\\fldinst HYPERLINK \"");
-    appendEscaped(out, format.anchorHref());
+    appendEscapedName(out, format.anchorHref(), '"');
     out.append("\"}{\\fldrslt ");
   }
   writeRunStart(format, out);
-  appendEscaped(out, fragment.text());
+  appendEscapedText(out, fragment.text());
   out.append('}');
   if (link) out.append("}}");
 }
@@ -200,8 +187,11 @@ void Writer::writeBlock(const QTextBlock& block, QByteArray& out) {
     out.append("{\\pntext\\f" + symbol + "\\'b7\\tab}{\\*\\pn\\pnlvlblt\\pnf" + symbol +
                "\\pnindent0{\\pntxtb\\'b7}}");
   }
-  if (offset != 0) out.append("\\fi" + QByteArray::number(-offset));
-  if (start + offset != 0) out.append("\\li" + QByteArray::number(start + offset));
+  // Within what the reader takes, so that the paragraph reads back as written.
+  const auto firstIndent = std::clamp<std::int64_t>(-std::int64_t{offset}, -kMaxIndentTwips, kMaxIndentTwips);
+  const auto leftIndent = std::clamp<std::int64_t>(std::int64_t{start} + offset, 0, kMaxIndentTwips);
+  if (firstIndent != 0) out.append("\\fi" + QByteArray::number(firstIndent));
+  if (leftIndent != 0) out.append("\\li" + QByteArray::number(leftIndent));
   out.append(' ');
   for (auto it = block.begin(); !it.atEnd(); ++it) writeFragment(it.fragment(), out);
   out.append("\\par\n");
@@ -216,7 +206,7 @@ QByteArray Writer::run() {
   QByteArray out = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1{\\fonttbl";
   for (qsizetype i = 0; i < fonts_.size(); ++i) {
     out.append("{\\f" + QByteArray::number(i) + "\\fnil\\fcharset0 ");
-    appendEscaped(out, fonts_[i]);
+    appendEscapedName(out, fonts_[i], ';');
     out.append(";}");
   }
   if (bullets_) out.append("{\\f" + QByteArray::number(fonts_.size()) + "\\fnil\\fcharset2 Symbol;}");
@@ -228,7 +218,7 @@ QByteArray Writer::run() {
   out.append("}\n");
   const QByteArrayList preamble =
       document_.rootFrame()->frameFormat().property(kPreamble).value<QByteArrayList>();
-  for (const QByteArray& group : preamble) out.append(group).append('\n');
+  for (const QByteArray& group : preamble) out.append(closedGroup(group)).append('\n');
   out.append(body);
   out.append("}");
   return out;

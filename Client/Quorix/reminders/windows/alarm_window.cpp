@@ -16,6 +16,7 @@
 #include "Client/Quorix/reminders/windows/windows_support.h"
 #include "Client/Quorix/widgets/bitmaps.h"
 #include "Client/Quorix/widgets/colorref.h"
+#include "Client/Quorix/widgets/cp1252_text.h"
 #include "Client/Quorix/widgets/dialog_painting.h"
 #include "Client/Quorix/widgets/gdi_drawing.h"
 
@@ -198,11 +199,11 @@ void CReminderAlarmWnd::mousePressEvent(QMouseEvent* event) {
 }
 
 void CReminderAlarmWnd::UpdateTexts() {
-  title_->setText(QString::fromStdString(reminder_->name));
+  title_->setText(widgets::fromCp1252(reminder_->name));
   timeLabel_->setText("Time : ");
   time_->setText(QString::fromStdString(AlarmTimeText(reminder_->fireTime)));
   noteLabel_->setText("Note : ");
-  note_->setPlainText(QString::fromStdString(reminder_->note));
+  note_->setPlainText(widgets::fromCp1252(reminder_->note));
   LayoutChildren();
 }
 

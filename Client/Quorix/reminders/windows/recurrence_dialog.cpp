@@ -292,6 +292,13 @@ void CRecurrenceDlg::OnOK() {
     interval_->setFocus();
     return;
   }
+  // A rule that ends after its occurrences needs at least one of them: after
+  // none it would never go off.
+  if (set_->isChecked() && endChoice() == 1 && count == 0) {
+    showReminderBox("Please enter a number of occurrences of 1 or more.");
+    count_->setFocus();
+    return;
+  }
   if (set_->isChecked() && pattern >= 2 && monthMode() == 0 && (day < 1 || day > 31)) {
     showReminderBox("Please enter a day of the month from 1 to 31.");
     day_->setFocus();

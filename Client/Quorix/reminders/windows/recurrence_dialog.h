@@ -41,8 +41,9 @@ class CRecurrenceDlg : public widgets::CPaintedDialog {
   const RecurrenceRule& rule() const { return rule_; }
 
   // OK: checks the fields (an empty number, an end date in 2035 or later,
-  // an interval of 0, a day of the month outside 1 to 31 are refused with a
-  // message and the dialog stays open), writes the rule and closes.
+  // an interval of 0, a day of the month outside 1 to 31, and "Ends after"
+  // 0 occurrences are refused with a message and the dialog stays open),
+  // writes the rule and closes.
   void OnOK();
   void ShowRecurrenceControls();
   void ShowPatternControls();

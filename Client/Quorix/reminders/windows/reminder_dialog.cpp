@@ -16,6 +16,8 @@
 #include "Client/Quorix/reminders/windows/windows_support.h"
 #include "Client/Quorix/widgets/bitmaps.h"
 #include "Client/Quorix/widgets/colorref.h"
+#include "Client/Quorix/widgets/cp1252_field.h"
+#include "Client/Quorix/widgets/cp1252_text.h"
 #include "Client/Quorix/widgets/dialog_units.h"
 #include "Client/Quorix/widgets/flat_combo_box.h"
 #include "Client/Quorix/widgets/flat_date_time_ctrl.h"
@@ -76,11 +78,13 @@ CReminderDlg::CReminderDlg(CReminderStore* store, std::string typeName, QWidget*
   label(area, "Name : ", dialogUnits(17, 19, 26, 9));
   name_ = placed(new QLineEdit(area), dialogUnits(44, 18, 172, 12));
   name_->setFrame(false);
+  widgets::guardCp1252Field(name_);
   label(area, "Note : ", dialogUnits(21, 34, 22, 9));
   note_ = placed(new QTextEdit(area), dialogUnits(43, 35, 172, 36));
   note_->setAcceptRichText(false);
   note_->setFrameShape(QFrame::NoFrame);
   note_->setTextColor(widgets::colorRef(kFieldText));
+  widgets::guardCp1252Field(note_);
   label(area, "Start at : ", dialogUnits(10, 76, 32, 8));
   date_ = picker(area, dialogUnits(43, 75, 123, 12), "dddd, MMMM dd, yyyy");
   time_ = picker(area, dialogUnits(170, 75, 46, 13), "hh:mm AP");
@@ -135,8 +139,8 @@ void CReminderDlg::setRecord(const ReminderRecord& record) {
 }
 
 void CReminderDlg::RecordToControls() {
-  name_->setText(QString::fromStdString(record_.name));
-  note_->setPlainText(QString::fromStdString(record_.note));
+  name_->setText(widgets::fromCp1252(record_.name));
+  note_->setPlainText(widgets::fromCp1252(record_.note));
   const QDate date(record_.start.year, record_.start.month, record_.start.day);
   date_->setDate(date.isValid() ? date : QDate::currentDate());
   time_->setTime(QTime(record_.start.hour % 24, record_.start.minute % 60));
@@ -178,8 +182,8 @@ void CReminderDlg::OnOK() {
   int advance = 0;
   int duration = 0;
   if (!readAmounts(advance, duration)) return;
-  record_.name = name_->text().toStdString();
-  record_.note = note_->toPlainText().toStdString();
+  record_.name = widgets::toCp1252(name_->text());
+  record_.note = widgets::toCp1252(widgets::documentText(*note_->document()));
   if (date_->date().year() >= 2035) {
     showReminderBox("Please specify a start date before year 2035.");
     date_->setFocus();
@@ -239,6 +243,7 @@ CReminderTypeDlg::CReminderTypeDlg(CReminderStore* store, QWidget* parent)
   label(area, "Reminder Type : ", dialogUnits(9, 10, 56, 9));
   name_ = placed(new QLineEdit(area), dialogUnits(66, 9, 69, 12));
   name_->setFrame(false);
+  widgets::guardCp1252Field(name_);
   addBorderedControl(name_);
   QPushButton* ok = makeDialogButton(area, "OK", widgets::IDB_BUTTON_OK, dialogUnits(29, 32, 41, 13));
   QPushButton* cancel = makeDialogButton(area, "Cancel", widgets::IDB_BUTTON_CANCEL, dialogUnits(83, 32, 41, 13));
@@ -254,12 +259,12 @@ void CReminderTypeDlg::setMode(int mode) {
 
 void CReminderTypeDlg::setRecord(const ReminderTypeRecord& record) {
   record_ = record;
-  if (mode_ == 1) name_->setText(QString::fromStdString(record.name));
+  if (mode_ == 1) name_->setText(widgets::fromCp1252(record.name));
 }
 
 void CReminderTypeDlg::OnOK() {
   if (store_ == nullptr) return;
-  const std::string name = Trimmed(name_->text().toStdString());
+  const std::string name = Trimmed(widgets::toCp1252(name_->text()));
   if (name.empty()) {
     showReminderBox("Please specify a reminder type.");
     name_->setFocus();

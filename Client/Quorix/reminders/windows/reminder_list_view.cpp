@@ -3,6 +3,8 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QResizeEvent>
+#include <QStyle>
 #include <algorithm>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "Client/Quorix/reminders/windows/reminders_frame.h"
 #include "Client/Quorix/reminders/windows/windows_support.h"
 #include "Client/Quorix/widgets/colorref.h"
+#include "Client/Quorix/widgets/cp1252_text.h"
 #include "Client/Quorix/widgets/dialog_units.h"
 #include "Client/Quorix/widgets/flex_grid.h"
 #include "Client/Quorix/widgets/frame_drawing.h"
@@ -63,6 +66,9 @@ CReminderRightView::CReminderRightView(CReminderFrameWnd* frame, CReminderStore*
                            "Delete reminder");
   grid_ = new widgets::CMSFlexGrid(this);
   grid_->installEventFilter(this);
+  // The columns share the width the grid shows, which it knows only once it
+  // is laid out (the view's own size comes before its grid's).
+  grid_->viewport()->installEventFilter(this);
   connect(new_, &widgets::CShapedButton::clicked, this, &CReminderRightView::OnNewReminder);
   connect(modify_, &widgets::CShapedButton::clicked, this, &CReminderRightView::OnModifyReminder);
   connect(delete_, &widgets::CShapedButton::clicked, this, &CReminderRightView::OnDeleteReminder);
@@ -122,22 +128,28 @@ void CReminderRightView::resizeEvent(QResizeEvent* event) {
 void CReminderRightView::SizeColumns() {
   grid_->SetRowHeightMin(kRowHeightTwips);
   const auto twips = ReminderColumnTwips(grid_->viewport()->width(), twipsPerPixel(grid_));
-  // What each column needs to show its widest text whole (the header bold).
+  // What each column needs to show its title whole (bold), and its widest
+  // text whole.
   QFont bold = grid_->font();
   bold.setBold(true);
   const QFontMetrics headerMetrics(bold);
   const QFontMetrics cellMetrics(grid_->font());
   std::vector<int> widths;
+  std::vector<int> titles;
   std::vector<int> needed;
   for (int col = 0; col < kColumns; ++col) {
     widths.push_back(grid_->twipsToPixelsX(twips[static_cast<std::size_t>(col)]));
-    int widest = headerMetrics.horizontalAdvance(grid_->GetTextMatrix(0, col));
+    const int title = headerMetrics.horizontalAdvance(grid_->GetTextMatrix(0, col));
+    int widest = title;
     for (long row = 1; row < grid_->GetRows(); ++row) {
       widest = std::max(widest, cellMetrics.horizontalAdvance(grid_->GetTextMatrix(row, col)));
     }
+    titles.push_back(title + kCellMargins);
     needed.push_back(widest + kCellMargins);
   }
-  const std::vector<int> fitted = widgets::FitColumnWidths(widths, needed);
+  // Titles first: a column never gives up width its own title needs to
+  // another column's longer text.
+  const std::vector<int> fitted = widgets::FitColumnWidths(widgets::FitColumnWidths(widths, titles), needed);
   for (int col = 0; col < kColumns; ++col) {
     grid_->SetColWidth(col, grid_->pixelsToTwipsX(fitted[static_cast<std::size_t>(col)]));
   }
@@ -163,6 +175,31 @@ void CReminderRightView::paintEvent(QPaintEvent*) {
                             kHeaderBackground);
 }
 
+int CReminderRightView::widthShowingColumns() const {
+  // Every title whole, and the texts of a reminder as it is made: a start
+  // time, its advance and duration, no recurrence.
+  QFont bold = grid_->font();
+  bold.setBold(true);
+  const QFontMetrics headerMetrics(bold);
+  const QFontMetrics cellMetrics(grid_->font());
+  const ReminderRecord fresh;
+  const QString texts[kColumns] = {
+      QString(),
+      QString::fromStdString(ListStartText(fresh.start)),
+      QString::fromStdString(AmountText(fresh.advanceAmount, fresh.advanceUnit)),
+      QString::fromStdString(AmountText(fresh.durationAmount, fresh.durationUnit)),
+      QString::fromStdString(DescribeRecurrence(fresh.recurrence)),
+  };
+  int width = 0;
+  for (int col = 0; col < kColumns; ++col) {
+    width += std::max(headerMetrics.horizontalAdvance(kHeaders[col]), cellMetrics.horizontalAdvance(texts[col])) +
+             kCellMargins;
+  }
+  // The grid's place in the view (4 pixels in from the left, 7 from the
+  // right), its frame and a vertical scroll bar.
+  return width + 4 + 7 + 2 * grid_->frameWidth() + grid_->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+}
+
 int CReminderRightView::Rows() const { return static_cast<int>(grid_->GetRows()); }
 int CReminderRightView::Row() const { return static_cast<int>(grid_->GetRow()); }
 void CReminderRightView::SetRow(int row) { grid_->SetRow(row); }
@@ -186,7 +223,7 @@ void CReminderRightView::FillRow(int row, const ReminderRecord* reminder) {
   grid_->SetPictureType(widgets::flexPictureColor);
   grid_->SetCellPictureAlignment(widgets::flexAlignLeftCenter);
   grid_->SetCellPicture(rowPicture(*reminder, grid_));
-  grid_->SetText("    " + QString::fromStdString(reminder->name));
+  grid_->SetText("    " + widgets::fromCp1252(reminder->name));
   grid_->SetRowData(row, reminder->id);
   const QString texts[kColumns] = {
       QString(),
@@ -345,6 +382,11 @@ void CReminderRightView::OnOpenRow(int row) {
 }
 
 bool CReminderRightView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == grid_->viewport() && event->type() == QEvent::Resize) {
+    const auto* resize = static_cast<QResizeEvent*>(event);
+    if (resize->size().width() != resize->oldSize().width()) SizeColumns();
+    return false;
+  }
   if (watched == grid_ && event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if ((key == Qt::Key_Return || key == Qt::Key_Enter) && Row() > 0) {

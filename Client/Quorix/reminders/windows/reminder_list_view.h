@@ -44,6 +44,9 @@ class CReminderRightView : public QWidget {
   QString Text(int row, int col) const;
   widgets::CMSFlexGrid* grid() const { return grid_; }
   void SizeColumns();
+  // The view's width that shows every column's title whole, and the texts
+  // of a new reminder.
+  int widthShowingColumns() const;
 
  protected:
   bool event(QEvent* event) override;

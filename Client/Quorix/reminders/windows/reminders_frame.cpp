@@ -12,6 +12,7 @@
 #include "Client/Quorix/reminders/windows/reminder_list_view.h"
 #include "Client/Quorix/reminders/windows/windows_support.h"
 #include "Client/Quorix/widgets/colorref.h"
+#include "Client/Quorix/widgets/cp1252_text.h"
 #include "Client/Quorix/widgets/frame_drawing.h"
 #include "Client/Quorix/widgets/window_message.h"
 
@@ -89,7 +90,7 @@ void CReminderLeftTopView::paintEvent(QPaintEvent*) {
 }
 
 QTreeWidgetItem* CReminderLeftTopView::addTypeItem(const std::string& name) {
-  auto* item = new QTreeWidgetItem(root_, QStringList(QString::fromStdString(name)));
+  auto* item = new QTreeWidgetItem(root_, QStringList(widgets::fromCp1252(name)));
   tree_->SetItemBold(item, 1);
   tree_->SetItemColor(item, kTypeColour);
   return item;
@@ -115,7 +116,7 @@ void CReminderLeftTopView::FillTypeTree() {
 std::string CReminderLeftTopView::selectedTypeText() const {
   QTreeWidgetItem* item = tree_->currentItem();
   if (item == nullptr || item == root_) return {};
-  return item->text(0).toStdString();
+  return widgets::toCp1252(item->text(0));
 }
 
 void CReminderLeftTopView::OnTypeSelChanged() {
@@ -150,12 +151,12 @@ void CReminderLeftTopView::OnModifyType() {
   CReminderTypeDlg dialog(store_, this);
   dialog.setMode(1);
   ReminderTypeRecord current;
-  current.name = item->text(0).toStdString();
+  current.name = widgets::toCp1252(item->text(0));
   dialog.setRecord(current);
   if (runDialog(dialog) != QDialog::Accepted) return;
   // The list keeps showing the same reminders, now under the new name.
   const QSignalBlocker quiet(tree_);
-  item->setText(0, QString::fromStdString(dialog.record().name));
+  item->setText(0, widgets::fromCp1252(dialog.record().name));
   tree_->SetItemBold(item, 1);
   tree_->SetItemColor(item, kTypeColour);
   tree_->setCurrentItem(item);
@@ -167,7 +168,7 @@ void CReminderLeftTopView::OnDeleteType() {
   QTreeWidgetItem* item = chosenType("Please choose a reminder type to delete.");
   if (item == nullptr || store_ == nullptr) return;
   ReminderTypeRecord type;
-  type.name = item->text(0).toStdString();
+  type.name = widgets::toCp1252(item->text(0));
   int count = 0;
   const int counted = store_->CountReminders(&type, &count);
   if (const std::string message = CountRemindersMessage(counted); !message.empty()) {
@@ -248,12 +249,19 @@ void CReminderFrameWnd::SetCloseNotify(QObject* owner, int message) {
 void CReminderFrameWnd::SetInitialSizes(QSize maximised) {
   // The left column's width comes from the screen's height and the type
   // pane's height from its width.
-  outer_->SetColumnInfo(0, static_cast<int>(maximised.height() / 5 * 1.5), 0);
+  typeColumnWidth_ = static_cast<int>(maximised.height() / 5 * 1.5);
+  outer_->SetColumnInfo(0, typeColumnWidth_, 0);
   outer_->SetColumnInfo(1, 50, 0);
   outer_->RecalcLayout();
   nested_->SetRowInfo(0, static_cast<int>(maximised.width() / 2.8), 0);
   nested_->SetRowInfo(1, 50, 0);
   nested_->RecalcLayout();
+}
+
+int CReminderFrameWnd::widthShowingTheList() const {
+  const QMargins margins = contentsMargins();
+  return typeColumnWidth_ + outer_->handleWidth() + 4 * widgets::CFlatSplitterWnd::kPaneBorder +
+         listView_->widthShowingColumns() + margins.left() + margins.right();
 }
 
 bool CReminderFrameWnd::event(QEvent* e) {

@@ -83,6 +83,9 @@ class CReminderFrameWnd : public widgets::COwnerFrameWnd {
   // the owner instead of closing it.
   void SetCloseNotify(QObject* owner, int message);
   void SetInitialSizes(QSize maximised);
+  // The window's width that shows the type column at its first width and
+  // the list with every column's title whole.
+  int widthShowingTheList() const;
 
   std::string selectedTypeName;
 
@@ -102,6 +105,7 @@ class CReminderFrameWnd : public widgets::COwnerFrameWnd {
   CReminderRightView* listView_ = nullptr;
   QObject* closeOwner_ = nullptr;
   int closeMessage_ = 0;
+  int typeColumnWidth_ = 0;
 };
 
 }  // namespace quorix::reminders::windows

@@ -1,6 +1,7 @@
 #include "Client/Quorix/reminders/windows/reminders_window_manager.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <algorithm>
 
 #include "Client/Quorix/reminders/windows/alarm_window.h"
@@ -18,6 +19,8 @@ constexpr const char* kSection = "WindowPos";
 constexpr const char* kShowCommand = "Reminder-showCmd";
 constexpr int kShowNormal = 1;
 constexpr int kShowMaximized = 3;
+constexpr int kWindowLeft = 50;
+constexpr int kWindowTop = 50;
 
 int readShowCommand() {
   client::Profile* profile = client::applicationProfile();
@@ -46,7 +49,11 @@ int CRemindersWindowManager::ShowRemindersWindow() {
   }
   window_ = new CReminderFrameWnd(store_);
   window_->SetCloseNotify(owner_, UM_REMINDERS_WINDOW_CLOSED);
-  window_->setGeometry(50, 50, 670, 420);
+  // Wide enough for the list's titles beside the type column, within the
+  // screen.
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const int room = screen != nullptr ? screen->availableGeometry().width() - 2 * kWindowLeft : 670;
+  window_->setGeometry(kWindowLeft, kWindowTop, std::min(std::max(670, window_->widthShowingTheList()), room), 420);
   if (showCommand == kShowMaximized) {
     window_->showMaximized();
   } else {

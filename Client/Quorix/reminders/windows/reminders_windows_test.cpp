@@ -222,6 +222,51 @@ TEST_F(ReminderWindowsTest, RecurrenceDialogRefusals) {
   EXPECT_EQ(testing::text(dialog.rule().endDate), "2026-05-01 00:00:00");
 }
 
+// "Ends after" with no occurrence would never go off: refused as the user
+// sets it, with clicks and typing, like an interval of 0.
+TEST_F(ReminderWindowsTest, EndingAfterNoOccurrenceIsRefused) {
+  RecurrenceRule rule;
+  rule.endDate = at(2026, 5, 1);
+  CRecurrenceDlg dialog;
+  dialog.setRule(rule);
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  const auto radio = [&](const QString& text) -> QRadioButton* {
+    for (QRadioButton* button : dialog.findChildren<QRadioButton*>()) {
+      if (button->text() == text) return button;
+    }
+    return nullptr;
+  };
+  QPushButton* ok = nullptr;
+  for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
+    if (button->text() == "OK") ok = button;
+  }
+  ASSERT_NE(ok, nullptr);
+  const auto clickOn = [](QWidget* widget) {
+    ASSERT_NE(widget, nullptr);
+    QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(6, widget->height() / 2));
+  };
+  clickOn(dialog.setButton());
+  clickOn(radio("Ends after"));
+  ASSERT_EQ(dialog.endChoice(), 1);
+  QLineEdit* count = dialog.countEdit();
+  QTest::mouseClick(count, Qt::LeftButton);
+  QTest::keyClick(count, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(count, "0");
+  QTest::mouseClick(ok, Qt::LeftButton);
+  EXPECT_EQ(boxes_.texts, std::vector<std::string>{"Please enter a number of occurrences of 1 or more."});
+  EXPECT_TRUE(dialog.isVisible());
+  EXPECT_NE(dialog.result(), QDialog::Accepted);
+  saveScreenshot(dialog, "recurrence_dialog_ends_after_none");
+  QTest::keyClick(count, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(count, "3");
+  QTest::mouseClick(ok, Qt::LeftButton);
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  EXPECT_EQ(dialog.rule().endKind, 1);
+  EXPECT_EQ(dialog.rule().endCount, 3);
+  EXPECT_EQ(boxes_.texts.size(), 1u);
+}
+
 TEST_F(ReminderWindowsTest, ActionDialog) {
   CReminderActionDlg dialog;
   dialog.setAction(ReminderAction{0, 1});

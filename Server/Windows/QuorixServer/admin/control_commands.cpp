@@ -91,6 +91,13 @@ ControlOutcome executeControlRequest(ServerContext& context, const ControlReques
     case ControlCommand::ShowPreferences: reply = showPreferences(context); break;
     case ControlCommand::SetPreferences: reply = setPreferences(context, request); break;
     case ControlCommand::ChangePassword: {
+      // The password fields hold no more than their limit; a longer text
+      // would be cut without a word, so it is refused.
+      if (request.current.size() > kPasswordFieldLimit || request.newPassword.size() > kPasswordFieldLimit ||
+          request.confirmation.size() > kPasswordFieldLimit) {
+        reply = {false, {"A password has at most " + std::to_string(kPasswordFieldLimit) + " characters"}};
+        break;
+      }
       const PasswordChangeResult result =
           ChangeAdministratorPassword(context, request.current, request.newPassword, request.confirmation);
       reply = {result == PasswordChangeResult::Changed, {passwordChangeNotice(result).text}};

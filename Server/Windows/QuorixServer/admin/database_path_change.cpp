@@ -11,6 +11,7 @@
 #include "Server/Windows/QuorixServer/config/config_file.h"
 #include "Server/Windows/QuorixServer/config/server_log.h"
 #include "Server/Windows/QuorixServer/core/server_context.h"
+#include "Server/Windows/QuorixServer/machines/machine_database.h"
 
 namespace quorix::server {
 
@@ -55,6 +56,37 @@ bool holdsEntries(const std::string& folder) {
   return platform::listFolderNames(folder, names).ok() && !names.empty();
 }
 
+// Where a move copies to before the copy takes its place: a hidden folder
+// beside the destination, on the destination's file system.
+std::string movingFolderFor(const std::string& destination) {
+  const std::size_t slash = destination.find_last_of('/');
+  const std::string parent = slash == 0 ? "/" : destination.substr(0, slash);
+  return platform::joinPath(parent, "." + destination.substr(slash + 1) + ".moving");
+}
+
+// Copies from into the moving folder and renames the finished, synced copy
+// to to (an empty folder of that name is replaced). A copy left by a move
+// that was cut short is the server's own and goes first. On failure nothing
+// of the copy stays and to is as it was.
+bool copyIntoPlace(const std::string& from, const std::string& to, std::vector<AdminNotice>& notices) {
+  const std::string moving = movingFolderFor(to);
+  if (!removeOwnFolderTree(moving)) return false;
+  bool placed = CopyAllFilesDir(from, moving, notices) == 1 && platform::renameFile(moving, to).ok();
+  // The new name in the parent folder survives a crash.
+  placed = placed && platform::syncParentFolder(to).ok();
+  if (!placed) (void)removeOwnFolderTree(moving);
+  return placed;
+}
+
+// Removes what the server itself keeps hidden in its folder, which the
+// removal of the old folder passes over: the record writer's staging folder
+// in the database folder, and the empty staging folder an older record
+// writer kept beside it.
+void removeOwnHiddenFolders(const std::string& serverFolder, const std::string& databasePath) {
+  (void)removeRecordStaging(databasePath);
+  (void)platform::removeFolder(platform::joinPath(serverFolder, ".db.staging"));
+}
+
 // The paths switch, the configuration file is rewritten and read back, and
 // the query library reads the new database folder.
 void switchPaths(ServerContext& context, const DatabasePaths& paths) {
@@ -91,33 +123,34 @@ PathChangeResult ChangeDatabasePath(ServerContext& context, std::string_view fol
     return PathChangeResult::InvalidFolder;
   }
   std::string oldFolder;
+  std::string oldDatabasePath;
   {
     StoreLocks locks(context);
-    oldFolder = context.settings.current().quorixdatabasePath;
+    const ServerSettings before = context.settings.current();
+    oldFolder = before.quorixdatabasePath;
+    oldDatabasePath = before.databasePath;
     if (move) {
       const std::string from = normal(oldFolder);
       const std::string to = paths.quorixdatabasePath;
-      if (within(to, from) || within(from, to)) {
+      if (within(to, from) || within(from, to) || within(from, movingFolderFor(to))) {
         notices.push_back(stopNotice("The database cannot move into its own folder"));
         return PathChangeResult::InsideOldFolder;
       }
-      const bool existed = platform::pathKind(to) != platform::PathKind::Missing;
-      if (existed && holdsEntries(to)) {
+      if (platform::pathKind(to) != platform::PathKind::Missing && holdsEntries(to)) {
         notices.push_back(stopNotice("The folder " + to + " already holds files"));
         return PathChangeResult::DestinationOccupied;
       }
-      if (CopyAllFilesDir(oldFolder, to, notices) != 1) {
-        // What was copied goes; a folder that was there before stays, empty.
-        std::vector<AdminNotice> ignored;
-        (void)RemoveAllFilesDir(to, ignored);
-        if (existed) (void)platform::makeFolder(to);
+      if (!copyIntoPlace(oldFolder, to, notices)) {
         notices.push_back(folderNotice("QuorixDatabase is not moved completely to NewLocation", "Quorix Server"));
         return PathChangeResult::NotMoved;
       }
     }
     switchPaths(context, paths);
   }
-  if (move) (void)RemoveAllFilesDir(oldFolder, notices);
+  if (move) {
+    removeOwnHiddenFolders(oldFolder, oldDatabasePath);
+    (void)RemoveAllFilesDir(oldFolder, notices);
+  }
   notices.push_back(informationNotice("Quorix Database changed"));
   return PathChangeResult::Changed;
 }

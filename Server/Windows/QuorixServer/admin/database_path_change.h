@@ -4,7 +4,10 @@
 //
 // From a parent folder F the new paths are F/quorixdb (QuorixdatabasePath),
 // F/quorixdb/db (DatabasePath) and F/quorixdb/log (LogPath). A move copies
-// the old folder into the new one and deletes the old folder afterwards.
+// the old folder into F/.quorixdb.moving, renames the finished and synced
+// copy to F/quorixdb, and deletes the old folder afterwards. A move cut
+// short (the server killed during the copy) leaves only F/.quorixdb.moving,
+// which the next move removes before it copies: a retry is never refused.
 //
 // Invariants:
 //   - the stores' locks (notes, the two note stores, the licence table, the
@@ -14,10 +17,10 @@
 //     after its copy;
 //   - the paths change only after a complete copy; a failed copy keeps the
 //     old paths and the configuration file as they were and removes what it
-//     had copied;
+//     had copied; the copies keep their originals' permission bits;
 //   - a move never copies into the old folder itself, into a folder inside
 //     it or into a folder that holds it, nor into a folder that already
-//     holds files;
+//     holds files; the destination appears whole or not at all;
 //   - the configuration file keeps every line but the three path lines.
 #pragma once
 

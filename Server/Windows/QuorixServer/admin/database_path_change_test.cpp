@@ -2,17 +2,31 @@
 // paths and the rewrite of the configuration file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
 
 #include "Server/Windows/QuorixServer/admin/database_path_change.h"
 #include "Server/Windows/QuorixServer/admin/folder_copy.h"
+#include "Platform/testing/cut_short.h"
 #include "Server/Windows/QuorixServer/config/config_file.h"
+#include "Server/Windows/QuorixServer/config/data_folders.h"
 #include "Server/Windows/QuorixServer/testing/server_test_support.h"
 
 namespace quorix::server {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The names in a folder, sorted (hidden ones included).
+std::vector<std::string> namesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 std::vector<std::string> textsOf(const std::vector<AdminNotice>& notices) {
   std::vector<std::string> texts;
@@ -109,6 +123,91 @@ TEST_F(DatabaseMove, AFailedCopyKeepsTheOldPathsAndRemovesWhatItCopied) {
   EXPECT_EQ(configText(), config_);
 }
 
+// A move killed in the middle of its copy (here at the write that takes a
+// file past 1 MiB, inside the 3 MiB body file) leaves no half copy under
+// the destination's name, and the next move goes through.
+TEST_F(DatabaseMove, AMoveKilledDuringItsCopyCanBeRetried) {
+  const std::string parent = folder_ / "new";
+  const int killedBy = ::quorix::testing::runKilledAtFileSize(1 << 20, [&] {
+    std::vector<AdminNotice> notices;
+    (void)ChangeDatabasePath(context(), parent, true, notices);
+  });
+  ASSERT_EQ(killedBy, SIGKILL);
+  EXPECT_FALSE(fs::exists(parent + "/quorixdb"));
+  EXPECT_EQ(readText(oldFolder() + "/db/pc1"), "record of pc1");
+  EXPECT_EQ(configText(), config_);
+
+  std::vector<AdminNotice> notices;
+  ASSERT_EQ(ChangeDatabasePath(context(), parent, true, notices), PathChangeResult::Changed);
+  EXPECT_EQ(textsOf(notices), std::vector<std::string>{"Quorix Database changed"});
+  const std::string moved = parent + "/quorixdb";
+  EXPECT_EQ(fs::file_size(moved + "/UnSentMsg/17"), 3u << 20);
+  EXPECT_EQ(readText(moved + "/db/pc1"), "record of pc1");
+  EXPECT_EQ(namesIn(parent), std::vector<std::string>{"quorixdb"});  // the killed move's copy is gone
+  EXPECT_FALSE(fs::exists(oldFolder()));
+}
+
+// The copies keep their originals' permission bits, folders included.
+TEST_F(DatabaseMove, TheMovedFilesAndFoldersKeepTheirPermissions) {
+  const struct {
+    const char* name;
+    fs::perms perms;
+  } entries[] = {
+      {"passwd", fs::perms::owner_read | fs::perms::owner_write},
+      {"db/pc1", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read},
+      {"log/server.log", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read},
+      {"db", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec},
+      {"UnSentMsg", fs::perms::owner_all},
+  };
+  for (const auto& e : entries) fs::permissions(oldFolder() + "/" + e.name, e.perms);
+  const std::string parent = folder_ / "new";
+  std::vector<AdminNotice> notices;
+  ASSERT_EQ(ChangeDatabasePath(context(), parent, true, notices), PathChangeResult::Changed);
+  for (const auto& e : entries) {
+    EXPECT_EQ(fs::status(parent + "/quorixdb/" + e.name).permissions() & fs::perms::all, e.perms) << e.name;
+  }
+}
+
+// What the server keeps hidden in its folder (the record writer's staging
+// folder, even holding a record a crash left there) goes with the old
+// folder: nothing of the old folder stays.
+TEST_F(DatabaseMove, TheServersOwnHiddenFoldersLeaveWithTheOldFolder) {
+  fs::create_directories(oldFolder() + "/db/.staging");
+  writeText(oldFolder() + "/db/.staging/pc1", "half a record");
+  fs::create_directories(oldFolder() + "/.db.staging");
+  const std::string parent = folder_ / "new";
+  std::vector<AdminNotice> notices;
+  ASSERT_EQ(ChangeDatabasePath(context(), parent, true, notices), PathChangeResult::Changed);
+  EXPECT_FALSE(fs::exists(oldFolder()));
+  EXPECT_EQ(namesIn(parent + "/quorixdb/db"), std::vector<std::string>{"pc1"});
+}
+
+// A restart after the move reads the configuration file again: the report
+// folder, which the file does not name, follows the server's folder and
+// none comes back at the old place.
+TEST_F(DatabaseMove, ARestartAfterTheMoveMakesNoFolderAtTheOldPlace) {
+  config_ = "# site settings\nLogPath=" + oldFolder() + "/log\nDatabasePath=" + oldFolder() +
+            "/db\nQuorixdatabasePath=" + oldFolder() + "\n";
+  writeText(context().settings.current().configFilePath, config_);
+  fs::create_directories(oldFolder() + "/report");
+  const std::string parent = folder_ / "new";
+  std::vector<AdminNotice> notices;
+  ASSERT_EQ(ChangeDatabasePath(context(), parent, true, notices), PathChangeResult::Changed);
+  const std::string moved = parent + "/quorixdb";
+  EXPECT_EQ(context().settings.current().reportPath, moved + "/report/");
+
+  // The start-up's reading of the configuration and making of the folders.
+  InitializeData(context().settings);
+  CreateConfigFileIfAbsent(context(), 1);
+  ReadOptionsFromConfigFile(context());
+  CreateDataFolders(context());
+  const ServerSettings s = context().settings.current();
+  EXPECT_EQ(s.quorixdatabasePath, moved);
+  EXPECT_EQ(s.reportPath, moved + "/report/");
+  EXPECT_TRUE(fs::is_directory(moved + "/report"));
+  EXPECT_FALSE(fs::exists(oldFolder()));
+}
+
 TEST_F(DatabaseMove, AMoveIntoItselfAnOccupiedFolderOrNoFolderChangesNothing) {
   fs::create_directories(folder_ / "taken/quorixdb");
   writeText(folder_ / "taken/quorixdb/someone-else", "x");
@@ -169,7 +268,9 @@ TEST(FolderCopy, HiddenNamesArePassedOverAndAnEntryThatIsNoFileStopsTheCopy) {
   EXPECT_EQ(readText(folder / "to/sub/b"), "b");
   EXPECT_EQ(readText(folder / "to/link"), "a");  // a link to a file is copied as the file
   EXPECT_FALSE(fs::exists(folder / "to/.hidden"));
-  EXPECT_EQ(fs::status(folder / "to/a").permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  // Each copy has its original's permission bits.
+  EXPECT_EQ(fs::status(folder / "to/a").permissions(), fs::status(folder / "from/a").permissions());
+  EXPECT_EQ(fs::status(folder / "to/sub").permissions(), fs::status(folder / "from/sub").permissions());
 
   EXPECT_EQ(CopyAllFilesDir(folder / "missing", folder / "to2", notices), 0);
   fs::create_symlink(folder / "from/sub", folder / "from/folder-link");

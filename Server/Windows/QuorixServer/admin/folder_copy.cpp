@@ -14,12 +14,17 @@ constexpr std::size_t kCopyChunk = 1 << 20;
 enum class FileCopy { Copied, SourceUnreadable, DestinationUnwritable };
 
 // Copies one file in pieces, so that a large body file needs no buffer of
-// its size. The copy is synced before it counts.
+// its size, with the original's permission bits. The copy is synced before
+// it counts.
 FileCopy copyFile(const std::string& source, const std::string& destination) {
   platform::File in;
   if (!platform::openFile(source, platform::OpenMode::Read, in).ok()) return FileCopy::SourceUnreadable;
+  platform::FileInfo original;
+  if (!in.info(original).ok()) return FileCopy::SourceUnreadable;
   platform::File out;
-  if (!platform::openFile(destination, platform::OpenMode::WriteEmptied, out, 0600).ok()) {
+  // Its bits are set outright: the process's umask must not narrow them.
+  if (!platform::openFile(destination, platform::OpenMode::WriteEmptied, out, 0600).ok() ||
+      !platform::setPermissions(destination, original.permissions).ok()) {
     return FileCopy::DestinationUnwritable;
   }
   std::vector<std::uint8_t> chunk(kCopyChunk);
@@ -40,7 +45,8 @@ bool hidden(const std::string& name) { return !name.empty() && name.front() == '
 }  // namespace
 
 int CopyAllFilesDir(const std::string& source, const std::string& destination, std::vector<AdminNotice>& notices) {
-  if (platform::pathKind(source) != platform::PathKind::Folder) return 0;
+  platform::FileInfo original;
+  if (platform::pathKind(source) != platform::PathKind::Folder || !platform::pathInfo(source, original).ok()) return 0;
   if (platform::pathKind(destination) == platform::PathKind::Missing && !platform::makeFolders(destination).ok()) {
     return 0;
   }
@@ -68,7 +74,11 @@ int CopyAllFilesDir(const std::string& source, const std::string& destination, s
         return 0;
     }
   }
-  return 1;
+  // The folder takes its original's bits once it is filled (bits that
+  // forbid writing would otherwise stop the copy), and the names of the
+  // copies, as well as their content, survive a crash.
+  if (!platform::setPermissions(destination, original.permissions).ok()) return 0;
+  return platform::syncFolder(destination).ok() ? 1 : 0;
 }
 
 int RemoveAllFilesDir(const std::string& folder, std::vector<AdminNotice>& notices) {
@@ -94,6 +104,25 @@ int RemoveAllFilesDir(const std::string& folder, std::vector<AdminNotice>& notic
     }
   }
   return platform::removeFolder(folder).ok() ? result : 0;
+}
+
+bool removeOwnFolderTree(const std::string& folder) {
+  std::vector<platform::FolderEntry> entries;
+  const platform::FileStatus listed = platform::listFolder(folder, entries);
+  if (listed.code == platform::FileCode::NotFound) return true;
+  if (!listed.ok()) return false;
+  for (const platform::FolderEntry& entry : entries) {
+    const std::string path = platform::joinPath(folder, entry.name);
+    // A link is removed itself, never what it names.
+    if (platform::entryKind(path) == platform::PathKind::Folder) {
+      if (!removeOwnFolderTree(path)) return false;
+    } else if (const platform::FileStatus removed = platform::removeFile(path);
+               !removed.ok() && removed.code != platform::FileCode::NotFound) {
+      return false;
+    }
+  }
+  const platform::FileStatus removed = platform::removeFolder(folder);
+  return removed.ok() || removed.code == platform::FileCode::NotFound;
 }
 
 }  // namespace quorix::server

@@ -13,15 +13,22 @@
 namespace quorix::server {
 
 // Copies every file and folder of source into destination (made when
-// missing), files created 0600. 1 when everything was copied; 0 when the
-// source is missing, cannot be listed, holds an entry that is neither a
-// file nor a folder (nor a link to a file), or a file cannot be read or
-// written. What was copied before a failure stays: the caller removes it.
+// missing). Each copy keeps the permission bits of its original, and is on
+// disk when the call returns: every file and every folder is synced once
+// its content is written. 1 when everything was copied; 0 when the source
+// is missing, cannot be listed, holds an entry that is neither a file nor a
+// folder (nor a link to a file), or a file cannot be read or written. What
+// was copied before a failure stays: the caller removes it.
 int CopyAllFilesDir(const std::string& source, const std::string& destination, std::vector<AdminNotice>& notices);
 
 // Removes folder and everything in it. 1 when the folder is gone; 0 when
 // it cannot be listed, an entry cannot be examined or removed, or the
 // folder itself stays (entries beginning with "." keep it).
 int RemoveAllFilesDir(const std::string& folder, std::vector<AdminNotice>& notices);
+
+// Removes a folder the server made itself (a copy it left unfinished) with
+// everything in it, hidden names included, without any box. True when it
+// is gone or was never there.
+bool removeOwnFolderTree(const std::string& folder);
 
 }  // namespace quorix::server

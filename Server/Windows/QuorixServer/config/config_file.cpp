@@ -39,6 +39,54 @@ void parseNetworkAddress(std::string_view value, ServerSettings& settings) {
   settings.networkPrefix = static_cast<std::uint32_t>(std::strtoul(prefix.c_str(), nullptr, 10));
 }
 
+// A limit's value: a whole number from 1 to max, digits only; false otherwise.
+bool parseLimit(std::string_view value, std::uint64_t max, std::uint64_t& out) {
+  if (value.empty() || value.size() > 19) return false;
+  std::uint64_t number = 0;
+  for (char c : value) {
+    if (c < '0' || c > '9') return false;
+    number = number * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  if (number == 0 || number > max) return false;
+  out = number;
+  return true;
+}
+
+// The limit keys: true when line is one of them (applied, or its value
+// noted as ignored).
+bool applyLimitLine(std::string_view line, ServerSettings& settings, ConfigParseResult& result) {
+  constexpr std::uint64_t kMegabyte = 1'000'000;
+  constexpr std::uint64_t kMaxMegabytes = 1'000'000'000;  // a petabyte: any real disk
+  struct Limit {
+    const char* key;
+    std::uint64_t max;
+    void (*apply)(ServerSettings&, std::uint64_t);
+  };
+  static constexpr Limit kLimits[] = {
+      {"MaxConnectionsPerAddress", 100'000,
+       [](ServerSettings& s, std::uint64_t v) { s.maxConnectionsPerAddress = static_cast<std::uint32_t>(v); }},
+      {"UnsentStoreMaxMB", kMaxMegabytes,
+       [](ServerSettings& s, std::uint64_t v) { s.unsentStoreMaxBytes = v * kMegabyte; }},
+      {"UnsentStoreSenderMaxMB", kMaxMegabytes,
+       [](ServerSettings& s, std::uint64_t v) { s.unsentStoreSenderMaxBytes = v * kMegabyte; }},
+      {"UnsentStoreMaxNotes", 100'000'000,
+       [](ServerSettings& s, std::uint64_t v) { s.unsentStoreMaxNotes = static_cast<std::uint32_t>(v); }},
+  };
+  for (const Limit& limit : kLimits) {
+    const std::string_view key(limit.key);
+    if (line.size() <= key.size() || line.substr(0, key.size()) != key || line[key.size()] != '=') continue;
+    const std::string_view value = line.substr(key.size() + 1);
+    std::uint64_t number = 0;
+    if (parseLimit(value, limit.max, number)) {
+      limit.apply(settings, number);
+    } else {
+      result.invalidLimits.emplace_back(limit.key);
+    }
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 ConfigParseResult parseConfigText(std::string_view text, ServerSettings& settings) {
@@ -49,6 +97,7 @@ ConfigParseResult parseConfigText(std::string_view text, ServerSettings& setting
     text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.empty() || line.front() == '#') continue;
+    if (applyLimitLine(line, settings, result)) continue;
 
     std::string_view value;
     std::string_view key;
@@ -73,7 +122,10 @@ ConfigParseResult parseConfigText(std::string_view text, ServerSettings& setting
     }
     if (key == "LogPath") settings.logPath = folderWithSlash(value);
     if (key == "DatabasePath") settings.databasePath = folderWithSlash(value);
-    if (key == "ReportPath") settings.reportPath = folderWithSlash(value);
+    if (key == "ReportPath") {
+      settings.reportPath = folderWithSlash(value);
+      result.reportPathGiven = true;
+    }
     if (key == "QuorixdatabasePath") settings.quorixdatabasePath = platform::mapWindowsPath(value);
   }
   return result;
@@ -200,6 +252,10 @@ void ReadOptionsFromConfigFile(ServerContext& context) {
     }
     for (const std::string& key : result.emptyKeys) {
       WriteErrorLog(context, quotedFunction("ReadOptionsFromConfigFile"), "Empty parameter value ignored", key, 0);
+    }
+    if (!result.reportPathGiven) settings.reportPath = platform::joinPath(settings.quorixdatabasePath, "report") + "/";
+    for (const std::string& key : result.invalidLimits) {
+      WriteErrorLog(context, quotedFunction("ReadOptionsFromConfigFile"), "Invalid parameter value ignored", key, 0);
     }
     context.settings.replace(settings);
   }

@@ -7,6 +7,13 @@
 // ignored. Paths may be written with "\" or "/" and with a drive letter
 // ("c:\quorixdb\db" means <data root>/quorixdb/db). An empty value is
 // ignored: it would otherwise make a folder of the file-system root.
+//
+// Four more keys, none of which the server writes, set limits; each value is
+// a whole number of at least 1 (anything else is ignored, and the default
+// stays): MaxConnectionsPerAddress (requests served at once for one peer
+// address, 16), UnsentStoreMaxMB (the undelivered notes with their bodies,
+// in units of 1,000,000 bytes, 1000), UnsentStoreSenderMaxMB (those of one
+// sender, 200) and UnsentStoreMaxNotes (10000).
 #pragma once
 
 #include <string>
@@ -22,6 +29,8 @@ struct ServerContext;
 struct ConfigParseResult {
   bool networkAddressInvalid = false;     // a NetworkAddr value without "/"
   std::vector<std::string> emptyKeys;     // keys whose empty value was ignored
+  bool reportPathGiven = false;           // a ReportPath line set the report folder
+  std::vector<std::string> invalidLimits; // limit keys whose value was ignored
 };
 
 // Applies the lines of text to settings (the preferences are not touched).
@@ -44,7 +53,10 @@ std::string configTextWithPaths(std::string_view text, const ServerSettings& set
 int CreateConfigFileIfAbsent(ServerContext& context, int mode);
 
 // Reads the file into the settings, then the preferences file. A NetworkAddr
-// value without "/" ends the server.
+// value without "/" ends the server. Without a ReportPath line the report
+// folder is the "report" folder of QuorixdatabasePath, so it follows the
+// server's folder wherever the configuration puts it (the template names
+// no report folder).
 void ReadOptionsFromConfigFile(ServerContext& context);
 
 }  // namespace quorix::server

@@ -72,6 +72,41 @@ TEST(ConfigParseNetwork, ReadsAddressAndPrefixAndFlagsAValueWithoutSlash) {
   EXPECT_TRUE(parseConfigText("NetworkAddr=198.18.0.0\n", settings).networkAddressInvalid);
 }
 
+// The limit keys: a whole number of at least 1 applies; anything else is
+// reported by key and leaves the default; a file without them keeps every
+// default.
+TEST(ConfigParseLimits, WholeNumbersApplyAndTheRestIsReportedByKey) {
+  ServerSettings defaults;
+  ServerSettings settings;
+  ConfigParseResult result = parseConfigText("LogPath=/l\nDatabasePath=/d\n", settings);
+  EXPECT_EQ(settings.maxConnectionsPerAddress, 16u);
+  EXPECT_EQ(settings.unsentStoreMaxBytes, 1'000'000'000u);
+  EXPECT_EQ(settings.unsentStoreSenderMaxBytes, 200'000'000u);
+  EXPECT_EQ(settings.unsentStoreMaxNotes, 10'000u);
+  EXPECT_TRUE(result.invalidLimits.empty());
+
+  result = parseConfigText(
+      "MaxConnectionsPerAddress=4\nUnsentStoreMaxMB=50\nUnsentStoreSenderMaxMB=5\r\nUnsentStoreMaxNotes=300\n", settings);
+  EXPECT_EQ(settings.maxConnectionsPerAddress, 4u);
+  EXPECT_EQ(settings.unsentStoreMaxBytes, 50'000'000u);
+  EXPECT_EQ(settings.unsentStoreSenderMaxBytes, 5'000'000u);
+  EXPECT_EQ(settings.unsentStoreMaxNotes, 300u);
+  EXPECT_TRUE(result.invalidLimits.empty());
+
+  settings = defaults;
+  result = parseConfigText(
+      "MaxConnectionsPerAddress=0\nUnsentStoreMaxMB=-5\nUnsentStoreSenderMaxMB= 5\nUnsentStoreMaxNotes=\n"
+      "#UnsentStoreMaxMB=1\n unsentstoremaxmb=1\nMaxConnectionsPerAddress=99999999999999999999\n",
+      settings);
+  EXPECT_EQ(result.invalidLimits,
+            (std::vector<std::string>{"MaxConnectionsPerAddress", "UnsentStoreMaxMB", "UnsentStoreSenderMaxMB",
+                                      "UnsentStoreMaxNotes", "MaxConnectionsPerAddress"}));
+  EXPECT_EQ(settings.maxConnectionsPerAddress, defaults.maxConnectionsPerAddress);
+  EXPECT_EQ(settings.unsentStoreMaxBytes, defaults.unsentStoreMaxBytes);
+  EXPECT_EQ(settings.unsentStoreSenderMaxBytes, defaults.unsentStoreSenderMaxBytes);
+  EXPECT_EQ(settings.unsentStoreMaxNotes, defaults.unsentStoreMaxNotes);
+}
+
 TEST(ConfigParseNetwork, EmptyValuesAreReportedByKey) {
   ServerSettings settings;
   const ConfigParseResult result = parseConfigText("LogPath=\nReportPath=\n", settings);

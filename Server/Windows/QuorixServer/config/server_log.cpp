@@ -167,6 +167,25 @@ std::string ctimeText(long long secondsSinceEpoch) {
   return platform::ctimeText(static_cast<std::time_t>(secondsSinceEpoch));
 }
 
+std::string escapeLogText(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte == '\\') {
+      out += "\\\\";
+    } else if (byte < 0x20 || byte == 0x7F) {
+      static constexpr char kDigits[] = "0123456789ABCDEF";
+      out += "\\x";
+      out += kDigits[byte >> 4];
+      out += kDigits[byte & 0x0F];
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 std::string quotedFunction(std::string_view name) {
   std::string text;
   text.reserve(name.size() + 2);
@@ -184,7 +203,7 @@ void WriteErrorLog(ServerContext& context, std::string_view functionText, std::s
   ServerLogs::Files& files = context.logs.files();
   std::string line;
   line.reserve(functionText.size() + message.size() + extra.size() + 48);
-  line.append(functionText).append(":").append(message).append(":").append(extra).append(":");
+  line.append(functionText).append(":").append(message).append(":").append(escapeLogText(extra)).append(":");
   line.append(std::to_string(errorNumber)).append(":").append(ctimeText(context.clock->now()));
 
   if (!settings.logPath.empty() && folderOfLogPathExists(settings.logPath)) {

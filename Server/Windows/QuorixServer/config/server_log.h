@@ -12,6 +12,10 @@
 // concurrent writers neither lose lines nor rotate twice. When a log cannot
 // be opened, a line naming the problem goes to "errfile" in the log folder
 // and the log line is lost; logging never fails its caller.
+//
+// A text that came from the network (a name, a list, a title) goes into a
+// line only through escapeLogText, so that it can neither end the line nor
+// start one of its own; the extra text of an error.log line always does.
 #pragma once
 
 #include <cerrno>
@@ -42,13 +46,18 @@ class ServerLogs {
 };
 
 // error.log, or "error.log" in the current folder (not rotated) when the log
-// folder is not set or does not exist. errorNumber defaults to errno at the
-// call.
+// folder is not set or does not exist. extra is written escaped
+// (escapeLogText). errorNumber defaults to errno at the call.
 void WriteErrorLog(ServerContext& context, std::string_view functionText, std::string_view message,
                    std::string_view extra, int errorNumber = errno);
 // kind 0 msg.log, 1 client.log, anything else server.log.
 void WriteMsgLog(ServerContext& context, int kind, std::string_view function, std::string_view text);
 void WriteMsgLog(ServerContext& context, EventLog log, std::string_view function, std::string_view text);
+
+// text with every control character (below 0x20, and 0x7F) written as
+// "\xNN" and every "\" as "\\", so that what was sent as a line break
+// cannot pass for one.
+std::string escapeLogText(std::string_view text);
 
 // "\"name\"": the form in which error.log lines carry a function's name.
 std::string quotedFunction(std::string_view name);

@@ -30,6 +30,36 @@ TEST(ServerLog, ErrorLineCarriesQuotedFunctionMessageExtraErrorAndTime) {
                                std::regex("\"HandleRequest\":accept\\(\\) error:10\\.0\\.0\\.1:24:" + kCtime)));
 }
 
+// A text from the network can neither end a log line nor start one: every
+// control character is written as "\xNN" and "\" doubles, so what was sent
+// as a line break never reads as one.
+TEST(ServerLog, TextsFromTheNetworkAreEscaped) {
+  const struct {
+    const char* name;
+    std::string text;
+    const char* escaped;
+  } cases[] = {
+      {"plain", "pc-07", "pc-07"},
+      {"line feed", "pc1\nforged:line", "pc1\\x0Aforged:line"},
+      {"carriage return and tab", "a\r\tb", "a\\x0D\\x09b"},
+      {"NUL", std::string("a\0b", 3), "a\\x00b"},
+      {"escape and delete", "\x1b[2J\x7f", "\\x1B[2J\\x7F"},
+      {"backslash", "c:\\x0A", "c:\\\\x0A"},
+      {"high bytes stay", "caf\xc3\xa9", "caf\xc3\xa9"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(escapeLogText(c.text), c.escaped) << c.name;
+
+  ServerTestFolder folder;
+  ServerContext& context = folder.context();
+  const std::string logs = folder.useLogFolder();
+  WriteErrorLog(context, quotedFunction("InsertToSystemList"), "Invalid system name", "pc9\n\"Forged\":x:0:", 22);
+  const std::string text = readText(logs + "error.log");
+  EXPECT_EQ(countOf(text, "\n"), 1u) << text;
+  EXPECT_TRUE(std::regex_match(
+      text, std::regex("\"InsertToSystemList\":Invalid system name:pc9\\\\x0A\"Forged\":x:0::22:" + kCtime)))
+      << text;
+}
+
 struct EventCase {
   const char* name;
   int kind;

@@ -26,6 +26,13 @@ struct ServerSettings {
   std::uint32_t networkPrefix = 0;
   std::uint32_t timeSyncOption = 1;  // TimeSyncOption: 1 on, anything else off
   std::uint32_t maxLogMB = 2;        // MaxLogMB: rotation size in units of 1,000,000 bytes
+
+  // Limits that keep one peer from taking what every PC needs (configuration
+  // keys of the same names; each key is optional and these are its default).
+  std::uint32_t maxConnectionsPerAddress = 16;  // requests served at once for one peer address
+  std::uint64_t unsentStoreMaxBytes = 1'000'000'000;     // UnsentStoreMaxMB: records and bodies of all kept notes
+  std::uint64_t unsentStoreSenderMaxBytes = 200'000'000; // UnsentStoreSenderMaxMB: those of one sender
+  std::uint32_t unsentStoreMaxNotes = 10'000;            // UnsentStoreMaxNotes: notes kept at once
 };
 
 // The settings of one server, shared by its threads.

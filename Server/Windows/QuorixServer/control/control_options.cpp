@@ -1,11 +1,37 @@
 #include "Server/Windows/QuorixServer/control/control_options.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
+
+#include "Server/Windows/QuorixServer/admin/password_change.h"
+#include "Server/Windows/QuorixServer/admin/unsigned_field.h"
 
 namespace quorix::server::control {
 
 namespace {
+
+constexpr std::uint32_t kLargestPort = 65535;
+
+// True when value is a number of at most max; otherwise error names the
+// option, what it takes and the value it was given.
+bool numberOption(const std::string& name, const std::string& value, std::uint32_t min, std::uint32_t max,
+                  std::string& error) {
+  std::uint32_t number = 0;
+  if (readUnsignedField(value, max, number) && number >= min) return true;
+  error = name + " takes a number from " + std::to_string(min) + " to " + std::to_string(max) + ", not \"" + value +
+          "\"";
+  return false;
+}
+
+// The password fields take at most kPasswordFieldLimit characters, and
+// only those count: a longer text is refused rather than silently cut.
+bool passwordFits(const std::string& which, const std::string& text, std::string& error) {
+  if (text.size() <= kPasswordFieldLimit) return true;
+  error = "a password has at most " + std::to_string(kPasswordFieldLimit) + " characters; the " + which +
+          " password has " + std::to_string(text.size());
+  return false;
+}
 
 bool onOff(const std::string& value, bool& out) {
   if (value == "on") out = true;
@@ -81,6 +107,7 @@ bool parseAlerts(const std::vector<std::string>& arguments, ControlRequest& r, s
     } else if (name == "--sender") {
       a.sender = value;
     } else if (name == "--port") {
+      if (!numberOption(name, value, 1, kLargestPort, error)) return false;
       a.port = value;
     }
   }
@@ -121,10 +148,13 @@ bool parseControlArguments(const std::vector<std::string>& arguments, const std:
     if (arguments.size() != 1 || passwordLines.size() != 3) {
       error = "password reads the current, the new and the confirmed password from three lines of standard input";
       ok = false;
-    } else {
+    } else if (passwordFits("current", passwordLines[0], error) && passwordFits("new", passwordLines[1], error) &&
+               passwordFits("confirmed", passwordLines[2], error)) {
       r.current = passwordLines[0];
       r.newPassword = passwordLines[1];
       r.confirmation = passwordLines[2];
+    } else {
+      ok = false;
     }
   } else if (command == "database-path") {
     r.command = ControlCommand::ChangeDatabasePath;

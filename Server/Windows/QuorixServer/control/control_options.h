@@ -4,7 +4,9 @@
 //   qxserverctl preferences [--time-sync on|off] [--max-log-mb N]
 //   qxserverctl password            (current, new and confirmed password:
 //                                    three lines on standard input, asked
-//                                    for without echo on a terminal)
+//                                    for without echo on a terminal; at
+//                                    most 8 characters each, as in the
+//                                    tray's dialog)
 //   qxserverctl alerts [--notes on|off] [--note-recipients PCS]
 //                      [--mail on|off] [--mail-recipients ADDRESSES]
 //                      [--method mapi|smtp] [--smtp-server HOST]
@@ -27,7 +29,7 @@ namespace quorix::server::control {
 inline constexpr const char* kUsage =
     "usage: qxserverctl status\n"
     "       qxserverctl preferences [--time-sync on|off] [--max-log-mb N]\n"
-    "       qxserverctl password   (asks for the current, the new and the confirmed password)\n"
+    "       qxserverctl password   (asks for the current, the new and the confirmed password, 8 characters at most)\n"
     "       qxserverctl alerts [--notes on|off] [--note-recipients PCS] [--mail on|off]\n"
     "                          [--mail-recipients ADDRESSES] [--method mapi|smtp] [--smtp-server HOST]\n"
     "                          [--sender ADDRESS] [--port N]\n"

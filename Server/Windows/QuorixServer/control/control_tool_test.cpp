@@ -13,6 +13,7 @@
 #include "Common/wire_codes.h"
 #include "Platform/process.h"
 #include "Platform/tcp_stream.h"
+#include "Server/Windows/QuorixServer/admin/control_commands.h"
 #include "Server/Windows/QuorixServer/admin/control_server.h"
 #include "Server/Windows/QuorixServer/config/server_log.h"
 #include "Server/Windows/QuorixServer/control/control_options.h"
@@ -102,6 +103,67 @@ TEST_F(ControlTool, ChangesThePasswordAndTheNextLoginNeedsTheNewOne) {
   EXPECT_EQ(changed.out, "Password changed successfully\n");
   EXPECT_EQ(validate(kDefaultAdministratorPassword), kResultWrongPassword);
   EXPECT_EQ(validate("new-one"), 0);
+}
+
+// The tray's password fields stop at 8 characters and only those count:
+// the tool refuses a longer password instead of storing a cut one, and so
+// does the server for a request that carries one.
+TEST_F(ControlTool, RefusesPasswordsLongerThanTheFieldsHold) {
+  const struct {
+    const char* name;
+    std::string input;
+    const char* complaint;
+  } cases[] = {
+      {"new", "tavik\nninechars\nninechars\n", "a password has at most 8 characters; the new password has 9"},
+      {"current", "tavik-and-more\nshort\nshort\n",
+       "a password has at most 8 characters; the current password has 14"},
+      {"confirmed", "tavik\nshort\nshort-too-long\n",
+       "a password has at most 8 characters; the confirmed password has 14"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ToolRun refused = run({"password"}, c.input);
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.err.rfind(std::string("qxserverctl: ") + c.complaint + "\n", 0), 0u) << refused.err;
+  }
+  EXPECT_EQ(validate(kDefaultAdministratorPassword), 0);
+  EXPECT_EQ(validate("ninechar"), kResultWrongPassword);
+  // Exactly 8 characters are taken whole.
+  EXPECT_EQ(run({"password"}, "tavik\neightchr\neightchr\n").status, 0);
+  EXPECT_EQ(validate("eightchr"), 0);
+
+  ControlRequest request;
+  request.command = ControlCommand::ChangePassword;
+  request.current = "eightchr";
+  request.newPassword = request.confirmation = "ninechars";
+  const ControlOutcome outcome = executeControlRequest(context(), request);
+  EXPECT_FALSE(outcome.reply.done);
+  EXPECT_EQ(outcome.reply.lines, std::vector<std::string>{"A password has at most 8 characters"});
+  EXPECT_EQ(validate("eightchr"), 0);
+}
+
+// A number option with something else says which value is wrong, and the
+// settings stay.
+TEST_F(ControlTool, ANumberOptionWithoutANumberNamesTheValue) {
+  const struct {
+    std::vector<std::string> arguments;
+    const char* complaint;
+  } cases[] = {
+      {{"alerts", "--port", "abc"}, "--port takes a number from 1 to 65535, not \"abc\""},
+      {{"alerts", "--port", "70000"}, "--port takes a number from 1 to 65535, not \"70000\""},
+      {{"alerts", "--port", "0"}, "--port takes a number from 1 to 65535, not \"0\""},
+  };
+  AlertSettings before;
+  ASSERT_EQ(ReadAlertSettings(context(), "test", before), 0u);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.complaint);
+    const ToolRun refused = run(c.arguments);
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.err.rfind(std::string("qxserverctl: ") + c.complaint + "\n", 0), 0u) << refused.err;
+  }
+  AlertSettings after;
+  ASSERT_EQ(ReadAlertSettings(context(), "test", after), 0u);
+  EXPECT_EQ(after, before);
 }
 
 TEST_F(ControlTool, ChangesTheAlertSettingsAndRefusesAnEmptySender) {
@@ -215,6 +277,11 @@ TEST(ControlOptions, EachCommandLineMakesItsRequest) {
       {"unknown option", {"alerts", "--colour", "red"}, {}, false, ControlCommand::Status},
       {"password", {"password"}, {"a", "b", "b"}, true, ControlCommand::ChangePassword},
       {"password without input", {"password"}, {}, false, ControlCommand::Status},
+      {"password of 9 characters", {"password"}, {"a", "123456789", "123456789"}, false, ControlCommand::Status},
+      {"password of 8 characters", {"password"}, {"a", "12345678", "12345678"}, true, ControlCommand::ChangePassword},
+      {"port", {"alerts", "--port", "25"}, {}, true, ControlCommand::SetAlerts},
+      {"port that is no number", {"alerts", "--port", "abc"}, {}, false, ControlCommand::Status},
+
       {"move", {"database-path", "/srv", "--move"}, {}, true, ControlCommand::ChangeDatabasePath},
       {"no answer to the question", {"database-path", "/srv"}, {}, false, ControlCommand::Status},
       {"nothing", {}, {}, false, ControlCommand::Status},

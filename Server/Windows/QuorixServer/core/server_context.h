@@ -1,7 +1,7 @@
 // Everything one server shares between its threads, in one object: where it
 // listens, its ready and stopping marks, its clock, its settings and logs,
 // the system list, the locks of its shared files, the busy marks of its two
-// note stores, the note being relayed, and the services it reaches the
+// note stores, the notes being relayed, and the services it reaches the
 // world through (name look-ups, the note poster, the mailers, the network
 // walk, the message boxes and the tray).
 //
@@ -32,10 +32,13 @@
 #include "Server/Windows/QuorixServer/core/exec_list.h"
 #include "Server/Windows/QuorixServer/core/server_runtime.h"
 #include "Server/Windows/QuorixServer/licences/alert_mail.h"
+#include "Server/Windows/QuorixServer/licences/login_throttle.h"
 #include "Server/Windows/QuorixServer/licences/local_mail.h"
 #include "Server/Windows/QuorixServer/machines/host_lookup.h"
 #include "Server/Windows/QuorixServer/machines/network_discovery.h"
 #include "Server/Windows/QuorixServer/machines/system_list.h"
+#include "Server/Windows/QuorixServer/relay/delivery_lanes.h"
+#include "Server/Windows/QuorixServer/relay/forwarding_passes.h"
 #include "Server/Windows/QuorixServer/relay/note_relay.h"
 #include "Server/Windows/QuorixServer/relay/posted_note.h"
 #include "Server/Windows/QuorixServer/relay/relay_settings.h"
@@ -53,7 +56,7 @@ class TimerHost;
 // The locks of the shared files and lists, each waited for without a
 // time-out. A thread that holds one may take it again.
 struct ServerLocks {
-  std::recursive_mutex notes;            // note processing: one note at a time, deliveries included
+  std::recursive_mutex notes;            // the notes being relayed, and their bodies in the store folder
   std::recursive_mutex machineDatabase;  // the machine record files
   std::recursive_mutex password;         // the password file
   std::recursive_mutex alerts;           // the alert settings file
@@ -87,11 +90,14 @@ struct ServerContext {
   ServerLocks locks;
   StoreMarks stores;
 
-  // The notes read and waiting for their relay; used under locks.notes.
+  // The notes being relayed; entered and left under locks.notes.
   MessageQueue notes;
-  // kMessageKindNote or kMessageKindApi: set under locks.notes just before a
-  // note is read, and read while that lock is held.
-  std::atomic<int> messageKind{0};
+  // The order of what goes to each PC's message socket, and the forwarding
+  // passes of the undelivered-note store running or waiting, per PC.
+  DeliveryLanes deliveryLanes;
+  ForwardingPasses forwardingPasses;
+  // Wrong logins per peer address, whose answers are slowed down.
+  LoginThrottle loginThrottle;
   // The copy-and-execute orders, used under locks.execList.
   ExecOrderList execOrders;
   // The numbers that name body files and store streams.

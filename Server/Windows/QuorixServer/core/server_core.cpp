@@ -31,11 +31,12 @@ namespace quorix::server {
 
 // Everything the core starts, in the order it is stopped.
 struct ServerCore::Threads {
-  explicit Threads(ServerContext& context) : udp(context, pool), tcp(context, pool), timers(context) {}
+  explicit Threads(ServerContext& context) : udp(context, datagramPool), tcp(context, pool), timers(context) {}
 
   std::mutex mutex;
   bool stopped = false;
   WorkerPool pool;
+  WorkerPool datagramPool{kDatagramPoolLimits};
   UdpRequestServer udp;
   TcpRequestServer tcp;
   ServerTimers timers;
@@ -163,13 +164,18 @@ void ServerCore::AlertSoftwareViolations(std::stop_token stop) {
 }
 
 void ServerCore::RunExitSequence() {
+  AnnounceExit();
+  stop();
+}
+
+void ServerCore::AnnounceExit() {
   ServerContext& context = context_;
   WriteMsgLog(context, EventLog::Server, "WndProc", "Server is DOWN - ");
   if (TrayIcon* tray = context.tray) tray->DeleteTrayIcon();
   releaseInstanceLock(context);
   SendBroadcastMessage(context, SERVERDOWN, context.endpoints.clientUdpPort, kBroadcastAddress);
   QuorixQueryCleanup();
-  stop();
+  context.state.beginStopping();
 }
 
 void ServerCore::stop() {
@@ -186,6 +192,7 @@ void ServerCore::stop() {
   t.udp.stop();
   t.tcp.stop();
   t.pool.stop();
+  t.datagramPool.stop();
   t.udp.close();
   if (t.discovery.joinable()) t.discovery.join();
   if (t.alerts.joinable()) t.alerts.join();

@@ -61,10 +61,14 @@ class ServerCore {
   // Runs the start-up; returns once the server is ready (or why it is not).
   StartOutcome StartServer();
 
-  // The Exit sequence without its confirmation: server.log "Server is DOWN - ",
-  // the tray icon removed, the instance lock dropped, SERVERDOWN broadcast,
-  // the query library cleaned up; then stop().
+  // The Exit sequence without its confirmation: AnnounceExit(), then stop().
   void RunExitSequence();
+
+  // The Exit sequence's announcement: server.log "Server is DOWN - ", the
+  // tray icon removed, the instance lock dropped, SERVERDOWN broadcast, the
+  // query library cleaned up; then every thread is told to stop (their
+  // waits end), without waiting for any of them. Returns at once.
+  void AnnounceExit();
 
   // Ends every thread the core started and closes every socket. Safe to call
   // from another thread while StartServer runs, and more than once.

@@ -6,12 +6,17 @@
 
 #include <sys/socket.h>
 
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+
 #include "Common/byte_codec.h"
 #include "Common/time_layouts.h"
 #include "Common/wire_codes.h"
 #include "Platform/datagram.h"
 #include "Platform/tcp_stream.h"
 #include "Platform/wake_signal.h"
+#include "Server/Windows/QuorixServer/core/program_end.h"
 #include "Server/Windows/QuorixServer/testing/loopback_server.h"
 #include "Server/Windows/QuorixServer/testing/server_test_support.h"
 #include "Server/Windows/QuorixServer/core/tray_icon.h"
@@ -240,6 +245,48 @@ TEST_F(ServerInProcess, TheExitSequenceAnnouncesTheEndAndLeavesNothingBehind) {
   // Only the test's own thread is left.
   EXPECT_LT(entriesOf("/proc/self/task"), threadsWhileServing);
   EXPECT_EQ(entriesOf("/proc/self/task"), 3u);  // ".", ".." and this thread
+}
+
+// A start that must not go on ends without a word: no server.log line and
+// no SERVERDOWN; the icon goes and every thread is told to stop. Threads
+// that end in time call the deadline off.
+TEST_F(ServerInProcess, AnEndWithoutAnnouncementSaysNothing) {
+  while (!nextDatagram(clientPort_, 50ms).empty()) {
+  }
+  std::atomic<bool> ended{false};
+  {
+    ProgramEnd end(folder_.context(), server_.core(), 10s, [&] { ended = true; });
+    end.begin(ProgramEnd::Announce::No);
+    end.begin(ProgramEnd::Announce::Yes);  // the first call decided
+    EXPECT_TRUE(folder_.context().state.stopping());
+    EXPECT_FALSE(tray_.shown());
+    server_.core().stop();
+    end.finished();
+  }
+  EXPECT_FALSE(ended.load());
+  EXPECT_TRUE(nextDatagram(clientPort_, 200ms).empty());
+  EXPECT_EQ(log("server.log").find("Server is DOWN"), std::string::npos);
+}
+
+// Whatever has not ended when the grace time is up ends with the process.
+TEST(ProgramEnd, WhatDoesNotEndInTimeEndsWithTheProcess) {
+  ServerTestFolder folder;
+  ServerCore core(folder.context(), ServerOptions{});
+  std::mutex mutex;
+  std::condition_variable changed;
+  int ends = 0;
+  ProgramEnd end(folder.context(), core, 10ms, [&] {
+    std::lock_guard<std::mutex> lock(mutex);
+    ++ends;
+    changed.notify_all();
+  });
+  end.armDeadline();
+  end.armDeadline();  // one deadline, from the first order
+  std::unique_lock<std::mutex> lock(mutex);
+  EXPECT_TRUE(changed.wait_for(lock, 10s, [&] { return ends > 0; }));
+  lock.unlock();
+  end.finished();
+  EXPECT_EQ(ends, 1);
 }
 
 TEST(UdpRequestServer, OnlyServerProbesAreAnsweredBeforeTheServerIsReady) {

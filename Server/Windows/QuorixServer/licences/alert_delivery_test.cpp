@@ -112,6 +112,31 @@ TEST_F(AlertDelivery, NoteSwitchRecipientsAndPosterFailures) {
   EXPECT_NE(readText("error.log").find("Unable to create alert file"), std::string::npos);
 }
 
+// A PC that the recipients text names twice (in another case, or again
+// after others) gets the alert once: the relay delivers a note once per
+// name it lists.
+TEST_F(AlertDelivery, APcNamedTwiceAmongTheRecipientsGetsOneNote) {
+  const struct {
+    const char* recipients;
+    const char* to;
+  } cases[] = {
+      {"pc1", "pc1"},
+      {"pc1;pc2;", "pc1;pc2;"},  // nobody twice: the text as it stands
+      {"PC1;pc1", "PC1"},
+      {"pc1;pc2;PC1;;pc2", "pc1;pc2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.recipients);
+    AlertSettings s;
+    s.noteRecipients = c.recipients;
+    useSettings(s);
+    notes_.clear();
+    EXPECT_EQ(AlertByNote(context(), kReport), 0u);
+    ASSERT_EQ(notes_.size(), 1u);
+    EXPECT_EQ(notes_[0].to, c.to);
+  }
+}
+
 TEST_F(AlertDelivery, SmtpMailGoesToEveryAddressAndCountsWhenAnyArrives) {
   useSettings(smtpSettings());
   EXPECT_EQ(AlertByMail(context(), kReport), 0u);

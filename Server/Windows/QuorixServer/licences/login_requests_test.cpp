@@ -110,6 +110,27 @@ INSTANTIATE_TEST_SUITE_P(
         LoginCase{"OverlongUserIsClosedUnanswered", VALIDATE_PASSWORD, std::string(257, 'a'), kRightHash, {}}),
     [](const auto& info) { return info.param.name; });
 
+// Guessing is slowed down: after the first wrong logins of an address each
+// wrong answer waits longer, but the answers stay what they are.
+TEST_F(AdminRequests, WrongLoginsAreAnsweredMoreSlowlyWithTheSameReplies) {
+  const Bytes wrong = loginRequest(VALIDATE_PASSWORD, "admin", HashPassword("guess")).take();
+  for (int i = 1; i <= 3; ++i) EXPECT_EQ(exchange(wrong), resultReply(VALIDATE_PASSWORD, 0xFFFC)) << i;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(exchange(loginRequest(GET_SOFTWARE_INFO, "nobody", kRightHash).bytes()),
+            resultReply(GET_SOFTWARE_INFO, 0xFFFD));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, kFirstLoginDelay);
+  const std::string errors = readText(folder_ / "data/quorixdb/log/error.log");
+  EXPECT_NE(errors.find("\"PerformActionOnRequest\":Wrong logins from one address: answers slowed down:127.0.0.1 4 "
+                        "wrong, 1000 ms each:"),
+            std::string::npos)
+      << errors;
+  // The right password is answered as ever and clears the address's record.
+  EXPECT_EQ(exchange(loginRequest(VALIDATE_PASSWORD, "admin", kRightHash).bytes()), resultReply(VALIDATE_PASSWORD, 0));
+  EXPECT_EQ(exchange(wrong), resultReply(VALIDATE_PASSWORD, 0xFFFC));
+  EXPECT_EQ(context().loginThrottle.wrongLogin(platform::kLoopbackAddress, LoginThrottle::Clock::now()).wrongLogins,
+            2u);
+}
+
 TEST_F(AdminRequests, ABrokenPasswordFileAnswersError) {
   writeText(passwordFilePath(context()), std::string("\0\0\0\0\0\0\0\0", 8));  // entry count 0
   EXPECT_EQ(exchange(loginRequest(VALIDATE_PASSWORD, "admin", kRightHash).bytes()), resultReply(VALIDATE_PASSWORD, 0xFFFE));

@@ -45,7 +45,7 @@ TEST(SmtpText, ReplyCodesAndTheMessageData) {
 class RealSmtpServer : public ::testing::Test {
  protected:
   void SetUp() override {
-    const std::string script = QUORIX_SMTP_TEST_SERVER;
+    const std::string script = QX_SMTP_TEST_SERVER;
     if (!platform::isExecutable("/usr/bin/python3") || !pythonHasSmtpServer()) {
       GTEST_SKIP() << "no SMTP server to test against: install python3-aiosmtpd";
     }

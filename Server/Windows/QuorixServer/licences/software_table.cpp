@@ -11,11 +11,13 @@
 
 #include "Common/inventory_reader.h"
 #include "Common/machine_record_file.h"
+#include "Common/name_lists.h"
 #include "Common/wire_codes.h"
 #include "Platform/file_io.h"
 #include "Platform/folder_list.h"
 #include "Server/Windows/QuorixServer/core/fatal_exit.h"
 #include "Server/Windows/QuorixServer/core/server_context.h"
+#include "Server/Windows/QuorixServer/machines/machine_database.h"
 #include "Server/Windows/QuorixServer/machines/machine_record_fields.h"
 #include "Server/Windows/QuorixServer/licences/software_list_builder.h"
 #include "Server/Windows/QuorixServer/licences/text_case.h"
@@ -84,6 +86,8 @@ std::uint32_t countFolder(ServerContext& context, const std::string& databasePat
   for (const std::string& entryName : names) {
     // A server going down gives up the table rather than keep its stop waiting.
     if (context.state.stopping()) return kResultError;
+    // The staging folder of the record writer, and any other hidden name, holds no record.
+    if (!isMachineRecordName(entryName)) continue;
     const std::string path = prefix + entryName;
     std::size_t size = 0;
     const platform::FileStatus read = readRecord(path, buffer, size);
@@ -102,7 +106,16 @@ std::uint32_t countFolder(ServerContext& context, const std::string& databasePat
     std::optional<std::string> computerName;
     const bool named = GetInfoFromRecordBytes(context, path, record, computerName, SYSINFO_COMPUTER_NAME) == 0 &&
                        computerName.has_value();
-    countRecordNames(context, record, path, named ? *computerName : entryName, titles);
+    // The machine stands in the PCs lists, joined by ";": a name those lists
+    // cannot hold gives way to the file's name, and a record with neither
+    // is left out.
+    std::string machine = named ? *computerName : entryName;
+    if (!isListableMachineName(machine)) {
+      reportBuild(context, "Invalid system name", path + " " + machine, EINVAL);
+      if (!isListableMachineName(entryName)) continue;
+      machine = entryName;
+    }
+    countRecordNames(context, record, path, machine, titles);
   }
   return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -12,8 +13,10 @@
 #include "Server/Windows/QuorixServer/licences/text_case.h"
 
 #include "Common/byte_codec.h"
+#include "Common/name_lists.h"
 #include "Common/wire_codes.h"
 #include "Platform/testing/eventually.h"
+#include "Server/Windows/QuorixQuery/testing/machine_fixture.h"
 #include "Server/Windows/QuorixServer/testing/server_test_support.h"
 #include "Server/Windows/QuorixServer/licences/software_test_support.h"
 #include "Server/Windows/QuorixServer/licences/swinfo_file.h"
@@ -237,6 +240,35 @@ TEST_F(SoftwareTable, TitlesKeepTheAdministratorsValuesAndLoseTheirPcs) {
   EXPECT_EQ(viewer.licences, 5u);
   EXPECT_EQ(viewer.alertLimit, 7u);
   EXPECT_EQ(stored().size(), 2u);
+}
+
+// A record's computer name stands in the PCs lists, which ";" joins: one
+// that would split them gives way to the record file's name, and a record
+// with neither name usable is left out; both are logged.
+TEST_F(SoftwareTable, AComputerNameThatWouldSplitThePcsListIsNotUsed) {
+  const auto write = [&](const std::string& file, const std::string& computer) {
+    query::testing::MachineSpec machine;
+    machine.computerName = computer;
+    machine.software = {"Editor"};
+    const std::vector<std::uint8_t> bytes = query::testing::BuildMachineRecordFile(machine);
+    writeText(context().settings.current().databasePath + "/" + file, std::string(bytes.begin(), bytes.end()));
+  };
+  write("pc1", "PC1");
+  write("pc2", "pc2;pc9;pc8");
+  write("pc3", "pc3\nforged");
+  write("bad;file", "bad,name");
+  folder_.useLogFolder();
+  const SoftwareList list = refresh();
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0].installations, 3u);
+  std::vector<std::string> pcs = splitNameList(list[0].pcs);
+  std::sort(pcs.begin(), pcs.end());
+  EXPECT_EQ(pcs, (std::vector<std::string>{"PC1", "pc2", "pc3"})) << list[0].pcs;
+  EXPECT_EQ(list[0].pcs.back(), ';');
+  const std::string errors = readText(folder_ / "logs/error.log");
+  EXPECT_NE(errors.find("\"BuildSoftwareInfoList\":Invalid system name:"), std::string::npos) << errors;
+  EXPECT_NE(errors.find("pc3\\x0Aforged"), std::string::npos) << errors;
+  EXPECT_EQ(errors.find("pc3\nforged"), std::string::npos) << errors;
 }
 
 TEST_F(SoftwareTable, MalformedRecordsCountUpToTheFault) {

@@ -166,7 +166,7 @@ std::uint32_t ModifySoftwareInfoDatabase(ServerContext& context, const std::vect
     const std::string when = localTimeText(context);
     for (const std::string& name : updated) {
       WriteMsgLog(context, EventLog::Client, "ModifySoftwareInfoDatabase",
-                  "<" + when + "> - Updated SW Entry <" + name + ">\n");
+                  "<" + when + "> - Updated SW Entry <" + escapeLogText(name) + ">\n");
     }
   }
   return remaining == 0 ? 0 : kResultError;

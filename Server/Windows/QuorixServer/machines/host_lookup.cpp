@@ -1,5 +1,9 @@
 #include "Server/Windows/QuorixServer/machines/host_lookup.h"
 
+#include <cerrno>
+
+#include "Common/name_lists.h"
+#include "Server/Windows/QuorixServer/config/server_log.h"
 #include "Server/Windows/QuorixServer/core/server_context.h"
 #include "Server/Windows/QuorixServer/requests/tcp_request.h"
 
@@ -36,6 +40,12 @@ bool lookUpSystemName(ServerContext& context, IpAddress address, std::string& na
   if (status) *status = result;
   if (!result.ok()) return false;
   CutHostName(found);
+  if (!isListableMachineName(found)) {
+    WriteErrorLog(context, quotedFunction("lookUpSystemName"), "Invalid system name",
+                  address.dotted() + " " + found, EINVAL);
+    if (status) *status = platform::LookupStatus{platform::LookupCode::Failed, EINVAL};
+    return false;
+  }
   name = LowerCaseName(found);
   if (addresses) *addresses = std::move(all);
   return true;

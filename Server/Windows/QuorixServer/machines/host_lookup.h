@@ -28,7 +28,8 @@ HostLookup hostsDatabaseLookup();
 
 // The name of an address as the server lists it: the host name cut at its
 // first "." and folded to lower case. False (and the failing status) when
-// the address has no name.
+// the address has no name, or a name no list can hold (logged "Invalid
+// system name"; the status then holds EINVAL).
 bool lookUpSystemName(ServerContext& context, IpAddress address, std::string& name, std::vector<IpAddress>* addresses,
                       platform::LookupStatus* status = nullptr);
 

@@ -6,6 +6,7 @@
 #include "Common/machine_record_file.h"
 #include "Common/wire_codes.h"
 #include "Platform/file_io.h"
+#include "Platform/folder_list.h"
 #include "Platform/paths.h"
 #include "Server/Windows/QuorixServer/core/fatal_exit.h"
 #include "Server/Windows/QuorixServer/machines/host_lookup.h"
@@ -18,11 +19,6 @@ namespace quorix::server {
 namespace {
 
 constexpr const char* kWriter = "Write2Database";
-
-std::string withoutTrailingSlashes(std::string path) {
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
-  return path;
-}
 
 // Writes the record to temporary, syncs it and renames it over path, then
 // syncs the folder. On failure the temporary file is removed and path is
@@ -39,18 +35,25 @@ int replaceRecord(const std::string& temporary, const std::string& path, const s
 
 }  // namespace
 
+bool isMachineRecordName(std::string_view name) { return isSafePathElement(name) && name.front() != '.'; }
+
 bool machineRecordPath(const std::string& databasePath, const std::string& name, std::string& path) {
-  if (!isSafePathElement(name)) return false;
+  if (!isMachineRecordName(name)) return false;
   path = platform::joinPath(databasePath, name);
   return true;
 }
 
 std::string recordStagingFolder(const std::string& databasePath) {
-  const std::string folder = withoutTrailingSlashes(databasePath.empty() ? "." : databasePath);
-  const std::size_t slash = folder.rfind('/');
-  const std::string parent = slash == std::string::npos ? "." : (slash == 0 ? "/" : folder.substr(0, slash));
-  const std::string base = slash == std::string::npos ? folder : folder.substr(slash + 1);
-  return platform::joinPath(parent, "." + base + ".staging");
+  return platform::joinPath(databasePath.empty() ? "." : databasePath, kRecordStagingName);
+}
+
+bool removeRecordStaging(const std::string& databasePath) {
+  const std::string staging = recordStagingFolder(databasePath);
+  std::vector<std::string> names;
+  if (platform::listFolderNames(staging, names).code == platform::FileCode::NotFound) return true;
+  for (const std::string& name : names) (void)platform::removeFile(platform::joinPath(staging, name));
+  const platform::FileStatus removed = platform::removeFolder(staging);
+  return removed.ok() || removed.code == platform::FileCode::NotFound;
 }
 
 void Write2Database(ServerContext& context, IpAddress peer, const std::vector<std::uint8_t>& inventory) {
@@ -85,7 +88,7 @@ void Write2Database(ServerContext& context, IpAddress peer, const std::vector<st
                   kSeverityAbandon, error);
   } else {
     WriteErrorLog(context, quotedFunction(kWriter),
-                  "Error writing DB file for system = " + name + "(" + peer.dotted() + "); \n", "", error);
+                  "Error writing DB file for system = " + escapeLogText(name) + "(" + peer.dotted() + "); \n", "", error);
   }
 }
 

@@ -4,11 +4,16 @@
 //
 // Invariants:
 //   - a record file is replaced whole and atomically: the new record is
-//     written and synced in a staging folder beside the database folder
-//     (never inside it, so no listing of the database folder, the query
-//     library's included, ever meets a half-written or temporary file), then
-//     renamed over the old one, and the folder is synced. A reader therefore
-//     sees the old record or the new one, never a mix;
+//     written and synced in the staging folder ".staging" inside the database
+//     folder, then renamed over the old one, and the folder is synced. The
+//     rename never leaves the database folder's file system, which may be a
+//     volume of its own. A reader therefore sees the old record or the new
+//     one, never a mix;
+//   - names that begin with "." are not machine records: every listing of
+//     the database folder (the system list, the queries, the licence table,
+//     the move) passes them over, so none meets the staging folder or a
+//     half-written record in it, and no machine's record can take the
+//     staging folder's name;
 //   - a name becomes part of a path only when it is a single safe element
 //     (no "/", "\", "..", NUL);
 //   - an inventory that does not fit the u16 length is refused and the old
@@ -20,6 +25,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Server/Windows/QuorixServer/core/ip_address.h"
@@ -28,12 +34,23 @@ namespace quorix::server {
 
 struct ServerContext;
 
-// The record file of a machine; false when the name cannot name a file.
+// True when an entry of the database folder can be a machine's record: a
+// safe single name that does not begin with ".".
+bool isMachineRecordName(std::string_view name);
+
+// The record file of a machine; false when the name cannot name a record.
 bool machineRecordPath(const std::string& databasePath, const std::string& name, std::string& path);
 
-// Where a record is written before it is renamed into the database folder:
-// a folder beside it ("<parent>/.<folder name>.staging").
+// The name of the staging folder inside the database folder.
+inline constexpr const char* kRecordStagingName = ".staging";
+
+// Where a record is written before it is renamed into place: the staging
+// folder inside the database folder ("<database folder>/.staging").
 std::string recordStagingFolder(const std::string& databasePath);
+
+// Removes the staging folder of a database folder with whatever a crash
+// left in it. True when it is gone (or was never there).
+bool removeRecordStaging(const std::string& databasePath);
 
 // Replaces the record of the listed machine at this address with the
 // inventory. Every failure is logged and leaves the old record as it was.

@@ -10,9 +10,13 @@
 #include "Platform/file_io.h"
 #include "Platform/folder_list.h"
 #include "Platform/paths.h"
+#include "Platform/testing/own_file_system.h"
 #include "Server/Windows/QuorixQuery/testing/machine_fixture.h"
 #include "Server/Windows/QuorixServer/machines/machine_record_fields.h"
 #include "Server/Windows/QuorixServer/machines/machine_status.h"
+#include "Server/Windows/QuorixServer/machines/query_request.h"
+#include "Server/Windows/QuorixServer/machines/system_list_loader.h"
+#include "Server/Windows/QuorixServer/licences/software_table.h"
 #include "Server/Windows/QuorixServer/config/server_settings.h"
 #include "Server/Windows/QuorixServer/machines/system_list.h"
 #include "Server/Windows/QuorixServer/testing/relay_fixture.h"
@@ -69,11 +73,69 @@ TEST(MachineDatabase, UploadReplacesTheRecordWholeAndOutOfTheListing) {
   const Bytes second = inventoryOf("PC2", "Windows XP", "10.0.0.2");
   Write2Database(context, env.addressOf("pc2"), second);
   EXPECT_EQ(fileBytes(platform::joinPath(db, "pc2")), withCode(static_cast<std::uint16_t>(second.size()), second));
-  // Nothing but the record in the database folder; the staging folder is beside it.
-  EXPECT_EQ(listing(db), std::vector<std::string>{"pc2"});
+  // Nothing but the record and the staging folder in the database folder,
+  // and nothing left in the staging folder.
+  EXPECT_EQ(listing(db), (std::vector<std::string>{".staging", "pc2"}));
   const std::string staging = recordStagingFolder(db);
-  EXPECT_EQ(staging, platform::joinPath(env.folder(), "quorixdb/.db.staging"));
+  EXPECT_EQ(staging, platform::joinPath(db, ".staging"));
   EXPECT_TRUE(listing(staging).empty());
+  // The listings of the machine records pass the staging folder over.
+  std::string machines;
+  ASSERT_TRUE(ListMachineFolder(db, machines));
+  EXPECT_EQ(machines, "pc2");
+  for (const char* name : {".staging", ".pc2", "pc2/x", "..", ""}) EXPECT_FALSE(isMachineRecordName(name)) << name;
+  EXPECT_TRUE(isMachineRecordName("pc2"));
+}
+
+// The database folder as a volume of its own (a common set-up for the data
+// folder): the record is staged on that volume, so its rename into place
+// never crosses file systems.
+TEST(MachineDatabase, UploadsReachADatabaseFolderThatIsItsOwnFileSystem) {
+  RelayEnvironment env;
+  ServerContext& context = env.context();
+  env.addRunningPc("pc2");
+  const std::string db = context.settings.current().databasePath;
+  const Bytes inventory = inventoryOf("PC2", "Windows XP", "10.0.0.2");
+  const std::string why = quorix::testing::runWithOwnFileSystem(db, [&] {
+    Write2Database(context, env.addressOf("pc2"), inventory);
+    EXPECT_EQ(fileBytes(platform::joinPath(db, "pc2")),
+              withCode(static_cast<std::uint16_t>(inventory.size()), inventory));
+    Write2Database(context, env.addressOf("pc2"), inventory);
+    EXPECT_EQ(listing(db), (std::vector<std::string>{".staging", "pc2"}));
+  });
+  if (!why.empty()) GTEST_SKIP() << why;
+  EXPECT_EQ(env.errorLog().find("Write2Database"), std::string::npos) << env.errorLog();
+}
+
+// Whatever the staging folder holds, even a record a crash left there, is
+// never taken for a machine: not by the system list, the queries or the
+// licence table.
+TEST(MachineDatabase, TheStagingFolderIsNoMachine) {
+  RelayEnvironment env;
+  ServerContext& context = env.context();
+  env.addRunningPc("pc2");
+  const std::string db = context.settings.current().databasePath;
+  Write2Database(context, env.addressOf("pc2"), inventoryOf("PC2", "Windows XP", "10.0.0.2"));
+  writeFile(platform::joinPath(recordStagingFolder(db), "pc7"), inventoryOf("PC7", "Windows XP", "10.0.0.7"));
+
+  std::string machines;
+  ASSERT_TRUE(ListMachineFolder(db, machines));
+  EXPECT_EQ(machines, "pc2");
+  Bytes reply;
+  ASSERT_TRUE(ConstructInfoBuffer(context, ".staging", reply));
+  EXPECT_EQ(reply, (Bytes{0x08, 0x20, 0x00, 0x00}));
+  UploadDBToSystemList(context);
+  EXPECT_FALSE(IsSystemInList(context, "pc7"));
+  EXPECT_FALSE(IsSystemInList(context, ".staging"));
+  SoftwareList titles;
+  ASSERT_EQ(BuildSoftwareInfoList(context, db, titles), 0u);
+  ASSERT_EQ(titles.size(), 2u);  // pc2's two titles, once each
+  EXPECT_EQ(titles[0].installations, 1u);
+  EXPECT_EQ(titles[0].pcs, "PC2;");
+
+  EXPECT_TRUE(removeRecordStaging(db));
+  EXPECT_EQ(listing(db), std::vector<std::string>{"pc2"});
+  EXPECT_TRUE(removeRecordStaging(db));  // nothing there: nothing to do
 }
 
 TEST(MachineDatabase, RefusedUploadsKeepTheOldRecord) {
@@ -95,7 +157,7 @@ TEST(MachineDatabase, RefusedUploadsKeepTheOldRecord) {
   // An address that is not listed writes nothing.
   Write2Database(context, IpAddress::fromHostOrder(0x0B000009), good);
   EXPECT_NE(env.errorLog().find("\"Write2Database\":Write2Database failed for (11.0.0.9) ***\n"), std::string::npos);
-  EXPECT_EQ(listing(context.settings.current().databasePath), std::vector<std::string>{"pc2"});
+  EXPECT_EQ(listing(context.settings.current().databasePath), (std::vector<std::string>{".staging", "pc2"}));
 }
 
 TEST(MachineDatabase, InfoReplyForKnownUnknownAndMalformedNames) {

@@ -45,7 +45,7 @@ class DiscoveryWalk {
   bool CreateSystemList(const NetworkResource& resource) {
     if (resource.kind == NetworkResource::Kind::Domain) {
       domain_ = resource.remoteName;
-      WriteMsgLog(context_, EventLog::Server, "Discovring domain:", domain_);
+      WriteMsgLog(context_, EventLog::Server, "Discovring domain:", escapeLogText(domain_));
       return false;
     }
     std::vector<IpAddress> addresses;

@@ -5,12 +5,14 @@
 #include <string_view>
 #include <vector>
 
+#include "Common/name_lists.h"
 #include "Common/wire_codes.h"
 #include "Platform/folder_list.h"
 #include "Server/Windows/QuorixQuery/quorixquerywrapper.h"
 #include "Server/Windows/QuorixServer/core/fatal_exit.h"
 #include "Server/Windows/QuorixServer/config/server_log.h"
 #include "Server/Windows/QuorixServer/core/server_context.h"
+#include "Server/Windows/QuorixServer/machines/machine_database.h"
 #include "Server/Windows/QuorixServer/requests/tcp_request.h"
 
 namespace quorix::server {
@@ -28,22 +30,28 @@ void logSkippedMachines(ServerContext& context, const TcpRequest& request, std::
     const std::size_t colon = line.find(": ");
     if (colon == std::string_view::npos) continue;
     WriteMsgLog(context, EventLog::Server, kFunction,
-                "Machine " + std::string(line.substr(0, colon)) + " skipped by the query of " + request.peerText +
-                    ": " + std::string(line.substr(colon + 2)) + "\n");
+                "Machine " + escapeLogText(line.substr(0, colon)) + " skipped by the query of " + request.peerText +
+                    ": " + escapeLogText(line.substr(colon + 2)) + "\n");
   }
 }
 
 }  // namespace
 
-bool ListMachineFolder(const std::string& folder, std::string& machineList, int* error) {
+bool ListMachineFolder(const std::string& folder, std::string& machineList, int* error,
+                       std::vector<std::string>* refused) {
   std::vector<std::string> names;
   if (const platform::FileStatus listed = platform::listFolderNames(folder, names); !listed.ok()) {
     if (error) *error = listed.error;
     return false;
   }
+  std::erase_if(names, [](const std::string& name) { return !isMachineRecordName(name); });
   std::sort(names.begin(), names.end());
   machineList.clear();
   for (const std::string& name : names) {
+    if (!isListableMachineName(name)) {
+      if (refused) refused->push_back(name);
+      continue;
+    }
     if (!machineList.empty()) machineList += ';';
     machineList += name;
   }
@@ -63,9 +71,13 @@ int QuorixQueryDatabase(ServerContext& context, const std::vector<std::uint8_t>&
   const std::string folder = context.settings.current().databasePath;
   std::string machineList;
   int error = 0;
-  if (!ListMachineFolder(folder, machineList, &error)) {
+  std::vector<std::string> refused;
+  if (!ListMachineFolder(folder, machineList, &error, &refused)) {
     ReportFailure(context, kFunction, "No files in database", request.peerText, kSeverityAbandon, error);
     return 1;
+  }
+  for (const std::string& name : refused) {
+    WriteErrorLog(context, quotedFunction(kFunction), "Invalid system name", folder + " " + name, EINVAL);
   }
   // An empty folder fails the query without a log line.
   if (machineList.empty()) return 1;

@@ -11,10 +11,14 @@ namespace quorix::server {
 struct ServerContext;
 struct TcpRequest;
 
-// The names of every entry of the folder except "." and "..", sorted and
-// joined by ";" without a trailing ";". False when the folder cannot be
-// listed (*error, when given, then holds the errno).
-bool ListMachineFolder(const std::string& folder, std::string& machineList, int* error = nullptr);
+// The names of the folder's machine records (every entry but the hidden
+// ones, such as the record writer's staging folder), sorted and joined by
+// ";" without a trailing ";". An entry whose name would split the list
+// (isListableMachineName) is left out, and named in *refused when given.
+// False when the folder cannot be listed (*error, when given, then holds
+// the errno).
+bool ListMachineFolder(const std::string& folder, std::string& machineList, int* error = nullptr,
+                       std::vector<std::string>* refused = nullptr);
 
 // Cuts a ";"-joined list after its last whole name that fits maxBytes.
 // True when it had to cut.

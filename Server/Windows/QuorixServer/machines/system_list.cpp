@@ -1,9 +1,11 @@
 #include "Server/Windows/QuorixServer/machines/system_list.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <mutex>
 
+#include "Common/name_lists.h"
 #include "Common/wire_codes.h"
 #include "Server/Windows/QuorixServer/core/broadcast.h"
 #include "Server/Windows/QuorixServer/core/fatal_exit.h"
@@ -40,11 +42,13 @@ int SystemList::indexOfAddressLocked(IpAddress address) const {
   return -1;
 }
 
-void SystemList::insert(const std::string& name, const std::vector<IpAddress>& addresses, std::uint16_t state,
+bool SystemList::insert(const std::string& name, const std::vector<IpAddress>& addresses, std::uint16_t state,
                         const std::string& domain, const std::string& comment) {
+  if (!isListableMachineName(name)) return false;
   const std::string lowerName = LowerCaseName(name);
   std::unique_lock<std::shared_mutex> lock(mutex_);
   insertLocked(lowerName, addresses, state, domain, comment);
+  return true;
 }
 
 bool SystemList::modifyState(IpAddress address, std::uint16_t state) {
@@ -62,7 +66,7 @@ bool SystemList::modifyInfo(IpAddress address, std::uint16_t state, const std::s
   if (at < 0) return false;
   SystemNode& node = nodes_[static_cast<std::size_t>(at)];
   node.state = state;
-  if (node.sysname != lowerName && !lowerName.empty()) {
+  if (node.sysname != lowerName && isListableMachineName(lowerName)) {
     SystemNode old = std::move(node);
     nodes_.erase(nodes_.begin() + at);
     insertLocked(lowerName, old.addresses, old.state, old.domainname, old.comment);
@@ -134,7 +138,9 @@ void SystemList::clear() {
 
 void InsertToSystemList(ServerContext& context, const std::string& name, const std::vector<IpAddress>& addresses,
                         std::uint16_t state, const std::string& domain, const std::string& comment) {
-  context.systems.insert(name, addresses, state, domain, comment);
+  if (!context.systems.insert(name, addresses, state, domain, comment)) {
+    WriteErrorLog(context, quotedFunction("InsertToSystemList"), "Invalid system name", name, EINVAL);
+  }
 }
 
 void ModifySystemState(ServerContext& context, IpAddress address, std::uint16_t state) {

@@ -10,7 +10,10 @@
 //   - the list changes only under its writer lock, and every reader takes
 //     the reader lock and copies what it needs out, so no reader ever holds
 //     on to an entry that a rename removes;
-//   - unknown names and addresses never create entries; only insert() does.
+//   - unknown names and addresses never create entries; only insert() does;
+//   - every name is one that lists and logs can hold (isListableMachineName):
+//     a name with ";", ",", a control character or a path separator is
+//     refused wherever it comes from, so it never splits a list it joins.
 //
 // The list lives in memory only, in the server's context: empty at start,
 // filled by discovery, announcements and the database folder.
@@ -38,14 +41,16 @@ struct SystemNode {
 class SystemList {
  public:
   // Adds a machine, or updates the machine of that name (state, addresses,
-  // domain; its name and comment stay).
-  void insert(const std::string& name, const std::vector<IpAddress>& addresses, std::uint16_t state,
+  // domain; its name and comment stay). False, and nothing changes, for a
+  // name that is not listable.
+  bool insert(const std::string& name, const std::vector<IpAddress>& addresses, std::uint16_t state,
               const std::string& domain, const std::string& comment);
   // Sets the state of the machine whose first address this is; false when none is.
   bool modifyState(IpAddress address, std::uint16_t state);
   // As modifyState, and moves the machine under hostName when its name
   // differs (the entry of the old name goes; an entry of the new name, when
-  // there is one, takes the old entry's addresses, state and domain).
+  // there is one, takes the old entry's addresses, state and domain). A
+  // host name that is not listable moves nothing.
   bool modifyInfo(IpAddress address, std::uint16_t state, const std::string& hostName);
   // The name of the machine whose first address this is.
   bool findByAddress(IpAddress address, std::string& name) const;
@@ -73,7 +78,8 @@ class SystemList {
 };
 
 // The operations the rest of the server calls, on the context's list. Each
-// logs its failures to error.log as the list's functions always have.
+// logs its failures to error.log as the list's functions always have; a
+// name refused as not listable is logged "Invalid system name".
 void InsertToSystemList(ServerContext& context, const std::string& name, const std::vector<IpAddress>& addresses,
                         std::uint16_t state, const std::string& domain = "", const std::string& comment = "");
 void ModifySystemState(ServerContext& context, IpAddress address, std::uint16_t state);

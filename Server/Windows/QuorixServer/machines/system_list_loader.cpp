@@ -41,6 +41,7 @@ void UploadDBFileToSystemList(ServerContext& context, const std::string& fileNam
 void UploadDBToSystemList(ServerContext& context) {
   std::vector<std::string> names;
   const platform::FileStatus listed = platform::listFolderNames(context.settings.current().databasePath, names);
+  std::erase_if(names, [](const std::string& name) { return !isMachineRecordName(name); });
   if (!listed.ok() || names.empty()) {
     ReportFailure(context, kFunction, "No files in database", "", kSeverityAbandon, listed.error);
     return;

@@ -127,6 +127,50 @@ TEST(SystemList, ServerOperationsLookNamesUp) {
   EXPECT_EQ(context.systems.firstAddressOf("pc2"), pc2);
 }
 
+// A name that would split the ";"-joined lists, start a log line of its
+// own or name a path outside the database folder is refused wherever it
+// comes from: an insertion, a rename by a host name, a record file.
+TEST(SystemList, NamesThatWouldBreakTheListsAreRefusedAndLogged) {
+  const std::vector<std::string> refused = {"pc1;pc2", "pc1,pc2", "pc1\npc2", std::string("pc\0x", 4),
+                                            "pc\r",    "tab\tpc", "del\x7f",  "../pc",
+                                            "a/b",      "a\\b",   "",         std::string(256, 'p')};
+  for (const std::string& name : refused) {
+    SystemList list;
+    EXPECT_FALSE(list.insert(name, {ip(1)}, CLIENT_ALIVE, "", "")) << name;
+    EXPECT_EQ(list.size(), 0u) << name;
+  }
+  SystemList list;
+  EXPECT_TRUE(list.insert(std::string(255, 'p'), {ip(1)}, CLIENT_ALIVE, "", ""));
+  EXPECT_TRUE(list.insert("pc-07.branch_2", {ip(2)}, CLIENT_ALIVE, "", ""));
+  // A host name that would break the lists renames nothing.
+  EXPECT_TRUE(list.modifyInfo(ip(2), SYSTEM_DOWN, "evil;pc"));
+  EXPECT_EQ(list.namesText(), "pc-07.branch_2;" + std::string(255, 'p') + ";");
+
+  RelayEnvironment env;
+  ServerContext& context = env.context();
+  InsertToSystemList(context, "pc9\nforged line", {ip(9)}, CLIENT_ALIVE);
+  std::string text;
+  ASSERT_TRUE(GetSystemList(context, text));
+  EXPECT_EQ(text, "");
+  const std::string errors = env.errorLog();
+  EXPECT_NE(errors.find("\"InsertToSystemList\":Invalid system name:pc9\\x0Aforged line:"), std::string::npos)
+      << errors;
+  // A look-up that gives such a name names nobody.
+  env.addStoppedPc("pc2");
+  context.hosts.byAddress = [](IpAddress, std::string& name, std::vector<IpAddress>& addresses) {
+    name = "pc2;pc3.example.com";
+    addresses.clear();
+    return platform::LookupStatus{};
+  };
+  InsertToSystemList(context, "pc2", {ip(2)}, SYSTEM_PINGED);
+  ModifySystemInfo(context, ip(2), CLIENT_ALIVE);
+  const std::vector<SystemNode> nodes = context.systems.snapshot();
+  ASSERT_EQ(nodes.size(), 1u);
+  EXPECT_EQ(nodes[0].sysname, "pc2");
+  EXPECT_EQ(nodes[0].state, SYSTEM_PINGED);
+  EXPECT_NE(env.errorLog().find("\"lookUpSystemName\":Invalid system name:0.0.0.2 pc2;pc3:"), std::string::npos);
+}
+
 TEST(SystemList, DatabaseFolderFillsTheListOnce) {
   RelayEnvironment env;
   ServerContext& context = env.context();
@@ -143,6 +187,7 @@ TEST(SystemList, DatabaseFolderFillsTheListOnce) {
   write("renamed-file", "pc6", "198.18.0.16");
   write("noaddress", "pc7", "not an address");
   write("listed", "pc8", "198.18.0.18");
+  write("splitter", "pc9;pc10", "198.18.0.19");
   std::ofstream(platform::joinPath(db, "damaged")) << "x";
   InsertToSystemList(context, "pc8", {ip(1)}, CLIENT_ALIVE);
 
@@ -156,6 +201,7 @@ TEST(SystemList, DatabaseFolderFillsTheListOnce) {
   EXPECT_EQ(nodes[2].state, CLIENT_ALIVE);  // already listed: untouched
   EXPECT_EQ(nodes[2].addresses, std::vector<IpAddress>{ip(1)});
   EXPECT_NE(env.errorLog().find("\"GetInfoFromBuffer\":Error in reading database file"), std::string::npos);
+  EXPECT_NE(env.errorLog().find("\"InsertToSystemList\":Invalid system name:pc9;pc10:"), std::string::npos);
 }
 
 }  // namespace

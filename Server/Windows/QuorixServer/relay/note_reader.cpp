@@ -26,16 +26,22 @@ bool receiveWord(TcpRequest& request, std::uint8_t* place) {
 // peer simply closed.
 int receiveError() { return errno != 0 ? errno : ECONNRESET; }
 
-// Receives count bytes into a new block.
+// Receives count bytes into a new block, which grows as they arrive: a
+// sender that announces a block at its cap and stalls holds nothing.
 bool receiveBlock(TcpRequest& request, std::uint32_t count, std::vector<std::uint8_t>& out) {
-  std::vector<std::uint8_t> block(count);
+  std::vector<std::uint8_t> block;
   errno = 0;
-  if (count != 0 && RecvAll(request, block.data(), count) != static_cast<int>(count)) return false;
+  if (count != 0 && RecvAppend(request, count, block) != static_cast<int>(count)) return false;
   out = std::move(block);
   return true;
 }
 
 }  // namespace
+
+std::chrono::milliseconds bodyAllowance(std::uint32_t bodyLength) {
+  const std::uint32_t seconds = bodyLength / kBodyBytesPerExtraSecond + (bodyLength % kBodyBytesPerExtraSecond != 0);
+  return std::chrono::seconds(seconds);
+}
 
 int RecvDataBuffer(ServerContext& context, TcpRequest& request, std::uint32_t bodyLength, std::string& bodyPath) {
   constexpr const char* kFunction = "RecvDataBuffer";
@@ -47,14 +53,16 @@ int RecvDataBuffer(ServerContext& context, TcpRequest& request, std::uint32_t bo
     return 1;
   }
   const std::string path = bodyFileOf(context, name);
-  std::vector<std::uint8_t> piece(std::min<std::size_t>(kBodyPieceSize, bodyLength));
+  // One piece at a time, the buffer holding only what has arrived of it.
+  std::vector<std::uint8_t> piece;
   std::uint32_t left = bodyLength;
   const char* failure = nullptr;
   int error = 0;
   while (left > 0 && !failure) {
-    const std::size_t size = std::min<std::size_t>(piece.size(), left);
+    const std::size_t size = std::min<std::size_t>(kBodyPieceSize, left);
+    piece.clear();
     errno = 0;
-    if (RecvAll(request, piece.data(), size) != static_cast<int>(size)) {
+    if (RecvAppend(request, size, piece) != static_cast<int>(size)) {
       failure = "Unable to recv data buffer";
       error = receiveError();
       break;
@@ -121,6 +129,10 @@ int ReadDataToMessageRecord(ServerContext& context, TcpRequest& request, Message
     }
     return fail("Unable to allocate for header buffer", EMSGSIZE);
   }
+
+  // A long body gets time in proportion to its length on top of the
+  // request's own, so that a large attachment over a slow link arrives.
+  ExtendRequestDeadline(request, bodyAllowance(prefix.bodyLength));
 
   std::vector<std::uint8_t> envelopeBytes;
   if (!receiveBlock(request, prefix.envelopeLength, envelopeBytes)) {

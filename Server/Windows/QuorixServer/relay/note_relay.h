@@ -4,11 +4,24 @@
 // hands what it could not deliver to the undelivered-note store, and sends
 // the sender of a MESSAGE note its delivery report.
 //
-// Everything here runs on the request thread of the note's connection while
-// it holds the context's note lock, so notes are relayed one at a time.
+// Many notes are relayed at once, each on the request thread of its
+// connection:
+//   - the note is read whole (within its caps) before anything is locked,
+//     so a sender that sends slowly holds up only its own note;
+//   - the context's note lock is held only for a moment: to enter the note
+//     into the queue of notes being relayed and queue its deliveries in the
+//     lanes of its recipients (delivery_lanes.h), and for the changes to the
+//     store folder (a body moved or deleted), which a change of the
+//     server's folder must not meet half done;
+//   - each delivery goes when its recipient's lane comes to it, so every PC
+//     gets its notes in the order the server took them up, and a PC that is
+//     slow to take a note holds up only the notes for itself; the request
+//     thread waits for the note's deliveries, then stores what failed and
+//     sends the report, which goes at the sender's lane.
 #pragma once
 
-#include <deque>
+#include <cstdint>
+#include <list>
 #include <string>
 
 #include "Server/Windows/QuorixServer/relay/message_record.h"
@@ -18,28 +31,29 @@ namespace quorix::server {
 
 struct ServerContext;
 
-// The notes read and waiting for their dispatch; in practice the one note
-// being relayed. Used only under the note lock.
+// The notes being relayed, in the order they were read. Entries are added
+// and removed under the note lock; the record of an entry is used by the
+// thread that relays it alone, and stays where it is while other entries
+// come and go.
 class MessageQueue {
  public:
-  void AddToMessageQueue(MessageRecord record) { entries_.push_back(std::move(record)); }
+  using Entry = std::list<MessageRecord>::iterator;
+
+  Entry AddToMessageQueue(MessageRecord record) { return entries_.insert(entries_.end(), std::move(record)); }
   bool empty() const { return entries_.empty(); }
-  MessageRecord& head() { return entries_.front(); }
-  // 1 when the queue was empty; else drops the head and gives 0.
-  int ReleaseQueueEntry();
+  std::size_t size() const { return entries_.size(); }
+  // Drops the entry once its relay has ended.
+  void ReleaseQueueEntry(Entry entry) { entries_.erase(entry); }
 
  private:
-  std::deque<MessageRecord> entries_;
+  std::list<MessageRecord> entries_;
 };
 
-// Reads the note into the context's queue and relays it. 0 when it was read
-// and dispatched; 1 when it could not be read (nothing is delivered and no
-// report is sent).
-int ProcessMessage(ServerContext& context, TcpRequest& request);
-
-// Relays every queued note until the queue is empty. The context's message
-// kind (set by the caller) decides whether the sender gets a report. 0.
-int MessageDispatcher(ServerContext& context, MessageQueue& queue);
+// Reads the note and relays it; kind is kMessageKindNote (MESSAGE: the
+// sender gets a delivery report) or kMessageKindApi (API_MESSAGE: none). 0
+// when it was read and dispatched; 1 when it could not be read (nothing is
+// delivered and no report is sent).
+int ProcessMessage(ServerContext& context, TcpRequest& request, int kind);
 
 // MESSAGE_ACK with the three failed lists to the PC named as the note's
 // sender. 0 sent; 1 not (logged to msg.log).

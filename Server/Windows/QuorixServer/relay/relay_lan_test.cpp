@@ -280,9 +280,11 @@ TEST_F(RelayOnLan, MachineRecordsListsAndStatus) {
   EXPECT_EQ(machineInfo("nobody"), empty);
   EXPECT_EQ(machineInfo("../db/pc2"), empty);
   EXPECT_EQ(machineInfo(".."), empty);
-  // The database folder holds the record and nothing else.
+  // The database folder holds the record and the record writer's hidden
+  // staging folder, left empty, and nothing else.
   const std::vector<std::string> names = testing::folderEntries(serverFolder() + "/db");
-  EXPECT_EQ(names, std::vector<std::string>{"pc2"});
+  EXPECT_EQ(names, (std::vector<std::string>{".staging", "pc2"}));
+  EXPECT_TRUE(testing::folderEntries(serverFolder() + "/db/.staging").empty());
 
   // Discovery lists every PC of the LAN from the server's hosts file.
   ByteWriter everyPc;

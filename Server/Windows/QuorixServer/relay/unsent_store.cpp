@@ -1,18 +1,23 @@
 #include "Server/Windows/QuorixServer/relay/unsent_store.h"
 
+#include <algorithm>
 #include <mutex>
 #include <set>
+#include <tuple>
 #include <vector>
 
 #include "Platform/file_io.h"
 #include "Platform/folder_list.h"
 #include "Server/Windows/QuorixServer/machines/host_lookup.h"
+#include "Server/Windows/QuorixServer/relay/delivery_lanes.h"
+#include "Server/Windows/QuorixServer/relay/forwarding_passes.h"
 #include "Server/Windows/QuorixServer/relay/note_delivery.h"
 #include "Server/Windows/QuorixServer/relay/receipt_notes.h"
 #include "Server/Windows/QuorixServer/relay/receipt_store.h"
 #include "Server/Windows/QuorixServer/relay/recipient_lists.h"
 #include "Server/Windows/QuorixServer/config/server_log.h"
 #include "Server/Windows/QuorixServer/core/server_context.h"
+#include "Server/Windows/QuorixServer/relay/store_bounds.h"
 #include "Server/Windows/QuorixServer/relay/store_streams.h"
 #include "Server/Windows/QuorixServer/relay/unsent_folder.h"
 #include "Server/Windows/QuorixServer/relay/unsent_records.h"
@@ -36,12 +41,95 @@ bool namesPc(const MessageRecord& record, const std::string& pcName) {
          FindString(record.failedThird, pcName) >= 0;
 }
 
-// One forwarding pass over an open store, for one PC. The caller holds the
-// busy mark for the whole pass.
+bool expired(ServerContext& context, const MessageRecord& record) {
+  return context.clock->now() - static_cast<std::int64_t>(record.receiveTime) > kUnsentExpirySeconds;
+}
+
+// A stored note, recognised from one reading of the store to the next
+// (when its stream has a new name): its body file, which is its own, and
+// the fields no pass changes.
+using NoteKey = std::tuple<std::string, std::uint32_t, std::uint32_t, std::string>;
+NoteKey keyOf(const MessageRecord& record) {
+  return {bodyFileName(record.bodyPath), record.receiveTime, record.noteId, record.sender};
+}
+
+// Step 1 of a pass, under the busy mark: the notes of the store that are
+// to go to the PC now. Streams that cannot be read as notes are left to
+// step 3, which carries them over and logs them.
+enum class Collected { Notes, NoStore, Failed };
+Collected collectNotesFor(ServerContext& context, const std::string& pcName, std::vector<MessageRecord>& out) {
+  std::lock_guard<std::mutex> busy(context.stores.unsent);
+  compound::Storage store;
+  const compound::Result opened = compound::openFile(unsentStorePath(context), compound::Access::read, store);
+  if (opened == compound::Result::fileNotFound) return Collected::NoStore;
+  if (opened != compound::Result::ok) {
+    logStore(context, "SendUnSentMessage", "SetCurrentDirectory failed", compound::describe(opened));
+    return Collected::Failed;
+  }
+  std::vector<compound::ElementInfo> elements;
+  if (store.enumerate(elements) != compound::Result::ok) {
+    logStore(context, "SendUnSentMessage", "Error in EnumElements");
+    return Collected::Failed;
+  }
+  for (const compound::ElementInfo& element : elements) {
+    if (element.type != compound::ElementType::stream) continue;
+    std::vector<std::uint8_t> bytes;
+    const compound::Result read = readWholeStream(store, element.name, element.size, bytes);
+    if (read == compound::Result::tooLarge) continue;
+    if (read != compound::Result::ok) {
+      logStore(context, "SendUnSentNote", "Unable to read to stream ", compound::describe(read));
+      return Collected::Failed;
+    }
+    MessageRecord record;
+    if (UnpackNoteRecord(record, bytes.data(), static_cast<std::uint32_t>(bytes.size())) != 1) continue;
+    if (!expired(context, record) && namesPc(record, pcName)) out.push_back(std::move(record));
+  }
+  return Collected::Notes;
+}
+
+void postReceipt(ServerContext& context, const MessageRecord& record, const std::string& pcName) {
+  UnsentAckRecord receipt;
+  receipt.version = record.version;
+  receipt.noteSender = record.sender;
+  receipt.recipient = pcName;
+  receipt.noteTime = record.receiveTime;
+  receipt.deliveryTime = static_cast<std::uint32_t>(context.clock->now());
+  if (SendACKForUnSentNote(context, receipt) != 0) AddFailedACK(context, receipt);
+}
+
+// Step 2, without the mark: delivers the notes to the PC, oldest first, in
+// the PC's lane, and posts a receipt for each one delivered. The notes
+// delivered.
+std::set<NoteKey> deliverCollected(ServerContext& context, std::vector<MessageRecord>& notes,
+                                   const std::string& pcName) {
+  std::stable_sort(notes.begin(), notes.end(), [](const MessageRecord& a, const MessageRecord& b) {
+    return a.receiveTime < b.receiveTime;
+  });
+  std::vector<DeliveryLanes::Job> jobs;
+  for (const MessageRecord& note : notes) {
+    jobs.push_back({pcName, [&context, &note, &pcName] {
+                      // The server stops: the note waits for a later pass.
+                      return !context.state.stopping() && UnSentMessageDispatcher(context, note, pcName) == 1;
+                    }});
+  }
+  const std::vector<bool> reached = context.deliveryLanes.deliver(std::move(jobs))->wait();
+  std::set<NoteKey> delivered;
+  for (std::size_t i = 0; i < notes.size(); ++i) {
+    if (!reached[i]) continue;
+    postReceipt(context, notes[i], pcName);
+    delivered.insert(keyOf(notes[i]));
+  }
+  return delivered;
+}
+
+// Step 3 of a pass, over the store as it is now, under the busy mark: the
+// new store, holding every note but the expired ones and those nobody is
+// waiting for any more, with the PC taken out of the notes it got.
 class ForwardingPass {
  public:
-  ForwardingPass(ServerContext& context, compound::Storage& store, std::string pcName)
-      : context_(context), store_(store), pcName_(std::move(pcName)) {}
+  ForwardingPass(ServerContext& context, compound::Storage& store, std::string pcName,
+                 const std::set<NoteKey>& delivered)
+      : context_(context), store_(store), pcName_(std::move(pcName)), delivered_(delivered) {}
 
   std::uint32_t run() {
     const std::string tempPath = unsentTempPath(context_);
@@ -150,16 +238,6 @@ class ForwardingPass {
     return false;
   }
 
-  void postReceipt(const MessageRecord& record, std::uint32_t deliveredAt) {
-    UnsentAckRecord receipt;
-    receipt.version = record.version;
-    receipt.noteSender = record.sender;
-    receipt.recipient = pcName_;
-    receipt.noteTime = record.receiveTime;
-    receipt.deliveryTime = deliveredAt;
-    if (SendACKForUnSentNote(context_, receipt) != 0) AddFailedACK(context_, receipt);
-  }
-
   // False abandons the pass.
   bool forward(const compound::ElementInfo& element) {
     if (element.type == compound::ElementType::storage) return carryOverStorage(element);
@@ -178,22 +256,19 @@ class ForwardingPass {
       logStore(context_, "SendUnSentNote", "Unable to read to stream ", compound::describe(read));
       return false;
     }
-    const std::int64_t now = context_.clock->now();
-    if (now - static_cast<std::int64_t>(record.receiveTime) > kUnsentExpirySeconds) {
+    if (expired(context_, record)) {
       leavingBodies_.push_back(record.bodyPath);
       return true;
     }
-    if (!namesPc(record, pcName_)) return keep(record);
-    if (UnSentMessageDispatcher(context_, record, pcName_) == 1) {
-      postReceipt(record, static_cast<std::uint32_t>(context_.clock->now()));
+    if (delivered_.count(keyOf(record)) != 0) {
       // Every occurrence goes: the PC has the note, whichever lists named it.
       RemoveEveryRecipient(record.failedTo, pcName_);
       RemoveEveryRecipient(record.failedCc, pcName_);
       RemoveEveryRecipient(record.failedThird, pcName_);
-    }
-    if (!record.anyFailed()) {
-      leavingBodies_.push_back(record.bodyPath);
-      return true;
+      if (!record.anyFailed()) {
+        leavingBodies_.push_back(record.bodyPath);
+        return true;
+      }
     }
     return keep(record);
   }
@@ -202,10 +277,24 @@ class ForwardingPass {
   compound::Storage& store_;
   compound::Storage next_;
   std::string pcName_;
+  const std::set<NoteKey>& delivered_;
   std::vector<std::string> leavingBodies_;
   std::set<std::string> namedBodies_;  // the body files the new store's records name
   bool unreadCarried_ = false;         // a stream or storage was carried over unread
 };
+
+// Step 3: the new store from the store as it is now.
+std::uint32_t rewriteStore(ServerContext& context, const std::string& pcName, const std::set<NoteKey>& delivered) {
+  std::lock_guard<std::mutex> busy(context.stores.unsent);
+  compound::Storage store;
+  const compound::Result opened = compound::openFile(unsentStorePath(context), compound::Access::readWrite, store);
+  if (opened == compound::Result::fileNotFound) return 0;
+  if (opened != compound::Result::ok) {
+    logStore(context, "SendUnSentMessage", "SetCurrentDirectory failed", compound::describe(opened));
+    return 0xFFFE;
+  }
+  return ForwardingPass(context, store, pcName, delivered).run();
+}
 
 }  // namespace
 
@@ -222,32 +311,56 @@ std::uint32_t AddFailedMessage(ServerContext& context, const MessageRecord& reco
     logStore(context, kFunction, "Error UnPackBuffer ");
     return 0xFFFE;
   }
-  StoreStep step = StoreStep::Open;
-  const compound::Result added = addRecordToStore(context, unsentStorePath(context), bytes, step);
+  compound::Storage store;
+  const compound::Result opened = openOrCreateStore(unsentStorePath(context), store);
+  if (opened != compound::Result::ok) {
+    logStore(context, kFunction, "SetCurrentDirectory failed", compound::describe(opened));
+    return 0xFFFE;
+  }
+  StoreUsage usage;
+  const compound::Result measured = measureStore(store, record.sender, usage);
+  if (measured != compound::Result::ok) {
+    logStore(context, kFunction, "Error in EnumElements", compound::describe(measured));
+    return 0xFFFE;
+  }
+  const std::uint64_t size = bytes.size() + std::uint64_t{record.bodyLength};
+  const ServerSettings settings = context.settings.current();
+  if (const char* bound = boundPassedBy(settings, usage, size)) {
+    logStore(context, kFunction, bound,
+             "from " + record.sender + ": " + std::to_string(size) + " bytes; the store holds " +
+                 std::to_string(usage.notes) + " notes, " + std::to_string(usage.bytes) + " bytes, the sender's " +
+                 std::to_string(usage.senderBytes) + " bytes",
+             ENOSPC);
+    return 0xFFFE;
+  }
+  StreamStep step = StreamStep::Open;
+  compound::Result added = writeNewStream(context, store, bytes, step);
+  const compound::Result released = store.release();
+  if (added == compound::Result::ok) added = released;
   if (added == compound::Result::ok) return 0;
-  const char* message = step == StoreStep::Open     ? "SetCurrentDirectory failed"
-                        : step == StoreStep::Stream ? "Error opening stream "
-                                                    : "Unable to read to stream ";
-  logStore(context, kFunction, message, compound::describe(added));
+  logStore(context, kFunction, streamFailure(step), compound::describe(added));
   return 0xFFFE;
 }
 
 std::uint32_t SendUnSentMessage(ServerContext& context, IpAddress address) {
-  std::lock_guard<std::mutex> busy(context.stores.unsent);
-  compound::Storage store;
-  const compound::Result opened = compound::openFile(unsentStorePath(context), compound::Access::readWrite, store);
-  if (opened == compound::Result::fileNotFound) return 0;  // nothing stored yet: nothing is created
-  if (opened != compound::Result::ok) {
-    logStore(context, "SendUnSentMessage", "SetCurrentDirectory failed", compound::describe(opened));
-    return 0xFFFE;
-  }
+  // No store yet: nothing to deliver, and nothing is created.
+  if (platform::pathKind(unsentStorePath(context)) == platform::PathKind::Missing) return 0;
   std::string pcName;
   platform::LookupStatus status;
   if (!lookUpSystemName(context, address, pcName, nullptr, &status)) {
     logStore(context, "SendUnSentMessage", "Error getting host entry for", address.dotted(), status.error);
     return 0xFFFE;
   }
-  return ForwardingPass(context, store, pcName).run();
+  const ForwardingPassTurn turn(context.forwardingPasses, pcName, [&context] { return context.state.stopping(); });
+  if (!turn.granted()) return 0;  // a pass about to start serves this PC
+  std::vector<MessageRecord> notes;
+  switch (collectNotesFor(context, pcName, notes)) {
+    case Collected::NoStore: return 0;
+    case Collected::Failed: return 0xFFFE;
+    case Collected::Notes: break;
+  }
+  const std::set<NoteKey> delivered = deliverCollected(context, notes, pcName);
+  return rewriteStore(context, pcName, delivered);
 }
 
 int UnSentMessageDispatcher(ServerContext& context, const MessageRecord& record, const std::string& pcName) {

@@ -5,18 +5,33 @@
 // the note's failed lists; a note nobody is waiting for any more leaves the
 // store with its body file, and one older than ten days is dropped.
 //
-// A pass never loses a note:
-//   1. it holds the store's busy mark (in the context) from the moment it opens the store
-//      until the new store has replaced the old one;
-//   2. the new store temp_UnSentMsg is always created fresh (a copy left by
+// The store's busy mark (in the context) is held only while the store is
+// read or written, never while a note goes over the network, so a PC that
+// is slow to take its notes keeps no other note out of the store. A pass
+// runs in three steps:
+//   1. holding the mark: reads the notes that are to go to the PC now;
+//   2. without it: delivers them (each at the PC's delivery lane, in the
+//      order the server received them) and posts the receipts;
+//   3. holding the mark again: writes the new store from the store as it is
+//      then (notes stored meanwhile included), taking the PC out of the
+//      failed lists of the notes it got, and dropping the expired notes.
+// Passes for different PCs may overlap: step 3 changes only what its own
+// deliveries changed, on the notes as they stand, found by their body
+// file. For one PC at most one pass runs and one waits (ForwardingPasses).
+//
+// Step 3 never loses a note:
+//   1. the new store temp_UnSentMsg is always created fresh (a copy left by
 //      an interrupted pass is replaced, never written on);
-//   3. the new store is committed and closed, then renamed over the old one
+//   2. the new store is committed and closed, then renamed over the old one
 //      in one atomic step, and the folder is synced;
-//   4. only then are the body files of the notes that left deleted.
-// A pass that fails before step 3 removes temp_UnSentMsg and leaves the
+//   3. only then are the body files of the notes that left deleted.
+// A pass that fails before the rename removes temp_UnSentMsg and leaves the
 // store and every body file as they were (the notes it delivered are
 // delivered, and their receipts posted, again at the next pass). A stream
 // that cannot be decoded is carried over byte for byte, never dropped.
+//
+// The store is bounded (store_bounds.h): a note that would pass a bound is
+// not stored.
 #pragma once
 
 #include <cstdint>
@@ -34,7 +49,8 @@ inline constexpr std::int64_t kUnsentExpirySeconds = 864'000;
 
 // Stores the note (with its failed lists) in a new stream. 0 stored; 0xFFFE
 // not stored (logged; a store that exists but cannot be opened is never
-// replaced).
+// replaced; a note that would pass a bound of the store is refused). The
+// caller deletes the body of a note that was not stored.
 std::uint32_t AddFailedMessage(ServerContext& context, const MessageRecord& record);
 
 // The forwarding pass for the PC at this address. 0 when the pass is done

@@ -6,10 +6,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 
 #include "Common/wire_codes.h"
 #include "Platform/compound/compound.h"
 #include "Platform/paths.h"
+#include "Platform/testing/eventually.h"
 #include "Server/Windows/QuorixServer/relay/receipt_store.h"
 #include "Server/Windows/QuorixServer/config/server_settings.h"
 #include "Server/Windows/QuorixServer/relay/store_streams.h"
@@ -366,6 +368,68 @@ TEST(UnsentStore, MovingTheServerFolderKeepsNotesDeliverable) {
     DeliveredNote delivered;
     ASSERT_TRUE(testing::decodeDeliveredNote(bytes, delivered));
     EXPECT_EQ(delivered.body, note.body);
+  }
+}
+
+// Two notes of 100,000 bytes each to a PC that is down, the second from
+// secondSender, under bounds of the store; whether the second is stored.
+TEST(UnsentStore, ANoteThatWouldPassABoundOfTheStoreIsNotStored) {
+  struct Case {
+    const char* name;
+    std::uint64_t maxBytes;
+    std::uint64_t senderMaxBytes;
+    std::uint32_t maxNotes;
+    const char* secondSender;
+    const char* refusal;  // the error.log message, or null when the second is stored
+  };
+  const Case cases[] = {
+      {"both fit", 1'000'000, 1'000'000, 10, "pc1", nullptr},
+      {"total size passed", 150'000, 1'000'000, 10, "pc4", "the store of undelivered notes would pass its size"},
+      {"sender share passed", 1'000'000, 150'000, 10, "PC1", "the sender's notes would pass their share"},
+      {"another sender's share is its own", 1'000'000, 150'000, 10, "pc4", nullptr},
+      {"note count reached", 1'000'000, 1'000'000, 1, "pc4", "the store of undelivered notes holds its most notes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RelayEnvironment env;
+    ServerContext& context = env.context();
+    context.settings.update([&](ServerSettings& s) {
+      s.unsentStoreMaxBytes = c.maxBytes;
+      s.unsentStoreSenderMaxBytes = c.senderMaxBytes;
+      s.unsentStoreMaxNotes = c.maxNotes;
+    });
+    testing::MessageSocket& pc1 = env.addRunningPc("pc1");
+    testing::MessageSocket& pc4 = env.addRunningPc("pc4");
+    env.addStoppedPc("pc3");
+    ASSERT_EQ(env.relay(testing::senderBytes(MESSAGE, testing::makeNote(1, "pc1", "pc3", testing::patternBytes(100'000, 1)))),
+              0);
+    ASSERT_EQ(env.relay(testing::senderBytes(
+                  MESSAGE, testing::makeNote(2, c.secondSender, "pc3", testing::patternBytes(100'000, 2)))),
+              0);
+    const std::vector<MessageRecord> notes = storedNotes(env);
+    ASSERT_EQ(notes.size(), c.refusal ? 1u : 2u);
+    std::set<std::uint32_t> ids;
+    for (const MessageRecord& note : notes) ids.insert(note.noteId);
+    const std::set<std::uint32_t> expected = c.refusal ? std::set<std::uint32_t>{1} : std::set<std::uint32_t>{1, 2};
+    EXPECT_EQ(ids, expected);
+    // A note not stored leaves no body behind.
+    EXPECT_EQ(bodyFiles(env).size(), notes.size());
+    const std::string errors = env.errorLog();
+    if (c.refusal) {
+      EXPECT_NE(errors.find(std::string("AddFailedMessage:Note not stored: ") + c.refusal), std::string::npos)
+          << errors;
+    } else {
+      EXPECT_EQ(errors.find("Note not stored"), std::string::npos) << errors;
+    }
+    // Either way the sender's report names the PC that was down.
+    testing::MessageSocket& secondSender = std::string(c.secondSender) == "pc4" ? pc4 : pc1;
+    ASSERT_TRUE(quorix::testing::eventually([&] {
+      for (const Bytes& bytes : secondSender.received()) {
+        DeliveryReport report;
+        if (testing::decodeAck(bytes, report) && report.noteId == 2 && report.failedTo == "pc3;") return true;
+      }
+      return false;
+    }, 10s));
   }
 }
 

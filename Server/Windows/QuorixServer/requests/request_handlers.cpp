@@ -1,11 +1,15 @@
 #include "Server/Windows/QuorixServer/requests/request_handlers.h"
 
 #include <cerrno>
+#include <chrono>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "Common/byte_codec.h"
+#include "Common/inventory_reader.h"
+#include "Common/name_lists.h"
 #include "Common/wire_codes.h"
 #include "Platform/host_names.h"
 #include "Server/Windows/QuorixServer/config/server_log.h"
@@ -14,9 +18,11 @@
 #include "Server/Windows/QuorixServer/core/ip_address.h"
 #include "Server/Windows/QuorixServer/core/server_context.h"
 #include "Server/Windows/QuorixServer/licences/login.h"
+#include "Server/Windows/QuorixServer/licences/login_throttle.h"
 #include "Server/Windows/QuorixServer/licences/password_file.h"
 #include "Server/Windows/QuorixServer/licences/software_requests.h"
 #include "Server/Windows/QuorixServer/machines/machine_database.h"
+#include "Server/Windows/QuorixServer/machines/machine_record_fields.h"
 #include "Server/Windows/QuorixServer/machines/machine_status.h"
 #include "Server/Windows/QuorixServer/machines/query_request.h"
 #include "Server/Windows/QuorixServer/machines/system_list.h"
@@ -38,28 +44,56 @@ bool sendOrReport(ServerContext& context, TcpRequest& request, const void* bytes
   return false;
 }
 
-void serveNote(ServerContext& context, TcpRequest& request, int kind) {
-  int result = 0;
-  {
-    // One note at a time in the whole server, deliveries included.
-    std::lock_guard<std::recursive_mutex> lock(context.locks.notes);
-    context.messageKind.store(kind);
-    result = ProcessMessage(context, request);
+// The computer name in the inventory's hardware item; none when the item
+// cannot be read that far.
+std::optional<std::string> inventoryComputerName(const std::vector<std::uint8_t>& inventory) {
+  const InventoryItems items = locateInventoryItems(inventory);
+  std::optional<std::string> name;
+  if (!items.itemCount || !items.hardware.whole() ||
+      !ParseThroughBuffer(items.hardware.bytes, name, SYSINFO_COMPUTER_NAME)) {
+    return std::nullopt;
   }
-  if (result != 0) {
+  return name;
+}
+
+void serveNote(ServerContext& context, TcpRequest& request, int kind) {
+  // The relay takes the note lock itself, for the moments it needs it.
+  if (ProcessMessage(context, request, kind) != 0) {
     WriteErrorLog(context, quotedFunction(kFunction), "Error while processing quorix message", request.peerText);
     WriteMsgLog(context, EventLog::Server, kFunction,
                 withPeer("Negative acknowledgement sent to client = %s\n", request.peerText));
   }
 }
 
+// Holds back the answer to a wrong login as the peer's record of wrong
+// logins says; false when the server stops meanwhile.
+bool slowWrongLogin(ServerContext& context, const TcpRequest& request) {
+  const LoginThrottle::Clock::time_point now = LoginThrottle::Clock::now();
+  const LoginThrottle::WrongAnswer answer = context.loginThrottle.wrongLogin(request.peerAddress, now);
+  if (answer.worthLogging) {
+    WriteErrorLog(context, quotedFunction(kFunction), "Wrong logins from one address: answers slowed down",
+                  request.peerText + " " + std::to_string(answer.wrongLogins) + " wrong, " +
+                      std::to_string(answer.delay.count()) + " ms each",
+                  EACCES);
+  }
+  if (answer.answerAt <= now) return true;
+  return context.state.sleepUnlessStopping(
+      std::chrono::ceil<std::chrono::milliseconds>(answer.answerAt - now));
+}
+
 // The login block of the three licence requests: read and validated.
 // Returns false (nothing sent) when the request is to be closed at once;
-// otherwise validation holds the validation result.
+// otherwise validation holds the validation result. A wrong user name or
+// password is answered only when its turn comes (login_throttle.h).
 bool readAndValidateLogin(ServerContext& context, TcpRequest& request, std::uint32_t& validation) {
   std::string user, hash;
   if (ReadUserPassword(context, request, user, hash) != 0) return false;
   validation = ValidateUserPassword(context, user, hash);
+  if (validation == 1) {
+    context.loginThrottle.rightLogin(request.peerAddress);
+  } else if (validation == kResultWrongPassword || validation == kResultUserNotFound) {
+    return slowWrongLogin(context, request);
+  }
   return true;
 }
 
@@ -68,6 +102,14 @@ bool readAndValidateLogin(ServerContext& context, TcpRequest& request, std::uint
 void ServeSystemInfo(ServerContext& context, TcpRequest& request) {
   std::vector<std::uint8_t> inventory;
   if (!ReadInventory(context, request, inventory)) return;
+  // The computer name an inventory carries names its PC in the licence
+  // table's lists and in the system list built from the records: one that
+  // no list can hold is refused with its whole inventory.
+  if (const std::optional<std::string> name = inventoryComputerName(inventory);
+      name && !name->empty() && !isListableMachineName(*name)) {
+    ReportFailure(context, kFunction, "Invalid system name", request.peerText + " " + *name, kSeverityAbandon, EINVAL);
+    return;
+  }
   const IpAddress peer = IpAddress::fromHostOrder(request.peerAddress);
   ModifySystemInfo(context, peer, CLIENT_ALIVE);
   std::lock_guard<std::recursive_mutex> lock(context.locks.machineDatabase);
@@ -208,12 +250,19 @@ void ServeMachineInfo(ServerContext& context, TcpRequest& request) {
   std::string name;
   if (!ReadMachineName(context, request, name)) return;
   std::vector<std::uint8_t> reply;
-  if (!ConstructInfoBuffer(context, name, reply)) return;
+  if (!isListableMachineName(name)) {
+    // No machine has such a name: answered as an unknown machine.
+    WriteErrorLog(context, quotedFunction(kFunction), "Invalid system name", request.peerText + " " + name, EINVAL);
+    reply.assign(4, 0);
+    storeU16(reply.data(), MACHINE_INFO);
+  } else if (!ConstructInfoBuffer(context, name, reply)) {
+    return;
+  }
   if (!sendOrReport(context, request, reply.data(), reply.size(), "Unable to send machine info to the manager")) {
     return;
   }
   WriteMsgLog(context, EventLog::Client, kFunction,
-              "Client(" + request.peerText + ") requested info of client = " + name + "\n");
+              "Client(" + request.peerText + ") requested info of client = " + escapeLogText(name) + "\n");
 }
 
 }  // namespace quorix::server

@@ -51,10 +51,11 @@ bool ReadInventory(ServerContext& context, TcpRequest& request, std::vector<std:
       ReportFailure(context, kFunction, "Inventory too large", request.peerText, kSeverityAbandon, EMSGSIZE);
       return false;
     }
-    const std::size_t at = buffer.size();
-    buffer.resize(at + 2 + length);
-    storeU16(buffer.data() + at, length);
-    if (length != 0 && RecvAll(request, buffer.data() + at + 2, length) != length) {
+    std::uint8_t raw[2];
+    storeU16(raw, length);
+    buffer.insert(buffer.end(), raw, raw + 2);
+    // The item's bytes join the buffer as they arrive.
+    if (length != 0 && RecvAppend(request, length, buffer) != length) {
       ReportFailure(context, kFunction, "Unable to read buffer length", request.peerText, kSeverityAbandon,
                     receiveError());
       return false;
@@ -76,8 +77,10 @@ bool ReadQueryBuffer(ServerContext& context, TcpRequest& request, std::vector<st
     ReportFailure(context, kFunction, "Query buffer too large", request.peerText, kSeverityAbandon, EMSGSIZE);
     return false;
   }
-  std::vector<std::uint8_t> buffer(length);
-  if (length != 0 && RecvAll(request, buffer.data(), length) != static_cast<int>(length)) {
+  // The buffer grows as the bytes arrive: a query that announces the cap
+  // and sends nothing holds nothing.
+  std::vector<std::uint8_t> buffer;
+  if (length != 0 && RecvAppend(request, length, buffer) != static_cast<int>(length)) {
     ReportFailure(context, kFunction, "Unable to read query record", request.peerText, kSeverityAbandon,
                   receiveError());
     return false;

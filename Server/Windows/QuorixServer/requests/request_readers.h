@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Common/name_lists.h"
 #include "Server/Windows/QuorixServer/requests/tcp_request.h"
 
 namespace quorix::server {
@@ -27,9 +28,8 @@ bool ReadInventory(ServerContext& context, TcpRequest& request, std::vector<std:
 bool ReadQueryBuffer(ServerContext& context, TcpRequest& request, std::vector<std::uint8_t>& query);
 
 // The machine name after MACHINE_INFO: u16 length, then the name. A name
-// longer than a host name can be is refused; a name that cannot name a
-// record file is answered by ConstructInfoBuffer as an unknown machine.
-inline constexpr std::size_t kMaxMachineNameBytes = 255;
+// longer than a host name can be (kMaxMachineNameBytes) is refused; a name
+// that cannot name a machine is answered as an unknown machine.
 bool ReadMachineName(ServerContext& context, TcpRequest& request, std::string& name);
 
 }  // namespace quorix::server

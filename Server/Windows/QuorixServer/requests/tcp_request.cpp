@@ -1,9 +1,11 @@
 #include "Server/Windows/QuorixServer/requests/tcp_request.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include "Common/byte_codec.h"
 #include "Platform/tcp_stream.h"
+#include "Platform/wake_signal.h"
 #include "Server/Windows/QuorixServer/core/fatal_exit.h"
 
 namespace quorix::server {
@@ -13,17 +15,67 @@ TcpRequest::TcpRequest(platform::Socket accepted, std::uint32_t peer, std::chron
 
 TcpRequest::~TcpRequest() { socket.shutdownAndClose(); }
 
-int RecvAll(TcpRequest& request, void* buffer, std::size_t count) {
-  if (count == 0) return 0;
-  const platform::NetStatus status = platform::receiveExact(request.socket, buffer, count, request.receiveTimeout);
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// What is left until deadline, never below zero (a receive or send with no
+// time left still takes what the socket holds at once).
+std::chrono::milliseconds timeLeft(Clock::time_point deadline) {
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+  return std::max(left, std::chrono::milliseconds(0));
+}
+
+// Starts the request's time at its first byte. False (errno set) when no
+// byte came within the time-out or the wait failed.
+bool startRequestTime(TcpRequest& request) {
+  if (request.requestDeadline) return true;
+  int error = 0;
+  switch (platform::waitReadable(request.socket.fd(), nullptr, request.receiveTimeout, &error)) {
+    case platform::WaitOutcome::Readable:
+    case platform::WaitOutcome::Woken:
+      request.requestDeadline = Clock::now() + request.receiveTimeout;
+      return true;
+    case platform::WaitOutcome::TimedOut:
+      errno = ETIMEDOUT;
+      return false;
+    case platform::WaitOutcome::Failed:
+      break;
+  }
+  errno = error;
+  return false;
+}
+
+int receiveResult(const platform::NetStatus& status, std::size_t count) {
   if (status.ok()) return static_cast<int>(count);
   if (status.code == platform::NetCode::PeerClosed) return 0;
   errno = status.error;
   return -1;
 }
 
+}  // namespace
+
+int RecvAll(TcpRequest& request, void* buffer, std::size_t count) {
+  if (count == 0) return 0;
+  if (!startRequestTime(request)) return -1;
+  return receiveResult(
+      platform::receiveExact(request.socket, buffer, count, timeLeft(*request.requestDeadline)), count);
+}
+
+int RecvAppend(TcpRequest& request, std::size_t count, std::vector<std::uint8_t>& out) {
+  if (count == 0) return 0;
+  if (!startRequestTime(request)) return -1;
+  return receiveResult(
+      platform::receiveAppending(request.socket, count, timeLeft(*request.requestDeadline), out), count);
+}
+
+void ExtendRequestDeadline(TcpRequest& request, std::chrono::milliseconds extra) {
+  if (request.requestDeadline) *request.requestDeadline += extra;
+}
+
 bool SendReply(TcpRequest& request, const void* bytes, std::size_t count) {
-  const platform::NetStatus status = platform::sendAll(request.socket, bytes, count, request.receiveTimeout);
+  if (!request.replyDeadline) request.replyDeadline = Clock::now() + request.receiveTimeout;
+  const platform::NetStatus status = platform::sendAll(request.socket, bytes, count, timeLeft(*request.replyDeadline));
   if (!status.ok()) errno = status.error;
   return status.ok();
 }

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <chrono>
 
+#include "Platform/memory_release.h"
+#include "Platform/network_interfaces.h"
 #include "Platform/socket.h"
 #include "Platform/tcp_listener.h"
 #include "Server/Windows/QuorixServer/core/fatal_exit.h"
@@ -23,6 +25,8 @@ const int kBacklog = platform::kMaxListenBacklog;
 constexpr int kListenAttempts = 20;
 // The pause after accept ran short of descriptors or memory.
 constexpr std::chrono::milliseconds kShortagePause{100};
+// The least time between two returns of freed memory to the system.
+constexpr std::chrono::milliseconds kMemoryReturnInterval{2000};
 
 // One accepted connection, served by the thread that accepted it
 // (PerformActionOnRequest). Destroying it, run or not, shuts the connection
@@ -77,6 +81,10 @@ void TcpRequestServer::open() {
   }
   platform::Ipv4Endpoint local;
   if (platform::localEndpoint(listener_, local).ok()) port_ = local.port;
+  std::vector<platform::InterfaceAddress> interfaces;
+  if (platform::listInterfaceAddresses(interfaces).ok()) {
+    for (const platform::InterfaceAddress& each : interfaces) ownAddresses_.push_back(each.address);
+  }
   // Accepting threads block in accept() itself, where the kernel wakes just
   // one of them per connection. Should this fail, next() waits in poll().
   (void)platform::setNonBlocking(listener_, false);
@@ -116,6 +124,10 @@ TaskSource::Next TcpRequestServer::next(std::unique_ptr<PoolTask>& task) {
         ReportFailure(context_, kFunction, "accept() error", "", kSeverityFatal, error);
         return Next::Closed;
       case platform::AcceptCode::Accepted:
+        if (!admit(peer.address)) {
+          connection.shutdownAndClose();
+          continue;
+        }
         task = std::make_unique<ConnectionTask>(*this, std::move(connection), peer.address);
         return Next::Task;
     }
@@ -137,6 +149,48 @@ void TcpRequestServer::reject(std::unique_ptr<PoolTask> task) {
   // Destroying the task shuts the connection down and closes it.
 }
 
+bool TcpRequestServer::isOwnAddress(std::uint32_t address) const {
+  if ((address >> 24) == 127) return true;
+  for (std::uint32_t own : ownAddresses_) {
+    if (own == address) return true;
+  }
+  return false;
+}
+
+std::size_t TcpRequestServer::connectionsPerAddress() {
+  const std::uint64_t generation = context_.settings.generation();
+  if (generation != limitGeneration_) {
+    limit_ = context_.settings.current().maxConnectionsPerAddress;
+    limitGeneration_ = generation;
+  }
+  return limit_;
+}
+
+bool TcpRequestServer::admit(std::uint32_t peer) {
+  bool logRefusal = false;
+  {
+    std::lock_guard<std::mutex> lock(connectionsMutex_);
+    std::size_t& count = perAddress_[peer];
+    const std::size_t limit = connectionsPerAddress();
+    if (limit == 0 || count < limit || (!limitOwnAddresses_ && isOwnAddress(peer))) {
+      ++count;
+      return true;
+    }
+    logRefusal = refusalLogged_.insert(peer).second;
+  }
+  if (logRefusal) {
+    WriteErrorLog(context_, quotedFunction(kFunction), "Connections over the limit for one address closed",
+                  platform::formatDotted(peer), 0);
+  }
+  return false;
+}
+
+std::size_t TcpRequestServer::connectionsFrom(std::uint32_t address) const {
+  std::lock_guard<std::mutex> lock(connectionsMutex_);
+  const auto counted = perAddress_.find(address);
+  return counted == perAddress_.end() ? 0 : counted->second;
+}
+
 void TcpRequestServer::beginConnection(int fd) {
   std::lock_guard<std::mutex> lock(connectionsMutex_);
   connections_.insert(fd);
@@ -152,8 +206,27 @@ void TcpRequestServer::endConnection(TcpRequest& request) {
     connections_.erase(request.socket.fd());
   }
   request.socket.shutdownAndClose();
-  std::lock_guard<std::mutex> lock(connectionsMutex_);
-  if (--liveRequests_ == 0) allEnded_.notify_all();
+  {
+    std::lock_guard<std::mutex> lock(connectionsMutex_);
+    const auto counted = perAddress_.find(request.peerAddress);
+    if (counted != perAddress_.end() && --counted->second == 0) {
+      perAddress_.erase(counted);
+      refusalLogged_.erase(request.peerAddress);
+    }
+    if (--liveRequests_ == 0) allEnded_.notify_all();
+  }
+  returnFreedMemory();
+}
+
+void TcpRequestServer::returnFreedMemory() {
+  const std::int64_t now =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+          .count();
+  std::int64_t last = lastMemoryReturn_.load(std::memory_order_relaxed);
+  if (now - last < kMemoryReturnInterval.count()) return;
+  // One thread wins the turn; the others go on at once.
+  if (!lastMemoryReturn_.compare_exchange_strong(last, now, std::memory_order_relaxed)) return;
+  (void)platform::returnFreedMemoryToSystem();
 }
 
 void TcpRequestServer::stop() {

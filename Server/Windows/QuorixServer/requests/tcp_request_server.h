@@ -6,6 +6,17 @@
 // never holds up the next connection and a quick one starts without a
 // hand-off between threads.
 //
+// No address is served more than a set number of connections at once
+// (MaxConnectionsPerAddress of the settings): a connection from an address
+// that already has that many being served is closed as soon as it is
+// accepted, and the first such refusal is logged; the next one is logged
+// again only after every connection of that address has ended. This machine's
+// own addresses (loopback, its interfaces) are not limited: the server posts
+// its receipts and alerts to itself.
+//
+// Memory that served requests freed goes back to the system now and then
+// as connections end, so that a burst leaves no lasting mark.
+//
 // States: closed -> listening (open) -> accepting (start) -> stopped (stop).
 // Errors of a single incoming connection and passing shortages of
 // descriptors or memory are logged and skipped; only a broken listener ends
@@ -15,12 +26,15 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
+#include <vector>
 
 #include "Platform/socket.h"
 #include "Platform/wake_signal.h"
@@ -52,6 +66,13 @@ class TcpRequestServer : private TaskSource {
   std::uint16_t port() const { return port_; }
   ServerContext& context() const { return context_; }
 
+  // The connections of this peer address being served now.
+  std::size_t connectionsFrom(std::uint32_t address) const;
+
+  // Whether this machine's own addresses are limited like any other; off
+  // unless a test on loopback turns it on. Set before start().
+  void limitOwnAddresses(bool on) { limitOwnAddresses_ = on; }
+
   // The connections being served, so that stop() can end them. begin is
   // called as a connection is accepted; end shuts the connection down and
   // closes it.
@@ -65,17 +86,34 @@ class TcpRequestServer : private TaskSource {
   void close() override;
   void reject(std::unique_ptr<PoolTask> task) override;
 
+  // Counts the connection against its address; false (and the first
+  // refusal of a run logged) when the address already has its share.
+  bool admit(std::uint32_t peer);
+  std::size_t connectionsPerAddress();
+  bool isOwnAddress(std::uint32_t address) const;
+  // Hands freed memory back to the system, at most every few seconds.
+  void returnFreedMemory();
+
   ServerContext& context_;
   WorkerPool& pool_;
   platform::Socket listener_;  // blocking once listening
   platform::WakeSignal wake_;  // raised with closing_, ends a pause after a shortage
   std::atomic<bool> closing_{false};
   std::uint16_t port_ = 0;
-  std::mutex connectionsMutex_;
+  mutable std::mutex connectionsMutex_;
   std::condition_variable allEnded_;
   std::set<int> connections_;     // descriptors of the connections being served
   std::size_t liveRequests_ = 0;  // accepted and not yet closed
   bool stopped_ = false;
+  // Per peer address: the connections being served, and the addresses
+  // whose refusal has been logged since they last had none.
+  std::map<std::uint32_t, std::size_t> perAddress_;
+  std::set<std::uint32_t> refusalLogged_;
+  std::uint64_t limitGeneration_ = 0;  // the settings the cached limit came from
+  std::size_t limit_ = 0;
+  std::vector<std::uint32_t> ownAddresses_;  // this machine's interfaces, found by open()
+  bool limitOwnAddresses_ = false;
+  std::atomic<std::int64_t> lastMemoryReturn_{0};  // steady clock, milliseconds
 };
 
 }  // namespace quorix::server

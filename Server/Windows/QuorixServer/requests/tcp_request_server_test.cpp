@@ -66,9 +66,12 @@ bool endedByServer(const Socket& socket) {
   return status.code != platform::NetCode::TimedOut && !status.ok();
 }
 
-// A listening, accepting server and its pool.
+// A listening, accepting server and its pool; limitLoopback subjects the
+// test's own address to the per-address limit.
 struct RunningServer {
-  explicit RunningServer(ServerContext& context, WorkerPoolLimits limits = {}) : pool(limits), server(context, pool) {
+  explicit RunningServer(ServerContext& context, WorkerPoolLimits limits = {}, bool limitLoopback = false)
+      : pool(limits), server(context, pool) {
+    server.limitOwnAddresses(limitLoopback);
     server.open();
     server.start();
   }
@@ -164,6 +167,63 @@ TEST_F(TcpRequestServerTest, StopLeavesNoThreadNoDescriptorAndNoListener) {
   EXPECT_EQ(entriesOf("/proc/self/fd"), descriptorsBefore);
   Socket late;
   EXPECT_EQ(platform::connectTcp({platform::kLoopbackAddress, port}, 1000ms, late).error, ECONNREFUSED);
+}
+
+// A peer that sends its request a little at a time has one time-out for
+// the whole request, not one per piece: SYSTEM_INFO announcing 65,535
+// items and sending one empty item every 100 ms is closed once the time-out
+// after its first byte has passed.
+TEST_F(TcpRequestServerTest, ATrickledRequestEndsWhenItsOneTimeOutHasPassed) {
+  constexpr std::chrono::milliseconds kTimeout = 1500ms;
+  context().endpoints.receiveTimeout = kTimeout;
+  RunningServer running(context());
+  Socket socket;
+  ASSERT_TRUE(platform::connectTcp({platform::kLoopbackAddress, running.port()}, 2000ms, socket).ok());
+  std::uint8_t head[4];
+  storeU16(head, SYSTEM_INFO);
+  storeU16(head + 2, 0xFFFF);
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(platform::sendAll(socket, head, sizeof head, 2000ms).ok());
+  bool ended = false;
+  // At most 200 items, 20 s: far past the time-out, well short of 65,535 items.
+  for (int item = 0; item < 200 && !ended; ++item) {
+    const std::uint8_t empty[2] = {0, 0};
+    ended = !platform::sendAll(socket, empty, sizeof empty, 2000ms).ok() ||
+            platform::waitReadable(socket.fd(), nullptr, 100ms) == platform::WaitOutcome::Readable;
+  }
+  EXPECT_TRUE(ended) << "the server still reads the trickle";
+  EXPECT_GE(std::chrono::steady_clock::now() - start, kTimeout);
+  EXPECT_TRUE(endedByServer(socket));
+  EXPECT_TRUE(getVersion(running.port()));
+  running.stop();
+}
+
+// An address gets its share of connections at once; the next ones are
+// closed as soon as they are accepted, logged once per run, and its
+// requests are served again once its connections ended.
+TEST_F(TcpRequestServerTest, ConnectionsOverAnAddressesShareAreClosedAtOnceAndLoggedOnce) {
+  context().settings.update([](ServerSettings& s) { s.maxConnectionsPerAddress = 3; });
+  RunningServer running(context(), {}, true);
+  const std::string errors = folder_ / "logs/error.log";
+  const std::string refusal = "\"HandleRequest\":Connections over the limit for one address closed:127.0.0.1:0:";
+  for (int run = 1; run <= 2; ++run) {
+    std::vector<Socket> stalled;
+    for (int i = 0; i < 3; ++i) stalled.push_back(stalledClient(running.port(), 1));
+    for (int i = 0; i < 4; ++i) {
+      Socket extra = stalledClient(running.port(), 1);
+      EXPECT_TRUE(endedByServer(extra)) << "run " << run << ", extra connection " << i;
+    }
+    EXPECT_FALSE(getVersion(running.port()));
+    std::size_t lines = 0;
+    const std::string text = readText(errors);
+    for (std::size_t at = text.find(refusal); at != std::string::npos; at = text.find(refusal, at + 1)) ++lines;
+    EXPECT_EQ(lines, static_cast<std::size_t>(run)) << text;
+    // The stalled ones leave; once all have ended the address is served again.
+    stalled.clear();
+    EXPECT_TRUE(eventually([&] { return running.server.connectionsFrom(platform::kLoopbackAddress) == 0; }, 20'000ms));
+    EXPECT_TRUE(getVersion(running.port()));
+  }
+  running.stop();
 }
 
 TEST_F(TcpRequestServerTest, AServerStoppedBeforeItStartedClosesItsListener) {

@@ -76,7 +76,7 @@ void serveClientDown(ServerContext& context, const UdpRequest& request) {
   const IpAddress source = IpAddress::fromHostOrder(request.source.address);
   std::string name;
   FindSystemByAddr(context, source, name);
-  WriteMsgLog(context, EventLog::Client, kFunction, "Client going down. SystemName = " + name + "\n");
+  WriteMsgLog(context, EventLog::Client, kFunction, "Client going down. SystemName = " + escapeLogText(name) + "\n");
   ModifySystemState(context, source, SYSTEM_DOWN);
 }
 
@@ -152,7 +152,10 @@ void UdpRequestServer::HandlePollRequest() {
     }
     std::unique_ptr<PoolTask> task =
         std::make_unique<DatagramTask>(context_, UdpRequest{&socket_, loadU16(code), datagram.source});
-    if (!pool_.submit(task)) {
+    if (pool_.submit(task)) {
+      dropLogged_ = false;
+    } else if (!dropLogged_) {
+      dropLogged_ = true;
       ReportFailure(context_, kFunction, "PerformUDPRequest creation failed",
                     platform::formatDotted(datagram.source.address), kSeverityAbandon, EAGAIN);
     }

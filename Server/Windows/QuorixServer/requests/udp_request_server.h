@@ -1,8 +1,15 @@
 // The UDP request server: one socket on the server's datagram port, one
 // listener thread, and the worker pool that serves each datagram. A
 // datagram is a bare 2-byte code; any other size is refused and logged.
+//
+// Datagrams have a pool of their own, apart from the TCP requests' pool, so
+// that connections however many and slow never keep a discovery datagram
+// from its answer. The pool is small and its queue short: when both are
+// full the datagram is dropped (its sender asks again), and the first drop
+// of a run is logged, the next only after a datagram was served again.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <thread>
 
@@ -23,6 +30,10 @@ struct UdpRequest {
 
 // Serves one datagram by its code.
 void PerformUDPRequest(ServerContext& context, const UdpRequest& request);
+
+// The limits of the datagrams' pool.
+inline constexpr WorkerPoolLimits kDatagramPoolLimits{
+    .maxThreads = 64, .reserveThreads = 2, .sourceWaiters = 0, .idleTime = std::chrono::seconds(10), .maxQueued = 512};
 
 class UdpRequestServer {
  public:
@@ -55,6 +66,7 @@ class UdpRequestServer {
   platform::WakeSignal wake_;
   std::thread listenerThread_;
   std::uint16_t port_ = 0;
+  bool dropLogged_ = false;  // used by the listener thread only
 };
 
 }  // namespace quorix::server

@@ -72,6 +72,7 @@ bool WorkerPool::submit(std::unique_ptr<PoolTask>& task) {
     std::lock_guard<std::mutex> lock(mutex_);
     joinRetiredLocked(finished);
     if (stopping_) return false;
+    if (idle_.empty() && liveThreadsLocked() >= limits_.maxThreads && queue_.size() >= limits_.maxQueued) return false;
     queue_.push_back(std::move(task));
     // Each queued task needs an idle worker of its own; start one otherwise.
     woken = popIdleLocked();

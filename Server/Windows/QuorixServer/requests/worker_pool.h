@@ -37,6 +37,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <memory>
@@ -77,6 +78,9 @@ struct WorkerPoolLimits {
   std::size_t reserveThreads = 4;  // idle workers that never time out
   std::size_t sourceWaiters = 2;   // workers waiting in an attached source at once
   std::chrono::milliseconds idleTime{10'000};
+  // Tasks that may wait for a worker once every thread is busy; submit()
+  // refuses more. Without limit unless set.
+  std::size_t maxQueued = SIZE_MAX;
 };
 
 class WorkerPool {
@@ -87,8 +91,9 @@ class WorkerPool {
   WorkerPool& operator=(const WorkerPool&) = delete;
 
   // Hands the task to an idle worker or a new one. False (the task is given
-  // back in `task`) when the pool is stopping or no thread could be started
-  // and none is left to run it later.
+  // back in `task`) when the pool is stopping, when no thread could be
+  // started and none is left to run it later, or when every thread is busy
+  // and maxQueued tasks already wait.
   bool submit(std::unique_ptr<PoolTask>& task);
 
   // From now on workers wait in the source and run what it yields. One

@@ -197,6 +197,32 @@ TEST(WorkerPool, StopFinishesRunningTasksDropsQueuedOnesAndRefusesNewOnes) {
   EXPECT_TRUE(late);  // handed back to the caller
 }
 
+// A pool whose queue is bounded takes tasks while a thread or a place in
+// the queue is free, and refuses the next, handing it back.
+TEST(WorkerPool, ABoundedQueueRefusesTasksOnceEveryThreadIsBusyAndItIsFull) {
+  WorkerPool pool({.maxThreads = 2, .reserveThreads = 1, .idleTime = 10'000ms, .maxQueued = 3});
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  std::atomic<int> started{0};
+  std::atomic<int> runs{0};
+  for (int i = 0; i < 2; ++i) ASSERT_TRUE(submit(pool, [&, released] {
+    ++started;
+    released.wait();
+    ++runs;
+  }));
+  ASSERT_TRUE(eventually([&] { return started.load() == 2; }));
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(submit(pool, [&] { ++runs; })) << i;
+  std::unique_ptr<PoolTask> refused = std::make_unique<CallTask>([&] { ++runs; });
+  EXPECT_FALSE(pool.submit(refused));
+  EXPECT_TRUE(refused);
+  release.set_value();
+  ASSERT_TRUE(eventually([&] { return runs.load() == 5; }));
+  // With the threads free again, tasks are taken.
+  EXPECT_TRUE(submit(pool, [&] { ++runs; }));
+  ASSERT_TRUE(eventually([&] { return runs.load() == 6; }));
+  pool.stop();
+}
+
 TEST(WorkerPoolSource, EachTaskRunsOnTheThreadThatReceivedIt) {
   WorkerPool pool;
   FakeSource source;

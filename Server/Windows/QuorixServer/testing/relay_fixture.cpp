@@ -57,17 +57,47 @@ void MessageSocket::acceptLoop() {
     platform::Ipv4Endpoint peer;
     int error = 0;
     while (platform::acceptConnection(listener_, connection, peer, error) == platform::AcceptCode::Accepted) {
-      startReader(std::move(connection));
+      std::size_t index = 0;
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        index = accepted_++;
+        changed_.notify_all();
+        if (holding_) {
+          held_.emplace_back(std::move(connection), index);
+          continue;
+        }
+      }
+      startReader(std::move(connection), index);
     }
   }
 }
 
-void MessageSocket::startReader(platform::Socket connection) {
+void MessageSocket::hold() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  holding_ = true;
+}
+
+void MessageSocket::release() {
+  std::vector<std::pair<platform::Socket, std::size_t>> held;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    holding_ = false;
+    held.swap(held_);
+  }
+  for (auto& [connection, index] : held) startReader(std::move(connection), index);
+}
+
+bool MessageSocket::waitForAccepted(std::size_t count, std::chrono::milliseconds timeout) const {
+  std::unique_lock<std::mutex> lock(mutex_);
+  return changed_.wait_for(lock, timeout, [&] { return accepted_ >= count; });
+}
+
+void MessageSocket::startReader(platform::Socket connection, std::size_t index) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     ++activeReaders_;
   }
-  std::thread([this, socket = std::move(connection)]() mutable {
+  std::thread([this, index, socket = std::move(connection)]() mutable {
     Bytes bytes;
     std::uint8_t chunk[65536];
     for (;;) {
@@ -78,7 +108,7 @@ void MessageSocket::startReader(platform::Socket connection) {
     }
     std::lock_guard<std::mutex> lock(mutex_);
     ++connections_;
-    received_.push_back(std::move(bytes));
+    received_[index] = std::move(bytes);
     --activeReaders_;
     // Under the lock: once stop() sees no reader left, none touches this object again.
     changed_.notify_all();
@@ -102,7 +132,10 @@ void MessageSocket::clear() {
 
 std::vector<Bytes> MessageSocket::received() const {
   std::lock_guard<std::mutex> lock(mutex_);
-  return received_;
+  std::vector<Bytes> all;
+  all.reserve(received_.size());
+  for (const auto& [index, bytes] : received_) all.push_back(bytes);
+  return all;
 }
 
 bool decodeDeliveredNote(const Bytes& bytes, DeliveredNote& out) {
@@ -343,9 +376,7 @@ int RelayEnvironment::relay(const Bytes& bytes, int messageKind) {
   int result = -1;
   {
     TcpRequest request(std::move(accepted), peer.address, 2000ms);
-    ServerContext& context = ownedContext;
-    context.messageKind.store(messageKind);
-    result = ProcessMessage(context, request);
+    result = ProcessMessage(ownedContext, request, messageKind);
   }
   sender.join();
   return result;

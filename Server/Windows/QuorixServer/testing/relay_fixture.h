@@ -44,6 +44,15 @@ class MessageSocket {
   std::uint16_t port() const { return port_; }
   // Waits until at least count connections have ended; false when time ran out.
   bool waitForConnections(std::size_t count, std::chrono::milliseconds timeout) const;
+  // received() gives the connections that have ended, in the order they
+  // were accepted.
+  // While held, connections are accepted and kept open but not read (a PC
+  // that takes a connection and never what comes on it); release() reads
+  // the held ones, in the order they came, and every later one at once.
+  void hold();
+  void release();
+  // Waits until at least count connections have been accepted.
+  bool waitForAccepted(std::size_t count, std::chrono::milliseconds timeout) const;
   std::vector<Bytes> received() const;
   // Connections ended so far (clear() does not reset it).
   std::size_t connections() const;
@@ -53,16 +62,20 @@ class MessageSocket {
 
  private:
   void acceptLoop();
-  // Reads one connection to its end on a thread of its own.
-  void startReader(platform::Socket connection);
+  // Reads one connection to its end on a thread of its own; index is its
+  // place in the order of acceptance.
+  void startReader(platform::Socket connection, std::size_t index);
 
   platform::Socket listener_;
   std::uint16_t port_ = 0;
   platform::WakeSignal wake_;
   mutable std::mutex mutex_;
   mutable std::condition_variable changed_;
-  std::vector<Bytes> received_;
+  std::map<std::size_t, Bytes> received_;  // by order of acceptance
   std::size_t connections_ = 0;
+  std::size_t accepted_ = 0;
+  bool holding_ = false;
+  std::vector<std::pair<platform::Socket, std::size_t>> held_;
   std::size_t activeReaders_ = 0;  // detached reader threads still running
   std::thread acceptor_;
 };

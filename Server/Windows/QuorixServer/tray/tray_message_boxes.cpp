@@ -54,8 +54,8 @@ platform::MessageBoxAnswer TrayMessageBoxes::show(std::string_view text, std::st
     QMessageBox* box = makeBox(qtext, qcaption, style);
     ++open_;
     const int pressed = box->exec();
-    --open_;
     delete box;
+    boxClosed();
     return answerOf(pressed);
   }
   ++open_;
@@ -64,11 +64,26 @@ platform::MessageBoxAnswer TrayMessageBoxes::show(std::string_view text, std::st
       [this, qtext, qcaption, style] {
         QMessageBox* box = makeBox(qtext, qcaption, style);
         box->setAttribute(Qt::WA_DeleteOnClose);
-        QObject::connect(box, &QMessageBox::finished, [this] { --open_; });
+        QObject::connect(box, &QMessageBox::finished, [this] { boxClosed(); });
         box->show();
       },
       Qt::QueuedConnection);
   return platform::defaultAnswer(style);
+}
+
+void TrayMessageBoxes::whenNoBoxesAreUp(std::function<void()> then) {
+  if (open_.load() == 0) {
+    then();
+    return;
+  }
+  waiting_.push_back(std::move(then));
+}
+
+void TrayMessageBoxes::boxClosed() {
+  if (--open_ > 0) return;
+  std::vector<std::function<void()>> ready;
+  ready.swap(waiting_);
+  for (const std::function<void()>& then : ready) then();
 }
 
 }  // namespace quorix::server::tray

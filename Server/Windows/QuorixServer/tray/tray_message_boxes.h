@@ -6,6 +6,8 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
+#include <vector>
 
 #include "Platform/message_box.h"
 
@@ -21,12 +23,20 @@ class TrayMessageBoxes final : public platform::MessageBoxPresenter {
   platform::MessageBoxAnswer show(std::string_view text, std::string_view caption,
                                   const platform::MessageBoxStyle& style) override;
 
-  // How many boxes are up now.
+  // How many boxes are up now (or on their way up).
   int openBoxes() const { return open_.load(); }
 
+  // On the tray's thread: runs then once no box is up any more, at once
+  // when none is.
+  void whenNoBoxesAreUp(std::function<void()> then);
+
  private:
+  // On the tray's thread, after a box went: runs what waited for the last one.
+  void boxClosed();
+
   QObject* home_;
   std::atomic<int> open_{0};
+  std::vector<std::function<void()>> waiting_;  // tray's thread only
 };
 
 }  // namespace quorix::server::tray

@@ -7,7 +7,6 @@
 #include <QMetaObject>
 #include <QSystemTrayIcon>
 #include <QTimer>
-#include <QToolTip>
 
 #include "Server/Windows/QuorixServer/admin/admin_notice.h"
 #include "Server/Windows/QuorixServer/admin/tray_commands.h"
@@ -22,6 +21,7 @@
 #include "Server/Windows/QuorixServer/tray/preferences_dialog.h"
 #include "Server/Windows/QuorixServer/tray/tray_message_boxes.h"
 #include "Server/Windows/QuorixServer/tray/tray_pictures.h"
+#include "Server/Windows/QuorixServer/tray/tray_tip.h"
 
 namespace quorix::server::tray {
 
@@ -38,7 +38,11 @@ void bringToFront(QDialog* dialog) {
 }  // namespace
 
 ServerTrayWindow::ServerTrayWindow(ServerContext& context, TrayHooks hooks, TrayMessageBoxes* boxes)
-    : context_(context), hooks_(std::move(hooks)), boxes_(boxes), tray_(new QSystemTrayIcon(this)) {
+    : context_(context),
+      hooks_(std::move(hooks)),
+      boxes_(boxes),
+      tray_(new QSystemTrayIcon(this)),
+      tipWindow_(new TrayTip(this)) {
   setWindowTitle("QuorixServer");
   if (!hooks_.quit) hooks_.quit = [] { QCoreApplication::quit(); };
   if (!hooks_.makeDialog) hooks_.makeDialog = [this](int command) { return makeOwnDialog(command); };
@@ -133,7 +137,7 @@ void ServerTrayWindow::leftClick() {
   }
   // Trays that never tell of the pointer resting on the icon show no tip
   // by themselves: a click shows it.
-  QToolTip::showText(QCursor::pos(), QString::fromStdString(tip()));
+  tipWindow_->showAt(QCursor::pos(), QString::fromStdString(tip()));
 }
 
 std::unique_ptr<QMenu> ServerTrayWindow::buildMenu() const {
@@ -156,6 +160,7 @@ bool ServerTrayWindow::rightClick() {
     }
     return false;
   }
+  tipWindow_->hide();
   std::unique_ptr<QMenu> menu = buildMenu();
   activateWindow();
   const QPoint cursor = QCursor::pos();
@@ -226,6 +231,7 @@ void ServerTrayWindow::exitWithoutQuestion() {
   exiting_ = true;
   if (hooks_.runExitSequence) hooks_.runExitSequence();
   tray_->hide();
+  tipWindow_->hide();
   hooks_.quit();
 }
 
@@ -236,8 +242,14 @@ void ServerTrayWindow::postServerExit() {
         if (exiting_) return;
         exiting_ = true;
         tray_->hide();
+        tipWindow_->hide();
         releaseInstanceLock(context_);
-        hooks_.quit();
+        // The box that tells why the start cannot go on stays until it is answered.
+        if (boxes_ != nullptr) {
+          boxes_->whenNoBoxesAreUp([this] { hooks_.quit(); });
+        } else {
+          hooks_.quit();
+        }
       },
       Qt::QueuedConnection);
 }

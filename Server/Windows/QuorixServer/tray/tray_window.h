@@ -33,11 +33,14 @@ struct ServerContext;
 namespace quorix::server::tray {
 
 class TrayMessageBoxes;
+class TrayTip;
 
 // What the program lends the window.
 struct TrayHooks {
   // The Exit sequence of the core (server.log, the icon, the instance lock,
-  // SERVERDOWN, the query library, every thread).
+  // SERVERDOWN, the query library, every thread told to stop). It returns
+  // at once: the waits for the threads come after the message loop, so the
+  // tray never waits on a request.
   std::function<void()> runExitSequence;
   // Ends the message loop; QCoreApplication::quit unless replaced.
   std::function<void()> quit;
@@ -65,7 +68,8 @@ class ServerTrayWindow final : public QWidget, public TrayIcon, public TimerHost
   int timerInterval(int id) const;
 
   // A left click: the first open of the password dialog, the about box and
-  // the alert dialog comes to the front; with none of them open, the tip shows.
+  // the alert dialog comes to the front; with none of them open, the tip
+  // shows, and stays after the button is let go (see tray_tip.h).
   void leftClick();
   // A right click: false when busy (no menu); otherwise the menu at the
   // cursor, its bottom right corner there, and the chosen command.
@@ -82,8 +86,14 @@ class ServerTrayWindow final : public QWidget, public TrayIcon, public TimerHost
   // then the end of the message loop.
   void exitWithoutQuestion();
   // UM_SERVER_EXIT, from any thread: the icon goes, the instance lock is
-  // dropped and the message loop ends, without any announcement.
+  // dropped and the message loop ends, without any announcement. A box that
+  // is up (the start-up's box that tells why the server cannot go on) is
+  // answered first: the loop ends once no box is up.
   void postServerExit();
+  // True once an exit has begun.
+  bool exiting() const { return exiting_; }
+  // The tip a left click shows.
+  TrayTip& trayTip() { return *tipWindow_; }
 
  private:
   void showIcon(int icon, const QString& tip);
@@ -95,6 +105,7 @@ class ServerTrayWindow final : public QWidget, public TrayIcon, public TimerHost
   TrayHooks hooks_;
   TrayMessageBoxes* boxes_;
   QSystemTrayIcon* tray_;
+  TrayTip* tipWindow_;
   std::map<int, QTimer*> timers_;
   std::map<int, QPointer<QDialog>> dialogs_;
   bool exiting_ = false;

@@ -2,22 +2,33 @@
 // the timers, and Exit from the menu against a server running in the test.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
+#include <QTest>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include "Common/byte_codec.h"
 #include "Common/wire_codes.h"
 #include "Platform/datagram.h"
 #include "Platform/wake_signal.h"
 #include "Server/Windows/QuorixServer/admin/tray_commands.h"
+#include "Server/Windows/QuorixServer/core/message_boxes.h"
+#include "Server/Windows/QuorixServer/core/program_end.h"
 #include "Server/Windows/QuorixServer/testing/answering_boxes.h"
+#include "Server/Windows/QuorixServer/testing/hanging_delivery.h"
 #include "Server/Windows/QuorixServer/testing/loopback_server.h"
 #include "Server/Windows/QuorixServer/testing/server_test_support.h"
 #include "Server/Windows/QuorixServer/tray/tray_pictures.h"
+#include "Server/Windows/QuorixServer/tray/tray_message_boxes.h"
 #include "Server/Windows/QuorixServer/tray/tray_test_support.h"
+#include "Server/Windows/QuorixServer/tray/tray_tip.h"
 #include "Server/Windows/QuorixServer/tray/tray_window.h"
 
 namespace quorix::server::tray {
@@ -199,6 +210,119 @@ TEST_F(TrayWindow, ExitFromTheMenuLogsAndBroadcastsServerDown) {
   EXPECT_TRUE(serverDown);
   context().tray = nullptr;
   context().timers = nullptr;
+}
+
+QMessageBox* visibleBox() {
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (auto* box = qobject_cast<QMessageBox*>(widget); box != nullptr && box->isVisible()) return box;
+  }
+  return nullptr;
+}
+
+// The visible tip window that shows text, whichever kind it is.
+QLabel* visibleTip(const QString& text) {
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    auto* label = qobject_cast<QLabel*>(widget);
+    if (label != nullptr && label->isVisible() && label->windowType() == Qt::ToolTip && label->text() == text) {
+      return label;
+    }
+  }
+  return nullptr;
+}
+
+// The start-up tells from its own thread why it cannot go on (another
+// server answered), then asks the window to end: the program ends only
+// once the box is answered, not while it flashes up.
+TEST_F(TrayWindow, AStartThatCannotGoOnEndsOnlyOnceItsBoxIsAnswered) {
+  TrayMessageBoxes boxes(qApp);
+  context().boxes = &boxes;
+  ServerTrayWindow window(context(), hooks(), &boxes);
+  const std::string text = "Quorix Server is already running at <198.18.0.10>";
+  std::thread service([&] {
+    ShowMessageBox(context(), text, kServerCaption, stopBox());
+    window.postServerExit();
+  });
+  service.join();
+  QMessageBox* box = nullptr;
+  ASSERT_TRUE(testing::processEventsUntil([&] {
+    box = visibleBox();
+    return box != nullptr && window.exiting();
+  }));
+  EXPECT_EQ(box->text().toStdString(), text);
+  EXPECT_EQ(box->windowTitle(), "QuorixServer");
+  EXPECT_EQ(quits_.load(), 0) << "the program ended before its box was answered";
+  ASSERT_TRUE(testing::saveScreenshot(*box, "server_start_refused_box"));
+  QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+  EXPECT_TRUE(testing::processEventsUntil([&] { return quits_.load() == 1; }));
+  EXPECT_EQ(boxes.openBoxes(), 0);
+}
+
+// A left click shows the tip, and the tip stays when the button is let go.
+TEST_F(TrayWindow, ALeftClickShowsTheTipBeyondTheClick) {
+  ServerTrayWindow window(context(), hooks());
+  window.ModifyIcon(kIconReady, kTipReady);
+  QWidget elsewhere;  // where the button is let go
+  elsewhere.resize(40, 40);
+  elsewhere.show();
+  window.leftClick();
+  ASSERT_TRUE(testing::processEventsUntil([&] { return visibleTip(kTipReady) != nullptr; }));
+  QTest::mouseRelease(&elsewhere, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+  QCoreApplication::processEvents();
+  QLabel* tip = visibleTip(kTipReady);
+  ASSERT_NE(tip, nullptr) << "the tip went with the release of the click";
+  ASSERT_TRUE(testing::saveScreenshot(*tip, "server_tray_tip"));
+  EXPECT_EQ(&window.trayTip(), tip);
+
+  // With a dialog open, the click brings it to the front and shows no tip.
+  window.trayTip().hide();
+  window.runCommand(kCommandAbout);
+  window.leftClick();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(visibleTip(kTipReady), nullptr);
+  window.openDialog(kCommandAbout)->accept();
+}
+
+// Exit from the menu while a delivery hangs: the tray's thread announces
+// the end and leaves its loop at once, and the rest of the server's work
+// ends at the deadline, a second later in the program.
+TEST_F(TrayWindow, ExitFromTheMenuNeverWaitsForAHangingDelivery) {
+  server::testing::LoopbackServer server(context());
+  ASSERT_EQ(server.start(), StartOutcome::Ready);
+  server::testing::HangingDelivery delivery(context(), server.tcpPort());
+  ASSERT_TRUE(delivery.start(10s));
+
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool ended = false;
+  ProgramEnd end(context(), server.core(), 3s, [&] {
+    std::lock_guard<std::mutex> lock(mutex);
+    ended = true;
+    changed.notify_all();
+  });
+  ServerTrayWindow window(context(), {[&end] { end.begin(ProgramEnd::Announce::Yes); }, [this] { ++quits_; }, nullptr});
+  context().tray = &window;
+  window.runCommand(kCommandExit);  // the boxes answer Yes
+  EXPECT_EQ(quits_.load(), 1);
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_FALSE(ended) << "the tray's thread waited for the delivery";
+  }
+  const std::string serverLog = readText(context().settings.current().logPath + "server.log");
+  EXPECT_NE(serverLog.find("WndProc:Server is DOWN - :"), std::string::npos) << serverLog;
+
+  // After the loop: the threads are stopped under the deadline, which ends
+  // the process while the delivery still waits.
+  std::thread stopping([&] {
+    server.core().stop();
+    end.finished();
+  });
+  {
+    std::unique_lock<std::mutex> lock(mutex);
+    EXPECT_TRUE(changed.wait_for(lock, 30s, [&] { return ended; }));
+  }
+  delivery.release();
+  stopping.join();
+  context().tray = nullptr;
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Client/Quorix/app/private_messages.h"
+#include "Client/Quorix/vocabulary/private_messages.h"
 
 namespace quorix::client {
 

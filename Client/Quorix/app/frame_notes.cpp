@@ -1,0 +1,38 @@
+// The main frame's side of the notes: the services the post office uses,
+// and the delivery reports handed over from the message socket.
+#include "Client/Quorix/app/main_frame.h"
+
+#include <QCoreApplication>
+
+#include "Client/Quorix/widgets/frame_events.h"
+#include "Platform/host_names.h"
+
+namespace quorix::client {
+
+PostOfficeServices CMainFrame::postOfficeServices() {
+  PostOfficeServices services;
+  services.store = &notesStore_;
+  services.windows = &noteWindows_;
+  services.browser = &notesBrowser_;
+  // A received note reaches the frame's thread as UM_SHOW_NOTE: the note id
+  // in wParam, kind 1 in lParam, the folder's name as the payload.
+  services.postShowNote = [this](const std::string& folder, std::uint32_t noteId) {
+    QCoreApplication::postEvent(this, new PrivateMessageEvent(PrivateMessage::UM_SHOW_NOTE, noteId, 1,
+                                                              std::vector<std::uint8_t>(folder.begin(), folder.end())));
+  };
+  services.serverAddress = [this] { return link_ != nullptr ? link_->serverAddress() : 0u; };
+  services.computerName = [this] {
+    if (computerName_) return computerName_();
+    std::string name;
+    return platform::localHostName(name).ok() ? name : std::string();
+  };
+  return services;
+}
+
+void CMainFrame::deliveryReport(std::vector<std::uint8_t> payload) {
+  const auto length = static_cast<std::intptr_t>(payload.size());
+  QCoreApplication::postEvent(this, new PrivateMessageEvent(PrivateMessage::UM_DELIVERY_REPORT, 0, length,
+                                                            std::move(payload)));
+}
+
+}  // namespace quorix::client

@@ -1,0 +1,133 @@
+#include "Client/Quorix/link/lan_test_server.h"
+
+#include "Common/byte_codec.h"
+#include "Common/wire_codes.h"
+#include "Platform/datagram.h"
+#include "Platform/tcp_listener.h"
+#include "Platform/tcp_stream.h"
+#include "Platform/testing/eventually.h"
+
+namespace quorix::client::testing {
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr std::chrono::milliseconds kKeepAliveEvery = 1s;
+
+}  // namespace
+
+LanTestServer::LanTestServer(const lan::SimulatedLan& lan, const std::string& pc, bool answering)
+    : answering_(answering) {
+  lan.runIn(pc, [this] {
+    (void)platform::openDatagramSocket({platform::kAnyAddress, kServerUdpPort}, true, udp_);
+    (void)platform::openListener({platform::kAnyAddress, kServerTcpPort}, 16, listener_);
+  });
+  if (!ready()) return;
+  udpThread_ = std::thread([this] { serveDatagrams(); });
+  tcpThread_ = std::thread([this] { collectConnections(); });
+}
+
+LanTestServer::~LanTestServer() {
+  wake_.raise();
+  if (udpThread_.joinable()) udpThread_.join();
+  if (tcpThread_.joinable()) tcpThread_.join();
+}
+
+void LanTestServer::send(std::uint32_t client, const Bytes& bytes) {
+  (void)platform::sendDatagram(udp_, {client, kClientUdpPort}, bytes);
+}
+
+void LanTestServer::sendCode(std::uint32_t client, std::uint16_t code) {
+  Bytes bytes(2);
+  storeU16(bytes.data(), code);
+  send(client, bytes);
+}
+
+// Both send under the lock, so that no SERVERUP of a keep-alive under way
+// can follow the SERVERDOWN.
+void LanTestServer::goDown() {
+  std::lock_guard lock(mutex_);
+  answering_ = false;
+  for (const std::uint32_t client : clients_) sendCode(client, SERVERDOWN);
+}
+
+void LanTestServer::keepAlive() {
+  std::lock_guard lock(mutex_);
+  if (!answering_) return;
+  for (const std::uint32_t client : clients_) sendCode(client, SERVERUP);
+}
+
+void LanTestServer::serveDatagrams() {
+  auto nextBeat = std::chrono::steady_clock::now() + kKeepAliveEvery;
+  for (;;) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(nextBeat - std::chrono::steady_clock::now());
+    const platform::WaitOutcome outcome = platform::waitReadable(udp_.fd(), &wake_, std::max(left, 0ms));
+    if (outcome == platform::WaitOutcome::Woken) return;
+    if (std::chrono::steady_clock::now() >= nextBeat) {
+      keepAlive();
+      nextBeat = std::chrono::steady_clock::now() + kKeepAliveEvery;
+    }
+    if (outcome != platform::WaitOutcome::Readable) continue;
+    std::uint8_t buffer[16];
+    platform::ReceivedDatagram datagram;
+    if (!platform::receiveDatagram(udp_, buffer, datagram).ok() || datagram.size != 2) continue;
+    if (loadU16(buffer) != CLI_FINDSERVER) continue;
+    std::lock_guard lock(mutex_);
+    if (!answering_) continue;
+    clients_.insert(datagram.source.address);
+    sendCode(datagram.source.address, SERVER_REPLY);
+  }
+}
+
+void LanTestServer::collectConnections() {
+  while (platform::waitReadable(listener_.fd(), &wake_, -1ms) == platform::WaitOutcome::Readable) {
+    platform::Socket connection;
+    platform::Ipv4Endpoint peer;
+    int error = 0;
+    if (platform::acceptConnection(listener_, connection, peer, error) != platform::AcceptCode::Accepted) continue;
+    Bytes all;
+    std::uint8_t byte = 0;
+    while (platform::receiveExact(connection, &byte, 1, 5s).ok()) all.push_back(byte);
+    {
+      std::lock_guard lock(mutex_);
+      if (all.size() >= 2 && loadU16(all.data()) == STATUS_POLL) {
+        ++pollAnswers_;
+      } else {
+        connections_.push_back(std::move(all));
+      }
+    }
+    arrived_.notify_all();
+  }
+}
+
+int LanTestServer::pollAnswers() {
+  std::lock_guard lock(mutex_);
+  return pollAnswers_;
+}
+
+bool LanTestServer::pollUntilAnswered(std::uint32_t client, bool announce, std::chrono::milliseconds timeout) {
+  const int before = pollAnswers();
+  return quorix::testing::eventually(
+      [&] {
+        if (announce) sendCode(client, SERVERUP);
+        sendCode(client, STATUS_POLL);
+        std::unique_lock lock(mutex_);
+        return arrived_.wait_for(lock, 500ms, [&] { return pollAnswers_ > before; });
+      },
+      timeout, 1ms);
+}
+
+bool LanTestServer::next(std::uint16_t& code, Bytes& payload, std::chrono::milliseconds timeout) {
+  std::unique_lock lock(mutex_);
+  if (!arrived_.wait_for(lock, timeout, [this] { return !connections_.empty(); })) return false;
+  const Bytes all = std::move(connections_.front());
+  connections_.pop_front();
+  if (all.size() < 6 || loadU32(all.data() + 2) != all.size() - 6) return false;
+  code = loadU16(all.data());
+  payload.assign(all.begin() + 6, all.end());
+  return true;
+}
+
+}  // namespace quorix::client::testing

@@ -1,0 +1,88 @@
+#include "Client/Quorix/link/server_trust.h"
+
+#include <cerrno>
+
+#include "Client/Quorix/settings/client_log.h"
+#include "Common/wire_codes.h"
+#include "Platform/socket.h"
+
+namespace quorix::client {
+namespace {
+
+bool isPoll(std::uint16_t code) { return code == SYSTEM_INFO || code == STATUS_POLL || code == CLIENT_STATUS; }
+
+}  // namespace
+
+DatagramVerdict judgeSearchDatagram(std::uint16_t code) {
+  switch (code) {
+    case SERVER_REPLY:
+    case SERVERUP:
+    case SYS_TIME: return DatagramVerdict::TakeAndAct;
+    default: return DatagramVerdict::Ignore;
+  }
+}
+
+DatagramVerdict judgeServingDatagram(std::uint16_t code, std::uint32_t source, std::uint32_t server,
+                                     bool connected) {
+  const bool fromServer = server != 0 && source == server;
+  if (isPoll(code)) {
+    if (!fromServer) return DatagramVerdict::Refuse;
+    return connected ? DatagramVerdict::Act : DatagramVerdict::Ignore;
+  }
+  switch (code) {
+    case SERVER_REPLY:
+    case SERVERUP:
+      if (fromServer) return DatagramVerdict::Act;
+      // Another machine becomes the server only once this one has gone.
+      return connected ? DatagramVerdict::Refuse : DatagramVerdict::TakeAndAct;
+    case SERVERDOWN:
+    case SYS_TIME: return fromServer ? DatagramVerdict::Act : DatagramVerdict::Refuse;
+    default: return DatagramVerdict::Ignore;
+  }
+}
+
+const char* requestName(std::uint16_t code) {
+  switch (code) {
+    case SYSTEM_INFO: return "SYSTEM_INFO";
+    case STATUS_POLL: return "STATUS_POLL";
+    case CLIENT_STATUS: return "CLIENT_STATUS";
+    case SERVER_REPLY: return "SERVER_REPLY";
+    case SERVERUP: return "SERVERUP";
+    case SERVERDOWN: return "SERVERDOWN";
+    case SYS_TIME: return "SYS_TIME";
+    case COPY_EXECUTE_APP: return "Remote install order";
+    case BACKUP_REQUEST: return "Backup request";
+    default: return "Datagram";
+  }
+}
+
+std::string refusalText(const char* what, std::uint32_t source) {
+  return std::string(what) + " from " + platform::formatDotted(source) + " refused: not the server";
+}
+
+bool RefusalLog::writeLocked(const char* what, std::uint32_t source) {
+  if (lines_ >= kMaxLines) {
+    if (!full_) LogError(kNoMoreLines, EACCES);
+    full_ = true;
+    return false;
+  }
+  ++lines_;
+  LogError(refusalText(what, source).c_str(), EACCES);
+  return true;
+}
+
+bool RefusalLog::refuseOnce(const char* what, std::uint32_t source) {
+  std::lock_guard lock(mutex_);
+  std::pair<std::uint32_t, std::string> key{source, what};
+  if (logged_.count(key) != 0) return false;
+  if (!writeLocked(what, source)) return false;
+  logged_.insert(std::move(key));
+  return true;
+}
+
+bool RefusalLog::refuseEach(const char* what, std::uint32_t source) {
+  std::lock_guard lock(mutex_);
+  return writeLocked(what, source);
+}
+
+}  // namespace quorix::client

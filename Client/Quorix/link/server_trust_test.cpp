@@ -1,0 +1,159 @@
+#include "Client/Quorix/link/server_trust.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "Client/Quorix/link/fake_server.h"
+#include "Client/Quorix/link/server_link.h"
+#include "Client/Quorix/settings/client_log.h"
+#include "Common/wire_codes.h"
+#include "Platform/testing/temp_folder.h"
+
+namespace quorix::client {
+namespace {
+
+// Addresses as numbers only: nothing is sent in these tests.
+constexpr std::uint32_t kServer = 0xC612000A;    // 198.18.0.10
+constexpr std::uint32_t kStranger = 0xC612000C;  // 198.18.0.12
+
+struct SearchCase {
+  const char* name;
+  std::uint16_t code;
+  DatagramVerdict verdict;
+};
+
+class SearchDatagrams : public ::testing::TestWithParam<SearchCase> {};
+
+TEST_P(SearchDatagrams, OnlyTheAnswersNameTheServer) {
+  EXPECT_EQ(judgeSearchDatagram(GetParam().code), GetParam().verdict);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, SearchDatagrams,
+    ::testing::Values(SearchCase{"ServerReply", SERVER_REPLY, DatagramVerdict::TakeAndAct},
+                      SearchCase{"ServerUp", SERVERUP, DatagramVerdict::TakeAndAct},
+                      SearchCase{"SysTime", SYS_TIME, DatagramVerdict::TakeAndAct},
+                      SearchCase{"ServerDown", SERVERDOWN, DatagramVerdict::Ignore},
+                      SearchCase{"StatusPoll", STATUS_POLL, DatagramVerdict::Ignore},
+                      SearchCase{"SystemInfo", SYSTEM_INFO, DatagramVerdict::Ignore},
+                      SearchCase{"ClientStatus", CLIENT_STATUS, DatagramVerdict::Ignore},
+                      SearchCase{"ApiServerReply", API_SERVER_REPLY, DatagramVerdict::Ignore},
+                      SearchCase{"UnknownCode", 0x7777, DatagramVerdict::Ignore}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct ServingCase {
+  const char* name;
+  std::uint16_t code;
+  std::uint32_t source;
+  bool connected;
+  DatagramVerdict verdict;
+};
+
+class ServingDatagrams : public ::testing::TestWithParam<ServingCase> {};
+
+TEST_P(ServingDatagrams, CountOnlyFromTheServerWhileItAnswers) {
+  const ServingCase& c = GetParam();
+  EXPECT_EQ(judgeServingDatagram(c.code, c.source, kServer, c.connected), c.verdict);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, ServingDatagrams,
+    ::testing::Values(
+        ServingCase{"ServerUpFromServer", SERVERUP, kServer, true, DatagramVerdict::Act},
+        ServingCase{"ServerUpFromStrangerWhileConnected", SERVERUP, kStranger, true, DatagramVerdict::Refuse},
+        ServingCase{"ServerUpFromStrangerAfterServerWent", SERVERUP, kStranger, false, DatagramVerdict::TakeAndAct},
+        ServingCase{"ServerUpFromServerAfterItWent", SERVERUP, kServer, false, DatagramVerdict::Act},
+        ServingCase{"ReplyFromStrangerWhileConnected", SERVER_REPLY, kStranger, true, DatagramVerdict::Refuse},
+        ServingCase{"ReplyFromStrangerAfterServerWent", SERVER_REPLY, kStranger, false, DatagramVerdict::TakeAndAct},
+        ServingCase{"ServerDownFromServer", SERVERDOWN, kServer, true, DatagramVerdict::Act},
+        ServingCase{"ServerDownFromStranger", SERVERDOWN, kStranger, true, DatagramVerdict::Refuse},
+        ServingCase{"ServerDownFromStrangerAfterServerWent", SERVERDOWN, kStranger, false, DatagramVerdict::Refuse},
+        ServingCase{"TimeFromServer", SYS_TIME, kServer, true, DatagramVerdict::Act},
+        ServingCase{"TimeFromServerAfterItWent", SYS_TIME, kServer, false, DatagramVerdict::Act},
+        ServingCase{"TimeFromStranger", SYS_TIME, kStranger, true, DatagramVerdict::Refuse},
+        ServingCase{"TimeFromStrangerAfterServerWent", SYS_TIME, kStranger, false, DatagramVerdict::Refuse},
+        ServingCase{"InventoryPollFromServer", SYSTEM_INFO, kServer, true, DatagramVerdict::Act},
+        ServingCase{"InventoryPollFromStranger", SYSTEM_INFO, kStranger, true, DatagramVerdict::Refuse},
+        ServingCase{"StatusPollFromStranger", STATUS_POLL, kStranger, true, DatagramVerdict::Refuse},
+        ServingCase{"ClientStatusFromStranger", CLIENT_STATUS, kStranger, false, DatagramVerdict::Refuse},
+        ServingCase{"PollFromServerAfterItWent", STATUS_POLL, kServer, false, DatagramVerdict::Ignore},
+        ServingCase{"ApiServerReplyFromStranger", API_SERVER_REPLY, kStranger, true, DatagramVerdict::Ignore},
+        ServingCase{"UnknownCodeFromServer", 0x7777, kServer, true, DatagramVerdict::Ignore}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ServingDatagramsWithoutServer, NothingCountsFromAddressZero) {
+  // No server taken yet: a datagram that claims address 0 is not the server's.
+  EXPECT_EQ(judgeServingDatagram(STATUS_POLL, 0, 0, true), DatagramVerdict::Refuse);
+  EXPECT_EQ(judgeServingDatagram(SYS_TIME, 0, 0, false), DatagramVerdict::Refuse);
+}
+
+TEST(ServerLinkTrust, OrdersCountOnlyFromTheConnectedServerAndALoginStaysWithItsServer) {
+  testing::RecordingUi ui;
+  ServerLink link(ui);
+  EXPECT_FALSE(link.isConnectedServer(0));
+  link.setServerAddress(kServer);
+  EXPECT_FALSE(link.isConnectedServer(kServer));  // taken, not yet connected
+  link.serverFound();
+  EXPECT_TRUE(link.isConnectedServer(kServer));
+  EXPECT_FALSE(link.isConnectedServer(kStranger));
+  link.setAdminLoginHash("QZhash");
+  link.setServerAddress(kServer);  // the same server again
+  EXPECT_EQ(link.adminLoginHash(), "QZhash");
+  link.serverStateUpdate(SERVERDOWN);
+  EXPECT_FALSE(link.isConnectedServer(kServer));
+  link.setServerAddress(kStranger);  // another server took over
+  EXPECT_EQ(link.adminLoginHash(), "");
+}
+
+class RefusalLogTest : public ::testing::Test {
+ protected:
+  void SetUp() override { RememberWorkingDirectory(temp_.path()); }
+  void TearDown() override { RememberWorkingDirectory(""); }
+  std::vector<std::string> lines() const {
+    std::ifstream in(temp_.path() + "/" + kClientLogName);
+    std::vector<std::string> out;
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+  }
+  quorix::testing::TempFolder temp_;
+  RefusalLog log_;
+};
+
+TEST_F(RefusalLogTest, DatagramsAreLoggedOncePerSenderAndKind) {
+  EXPECT_TRUE(log_.refuseOnce(requestName(SERVERUP), kStranger));
+  EXPECT_FALSE(log_.refuseOnce(requestName(SERVERUP), kStranger));
+  EXPECT_TRUE(log_.refuseOnce(requestName(SYS_TIME), kStranger));
+  EXPECT_TRUE(log_.refuseOnce(kTimeDatagramName, kStranger));
+  EXPECT_TRUE(log_.refuseOnce(requestName(SERVERUP), kStranger + 1));
+  EXPECT_EQ(lines(), (std::vector<std::string>{"SERVERUP from 198.18.0.12 refused: not the server, Code = 13",
+                                               "SYS_TIME from 198.18.0.12 refused: not the server, Code = 13",
+                                               "Time datagram from 198.18.0.12 refused: not the server, Code = 13",
+                                               "SERVERUP from 198.18.0.13 refused: not the server, Code = 13"}));
+}
+
+TEST_F(RefusalLogTest, OrdersAreLoggedEachTime) {
+  EXPECT_TRUE(log_.refuseEach(requestName(COPY_EXECUTE_APP), kStranger));
+  EXPECT_TRUE(log_.refuseEach(requestName(COPY_EXECUTE_APP), kStranger));
+  EXPECT_TRUE(log_.refuseEach(requestName(BACKUP_REQUEST), kStranger));
+  EXPECT_EQ(lines(),
+            (std::vector<std::string>{"Remote install order from 198.18.0.12 refused: not the server, Code = 13",
+                                      "Remote install order from 198.18.0.12 refused: not the server, Code = 13",
+                                      "Backup request from 198.18.0.12 refused: not the server, Code = 13"}));
+}
+
+TEST_F(RefusalLogTest, AFloodEndsWithOneLastLine) {
+  // Forged senders, one datagram each, then repeated orders.
+  for (std::uint32_t i = 0; i < RefusalLog::kMaxLines; ++i) {
+    ASSERT_TRUE(log_.refuseOnce(requestName(SERVERUP), kStranger + i));
+  }
+  EXPECT_FALSE(log_.refuseOnce(requestName(SERVERUP), kServer));
+  EXPECT_FALSE(log_.refuseEach(requestName(COPY_EXECUTE_APP), kStranger));
+  const std::vector<std::string> written = lines();
+  ASSERT_EQ(written.size(), RefusalLog::kMaxLines + 1);
+  EXPECT_EQ(written.back(), std::string(RefusalLog::kNoMoreLines) + ", Code = 13");
+}
+
+}  // namespace
+}  // namespace quorix::client

@@ -1,0 +1,54 @@
+// A folder that is a file system of its own, for tests of code that must
+// work when a folder is a mounted volume (a rename into it from outside
+// fails with EXDEV). The folder gets a fresh tmpfs in a private mount
+// namespace of one thread: no other thread and no other program sees the
+// mount, and it goes when the thread ends. Needs root.
+#pragma once
+
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+
+namespace quorix::testing {
+
+// Runs work on a thread of its own on which folder (made when missing) is
+// a new, empty tmpfs of 16 MiB. Returns "" after work ran, or why it could
+// not run (work is then not called).
+inline std::string runWithOwnFileSystem(const std::string& folder, const std::function<void()>& work) {
+  if (::geteuid() != 0) return "a mount of its own needs root";
+  std::string why;
+  std::thread worker([&] {
+    std::error_code made;
+    std::filesystem::create_directories(folder, made);
+    if (made) {
+      why = "cannot make " + folder + ": " + made.message();
+      return;
+    }
+    if (::unshare(CLONE_NEWNS) != 0) {
+      why = std::string("unshare(CLONE_NEWNS): ") + std::strerror(errno);
+      return;
+    }
+    // Nothing mounted from now on reaches the namespace this one came from.
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+      why = std::string("making the mounts private: ") + std::strerror(errno);
+      return;
+    }
+    if (::mount("tmpfs", folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=16m,mode=0755") != 0) {
+      why = std::string("mounting a tmpfs: ") + std::strerror(errno);
+      return;
+    }
+    work();
+    (void)::umount2(folder.c_str(), MNT_DETACH);
+  });
+  worker.join();
+  return why;
+}
+
+}  // namespace quorix::testing

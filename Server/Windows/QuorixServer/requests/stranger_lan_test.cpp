@@ -1,0 +1,329 @@
+// A stranger on the LAN (a PC that is neither the server nor a client)
+// sending well-formed but slow or unusual requests to the real QuorixServer,
+// while bystander PCs go on with their own: their requests are still
+// answered and their notes still relayed, the server's memory stays small,
+// and names that would break the PC lists are refused.
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/socket.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <thread>
+
+#include "Common/byte_codec.h"
+#include "Common/wire_codes.h"
+#include "Platform/datagram.h"
+#include "Platform/lan/lan_harness.h"
+#include "Platform/tcp_stream.h"
+#include "Platform/wake_signal.h"
+#include "Server/Windows/QuorixQuery/testing/machine_fixture.h"
+#include "Server/Windows/QuorixServer/testing/lan_server.h"
+#include "Server/Windows/QuorixServer/testing/relay_fixture.h"
+#include "Server/Windows/QuorixServer/testing/server_test_support.h"
+
+namespace quorix::server {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using platform::Socket;
+using testing::Bytes;
+using testing::MessageSocket;
+
+constexpr const char* kServerPc = "qxsrv";
+constexpr const char* kStranger = "stranger";
+
+// Larger than the buffers of a connection: a send of it waits for the reader.
+constexpr std::size_t kBufferFillingBody = 24u << 20;
+
+std::chrono::milliseconds since(Clock::time_point start) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+}
+
+// A field of /proc/<pid>/status as a number ("VmRSS" in kB, "Threads"); -1
+// when it cannot be read.
+long statusField(pid_t pid, const std::string& field) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind(field + ":", 0) == 0) return std::strtol(line.c_str() + field.size() + 1, nullptr, 10);
+  }
+  return -1;
+}
+
+class StrangerOnLan : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::string why = lan::SimulatedLan::unavailableReason(); !why.empty()) GTEST_SKIP() << why;
+    // The stranger's connections and the server's are all descriptors of
+    // this test and its children.
+    rlimit files{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &files), 0);
+    if (files.rlim_cur < kDescriptorsNeeded && files.rlim_max >= kDescriptorsNeeded) {
+      files.rlim_cur = kDescriptorsNeeded;
+      ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &files), 0);
+    }
+    if (files.rlim_cur < kDescriptorsNeeded) GTEST_SKIP() << "too few descriptors allowed";
+    std::string why;
+    lan_ = lan::SimulatedLan::create({kServerPc, kStranger, "pc1", "pc2"}, why);
+    ASSERT_TRUE(lan_) << why;
+    for (const char* pc : {kStranger, "pc1", "pc2"}) {
+      datagrams_[pc] = testing::openClientPort(*lan_, pc);
+      ASSERT_TRUE(datagrams_[pc].valid());
+    }
+  }
+
+  void TearDown() override {
+    strangerSockets_.clear();
+    for (auto& [name, socket] : clients_) socket->stop();
+    server_.reset();
+    lan_.reset();
+  }
+
+  std::string serverFolder() const { return testing::lanServerFolder(*lan_, kServerPc) + "/data/quorixdb"; }
+  std::string log(const std::string& name) const { return readText(serverFolder() + "/log/" + name); }
+
+  // Starts the server with its configuration file: the paths the server
+  // itself writes, and the lines given.
+  void startServer(const std::string& moreLines = "") {
+    const std::string sys = testing::lanServerFolder(*lan_, kServerPc) + "/sys";
+    std::filesystem::create_directories(sys);
+    writeText(sys + "/qxserver.conf",
+              "LogPath=c:\\quorixdb\\log\n\nDatabasePath=c:\\quorixdb\\db\\\n\nQuorixdatabasePath=c:\\quorixdb\n\n" +
+                  moreLines);
+    std::string why;
+    server_ = testing::startLanServer(*lan_, kServerPc, why);
+    ASSERT_TRUE(server_) << why;
+    ASSERT_TRUE(receive("pc1", SERVERUP, 20s)) << "no SERVERUP from the starting server";
+  }
+
+  bool receive(const std::string& pc, std::uint16_t code, std::chrono::milliseconds timeout) {
+    const Socket& socket = datagrams_.at(pc);
+    const auto deadline = Clock::now() + timeout;
+    for (;;) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+      if (left.count() <= 0 || platform::waitReadable(socket.fd(), nullptr, left) != platform::WaitOutcome::Readable) {
+        return false;
+      }
+      std::uint8_t bytes[512];
+      platform::ReceivedDatagram datagram;
+      if (platform::receiveDatagram(socket, bytes, datagram).ok() && datagram.size == 2 && loadU16(bytes) == code) {
+        return true;
+      }
+    }
+  }
+
+  // CLI_FINDSERVER from the PC; how long its SERVER_REPLY took, or -1 ms
+  // when none came within 20 s.
+  std::chrono::milliseconds announce(const std::string& pc) {
+    const auto start = Clock::now();
+    EXPECT_TRUE(platform::sendDatagram(datagrams_.at(pc), {lan_->pc(kServerPc).address, kServerUdpPort},
+                                       codeBytes(CLI_FINDSERVER))
+                    .ok());
+    if (!receive(pc, SERVER_REPLY, 20s)) return std::chrono::milliseconds(-1);
+    return since(start);
+  }
+
+  // GETVERSION from the PC; how long the whole exchange took, or -1 ms when
+  // the answer was not the version.
+  std::chrono::milliseconds versionLatency(const std::string& pc) {
+    const auto start = Clock::now();
+    const Bytes reply = testing::exchangeWithServer(*lan_, kServerPc, pc, codeBytes(GETVERSION));
+    return reply == Bytes{0x00, 0x01} ? since(start) : std::chrono::milliseconds(-1);
+  }
+
+  MessageSocket& startClient(const std::string& pc) {
+    Socket listener = lan_->runIn(pc, [] { return testing::openTestListener({platform::kAnyAddress, kClientTcpPort}); });
+    EXPECT_TRUE(listener.valid());
+    clients_[pc] = std::make_unique<MessageSocket>(std::move(listener));
+    return *clients_[pc];
+  }
+
+  // count connections from the stranger to the server's request port, each
+  // sending head and kept open (the server may close some at once).
+  void strangerConnections(std::size_t count, const Bytes& head) {
+    const std::uint32_t server = lan_->pc(kServerPc).address;
+    std::vector<Socket> made = lan_->runIn(kStranger, [&] {
+      std::vector<Socket> sockets;
+      for (std::size_t i = 0; i < count; ++i) {
+        Socket socket;
+        if (!platform::connectTcp({server, kServerTcpPort}, 5000ms, socket).ok()) break;
+        (void)platform::sendAll(socket, head.data(), head.size(), 5000ms);
+        sockets.push_back(std::move(socket));
+      }
+      return sockets;
+    });
+    EXPECT_EQ(made.size(), count);
+    for (Socket& socket : made) strangerSockets_.push_back(std::move(socket));
+  }
+
+  static constexpr rlim_t kDescriptorsNeeded = 6000;
+
+  std::unique_ptr<lan::SimulatedLan> lan_;
+  std::unique_ptr<lan::LanProcess> server_;
+  std::map<std::string, Socket> datagrams_;
+  std::map<std::string, std::unique_ptr<MessageSocket>> clients_;
+  std::vector<Socket> strangerSockets_;
+};
+
+// SYSTEM_INFO announcing 65,535 items, then one empty item at a time.
+Bytes trickleHead() {
+  Bytes head = codeBytes(SYSTEM_INFO);
+  head.push_back(0xFF);
+  head.push_back(0xFF);
+  return head;
+}
+
+// QUERY_REQUEST announcing a query of 1 MiB, the most a query may be.
+Bytes stalledQueryHead() {
+  Bytes head = codeBytes(QUERY_REQUEST);
+  head.resize(6);
+  storeU32(head.data() + 2, 1u << 20);
+  return head;
+}
+
+TEST_F(StrangerOnLan, TrickledAndStalledRequestsAndAFrozenPcHoldUpNoBystander) {
+  startServer();
+  MessageSocket& pc1 = startClient("pc1");
+  MessageSocket& pc2 = startClient("pc2");
+  MessageSocket& strangerInbox = startClient(kStranger);
+  strangerInbox.hold();  // takes every connection and never reads it
+  ASSERT_GE(announce("pc1").count(), 0);
+  ASSERT_GE(announce("pc2").count(), 0);
+  ASSERT_GE(announce(kStranger).count(), 0);
+
+  // The stranger: a note to itself that its own PC never reads, a note
+  // whose sender stops after its first lengths, then trickled inventories
+  // and stalled queries, far more than its share of connections.
+  Bytes toItself = testing::senderBytes(
+      MESSAGE, testing::makeNote(1, kStranger, kStranger, testing::patternBytes(kBufferFillingBody, 1)));
+  std::atomic<bool> sentToItself{false};
+  std::thread noteToItself([&] {
+    Socket socket = lan_->runIn(kStranger, [&] {
+      Socket s;
+      (void)platform::connectTcp({lan_->pc(kServerPc).address, kServerTcpPort}, 5000ms, s);
+      return s;
+    });
+    (void)platform::sendAll(socket, toItself.data(), toItself.size(), 60'000ms);
+    sentToItself = true;
+  });
+  ASSERT_TRUE(strangerInbox.waitForAccepted(1, 60s)) << "the note to the stranger never left the server";
+  Bytes stalledNote = testing::frameHead(MESSAGE, 25, 10, 1'000'000);
+  stalledNote.resize(10);
+  strangerConnections(1, stalledNote);
+  strangerConnections(60, trickleHead());
+  strangerConnections(60, stalledQueryHead());
+  std::atomic<bool> trickling{true};
+  std::thread trickle([&] {
+    // One empty item on every trickling connection, every 2 s.
+    const std::uint8_t empty[2] = {0, 0};
+    platform::WakeSignal never;
+    for (int round = 0; round < 60 && trickling; ++round) {
+      for (std::size_t i = 1; i <= 60 && trickling; ++i) {
+        (void)platform::sendAll(strangerSockets_[i], empty, sizeof empty, 0ms);
+      }
+      (void)platform::waitReadable(never.fd(), nullptr, 2000ms);
+    }
+  });
+
+  // The bystanders meanwhile.
+  const std::chrono::milliseconds version = versionLatency("pc1");
+  const std::chrono::milliseconds discovery = announce("pc1");
+  const auto noteStart = Clock::now();
+  EXPECT_EQ(testing::exchangeWithServer(*lan_, kServerPc, "pc1",
+                                        testing::senderBytes(MESSAGE, testing::makeNote(7, "pc1", "pc2",
+                                                                                       testing::patternBytes(2000, 7)))),
+            Bytes{});
+  const bool noteArrived = pc2.waitForConnections(1, 20s);
+  const std::chrono::milliseconds noteLatency = since(noteStart);
+  std::cout << "bystander under attack: GETVERSION " << version.count() << " ms, discovery " << discovery.count()
+            << " ms, note " << noteLatency.count() << " ms\n";
+  EXPECT_GE(version.count(), 0);
+  EXPECT_LT(version, 10s);
+  EXPECT_GE(discovery.count(), 0);
+  EXPECT_LT(discovery, 10s);
+  ASSERT_TRUE(noteArrived);
+  EXPECT_LT(noteLatency, 10s);
+  EXPECT_TRUE(pc1.waitForConnections(1, 20s)) << "no delivery report";
+
+  // The stranger got its share of connections and no more, logged once.
+  const std::string refusal = "Connections over the limit for one address closed:" + lan_->pc(kStranger).dotted + ":";
+  const std::string errors = log("error.log");
+  EXPECT_NE(errors.find(refusal), std::string::npos) << errors;
+  EXPECT_EQ(errors.find(refusal), errors.rfind(refusal));
+
+  trickling = false;
+  trickle.join();
+  strangerSockets_.clear();
+  strangerInbox.release();
+  noteToItself.join();
+  EXPECT_TRUE(sentToItself);
+  EXPECT_TRUE(server_->running());
+}
+
+TEST_F(StrangerOnLan, TwoThousandStalledQueriesKeepTheServerSmallAndDiscoveryAnswered) {
+  // Every connection is served, however many come from one address.
+  startServer("MaxConnectionsPerAddress=4096\n");
+  ASSERT_GE(announce("pc1").count(), 0);
+  const pid_t pid = server_->pid();
+  const long rssBefore = statusField(pid, "VmRSS");
+  strangerConnections(2000, stalledQueryHead());
+  // The request threads (at most 1,024 at once) each hold one.
+  ASSERT_TRUE(eventually([&] { return statusField(pid, "Threads") >= 1000; }, 60s))
+      << statusField(pid, "Threads") << " threads";
+  const long rssHeld = statusField(pid, "VmRSS");
+  const std::chrono::milliseconds discovery = announce("pc1");
+  std::cout << "2,000 stalled QUERY_REQUEST connections: " << statusField(pid, "Threads") << " threads, VmRSS "
+            << rssBefore / 1024 << " MiB before, " << rssHeld / 1024 << " MiB held; discovery answered in "
+            << discovery.count() << " ms\n";
+  EXPECT_GT(rssHeld, 0);
+  EXPECT_LT(rssHeld, 100 * 1024);
+  EXPECT_GE(discovery.count(), 0);
+  EXPECT_LT(discovery, 10s);
+
+  // The stranger leaves: its threads end and the memory goes back.
+  strangerSockets_.clear();
+  EXPECT_TRUE(eventually([&] { return statusField(pid, "Threads") < 100; }, 120s)) << statusField(pid, "Threads");
+  std::cout << "after the stranger left: VmRSS " << statusField(pid, "VmRSS") / 1024 << " MiB\n";
+  EXPECT_GE(versionLatency("pc1").count(), 0);
+}
+
+TEST_F(StrangerOnLan, AComputerNameThatWouldSplitThePcListsIsRefused) {
+  startServer();
+  ASSERT_GE(announce(kStranger).count(), 0);
+  const auto upload = [&](const std::string& computerName) {
+    query::testing::MachineSpec machine;
+    machine.computerName = computerName;
+    machine.ipAddress = lan_->pc(kStranger).dotted;
+    machine.software = {"Editor"};
+    const Bytes inventory = query::testing::BuildInventoryBuffer(machine);
+    Bytes request = codeBytes(SYSTEM_INFO);
+    request.insert(request.end(), inventory.begin(), inventory.end());
+    return testing::exchangeWithServer(*lan_, kServerPc, kStranger, request);
+  };
+  const std::string record = serverFolder() + "/db/" + kStranger;
+  EXPECT_EQ(upload("pc1;pc2\nforged"), Bytes{});
+  EXPECT_TRUE(eventually([&] { return log("error.log").find("Invalid system name") != std::string::npos; }, 10s));
+  EXPECT_FALSE(std::filesystem::exists(record));
+  EXPECT_EQ(log("error.log").find("\nforged"), std::string::npos) << "a line of its own in the log";
+  EXPECT_EQ(upload("Stranger"), Bytes{});
+  EXPECT_TRUE(eventually([&] { return std::filesystem::exists(record); }, 10s));
+
+  // The PC lists hold whole names only.
+  const Bytes list = testing::exchangeWithServer(*lan_, kServerPc, "pc1", codeBytes(GET_SYS_LIST));
+  ASSERT_GE(list.size(), 6u);
+  const std::string names(list.begin() + 6, list.end());
+  EXPECT_EQ(names.find("forged"), std::string::npos) << names;
+  EXPECT_NE(names.find("stranger;"), std::string::npos) << names;
+}
+
+}  // namespace
+}  // namespace quorix::server

@@ -1,0 +1,74 @@
+// SYSTEM_INFO through its handler, as a request thread serves it: an
+// inventory is filed under the uploading PC's name, unless the computer
+// name it carries is one that the PCs lists built from the records could
+// not hold.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sys/socket.h>
+#include <thread>
+
+#include "Platform/paths.h"
+#include "Platform/tcp_listener.h"
+#include "Platform/tcp_stream.h"
+#include "Server/Windows/QuorixQuery/testing/machine_fixture.h"
+#include "Server/Windows/QuorixServer/requests/request_handlers.h"
+#include "Server/Windows/QuorixServer/testing/relay_fixture.h"
+
+namespace quorix::server {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::Bytes;
+
+// Serves bytes (what follows the code) with the handler, from peer.
+void serveFrom(ServerContext& context, IpAddress peer, const Bytes& bytes,
+               void (*handler)(ServerContext&, TcpRequest&)) {
+  platform::Socket listener = testing::openTestListener({platform::kLoopbackAddress, 0});
+  platform::Ipv4Endpoint local;
+  ASSERT_TRUE(listener.valid() && platform::localEndpoint(listener, local).ok());
+  platform::Socket client;
+  ASSERT_TRUE(platform::connectTcp(local, 2000ms, client).ok());
+  ASSERT_EQ(platform::waitReadable(listener.fd(), nullptr, 5000ms), platform::WaitOutcome::Readable);
+  platform::Socket accepted;
+  platform::Ipv4Endpoint ignored;
+  int error = 0;
+  ASSERT_EQ(platform::acceptConnection(listener, accepted, ignored, error), platform::AcceptCode::Accepted);
+  ASSERT_TRUE(platform::sendAll(client, bytes.data(), bytes.size(), 5000ms).ok());
+  ::shutdown(client.fd(), SHUT_WR);
+  TcpRequest request(std::move(accepted), peer.hostOrder(), 5000ms);
+  handler(context, request);
+}
+
+TEST(SystemInfoUpload, AnInventoryWhoseComputerNameWouldSplitTheListsIsRefused) {
+  const struct {
+    const char* name;
+    std::string computerName;
+    bool filed;
+  } cases[] = {
+      {"ordinary name", "PC2", true},
+      {"semicolon", "pc2;pc9", false},
+      {"comma", "pc2,pc9", false},
+      {"line break", "pc2\nforged", false},
+      {"path separator", "../pc2", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::RelayEnvironment env;
+    ServerContext& context = env.context();
+    env.addRunningPc("pc2");
+    query::testing::MachineSpec machine;
+    machine.computerName = c.computerName;
+    machine.software = {"Editor"};
+    serveFrom(context, env.addressOf("pc2"), query::testing::BuildInventoryBuffer(machine), ServeSystemInfo);
+    const std::string record = platform::joinPath(context.settings.current().databasePath, "pc2");
+    EXPECT_EQ(std::filesystem::exists(record), c.filed);
+    const std::string errors = env.errorLog();
+    const std::string refusal = "\"PerformActionOnRequest\":Invalid system name:" + env.addressOf("pc2").dotted() + " ";
+    EXPECT_EQ(errors.find(refusal) != std::string::npos, !c.filed) << errors;
+    EXPECT_EQ(errors.find("\nforged"), std::string::npos) << errors;
+  }
+}
+
+}  // namespace
+}  // namespace quorix::server
