@@ -82,11 +82,22 @@ function(quorix_precompiled_headers)
   target_precompile_headers(qx_test_headers_qt PRIVATE ${QUORIX_TEST_HEADERS} ${QUORIX_QT_HEADERS})
 endfunction()
 
+# A target's sources read the shared precompiled header of header_target.
+# They are compiled through cmake/pch_fallback.sh (before the build's own
+# launcher, such as ccache): a source that fails to compile with the header
+# is compiled once more without it, and that result counts, so that no
+# source passes or fails on a warning only the header brings out.
+function(quorix_reuse_headers target header_target)
+  target_precompile_headers(${target} REUSE_FROM ${header_target})
+  set_property(TARGET ${target} PROPERTY CXX_COMPILER_LAUNCHER
+    ${PROJECT_SOURCE_DIR}/cmake/pch_fallback.sh ${CMAKE_CXX_COMPILER_LAUNCHER})
+endfunction()
+
 # Sources of a Qt Widgets library or program read the Qt headers from the
 # shared precompiled header.
 function(quorix_qt_code target)
   if(TARGET qx_qt_headers)
-    target_precompile_headers(${target} REUSE_FROM qx_qt_headers)
+    quorix_reuse_headers(${target} qx_qt_headers)
     target_compile_options(${target} PRIVATE -Wno-error=invalid-pch)
   endif()
 endfunction()
@@ -138,9 +149,9 @@ function(quorix_test)
   if(TARGET qx_test_headers)
     quorix_links_qt_widgets(qt ${T_LIBS})
     if(qt)
-      target_precompile_headers(${T_NAME} REUSE_FROM qx_test_headers_qt)
+      quorix_reuse_headers(${T_NAME} qx_test_headers_qt)
     else()
-      target_precompile_headers(${T_NAME} REUSE_FROM qx_test_headers)
+      quorix_reuse_headers(${T_NAME} qx_test_headers)
     endif()
   endif()
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} qx_test_support GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
