@@ -17,19 +17,143 @@ function(quorix_no_undefined target)
   endif()
 endfunction()
 
-# quorix_test(NAME name SOURCES a.cpp b.cpp LIBS lib1 lib2 [LABELS l1 l2] [TIMEOUT s] [RUN_SERIAL])
+# How the tests' own code is compiled. The code under test keeps the build
+# type's flags. In the RelWithDebInfo build the test programs' sources
+# (GoogleTest's macros expand into large functions, whose full debug
+# information is a third of their compile time) carry line tables only, so
+# failures and crashes still name their lines; their optimisation, and with
+# it the warnings, stays that of the build. Set it empty for full debug
+# information.
+if(CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
+  set(QUORIX_TEST_CXX_FLAGS "-g1" CACHE STRING "Compile options of the test programs' own sources")
+else()
+  set(QUORIX_TEST_CXX_FLAGS "" CACHE STRING "Compile options of the test programs' own sources")
+endif()
+option(QUORIX_PRECOMPILED_HEADERS "Compile the headers most sources include once for many targets" ON)
+
+# The Qt Widgets headers most windows and window tests include.
+set(QUORIX_QT_HEADERS
+  <QApplication> <QCheckBox> <QDialog> <QHBoxLayout> <QImage> <QLabel> <QLineEdit> <QMouseEvent> <QPainter>
+  <QPixmap> <QPointer> <QPushButton> <QString> <QTimer> <QVBoxLayout> <QWidget>)
+# The standard headers and GoogleTest, which most tests include.
+set(QUORIX_TEST_HEADERS
+  <gtest/gtest.h> <algorithm> <atomic> <chrono> <cstdint> <cstring> <filesystem> <fstream> <functional>
+  <map> <memory> <mutex> <optional> <sstream> <string> <string_view> <thread> <vector>)
+
+# The options of every test program's own sources, the same for all of
+# them, so that they can share one precompiled header: the project's
+# warnings, the test flags, and position-independent code whether or not a
+# library (Qt) asks for it. A precompiled header that a source's own options
+# make unusable is only reported: the source then reads the headers itself.
+function(quorix_test_code target)
+  quorix_warnings(${target})
+  # GoogleTest's macros shadow their own parameters.
+  separate_arguments(flags UNIX_COMMAND "${QUORIX_TEST_CXX_FLAGS}")
+  target_compile_options(${target} PRIVATE -Wno-shadow ${flags} -fPIC -Wno-error=invalid-pch)
+endfunction()
+
+# The precompiled headers, each compiled once by a target of its own and put
+# in front of every source of the targets that reuse it:
+#   qx_test_headers     GoogleTest and standard headers, for the tests
+#   qx_test_headers_qt  the same and the Qt Widgets headers, for window tests
+#   qx_qt_headers       the Qt Widgets headers, for the window libraries
+# A reusing target must be compiled with the same options as the header's
+# target, which is why each has one.
+function(quorix_precompiled_headers)
+  if(NOT QUORIX_PRECOMPILED_HEADERS OR QUORIX_FUZZ OR TARGET qx_qt_headers)
+    return()
+  endif()
+  find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets)
+  add_library(qx_qt_headers OBJECT ${PROJECT_SOURCE_DIR}/cmake/precompiled_headers.cpp)
+  target_link_libraries(qx_qt_headers PRIVATE Qt6::Widgets)
+  quorix_warnings(qx_qt_headers)
+  target_compile_options(qx_qt_headers PRIVATE -Wno-error=invalid-pch)
+  target_precompile_headers(qx_qt_headers PRIVATE ${QUORIX_QT_HEADERS} <memory> <string> <vector>)
+  if(NOT QUORIX_BUILD_TESTS)
+    return()
+  endif()
+  add_library(qx_test_headers OBJECT ${PROJECT_SOURCE_DIR}/cmake/precompiled_headers.cpp)
+  target_link_libraries(qx_test_headers PRIVATE GTest::gtest Threads::Threads)
+  quorix_test_code(qx_test_headers)
+  target_precompile_headers(qx_test_headers PRIVATE ${QUORIX_TEST_HEADERS})
+  add_library(qx_test_headers_qt OBJECT ${PROJECT_SOURCE_DIR}/cmake/precompiled_headers.cpp)
+  target_link_libraries(qx_test_headers_qt PRIVATE GTest::gtest Threads::Threads Qt6::Widgets)
+  quorix_test_code(qx_test_headers_qt)
+  target_precompile_headers(qx_test_headers_qt PRIVATE ${QUORIX_TEST_HEADERS} ${QUORIX_QT_HEADERS})
+endfunction()
+
+# A target's sources read the shared precompiled header of header_target.
+# They are compiled through cmake/pch_fallback.sh (before the build's own
+# launcher, such as ccache): a source that fails to compile with the header
+# is compiled once more without it, and that result counts, so that no
+# source passes or fails on a warning only the header brings out.
+function(quorix_reuse_headers target header_target)
+  target_precompile_headers(${target} REUSE_FROM ${header_target})
+  set_property(TARGET ${target} PROPERTY CXX_COMPILER_LAUNCHER
+    ${PROJECT_SOURCE_DIR}/cmake/pch_fallback.sh ${CMAKE_CXX_COMPILER_LAUNCHER})
+endfunction()
+
+# Sources of a Qt Widgets library or program read the Qt headers from the
+# shared precompiled header.
+function(quorix_qt_code target)
+  if(TARGET qx_qt_headers)
+    quorix_reuse_headers(${target} qx_qt_headers)
+    target_compile_options(${target} PRIVATE -Wno-error=invalid-pch)
+  endif()
+endfunction()
+
+# Sets out to TRUE when one of the libraries, or a library they link, is Qt
+# Widgets. Libraries added to a target later are not seen.
+function(quorix_links_qt_widgets out)
+  set(queue ${ARGN})
+  set(seen "")
+  set(found FALSE)
+  while(queue)
+    list(POP_FRONT queue item)
+    if(item MATCHES "^\\$<LINK_ONLY:(.*)>$")
+      set(item ${CMAKE_MATCH_1})
+    endif()
+    if(item IN_LIST seen OR item MATCHES "^\\$<")
+      continue()
+    endif()
+    list(APPEND seen ${item})
+    if(item MATCHES "^Qt6?::Widgets$")
+      set(found TRUE)
+      break()
+    endif()
+    if(TARGET ${item})
+      get_target_property(imported ${item} IMPORTED)
+      if(NOT imported)
+        get_target_property(libraries ${item} INTERFACE_LINK_LIBRARIES)
+        if(libraries)
+          list(APPEND queue ${libraries})
+        endif()
+      endif()
+    endif()
+  endwhile()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# quorix_test(NAME name SOURCES a.cpp b.cpp LIBS lib1 lib2 [LABELS l1 l2] [TIMEOUT s] [RUN_SERIAL]
+#             [ENVIRONMENT VAR=value])
 # One GoogleTest executable whose cases ctest lists one by one, with the
 # shared test support (Platform/testing/). RUN_SERIAL keeps its cases from
-# running beside any other test.
+# running beside any other test; ENVIRONMENT sets a variable for each case.
 function(quorix_test)
-  cmake_parse_arguments(T "RUN_SERIAL" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "RUN_SERIAL" "NAME;TIMEOUT;ENVIRONMENT" "SOURCES;LIBS;LABELS" ${ARGN})
   if(NOT QUORIX_BUILD_TESTS)
     return()
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
-  quorix_warnings(${T_NAME})
-  # GoogleTest's macros shadow their own parameters.
-  target_compile_options(${T_NAME} PRIVATE -Wno-shadow)
+  quorix_test_code(${T_NAME})
+  if(TARGET qx_test_headers)
+    quorix_links_qt_widgets(qt ${T_LIBS})
+    if(qt)
+      quorix_reuse_headers(${T_NAME} qx_test_headers_qt)
+    else()
+      quorix_reuse_headers(${T_NAME} qx_test_headers)
+    endif()
+  endif()
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} qx_test_support GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
@@ -43,6 +167,9 @@ function(quorix_test)
   set(properties TIMEOUT ${T_TIMEOUT} RUN_SERIAL ${serial})
   if(T_LABELS)
     list(APPEND properties LABELS "${T_LABELS}")
+  endif()
+  if(T_ENVIRONMENT)
+    list(APPEND properties ENVIRONMENT "${T_ENVIRONMENT}")
   endif()
   gtest_discover_tests(${T_NAME}
     DISCOVERY_TIMEOUT 60

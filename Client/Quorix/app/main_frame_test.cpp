@@ -172,13 +172,20 @@ TEST_F(MainFrameTest, TimersKeepTheirIdsAndPeriodsWhicheverThreadSetsThem) {
 }
 
 TEST_F(MainFrameTest, SilentServerReturnsTheTrayToDetectingWhenTheWatchdogFires) {
-  frame_->setTimerDivisor(1000);  // 25 s become 25 ms
   frame_->addTrayIcon();
   link_->setServerAddress(0x7F000001);
   std::thread([this] { link_->serverFound(); }).join();
-  ASSERT_TRUE(QTest::qWaitFor([this] { return frame_->shownIcon() == 130; }, 2000));
+  // The watchdog runs at its real 25 s while the connected state is looked
+  // at, so it cannot have fired before.
+  ASSERT_TRUE(QTest::qWaitFor([this] { return frame_->shownIcon() == 130; }, 10'000));
   EXPECT_EQ(frame_->shownTooltip(), "Quorix : Connected to 127.0.0.1");
-  ASSERT_TRUE(QTest::qWaitFor([this] { return frame_->shownIcon() == 151; }, 2000));
+  EXPECT_TRUE(frame_->timerRunning(IDT_SERVER_WATCHDOG));
+  EXPECT_EQ(frame_->timerPeriod(IDT_SERVER_WATCHDOG), kServerWatchdogMs);
+  // Then it is started again as a packet from the server would, 25 s
+  // becoming 25 ms, and left to fire.
+  frame_->setTimerDivisor(1000);
+  frame_->setTimer(IDT_SERVER_WATCHDOG, kServerWatchdogMs);
+  ASSERT_TRUE(QTest::qWaitFor([this] { return frame_->shownIcon() == 151; }, 10'000));
   EXPECT_EQ(frame_->shownTooltip(), "Quorix : Detecting server...");
 }
 

@@ -79,10 +79,12 @@ TEST_F(PcInfoFixture, ReadsEveryFieldOfBothItemsInWireOrder) {
   const Items items = itemsOf(officeReport());
   ScriptedServer server(testing::readExactly(testing::machineInfoRequest("Desk1").size()),
                         infoReply(MACHINE_INFO, {items.hardware, items.software}));
+  server.holdReply();  // the request is still running while the getter is asked
   auto info = infoAt(server.port());
   notifyHere(*info);
   ASSERT_EQ(info->Request("Desk1"), 1);
   EXPECT_EQ(info->GetHardwareInfo(), nullptr);  // nothing until the records are whole
+  server.releaseReply();
   const CPcSystemInfo::Outcome outcome = complete(*info);
   EXPECT_TRUE(outcome.success);
   EXPECT_FALSE(outcome.message.any());
@@ -218,12 +220,16 @@ TEST_F(PcInfoFixture, ConnectFailureShowsItsBoxAndKeepsTheWindowForTheNextReques
 }
 
 TEST_F(PcInfoFixture, ASecondRequestWhileOneRunsIsRefused) {
-  ScriptedServer slow(testing::readExactly(testing::machineInfoRequest("one").size()), {}, true);
-  CPcSystemInfo info([port = slow.port()] { return testing::loopbackTarget(port, std::chrono::milliseconds(300)); });
+  // The server reads the request and holds its answer until the second
+  // request was refused; then it closes without a reply.
+  ScriptedServer slow(testing::readExactly(testing::machineInfoRequest("one").size()), {});
+  slow.holdReply();
+  CPcSystemInfo info([port = slow.port()] { return testing::loopbackTarget(port, std::chrono::seconds(30)); });
   notifyHere(info);
   ASSERT_EQ(info.Request("one"), 1);
   EXPECT_EQ(info.Request("two"), 0);
   EXPECT_EQ(info.name(), "one");
+  slow.releaseReply();
   EXPECT_EQ(complete(info).message.text, "Quorix server is not responding.");
   EXPECT_EQ(notices_.count(), 1);  // the first request's owner got its notice
 }

@@ -31,7 +31,34 @@ ScriptedServer::ScriptedServer(RequestReader reader, Bytes reply, bool holdOpen)
 }
 
 ScriptedServer::~ScriptedServer() {
+  releaseReply();
   if (thread_.joinable()) thread_.join();
+}
+
+void ScriptedServer::holdReply() {
+  std::lock_guard lock(mutex_);
+  held_ = true;
+}
+
+void ScriptedServer::releaseReply() {
+  {
+    std::lock_guard lock(mutex_);
+    held_ = false;
+  }
+  changed_.notify_all();
+}
+
+bool ScriptedServer::waitForRequest(std::chrono::milliseconds timeout) {
+  std::unique_lock lock(mutex_);
+  return changed_.wait_for(lock, timeout, [this] { return requestRead_; });
+}
+
+// False when the test did not release the reply in time.
+bool ScriptedServer::waitForRelease() {
+  std::unique_lock lock(mutex_);
+  requestRead_ = true;
+  changed_.notify_all();
+  return changed_.wait_for(lock, kReadTimeout, [this] { return !held_; });
 }
 
 bool ScriptedServer::arrived() {
@@ -53,6 +80,7 @@ void ScriptedServer::serve() {
   if (platform::acceptConnection(listener_, connection, peer, error) != platform::AcceptCode::Accepted) return;
   if (!reader_(connection, received_)) return;
   arrived_ = true;
+  if (!waitForRelease()) return;
   if (!reply_.empty()) (void)platform::sendAll(connection, reply_.data(), reply_.size(), kReadTimeout);
   if (holdOpen_) {
     // Until the client closes its end (or the wait runs out).

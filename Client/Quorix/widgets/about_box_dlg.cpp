@@ -85,7 +85,9 @@ void CAboutBoxDlg::mousePressEvent(QMouseEvent* event) {
   const QPoint point = event->position().toPoint();
   // The links are tested in this order and only the first hit acts.
   if (mailLink_->geometry().contains(point)) {
-    client::OpenInMailClient(std::string("mailto:") + kMailAddress);
+    std::string link = "mailto:";
+    link += kMailAddress;
+    client::OpenInMailClient(link);
   } else if (orderLink_->geometry().contains(point)) {
     client::OpenInWebBrowser(kOrderPage);
   } else if (webLink_->geometry().contains(point)) {

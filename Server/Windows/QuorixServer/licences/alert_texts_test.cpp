@@ -59,7 +59,7 @@ TEST(AlertTexts, RecipientsAreCutAtCommasAndSemicolons) {
       {"comma and blank keeps the blank", "a@x, b@y", {"a@x", " b@y"}},
       {"empty pieces dropped", ";;a@x,,;", {"a@x"}},
       {"empty text", "", {}},
-      {"too long piece refused", std::string(200, 'l') + ";ok@x", {"ok@x"}},
+      {"too long piece refused", std::string(200, 'l').append(";ok@x"), {"ok@x"}},
       {"longest piece kept", std::string(199, 'k'), {std::string(199, 'k')}},
   };
   for (const auto& c : cases) EXPECT_EQ(splitMailRecipients(c.text), c.addresses) << c.name;

@@ -64,7 +64,7 @@ TEST(ReceiptNotes, ReceiptTextAndNoteInfo) {
 
 TEST(ReceiptNotes, LongAndHostileNamesStayInsideTheirGroup) {
   UnsentAckRecord record;
-  record.noteSender = std::string(5000, 'a') + "}{\\rtf1 evil";
+  record.noteSender.assign(5000, 'a').append("}{\\rtf1 evil");
   record.recipient = std::string(3000, 'b');
   const std::string text = receiptText(record);
   EXPECT_GT(text.size(), 8000u);
