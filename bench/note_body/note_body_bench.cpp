@@ -125,6 +125,8 @@ void UnrtfText(benchmark::State& state) {
   quorix::platform::StartOptions options;
   options.discardOutput = true;
   options.errorFile = "/dev/null";
+  // unrtf writes the body's pictures as files into its current folder.
+  options.workingFolder = folder.path();
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     quorix::platform::ChildProcess unrtf;

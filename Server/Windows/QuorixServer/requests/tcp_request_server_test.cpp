@@ -207,6 +207,9 @@ TEST_F(TcpRequestServerTest, ConnectionsOverAnAddressesShareAreClosedAtOnceAndLo
   const std::string errors = folder_ / "logs/error.log";
   const std::string refusal = "\"HandleRequest\":Connections over the limit for one address closed:127.0.0.1:0:";
   for (int run = 1; run <= 2; ++run) {
+    // The server counts a connection until after it has closed it: the
+    // last run's request may still be counted when its reply has come.
+    ASSERT_TRUE(eventually([&] { return running.server.connectionsFrom(platform::kLoopbackAddress) == 0; }, 20'000ms));
     std::vector<Socket> stalled;
     for (int i = 0; i < 3; ++i) stalled.push_back(stalledClient(running.port(), 1));
     for (int i = 0; i < 4; ++i) {
