@@ -73,7 +73,9 @@ TEST(WindowManagerHints, AShownWindowIsAskedForAndBadWindowsAreRefused) {
 // and reads it again when the window is mapped: a window hinted before each
 // map, and one hinted once shown, stay off the taskbar however often they
 // are hidden and shown, also when shown again before the window manager
-// has seen it go.
+// has seen it go. The window manager's late handling of the withdrawal of
+// the same window would wipe a hint given meanwhile, so a window shown again
+// at once is a window made anew, as the note windows are.
 TEST(WindowManagerHints, AManagedWindowStaysOffTheTaskbarWhenHiddenAndShownAgain) {
   const PrivateDisplay::Options managed{320, 240, true};
   if (!PrivateDisplay::missingPrograms(managed).empty()) GTEST_SKIP() << PrivateDisplay::missingPrograms(managed);
@@ -90,9 +92,10 @@ TEST(WindowManagerHints, AManagedWindowStaysOffTheTaskbarWhenHiddenAndShownAgain
                         {"hinted once shown, shown again at once", false, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const xcb_window_t window = x->newWindow();
+    xcb_window_t window = x->newWindow();
     for (int round = 0; round < 3; ++round) {
       SCOPED_TRACE(round);
+      if (c.showAgainAtOnce && round > 0) window = x->newWindow();
       if (c.hintBeforeMap) {
         ASSERT_TRUE(keepWindowOffTaskbar(x->connection(), window));
       }
