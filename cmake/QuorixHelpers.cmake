@@ -9,6 +9,19 @@ function(quorix_warnings target)
   endif()
 endfunction()
 
+# Links with lld when the compiler can: a third of the GNU linker's time
+# for the test programs, whose debug information is most of what is linked.
+option(QUORIX_LLD "Link with lld when the compiler can use it" ON)
+macro(quorix_fast_linker)
+  if(QUORIX_LLD)
+    include(CheckLinkerFlag)
+    check_linker_flag(CXX -fuse-ld=lld QUORIX_COMPILER_USES_LLD)
+    if(QUORIX_COMPILER_USES_LLD)
+      add_link_options(-fuse-ld=lld)
+    endif()
+  endif()
+endmacro()
+
 # Links a shared library with every symbol resolved, except in the fuzz
 # build, whose sanitizer and coverage hooks only the fuzz programs provide.
 function(quorix_no_undefined target)
