@@ -152,6 +152,19 @@ endfunction()
 # One GoogleTest executable whose cases ctest lists one by one, with the
 # shared test support (Platform/testing/). RUN_SERIAL keeps its cases from
 # running beside any other test; ENVIRONMENT sets a variable for each case.
+# A test program reads the precompiled header with the Qt Widgets headers
+# when it links Qt Widgets, directly or through its libraries, and the one
+# without them otherwise.
+function(quorix_choose_test_headers target)
+  get_target_property(libraries ${target} LINK_LIBRARIES)
+  quorix_links_qt_widgets(qt ${libraries})
+  if(qt)
+    quorix_reuse_headers(${target} qx_test_headers_qt)
+  else()
+    quorix_reuse_headers(${target} qx_test_headers)
+  endif()
+endfunction()
+
 function(quorix_test)
   cmake_parse_arguments(T "RUN_SERIAL" "NAME;TIMEOUT;ENVIRONMENT" "SOURCES;LIBS;LABELS" ${ARGN})
   if(NOT QUORIX_BUILD_TESTS)
@@ -160,12 +173,11 @@ function(quorix_test)
   add_executable(${T_NAME} ${T_SOURCES})
   quorix_test_code(${T_NAME})
   if(TARGET qx_test_headers)
-    quorix_links_qt_widgets(qt ${T_LIBS})
-    if(qt)
-      quorix_reuse_headers(${T_NAME} qx_test_headers_qt)
-    else()
-      quorix_reuse_headers(${T_NAME} qx_test_headers)
-    endif()
+    # Chosen once the whole tree is read: a library the test links may be
+    # made in a folder read after this one. (A deferred call reads its
+    # arguments when it runs, so the name is written into it now.)
+    cmake_language(EVAL CODE
+      "cmake_language(DEFER DIRECTORY [[${PROJECT_SOURCE_DIR}]] CALL quorix_choose_test_headers [[${T_NAME}]])")
   endif()
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} qx_test_support GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   if(NOT T_TIMEOUT)
