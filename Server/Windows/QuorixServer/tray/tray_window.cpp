@@ -46,10 +46,18 @@ ServerTrayWindow::ServerTrayWindow(ServerContext& context, TrayHooks hooks, Tray
   setWindowTitle("QuorixServer");
   if (!hooks_.quit) hooks_.quit = [] { QCoreApplication::quit(); };
   if (!hooks_.makeDialog) hooks_.makeDialog = [this](int command) { return makeOwnDialog(command); };
-  connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-    if (reason == QSystemTrayIcon::Trigger) leftClick();
-    if (reason == QSystemTrayIcon::Context) rightClick();
-  });
+  // Queued: the icon tells of a click from inside its own mouse handler, so
+  // the menu, its dialogs and boxes, and the Exit that takes the icon away
+  // all run once that handler has returned. Run inside it, the Exit would
+  // destroy the icon's window while the toolkit still delivers the click
+  // to it.
+  connect(
+      tray_, &QSystemTrayIcon::activated, this,
+      [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger) leftClick();
+        if (reason == QSystemTrayIcon::Context) rightClick();
+      },
+      Qt::QueuedConnection);
 }
 
 ServerTrayWindow::~ServerTrayWindow() {
