@@ -10,13 +10,15 @@
 // is ready the control socket (qxserverctl) offers the tray menu's actions.
 // SIGTERM, SIGINT and the control tool's exit run the Exit sequence without
 // its question; a start that must not go on (another server, no query
-// library) ends the program without any announcement.
+// library, a fatal error such as a data folder that cannot be written) ends
+// the program without any announcement.
 //
 // Once told to end, by the tray's Exit, the control tool or a signal, the
 // program is gone within a second (core/program_end.h): the tray's thread
 // only announces the end and leaves its message loop, and the waits for the
 // threads come afterwards, under the deadline. A start that must not go on
-// shows why in a box, and the tray program ends once the box is answered.
+// shows why in a box, and the tray program ends once the box is answered
+// (a fatal error with the failing call's error number as its status).
 #include <QApplication>
 #include <QMetaObject>
 #include <atomic>
@@ -105,6 +107,8 @@ int runWithTray(QApplication& app) {
   ServerContext context;
   tray::TrayMessageBoxes boxes(&app);
   context.boxes = &boxes;
+  // A start-up that must end tells why and waits for the answer.
+  context.answeredBoxes = &boxes.answered();
   platform::InstanceLock instance;
   if (!takeInstance(context, instance)) return 0;
 

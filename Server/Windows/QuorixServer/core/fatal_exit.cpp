@@ -1,10 +1,12 @@
 #include "Server/Windows/QuorixServer/core/fatal_exit.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "Platform/instance_lock.h"
 #include "Platform/process.h"
 #include "Server/Windows/QuorixServer/config/server_log.h"
+#include "Server/Windows/QuorixServer/core/message_boxes.h"
 #include "Server/Windows/QuorixServer/core/server_context.h"
 
 namespace quorix::server {
@@ -17,6 +19,8 @@ int fatalExitStatus(int errorNumber) {
   return status == 0 ? 1 : status;
 }
 
+bool isFatal(int severity) { return severity == kSeverityFatal || severity == kSeverityFatalSetup; }
+
 }  // namespace
 
 void releaseInstanceLock(ServerContext& context) {
@@ -24,15 +28,29 @@ void releaseInstanceLock(ServerContext& context) {
 }
 
 void FatalExit(ServerContext& context, int severity, int errorNumber) {
-  if (severity != kSeverityFatal && severity != kSeverityFatalSetup) return;
+  if (!isFatal(severity)) return;
   releaseInstanceLock(context);
   std::fflush(stderr);
   platform::exitProcessNow(fatalExitStatus(errorNumber));
 }
 
+std::string fatalReasonText(std::string_view message, std::string_view extra, int errorNumber) {
+  std::string text(message);
+  if (!extra.empty()) text.append(" ").append(extra);
+  if (errorNumber != 0) text.append(" (").append(std::strerror(errorNumber)).append(")");
+  return text;
+}
+
 void ReportFailure(ServerContext& context, std::string_view function, std::string_view message, std::string_view extra,
                    int severity, int errorNumber) {
   WriteErrorLog(context, quotedFunction(function), message, extra, errorNumber);
+  if (!isFatal(severity)) return;
+  // Never released: the process ends while this thread holds it.
+  context.fatalEnd.lock();
+  if (!context.state.startUpEnded()) {
+    platform::MessageBoxPresenter& boxes = context.answeredBoxes != nullptr ? *context.answeredBoxes : *context.boxes;
+    (void)boxes.show(fatalReasonText(message, extra, errorNumber), kServerCaption, stopBox());
+  }
   FatalExit(context, severity, errorNumber);
 }
 

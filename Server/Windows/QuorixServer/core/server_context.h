@@ -120,12 +120,18 @@ struct ServerContext {
 
   // Where message boxes go; the headless presenter unless replaced.
   platform::MessageBoxPresenter* boxes = &headlessBoxes_;
+  // Boxes that return only once they are answered, from any thread: the
+  // reason a start-up cannot go on. Null: boxes.
+  platform::MessageBoxPresenter* answeredBoxes = nullptr;
   // The tray the start-up and the Exit sequence change; null: none.
   TrayIcon* tray = nullptr;
   // The tray window's timers; null: the core runs the timers on a thread.
   TimerHost* timers = nullptr;
   // The single-instance lock a fatal end and the Exit sequence drop; null: none.
   platform::InstanceLock* instanceLock = nullptr;
+  // Held by the first fatal end for good: a second one waits for the first
+  // to end the process, so that one box tells why.
+  std::mutex fatalEnd;
 
  private:
   platform::RealClock realClock_;

@@ -64,6 +64,12 @@ std::uint16_t ServerCore::tcpPort() const { return threads_->tcp.port(); }
 std::uint16_t ServerCore::udpPort() const { return threads_->udp.port(); }
 
 StartOutcome ServerCore::StartServer() {
+  const StartOutcome outcome = startUp();
+  context_.state.markStartUpEnded();
+  return outcome;
+}
+
+StartOutcome ServerCore::startUp() {
   ServerContext& context = context_;
   if (options_.probeForOtherServer) {
     const ProbeOutcome probe = ProbeForOtherServer(context, options_.probe);

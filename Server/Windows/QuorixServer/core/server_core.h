@@ -58,7 +58,8 @@ class ServerCore {
   ServerCore(const ServerCore&) = delete;
   ServerCore& operator=(const ServerCore&) = delete;
 
-  // Runs the start-up; returns once the server is ready (or why it is not).
+  // Runs the start-up; returns once the server is ready (or why it is not),
+  // and marks the end of the start-up either way.
   StartOutcome StartServer();
 
   // The Exit sequence without its confirmation: AnnounceExit(), then stop().
@@ -79,6 +80,7 @@ class ServerCore {
 
  private:
   struct Threads;
+  StartOutcome startUp();
   StartOutcome startServices();
   void AlertSoftwareViolations(std::stop_token stop);
 

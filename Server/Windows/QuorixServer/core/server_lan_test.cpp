@@ -272,6 +272,29 @@ TEST_F(ServerOnLan, ASecondServerEndsItself) {
       << copy->standardError();
 }
 
+// The data root is mounted read-only for the server alone (inside the PC's
+// own mount namespace): the start cannot make the server's folder, says so
+// on the standard error stream, and ends with the failing call's error
+// number.
+TEST_F(ServerOnLan, AStartThatCannotWriteItsDataFolderSaysWhyAndEnds) {
+  const std::string folder = pcFolder(kServerPc);
+  for (const char* sub : {"/sys", "/data", "/run"}) std::filesystem::create_directories(folder + sub);
+  const std::vector<std::string> argv = {"sh", "-c", "mount --bind -o ro \"$1\" \"$1\" && exec \"$0\"",
+                                         QUORIX_SERVER_BINARY, folder + "/data"};
+  const std::vector<std::string> environment = {"QUORIX_SYSTEM_DIR=" + folder + "/sys",
+                                                "QUORIX_DATA_ROOT=" + folder + "/data",
+                                                "QUORIX_RUNTIME_DIR=" + folder + "/run"};
+  std::unique_ptr<lan::LanProcess> server = lan_->start(kServerPc, argv, environment, folder);
+  ASSERT_TRUE(server);
+  int status = -1;
+  ASSERT_TRUE(server->waitForExit(10s, status));
+  EXPECT_EQ(status, EROFS);
+  EXPECT_NE(server->standardError().find("QuorixServer: Unable to create directory " + folder +
+                                         "/data/quorixdb (Read-only file system)"),
+            std::string::npos)
+      << server->standardError();
+}
+
 TEST_F(ServerOnLan, SigtermRunsTheExitSequence) {
   lan::LanProcess* server = startServer(kServerPc);
   awaitReady();

@@ -49,6 +49,7 @@ void ServerState::reset() {
   std::lock_guard<std::mutex> lock(mutex_);
   ready_.store(false);
   discoveryDone_.store(false);
+  startUpEnded_.store(false);
   stopping_.store(false);
 }
 

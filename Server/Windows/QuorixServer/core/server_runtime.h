@@ -31,7 +31,8 @@ struct ServerEndpoints {
 std::uint32_t datagramTarget(const ServerEndpoints& endpoints, std::uint32_t address);
 
 // ServerReady and the other marks request threads wait for. Waits end early,
-// with false, once the server is stopping.
+// with false, once the server is stopping. The end of the start-up (ready or
+// not) is marked too: until then a fatal end tells why in a box.
 class ServerState {
  public:
   bool ready() const { return ready_.load(std::memory_order_acquire); }
@@ -41,6 +42,9 @@ class ServerState {
   bool firstDiscoveryPassEnded() const { return discoveryDone_.load(std::memory_order_acquire); }
   void markFirstDiscoveryPassEnded();
   bool waitForFirstDiscoveryPass();
+
+  bool startUpEnded() const { return startUpEnded_.load(std::memory_order_acquire); }
+  void markStartUpEnded() { startUpEnded_.store(true, std::memory_order_release); }
 
   bool stopping() const { return stopping_.load(std::memory_order_acquire); }
   void beginStopping();
@@ -55,6 +59,7 @@ class ServerState {
 
   std::atomic<bool> ready_{false};
   std::atomic<bool> discoveryDone_{false};
+  std::atomic<bool> startUpEnded_{false};
   std::atomic<bool> stopping_{false};
   std::mutex mutex_;
   std::condition_variable changed_;

@@ -118,9 +118,9 @@ class ServerDesktop : public ::testing::Test {
   // background), so that a click lands on the window and not before it.
   bool waitUntilDrawn(WindowId window) {
     const QRect area = desktop_->box(window).rect;
-    return !area.isEmpty() && desktop_->waitToSee(
-                                  [&](const QImage& screen) { return lightPixels(screen, area) > area.width() * area.height() / 2; },
-                                  20s);
+    return !area.isEmpty() &&
+           desktop_->waitToSee(
+               [&](const QImage& screen) { return lightPixels(screen, area) > area.width() * area.height() / 2; }, 20s);
   }
 
   // Clicks the button with the green mark in the box; false when none is
@@ -182,7 +182,8 @@ TEST_F(ServerDesktop, ExitFromTheTrayMenuEndsTheServerWithinASecondOfTheAnswer) 
   int status = -1;
   ASSERT_TRUE(server_->waitForExit(10s, status)) << "the server still runs after Yes";
   const auto took = std::chrono::steady_clock::now() - answered;
-  RecordProperty("ms_from_answer_to_end", static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+  RecordProperty("ms_from_answer_to_end",
+                 static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
   shot("after-exit");
   EXPECT_EQ(status, 0) << "a status above 128 is the signal that ended it; its standard error:\n"
                        << server_->standardError();

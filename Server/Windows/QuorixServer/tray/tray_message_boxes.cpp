@@ -3,6 +3,8 @@
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QThread>
+#include <future>
+#include <memory>
 
 namespace quorix::server::tray {
 
@@ -44,20 +46,31 @@ platform::MessageBoxAnswer answerOf(int button) {
   }
 }
 
+QString textOf(std::string_view text) {
+  return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString captionOf(std::string_view caption) {
+  return QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size()));
+}
+
 }  // namespace
+
+platform::MessageBoxAnswer TrayMessageBoxes::showModal(const QString& text, const QString& caption,
+                                                       const platform::MessageBoxStyle& style) {
+  QMessageBox* box = makeBox(text, caption, style);
+  ++open_;
+  const int pressed = box->exec();
+  delete box;
+  boxClosed();
+  return answerOf(pressed);
+}
 
 platform::MessageBoxAnswer TrayMessageBoxes::show(std::string_view text, std::string_view caption,
                                                   const platform::MessageBoxStyle& style) {
-  const QString qtext = QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
-  const QString qcaption = QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size()));
-  if (QThread::currentThread() == home_->thread()) {
-    QMessageBox* box = makeBox(qtext, qcaption, style);
-    ++open_;
-    const int pressed = box->exec();
-    delete box;
-    boxClosed();
-    return answerOf(pressed);
-  }
+  const QString qtext = textOf(text);
+  const QString qcaption = captionOf(caption);
+  if (QThread::currentThread() == home_->thread()) return showModal(qtext, qcaption, style);
   ++open_;
   QMetaObject::invokeMethod(
       home_,
@@ -69,6 +82,30 @@ platform::MessageBoxAnswer TrayMessageBoxes::show(std::string_view text, std::st
       },
       Qt::QueuedConnection);
   return platform::defaultAnswer(style);
+}
+
+platform::MessageBoxAnswer TrayMessageBoxes::AnsweredBoxes::show(std::string_view text, std::string_view caption,
+                                                                 const platform::MessageBoxStyle& style) {
+  TrayMessageBoxes& boxes = owner_;
+  const QString qtext = textOf(text);
+  const QString qcaption = captionOf(caption);
+  if (QThread::currentThread() == boxes.home_->thread()) return boxes.showModal(qtext, qcaption, style);
+  auto answer = std::make_shared<std::promise<platform::MessageBoxAnswer>>();
+  std::future<platform::MessageBoxAnswer> answered = answer->get_future();
+  ++boxes.open_;
+  QMetaObject::invokeMethod(
+      boxes.home_,
+      [&boxes, qtext, qcaption, style, answer] {
+        QMessageBox* box = makeBox(qtext, qcaption, style);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        QObject::connect(box, &QMessageBox::finished, [&boxes, box, answer] {
+          answer->set_value(answerOf(box->standardButton(box->clickedButton())));
+          boxes.boxClosed();
+        });
+        box->show();
+      },
+      Qt::QueuedConnection);
+  return answered.get();
 }
 
 void TrayMessageBoxes::whenNoBoxesAreUp(std::function<void()> then) {

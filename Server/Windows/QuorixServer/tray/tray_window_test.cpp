@@ -257,6 +257,34 @@ TEST_F(TrayWindow, AStartThatCannotGoOnEndsOnlyOnceItsBoxIsAnswered) {
   EXPECT_EQ(boxes.openBoxes(), 0);
 }
 
+// The boxes that wait for their answer: a box asked for from another
+// thread (a start-up that must end) is shown on the tray's thread, and the
+// asking thread gets the button pressed, only once it is pressed.
+TEST_F(TrayWindow, AnAnsweredBoxFromAnotherThreadWaitsForItsAnswer) {
+  TrayMessageBoxes boxes(qApp);
+  std::atomic<bool> returned{false};
+  platform::MessageBoxAnswer answer = platform::MessageBoxAnswer::Ok;
+  const platform::MessageBoxStyle question{platform::MessageBoxButtons::YesNo, platform::MessageBoxIcon::Question,
+                                           false, true};
+  std::thread service([&] {
+    answer = boxes.answered().show("Go on?", kServerCaption, question);
+    returned = true;
+  });
+  QMessageBox* box = nullptr;
+  ASSERT_TRUE(testing::processEventsUntil([&] { return (box = visibleBox()) != nullptr; }));
+  EXPECT_EQ(box->text(), "Go on?");
+  EXPECT_EQ(boxes.openBoxes(), 1);
+  // Events go on while the box is up, and the asking thread still waits.
+  QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  EXPECT_FALSE(returned.load()) << "the box answered before a button was pressed";
+  ASSERT_TRUE(testing::saveScreenshot(*box, "server_answered_box"));
+  QTest::mouseClick(box->button(QMessageBox::No), Qt::LeftButton);
+  EXPECT_TRUE(testing::processEventsUntil([&] { return returned.load(); }));
+  service.join();
+  EXPECT_EQ(answer, platform::MessageBoxAnswer::No);
+  EXPECT_EQ(boxes.openBoxes(), 0);
+}
+
 // A left click shows the tip, and the tip stays when the button is let go.
 TEST_F(TrayWindow, ALeftClickShowsTheTipBeyondTheClick) {
   ServerTrayWindow window(context(), hooks());
