@@ -401,6 +401,18 @@ bool sameFile(const File& file, const std::string& path) {
   return byFile.st_dev == byPath.st_dev && byFile.st_ino == byPath.st_ino;
 }
 
+bool isMountPoint(const std::string& folder) {
+  struct statx root{};
+  if (::statx(AT_FDCWD, folder.c_str(), AT_NO_AUTOMOUNT, STATX_BASIC_STATS, &root) != 0) return false;
+  if ((root.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0) return (root.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+  // Kernels that do not tell: a folder on another device than its parent,
+  // or the root itself (its parent is itself), is a mount's root. A folder
+  // bound on the same file system goes unseen this way.
+  struct stat self{}, parent{};
+  if (::stat(folder.c_str(), &self) != 0 || ::stat((folder + "/..").c_str(), &parent) != 0) return false;
+  return self.st_dev != parent.st_dev || self.st_ino == parent.st_ino;
+}
+
 FileStatus makeFolders(const std::string& path, mode_t mode) {
   if (path.empty()) return {FileCode::NotFound, ENOENT};
   std::size_t position = 0;

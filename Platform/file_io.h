@@ -176,6 +176,11 @@ FileStatus unwrittenPages(const std::string& path, std::uint64_t& count);
 bool sameFile(const std::string& a, const std::string& b);
 // True when the open file is the one path names now.
 bool sameFile(const File& file, const std::string& path);
+// True when the folder is the root of a mount (a volume, or a folder bound
+// there): nothing can be renamed onto it or away from it, and a rename
+// into it from outside may cross file systems. False when it is not, or
+// cannot be examined.
+bool isMountPoint(const std::string& folder);
 
 // Creates every missing folder of path (mkdir -p; mode less the umask).
 // NotAFolder when a level exists but is not a folder; on failure the levels

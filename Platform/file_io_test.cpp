@@ -9,6 +9,7 @@
 #include <fstream>
 #include <unistd.h>
 
+#include "Platform/testing/own_file_system.h"
 #include "Platform/testing/temp_folder.h"
 
 namespace quorix::platform {
@@ -474,6 +475,23 @@ TEST(FileIo, UnwrittenPagesAreNoneOnceSynced) {
   ASSERT_TRUE(unwrittenPages(path, after).ok());
   EXPECT_EQ(after, 0u);
   EXPECT_LE(after, before);
+}
+
+// A volume mounted on a folder is told from the folders around it; the
+// mount is the test thread's own (private), and needs root.
+TEST(FileIo, AMountPointIsToldFromOrdinaryFolders) {
+  testing::TempFolder folder;
+  std::filesystem::create_directories(folder / "plain/sub");
+  EXPECT_FALSE(isMountPoint(folder / "plain"));
+  EXPECT_FALSE(isMountPoint(folder / "missing"));
+  EXPECT_TRUE(isMountPoint("/"));
+  const std::string why = testing::runWithOwnFileSystem(folder / "volume", [&] {
+    std::filesystem::create_directories(folder / "volume/inside");
+    EXPECT_TRUE(isMountPoint(folder / "volume"));
+    EXPECT_FALSE(isMountPoint(folder / "volume/inside"));
+    EXPECT_FALSE(isMountPoint(folder.path()));
+  });
+  if (!why.empty()) GTEST_SKIP() << why;
 }
 
 }  // namespace

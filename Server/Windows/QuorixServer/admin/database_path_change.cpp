@@ -1,17 +1,12 @@
 #include "Server/Windows/QuorixServer/admin/database_path_change.h"
 
-#include <filesystem>
 #include <mutex>
 
-#include "Platform/file_io.h"
-#include "Platform/folder_list.h"
 #include "Platform/paths.h"
 #include "Server/Windows/QuorixQuery/quorixquerywrapper.h"
-#include "Server/Windows/QuorixServer/admin/folder_copy.h"
 #include "Server/Windows/QuorixServer/config/config_file.h"
 #include "Server/Windows/QuorixServer/config/server_log.h"
 #include "Server/Windows/QuorixServer/core/server_context.h"
-#include "Server/Windows/QuorixServer/machines/machine_database.h"
 
 namespace quorix::server {
 
@@ -40,62 +35,21 @@ class StoreLocks {
   std::lock_guard<std::recursive_mutex> password_;
 };
 
-std::string normal(const std::string& path) {
-  std::string text = std::filesystem::path(path).lexically_normal().string();
-  while (text.size() > 1 && text.back() == '/') text.pop_back();
-  return text;
-}
-
 // True when a is b or lies inside it.
 bool within(const std::string& a, const std::string& b) {
   return a == b || (a.size() > b.size() && a.compare(0, b.size(), b) == 0 && (b == "/" || a[b.size()] == '/'));
 }
 
-bool holdsEntries(const std::string& folder) {
-  std::vector<std::string> names;
-  return platform::listFolderNames(folder, names).ok() && !names.empty();
-}
-
-// Where a move copies to before the copy takes its place: a hidden folder
-// beside the destination, on the destination's file system.
-std::string movingFolderFor(const std::string& destination) {
-  const std::size_t slash = destination.find_last_of('/');
-  const std::string parent = slash == 0 ? "/" : destination.substr(0, slash);
-  return platform::joinPath(parent, "." + destination.substr(slash + 1) + ".moving");
-}
-
-// Copies from into the moving folder and renames the finished, synced copy
-// to to (an empty folder of that name is replaced). A copy left by a move
-// that was cut short is the server's own and goes first. On failure nothing
-// of the copy stays and to is as it was.
-bool copyIntoPlace(const std::string& from, const std::string& to, std::vector<AdminNotice>& notices) {
-  const std::string moving = movingFolderFor(to);
-  if (!removeOwnFolderTree(moving)) return false;
-  bool placed = CopyAllFilesDir(from, moving, notices) == 1 && platform::renameFile(moving, to).ok();
-  // The new name in the parent folder survives a crash.
-  placed = placed && platform::syncParentFolder(to).ok();
-  if (!placed) (void)removeOwnFolderTree(moving);
-  return placed;
-}
-
-// Removes what the server itself keeps hidden in its folder, which the
-// removal of the old folder passes over: the record writer's staging folder
-// in the database folder, and the empty staging folder an older record
-// writer kept beside it.
-void removeOwnHiddenFolders(const std::string& serverFolder, const std::string& databasePath) {
-  (void)removeRecordStaging(databasePath);
-  (void)platform::removeFolder(platform::joinPath(serverFolder, ".db.staging"));
-}
-
 // The paths switch, the configuration file is rewritten and read back, and
 // the query library reads the new database folder.
-void switchPaths(ServerContext& context, const DatabasePaths& paths) {
+void switchPaths(ServerContext& context, const DatabasePaths& paths, const MoveHooks& hooks = {}) {
   context.settings.update([&](ServerSettings& s) {
     s.quorixdatabasePath = paths.quorixdatabasePath;
     s.databasePath = paths.databasePath;
     s.logPath = paths.logPath;
   });
   CreateConfigFileIfAbsent(context, 0);
+  hooks(MoveStep::PathsSwitched);
   ReadOptionsFromConfigFile(context);
   const std::string databasePath = context.settings.current().databasePath;
   if (QuorixQueryInitialize(databasePath.c_str()) != 0) {
@@ -104,19 +58,55 @@ void switchPaths(ServerContext& context, const DatabasePaths& paths) {
   }
 }
 
+// What a move cut short left, undone before a new move copies afresh: since
+// that kill the server has run on the old folder, so a copy it left may be
+// out of date. An old folder left by a move that switched the paths is
+// deleted. False when the leftover cannot be removed.
+bool undoLeftoverMove(ServerContext& context, const std::string& folder, std::vector<AdminNotice>& notices) {
+  const LeftoverMove left = findLeftoverMove(folder);
+  switch (left.state) {
+    case LeftoverMoveState::None: return true;
+    case LeftoverMoveState::Switched:
+      clearMovedFrom(left.from, left.to, platform::joinPath(left.from, "db"), notices, {});
+      return true;
+    case LeftoverMoveState::Unfinished:
+    case LeftoverMoveState::CopyFinished:
+      if (!discardMove(left.from, left.to)) {
+        WriteErrorLog(context, quotedFunction("ChangeDbPathDialogProc"), "Unable to remove the copy of an earlier move",
+                      left.to, 0);
+        return false;
+      }
+      WriteMsgLog(context, EventLog::Server, "ChangeDbPathDialogProc",
+                  "The move of the server folder to " + left.to + " that was cut short is undone");
+      return true;
+  }
+  return true;
+}
+
+// Copies from to `to` and puts the copy in place, journal first. On failure
+// nothing of the copy stays, and from is as it was.
+bool copyIntoPlace(const std::string& from, const std::string& to, std::vector<AdminNotice>& notices,
+                   const MoveHooks& hooks) {
+  if (!writeMoveJournal(from, to)) return false;
+  hooks(MoveStep::JournalWritten);
+  if (copyForMove(from, to, notices, hooks) && placeMovedCopy(to, hooks)) return true;
+  (void)discardMove(from, to);
+  return false;
+}
+
 }  // namespace
 
 bool deriveDatabasePaths(std::string_view folder, DatabasePaths& out) {
   const std::string parent = platform::mapWindowsPath(folder);
   if (parent.empty() || parent.front() != '/') return false;
-  out.quorixdatabasePath = normal(platform::joinPath(normal(parent), "quorixdb"));
+  out.quorixdatabasePath = normalFolderPath(platform::joinPath(normalFolderPath(parent), "quorixdb"));
   out.databasePath = out.quorixdatabasePath + "/db";
   out.logPath = out.quorixdatabasePath + "/log";
   return true;
 }
 
 PathChangeResult ChangeDatabasePath(ServerContext& context, std::string_view folder, bool move,
-                                    std::vector<AdminNotice>& notices) {
+                                    std::vector<AdminNotice>& notices, const MoveHooks& hooks) {
   DatabasePaths paths;
   if (!deriveDatabasePaths(folder, paths)) {
     notices.push_back(stopNotice("Choose a folder by its full path"));
@@ -127,32 +117,72 @@ PathChangeResult ChangeDatabasePath(ServerContext& context, std::string_view fol
   {
     StoreLocks locks(context);
     const ServerSettings before = context.settings.current();
-    oldFolder = before.quorixdatabasePath;
+    oldFolder = normalFolderPath(before.quorixdatabasePath);
     oldDatabasePath = before.databasePath;
     if (move) {
-      const std::string from = normal(oldFolder);
-      const std::string to = paths.quorixdatabasePath;
-      if (within(to, from) || within(from, to) || within(from, movingFolderFor(to))) {
+      const std::string& from = oldFolder;
+      const std::string& to = paths.quorixdatabasePath;
+      if (within(to, from) || within(from, to) || within(from, moveStageFor(to))) {
         notices.push_back(stopNotice("The database cannot move into its own folder"));
         return PathChangeResult::InsideOldFolder;
       }
-      if (platform::pathKind(to) != platform::PathKind::Missing && holdsEntries(to)) {
+      if (!undoLeftoverMove(context, from, notices)) {
+        notices.push_back(folderNotice("QuorixDatabase is not moved completely to NewLocation", "Quorix Server"));
+        return PathChangeResult::NotMoved;
+      }
+      // A copy of this folder that an earlier move finished but never put
+      // to use, and whose journal is gone, is out of date: it goes.
+      if (!moveDestinationIsFree(to) && holdsFinishedCopyOf(to, from)) (void)discardMove(from, to);
+      if (!moveDestinationIsFree(to)) {
         notices.push_back(stopNotice("The folder " + to + " already holds files"));
         return PathChangeResult::DestinationOccupied;
       }
-      if (!copyIntoPlace(oldFolder, to, notices)) {
+      if (!copyIntoPlace(from, to, notices, hooks)) {
         notices.push_back(folderNotice("QuorixDatabase is not moved completely to NewLocation", "Quorix Server"));
         return PathChangeResult::NotMoved;
       }
     }
-    switchPaths(context, paths);
+    switchPaths(context, paths, hooks);
   }
-  if (move) {
-    removeOwnHiddenFolders(oldFolder, oldDatabasePath);
-    (void)RemoveAllFilesDir(oldFolder, notices);
-  }
+  if (move) clearMovedFrom(oldFolder, paths.quorixdatabasePath, oldDatabasePath, notices, hooks);
   notices.push_back(informationNotice("Quorix Database changed"));
   return PathChangeResult::Changed;
+}
+
+void FinishInterruptedMove(ServerContext& context) {
+  const LeftoverMove left = findLeftoverMove(context.settings.current().quorixdatabasePath);
+  std::vector<AdminNotice> notices;
+  std::string outcome;
+  switch (left.state) {
+    case LeftoverMoveState::None: return;
+    case LeftoverMoveState::Switched:
+      clearMovedFrom(left.from, left.to, platform::joinPath(left.from, "db"), notices, {});
+      outcome = "The move of the server folder from " + left.from + " to " + left.to + " is finished";
+      break;
+    case LeftoverMoveState::CopyFinished: {
+      // Nothing has run on the old folder since the kill: its finished copy
+      // is as new as the folder itself, and the move goes on.
+      DatabasePaths paths;
+      const std::size_t slash = left.to.find_last_of('/');
+      if (placeMovedCopy(left.to, {}) && deriveDatabasePaths(left.to.substr(0, slash == 0 ? 1 : slash), paths) &&
+          paths.quorixdatabasePath == left.to) {
+        switchPaths(context, paths);
+        clearMovedFrom(left.from, left.to, platform::joinPath(left.from, "db"), notices, {});
+        outcome = "The move of the server folder from " + left.from + " to " + left.to + " is finished";
+        break;
+      }
+      [[fallthrough]];
+    }
+    case LeftoverMoveState::Unfinished:
+      outcome = discardMove(left.from, left.to)
+                    ? "The move of the server folder to " + left.to + " that was cut short is undone"
+                    : "The move of the server folder to " + left.to + " that was cut short cannot be undone";
+      break;
+  }
+  for (const AdminNotice& notice : notices) {
+    WriteErrorLog(context, quotedFunction("FinishInterruptedMove"), notice.text, left.from, 0);
+  }
+  WriteMsgLog(context, EventLog::Server, "StartServer", outcome);
 }
 
 }  // namespace quorix::server

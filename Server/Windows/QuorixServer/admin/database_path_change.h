@@ -3,11 +3,14 @@
 // parent folder, optionally with its whole content.
 //
 // From a parent folder F the new paths are F/quorixdb (QuorixdatabasePath),
-// F/quorixdb/db (DatabasePath) and F/quorixdb/log (LogPath). A move copies
-// the old folder into F/.quorixdb.moving, renames the finished and synced
-// copy to F/quorixdb, and deletes the old folder afterwards. A move cut
-// short (the server killed during the copy) leaves only F/.quorixdb.moving,
-// which the next move removes before it copies: a retry is never refused.
+// F/quorixdb/db (DatabasePath) and F/quorixdb/log (LogPath). A move writes
+// its journal into the old folder, copies the old folder onto the
+// destination's file system (F/.quorixdb.moving, or inside F/quorixdb when
+// that is a mount point), marks the finished and synced copy, puts it in
+// place, switches the paths and deletes the old folder (database_move.h).
+// A move cut short by a kill is finished by the next start when its copy
+// was finished, and undone otherwise; a move that finds such a leftover
+// undoes it before it copies afresh: a retry is never refused.
 //
 // Invariants:
 //   - the stores' locks (notes, the two note stores, the licence table, the
@@ -20,7 +23,8 @@
 //     had copied; the copies keep their originals' permission bits;
 //   - a move never copies into the old folder itself, into a folder inside
 //     it or into a folder that holds it, nor into a folder that already
-//     holds files; the destination appears whole or not at all;
+//     holds files (an empty mount point's lost+found aside); the copy is
+//     whole at every moment, in its stage or in place;
 //   - the configuration file keeps every line but the three path lines.
 #pragma once
 
@@ -29,6 +33,7 @@
 #include <vector>
 
 #include "Server/Windows/QuorixServer/admin/admin_notice.h"
+#include "Server/Windows/QuorixServer/admin/database_move.h"
 
 namespace quorix::server {
 
@@ -58,7 +63,15 @@ enum class PathChangeResult {
 // creates, the new folder's preferences), and the query library pointed at
 // the new database folder. notices gets every box to show, the last one
 // telling the outcome.
+// hooks: the steps of the move, for tests.
 PathChangeResult ChangeDatabasePath(ServerContext& context, std::string_view folder, bool move,
-                                    std::vector<AdminNotice>& notices);
+                                    std::vector<AdminNotice>& notices, const MoveHooks& hooks = {});
+
+// At start-up, once the configuration is read: a move that a kill cut
+// short is finished (its copy was finished: the copy is put in place, the
+// paths switched and the configuration rewritten, the old folder deleted)
+// or undone (its copy was not: what it copied is removed), and server.log
+// says which. Nothing happens when no move was cut short.
+void FinishInterruptedMove(ServerContext& context);
 
 }  // namespace quorix::server

@@ -6,9 +6,10 @@
 #include <csignal>
 #include <filesystem>
 
+#include "Platform/testing/cut_short.h"
+#include "Server/Windows/QuorixServer/admin/database_move_fixture.h"
 #include "Server/Windows/QuorixServer/admin/database_path_change.h"
 #include "Server/Windows/QuorixServer/admin/folder_copy.h"
-#include "Platform/testing/cut_short.h"
 #include "Server/Windows/QuorixServer/config/config_file.h"
 #include "Server/Windows/QuorixServer/config/data_folders.h"
 #include "Server/Windows/QuorixServer/testing/server_test_support.h"
@@ -17,55 +18,9 @@ namespace quorix::server {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The names in a folder, sorted (hidden ones included).
-std::vector<std::string> namesIn(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-std::vector<std::string> textsOf(const std::vector<AdminNotice>& notices) {
-  std::vector<std::string> texts;
-  for (const AdminNotice& notice : notices) texts.push_back(notice.text);
-  return texts;
-}
-
-// A server folder with a database, logs, a note store and a preferences
-// file, and a configuration file with the administrator's own lines.
-class DatabaseMove : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ServerContext& c = context();
-    const std::string old = folder_ / "data/quorixdb";
-    c.settings.update([&](ServerSettings& s) {
-      s.quorixdatabasePath = old;
-      s.databasePath = old + "/db/";
-      s.logPath = old + "/log/";
-    });
-    fs::create_directories(old + "/db");
-    fs::create_directories(old + "/log");
-    fs::create_directories(old + "/UnSentMsg");
-    writeText(old + "/db/pc1", "record of pc1");
-    writeText(old + "/log/server.log", "line\n");
-    writeText(old + "/UnSentMsg/17", std::string(3 << 20, 'b'));  // a body larger than one copy piece
-    writeText(old + "/passwd", "pw");
-    writeText(old + "/preferences", std::string("\x00\0\0\0\x09\0\0\0", 8));
-    fs::create_directories(folder_ / "sys");
-    config_ = "# site settings\nNetworkAddr=10.1.0.0/16\nLogPath=" + old + "/log\nDatabasePath=" + old +
-              "/db\nQuorixdatabasePath=" + old + "\nReportPath=/srv/reports\n";
-    writeText(c.settings.current().configFilePath, config_);
-  }
-  ServerContext& context() { return folder_.context(); }
-  std::string oldFolder() { return folder_ / "data/quorixdb"; }
-  std::string configText() { return readText(context().settings.current().configFilePath); }
-
-  ServerTestFolder folder_;
-  std::string config_;
-};
+using testing::DatabaseMove;
+using testing::namesIn;
+using testing::textsOf;
 
 TEST_F(DatabaseMove, AMoveCopiesEverythingSwitchesThePathsAndDeletesTheOldFolder) {
   const std::string parent = folder_ / "new";

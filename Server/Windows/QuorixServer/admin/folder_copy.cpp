@@ -42,9 +42,17 @@ FileCopy copyFile(const std::string& source, const std::string& destination) {
 
 bool hidden(const std::string& name) { return !name.empty() && name.front() == '.'; }
 
+bool named(const std::string& name, const std::vector<std::string>& names) {
+  for (const std::string& each : names) {
+    if (name == each) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
-int CopyAllFilesDir(const std::string& source, const std::string& destination, std::vector<AdminNotice>& notices) {
+int CopyAllFilesDir(const std::string& source, const std::string& destination, std::vector<AdminNotice>& notices,
+                    const std::vector<std::string>& passedOver) {
   platform::FileInfo original;
   if (platform::pathKind(source) != platform::PathKind::Folder || !platform::pathInfo(source, original).ok()) return 0;
   if (platform::pathKind(destination) == platform::PathKind::Missing && !platform::makeFolders(destination).ok()) {
@@ -56,7 +64,7 @@ int CopyAllFilesDir(const std::string& source, const std::string& destination, s
     return 0;
   }
   for (const platform::FolderEntry& entry : entries) {
-    if (hidden(entry.name)) continue;
+    if (hidden(entry.name) || named(entry.name, passedOver)) continue;
     const std::string from = platform::joinPath(source, entry.name);
     const std::string to = platform::joinPath(destination, entry.name);
     // A link counts as what it names: a file is copied, anything else fails the copy.
@@ -81,7 +89,8 @@ int CopyAllFilesDir(const std::string& source, const std::string& destination, s
   return platform::syncFolder(destination).ok() ? 1 : 0;
 }
 
-int RemoveAllFilesDir(const std::string& folder, std::vector<AdminNotice>& notices) {
+int RemoveAllFilesDir(const std::string& folder, std::vector<AdminNotice>& notices,
+                      const std::vector<std::string>& kept) {
   std::vector<platform::FolderEntry> entries;
   if (!platform::listFolder(folder, entries).ok()) {
     notices.push_back(folderNotice("Unable to get the dir path", kQuorixServerCaption));
@@ -89,7 +98,7 @@ int RemoveAllFilesDir(const std::string& folder, std::vector<AdminNotice>& notic
   }
   int result = 1;
   for (const platform::FolderEntry& entry : entries) {
-    if (hidden(entry.name)) continue;
+    if (hidden(entry.name) || named(entry.name, kept)) continue;
     const std::string path = platform::joinPath(folder, entry.name);
     int error = 0;
     const platform::PathKind kind = platform::entryKind(path, &error);

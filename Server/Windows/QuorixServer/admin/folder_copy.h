@@ -19,12 +19,18 @@ namespace quorix::server {
 // is missing, cannot be listed, holds an entry that is neither a file nor a
 // folder (nor a link to a file), or a file cannot be read or written. What
 // was copied before a failure stays: the caller removes it.
-int CopyAllFilesDir(const std::string& source, const std::string& destination, std::vector<AdminNotice>& notices);
+// Entries of source named in passedOver (at its top only) are passed over
+// as well.
+int CopyAllFilesDir(const std::string& source, const std::string& destination, std::vector<AdminNotice>& notices,
+                    const std::vector<std::string>& passedOver = {});
 
 // Removes folder and everything in it. 1 when the folder is gone; 0 when
 // it cannot be listed, an entry cannot be examined or removed, or the
 // folder itself stays (entries beginning with "." keep it).
-int RemoveAllFilesDir(const std::string& folder, std::vector<AdminNotice>& notices);
+// Entries named in kept (at the folder's top only) stay, and so does the
+// folder then.
+int RemoveAllFilesDir(const std::string& folder, std::vector<AdminNotice>& notices,
+                      const std::vector<std::string>& kept = {});
 
 // Removes a folder the server made itself (a copy it left unfinished) with
 // everything in it, hidden names included, without any box. True when it

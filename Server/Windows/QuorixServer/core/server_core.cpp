@@ -6,6 +6,7 @@
 #include "Common/wire_codes.h"
 #include "Platform/host_names.h"
 #include "Server/Windows/QuorixQuery/quorixquerywrapper.h"
+#include "Server/Windows/QuorixServer/admin/database_path_change.h"
 #include "Server/Windows/QuorixServer/config/config_file.h"
 #include "Server/Windows/QuorixServer/config/data_folders.h"
 #include "Server/Windows/QuorixServer/config/server_log.h"
@@ -86,6 +87,9 @@ StartOutcome ServerCore::startUp() {
   InitializeData(context.settings);
   CreateConfigFileIfAbsent(context, 1);
   ReadOptionsFromConfigFile(context);
+  // A move of the server's folder that a kill cut short is finished or
+  // undone before any folder is made or any file written.
+  FinishInterruptedMove(context);
   CreateDataFolders(context);
   InitializeLogFiles(context, 1);
 

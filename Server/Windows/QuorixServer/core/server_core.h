@@ -6,6 +6,7 @@
 // Start-up order:
 //   1-3  probe for another server (SRV_FINDSERVER x6, 500 ms wait)
 //   4    defaults, qxserver.conf (template when missing), preferences,
+//        a move of the server's folder cut short finished or undone,
 //        folders, merge of an early error.log
 //   5    query library
 //   6    password and alert files when missing
