@@ -25,8 +25,11 @@ struct ServerContext;
 
 class ProgramEnd {
  public:
-  // How long the threads have once the end has begun.
-  static constexpr std::chrono::milliseconds kDefaultGrace{1000};
+  // How long the threads have once the end has begun. The rest of the
+  // second the program promises is the process's own end: the system
+  // frees its memory and lets a disk read under way finish first, which
+  // takes a good part of a tenth of a second on a busy server.
+  static constexpr std::chrono::milliseconds kDefaultGrace{750};
 
   // endProcess ends the process when the grace time passes first; the
   // program's own ends it at once with status 0.

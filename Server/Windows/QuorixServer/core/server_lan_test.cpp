@@ -18,6 +18,7 @@
 #include "Platform/tcp_listener.h"
 #include "Platform/tcp_stream.h"
 #include "Platform/wake_signal.h"
+#include "Server/Windows/QuorixQuery/testing/machine_fixture.h"
 #include "Server/Windows/QuorixServer/testing/lan_server.h"
 #include "Server/Windows/QuorixServer/testing/server_test_support.h"
 
@@ -333,7 +334,49 @@ TEST_F(ServerOnLan, SigtermEndsTheServerWithinASecondWhileADeliveryHangs) {
   server->sendSignal(SIGTERM);
   int status = -1;
   ASSERT_TRUE(server->waitForExit(5s, status));
-  EXPECT_LT(std::chrono::steady_clock::now() - signalled, 1500ms);
+  const auto took = std::chrono::steady_clock::now() - signalled;
+  RecordProperty("ms_from_signal_to_end",
+                 static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+  EXPECT_LT(took, 1000ms);
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(logText(kServerPc, "server.log").find("WndProc:Server is DOWN - :"), std::string::npos);
+}
+
+// A database folder of 10,000 machine records, which the server lists after
+// its first walk of the network: SIGTERM while it reads them ends the server
+// within a second.
+TEST_F(ServerOnLan, SigtermEndsTheServerWithinASecondWhileItReadsTenThousandRecords) {
+  const std::string database = pcFolder(kServerPc) + "/data/quorixdb/db/";
+  std::filesystem::create_directories(database);
+  for (int pc = 0; pc < 10'000; ++pc) {
+    query::testing::MachineSpec machine;
+    char name[16];
+    std::snprintf(name, sizeof name, "pc%05d", pc);
+    machine.computerName = name;
+    for (int title = 0; title < 150; ++title) {
+      machine.software.push_back("Program Title Number " + std::to_string((pc * 7 + title * 13) % 2000));
+    }
+    const std::vector<std::uint8_t> record = query::testing::BuildMachineRecordFile(machine);
+    std::ofstream(database + name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(record.data()), static_cast<std::streamsize>(record.size()));
+  }
+  lan::LanProcess* server = startServer(kServerPc);
+  awaitReady();
+  // The reading has begun once the list holds a machine known only from its record.
+  const auto listsARecord = [&] {
+    const Bytes list = exchange("pc1", codeBytes(GET_SYS_LIST));
+    const std::string text(list.begin(), list.end());
+    return text.find("pc0") != std::string::npos;
+  };
+  ASSERT_TRUE(eventually(listsARecord, 30s, 1ms));
+  const auto signalled = std::chrono::steady_clock::now();
+  server->sendSignal(SIGTERM);
+  int status = -1;
+  ASSERT_TRUE(server->waitForExit(5s, status));
+  const auto took = std::chrono::steady_clock::now() - signalled;
+  RecordProperty("ms_from_signal_to_end",
+                 static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+  EXPECT_LT(took, 1000ms);
   EXPECT_EQ(status, 0);
   EXPECT_NE(logText(kServerPc, "server.log").find("WndProc:Server is DOWN - :"), std::string::npos);
 }
