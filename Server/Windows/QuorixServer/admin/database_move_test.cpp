@@ -134,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
                       KillCase{"IntoAMountPointFoundByTheNextMove", Destination::MountPoint, Recovery::NextMove}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The kill of the issue: after the copy took its place, before the
+// A kill after the copy took its place, before the
 // configuration was rewritten (here at that file's first write, the only
 // one longer than 200 bytes). The next start finishes the move.
 TEST_F(DatabaseMove, AMoveKilledBeforeTheConfigurationIsRewrittenIsFinishedByTheNextStart) {
