@@ -46,7 +46,12 @@ void UploadDBToSystemList(ServerContext& context) {
     ReportFailure(context, kFunction, "No files in database", "", kSeverityAbandon, listed.error);
     return;
   }
-  for (const std::string& name : names) UploadDBFileToSystemList(context, name);
+  // A large folder takes a while to read: an end of the server stops the
+  // reading between two records rather than waiting for the last one.
+  for (const std::string& name : names) {
+    if (context.state.stopping()) return;
+    UploadDBFileToSystemList(context, name);
+  }
 }
 
 }  // namespace quorix::server
