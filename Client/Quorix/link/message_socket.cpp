@@ -174,7 +174,7 @@ bool MessageSocketListener::fromTheServer(std::uint16_t code, std::uint32_t peer
     case MESSAGE:
     case API_MESSAGE:
     case MESSAGE_ACK:
-      return server_ != nullptr && server_->waitUntilServerKnown(peerAddress, config_.serverWait);
+      return server_ != nullptr && server_->isOrBecomesServer(peerAddress, config_.serverWait);
     default: return true;  // closed without anything read
   }
 }

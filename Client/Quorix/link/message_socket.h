@@ -12,9 +12,10 @@
 // the server delivers while the client's watchdog has run out is still
 // its). From anywhere else nothing more is read, the connection is closed
 // and the refusal logged ("Note from a.b.c.d refused: not the server").
-// A note that arrives while the client is still searching waits up to
-// serverWait for the search to end: the server delivers the notes that
-// waited for this PC as soon as it has answered the search.
+// A note that arrives while no server is connected (the search, or after
+// a server went) waits up to serverWait for its sender to be taken as the
+// server: a server delivers the notes that waited for this PC as soon as it
+// has answered the client's search.
 // Every length is checked against a cap (and 0 refused) before anything is
 // allocated, what a length announces takes memory only as its bytes
 // arrive, every read has a deadline, and at most maxConnections are served

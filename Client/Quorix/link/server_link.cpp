@@ -40,9 +40,9 @@ void ServerLink::setServerAddress(std::uint32_t address) {
 
 bool ServerLink::isServer(std::uint32_t address) const { return address != 0 && address == serverAddress(); }
 
-bool ServerLink::waitUntilServerKnown(std::uint32_t address, std::chrono::milliseconds wait) const {
+bool ServerLink::isOrBecomesServer(std::uint32_t address, std::chrono::milliseconds wait) const {
   std::unique_lock lock(serverMutex_);
-  serverTaken_.wait_for(lock, wait, [this] { return serverAddress_.load() != 0; });
+  serverTaken_.wait_for(lock, wait, [&] { return isServer(address) || (serverAddress_.load() != 0 && connected()); });
   return isServer(address);
 }
 

@@ -59,9 +59,10 @@ class ServerLink {
   bool isConnectedServer(std::uint32_t address) const;
   // True when address is the server's, connected or not.
   bool isServer(std::uint32_t address) const;
-  // Whether address is the server's, waiting up to `wait` while no server
-  // has been taken yet (the search: its answer may still be on its way).
-  bool waitUntilServerKnown(std::uint32_t address, std::chrono::milliseconds wait) const;
+  // Whether address is the server's, waiting up to `wait` for it to become
+  // so while no server is connected (the search, or after a server went:
+  // the answer that makes address the server may still be on its way).
+  bool isOrBecomesServer(std::uint32_t address, std::chrono::milliseconds wait) const;
 
   // The server answered a request of the client's own at its address
   // (server_check.h); forgotten when the server changes or is given up.

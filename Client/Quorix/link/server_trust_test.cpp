@@ -144,16 +144,22 @@ INSTANTIATE_TEST_SUITE_P(
                       AnswerCase{"AStrangerAnswered", [](ServerLink& l) { l.serverAnswered(kStranger); }, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ServerLinkTrust, ANoteDuringTheSearchWaitsForItsEnd) {
+TEST(ServerLinkTrust, ANoteWhileNoServerIsConnectedWaitsForItsSenderToBeTaken) {
   testing::RecordingUi ui;
   ServerLink link(ui);
   // No server yet and none coming: the wait ends with its time.
-  EXPECT_FALSE(link.waitUntilServerKnown(kServer, std::chrono::milliseconds(1)));
+  EXPECT_FALSE(link.isOrBecomesServer(kServer, std::chrono::milliseconds(1)));
   std::thread search([&link] { link.setServerAddress(kServer); });
-  EXPECT_TRUE(link.waitUntilServerKnown(kServer, std::chrono::seconds(30)));
+  EXPECT_TRUE(link.isOrBecomesServer(kServer, std::chrono::seconds(30)));
   search.join();
-  // Once a server is known the answer comes at once.
-  EXPECT_FALSE(link.waitUntilServerKnown(kStranger, std::chrono::seconds(30)));
+  // The server went: another machine's note waits for it to be taken.
+  link.serverStateUpdate(SERVERDOWN);
+  std::thread next([&link] { link.setServerAddress(kStranger); });
+  EXPECT_TRUE(link.isOrBecomesServer(kStranger, std::chrono::seconds(30)));
+  next.join();
+  // While a server is connected the answer comes at once.
+  link.serverFound();
+  EXPECT_FALSE(link.isOrBecomesServer(kServer, std::chrono::seconds(30)));
 }
 
 class RefusalLogTest : public ::testing::Test {
