@@ -67,7 +67,8 @@ class NotesOnLan : public testing::ClientLanFixture {
     frame_->setServerLink(link_.get());
     MessageSocketConfig config;
     config.receiveTimeout = 10s;
-    listener_ = std::make_unique<MessageSocketListener>(config, *frame_, frame_->noteManager());
+    // Notes and delivery reports count only from the link's server.
+    listener_ = std::make_unique<MessageSocketListener>(config, *frame_, frame_->noteManager(), link_.get());
     listener_->start();
     ASSERT_NE(listener_->boundPort(5s), 0);
   }

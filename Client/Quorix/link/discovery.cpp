@@ -3,6 +3,7 @@
 #include <array>
 #include <cerrno>
 
+#include "Client/Quorix/link/server_check.h"
 #include "Client/Quorix/settings/client_log.h"
 #include "Client/Quorix/settings/client_settings.h"
 #include "Common/byte_codec.h"
@@ -98,19 +99,28 @@ bool DiscoveryThread::setUp() {
   return true;
 }
 
-std::optional<std::uint32_t> DiscoveryThread::receiveCode(std::uint16_t& code) {
+DiscoveryThread::Received DiscoveryThread::receiveCode(std::uint16_t& code, std::uint32_t& source,
+                                                       std::optional<std::chrono::steady_clock::time_point> deadline) {
   std::array<std::uint8_t, kTimeZoneInformationBytes + 1> buffer{};
   for (;;) {
-    if (platform::waitReadable(socket_.fd(), &wake_, std::chrono::milliseconds(-1)) !=
-        platform::WaitOutcome::Readable) {
-      return std::nullopt;
+    std::chrono::milliseconds wait(-1);
+    if (deadline) {
+      wait = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
+      if (wait.count() <= 0) return Received::DeadlinePassed;
+    }
+    switch (platform::waitReadable(socket_.fd(), &wake_, wait)) {
+      case platform::WaitOutcome::Readable: break;
+      case platform::WaitOutcome::TimedOut: return Received::DeadlinePassed;
+      case platform::WaitOutcome::Woken:
+      case platform::WaitOutcome::Failed: return Received::Stopped;
     }
     platform::ReceivedDatagram datagram;
     const platform::NetStatus status = platform::receiveDatagram(socket_, buffer, datagram);
     // A code is a datagram of exactly two bytes; anything else is not one.
     if (!status.ok() || datagram.size != 2) continue;
     code = loadU16(buffer.data());
-    return datagram.source.address;
+    source = datagram.source.address;
+    return Received::Code;
   }
 }
 
@@ -135,8 +145,22 @@ bool DiscoveryThread::receiveFollowUp(std::uint32_t server, std::span<std::uint8
   }
 }
 
+bool DiscoveryThread::askServer(std::uint32_t server) {
+  if (askServerDirectly({server, config_.serverTcpPort}, config_.serverAnswerTimeout) != ServerAnswer::Answered) {
+    return false;
+  }
+  link_.serverAnswered(server);
+  return true;
+}
+
 void DiscoveryThread::timeUpdate(bool serving, std::uint32_t server) {
-  const bool timeSync = timeSync_();
+  bool follow = timeSync_();
+  // Anyone can send a datagram with the server's address: the clock follows
+  // only a server that answers at that address.
+  if (follow && !link_.hasServerAnswered() && !askServer(server)) {
+    refusals_.refuseOnce(requestName(SYS_TIME), server, kServerDoesNotAnswer);
+    follow = false;
+  }
   std::array<std::uint8_t, kTimeZoneInformationBytes + 1> buffer{};
   // The two follow-up datagrams: the time, then the zone. Each is read once,
   // whatever its size; one that does not come in time is given up.
@@ -146,13 +170,25 @@ void DiscoveryThread::timeUpdate(bool serving, std::uint32_t server) {
     const std::span<const std::uint8_t> bytes(buffer.data(), size);
     if (expected == kSystemTimeBytes) {
       int error = 0;
-      const TimeApply applied = applyServerTime(bytes, timeSync, clock_, &error);
+      const TimeApply applied = applyServerTime(bytes, follow, clock_, &error);
       if (applied == TimeApply::SetFailed) LogError("Unable to set the time from the server!", error);
       if (isApplied(applied)) link_.timeApplied(serving);
-    } else if (applyServerZone(bytes, timeSync, clock_, zoneSetter_) == ZoneApply::SetFailed) {
+    } else if (applyServerZone(bytes, follow, clock_, zoneSetter_) == ZoneApply::SetFailed) {
       LogError("Unable to set the time zone from the server!", EPERM);
     }
   }
+}
+
+void DiscoveryThread::finishServerDownCheck() {
+  const ServerDownCheck check = *serverDownCheck_;
+  serverDownCheck_.reset();
+  // Another server was taken meanwhile (the watchdog had given this one up).
+  if (link_.serverAddress() != check.server) return;
+  if (askServer(check.server)) {
+    refusals_.refuseOnce(requestName(SERVERDOWN), check.server, kServerStillAnswers);
+    return;
+  }
+  link_.serverStateUpdate(SERVERDOWN);
 }
 
 void DiscoveryThread::serve(std::uint16_t code, std::uint32_t source) {
@@ -161,6 +197,12 @@ void DiscoveryThread::serve(std::uint16_t code, std::uint32_t source) {
     case DatagramVerdict::Refuse: refusals_.refuseOnce(requestName(code), source); return;
     case DatagramVerdict::TakeAndAct: link_.setServerAddress(source); break;
     case DatagramVerdict::Act: break;
+    case DatagramVerdict::Check:
+      // Later SERVERDOWNs join the check under way.
+      if (!serverDownCheck_) {
+        serverDownCheck_ = ServerDownCheck{source, std::chrono::steady_clock::now() + config_.serverDownSettle};
+      }
+      return;
   }
   switch (code) {
     case SYSTEM_INFO:
@@ -193,21 +235,31 @@ void DiscoveryThread::run() {
   }
 
   std::uint16_t code = 0;
-  std::optional<std::uint32_t> source;
-  do {
+  std::uint32_t source = 0;
+  bool found = false;
+  while (!found) {
     ui_.setTimer(IDT_DISCOVERY_RETRY, kDiscoveryRetryMs);
-    source = receiveCode(code);
-    if (!source) return;
+    if (receiveCode(code, source) != Received::Code) return;
     // Only an answer names the server; anything else moves nothing.
-    if (judgeSearchDatagram(code) == DatagramVerdict::TakeAndAct) {
-      link_.setServerAddress(*source);
-      if (code == SYS_TIME) timeUpdate(false, *source);
+    found = judgeSearchDatagram(code) == DatagramVerdict::TakeAndAct;
+    if (found) {
+      link_.setServerAddress(source);
+      if (code == SYS_TIME) timeUpdate(false, source);
     }
     ui_.killTimer(IDT_DISCOVERY_RETRY);
-  } while (judgeSearchDatagram(code) != DatagramVerdict::TakeAndAct);
+  }
   link_.serverFound();
 
-  while ((source = receiveCode(code))) serve(code, *source);
+  for (;;) {
+    // A check that is due is made even while datagrams keep coming.
+    std::optional<std::chrono::steady_clock::time_point> due;
+    if (serverDownCheck_) due = serverDownCheck_->due;
+    switch (receiveCode(code, source, due)) {
+      case Received::Code: serve(code, source); break;
+      case Received::DeadlinePassed: finishServerDownCheck(); break;
+      case Received::Stopped: return;
+    }
+  }
 }
 
 }  // namespace quorix::client

@@ -13,6 +13,16 @@
 //             Which datagrams count from which address is server_trust.h's
 //             rule: the server is kept while it answers, and the time is
 //             taken only from it.
+//   check     the server's SERVERDOWN while it is connected: the datagrams
+//             are served on meanwhile; once the settle time has passed (a
+//             server that really ends is gone by then) the server is asked
+//             directly (server_check.h). No answer: it is given up (as its
+//             SERVERDOWN says). An answer: it stays, and the SERVERDOWN is
+//             logged as refused. More SERVERDOWNs during a check join it.
+//   time      before its clock and zone are taken, a server that has not
+//             answered since it was taken is asked directly; one that does
+//             not answer is not followed (its two datagrams are read and
+//             dropped). With time sync off nothing is asked.
 //
 // Every datagram must have its exact size: a code is 2 bytes, the time 16,
 // the zone 172. A longer (truncated) or shorter datagram is ignored.
@@ -45,6 +55,10 @@ struct DiscoveryConfig {
   std::chrono::milliseconds retryDelay{10'000};  // between set-up attempts
   std::chrono::milliseconds followUpTimeout{2'000};  // for the datagrams after SYS_TIME
   std::chrono::milliseconds pollTimeout{30'000};
+  // After the server's SERVERDOWN: how long it has to finish going before it
+  // is asked whether it is still there, and how long it has to answer.
+  std::chrono::milliseconds serverDownSettle{2'000};
+  std::chrono::milliseconds serverAnswerTimeout{3'000};
 };
 
 // Reads the time-sync switch when a broadcast arrives.
@@ -75,16 +89,23 @@ class DiscoveryThread {
   void run();
   bool setUp();
   bool waitRetry();
-  // One datagram of exactly `size` bytes; nullopt when woken or, with a
-  // timeout, when none came in time.
-  std::optional<std::uint32_t> receiveCode(std::uint16_t& code);
+  // One 2-byte datagram (its code and source), waiting until the deadline
+  // when one is given.
+  enum class Received { Code, DeadlinePassed, Stopped };
+  Received receiveCode(std::uint16_t& code, std::uint32_t& source,
+                       std::optional<std::chrono::steady_clock::time_point> deadline = std::nullopt);
   // The next datagram from server within the follow-up time-out, into
   // buffer (size: its length, or the buffer's when it was longer); false
   // when none came or the thread is woken.
   bool receiveFollowUp(std::uint32_t server, std::span<std::uint8_t> buffer, std::size_t& size);
-  // Reads and applies the time and zone datagrams that follow SYS_TIME from server.
+  // Reads the time and zone datagrams that follow SYS_TIME from server, and
+  // applies them when time sync is on and the server answers.
   void timeUpdate(bool serving, std::uint32_t server);
   void serve(std::uint16_t code, std::uint32_t source);
+  // Asks server directly; an answer is remembered by the link.
+  bool askServer(std::uint32_t server);
+  // The check that a SERVERDOWN started, once its settle time has passed.
+  void finishServerDownCheck();
 
   DiscoveryConfig config_;
   ServerLink& link_;
@@ -100,6 +121,12 @@ class DiscoveryThread {
   platform::Socket socket_;  // created by the thread; sends use it under mutex_
   std::uint16_t boundPort_ = 0;
   RefusalLog refusals_;
+  // A SERVERDOWN waiting for its check: the server it named, and when to ask.
+  struct ServerDownCheck {
+    std::uint32_t server = 0;
+    std::chrono::steady_clock::time_point due;
+  };
+  std::optional<ServerDownCheck> serverDownCheck_;
 };
 
 }  // namespace quorix::client

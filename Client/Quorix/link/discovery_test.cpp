@@ -6,11 +6,15 @@
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "Client/Quorix/settings/client_log.h"
 #include "Client/Quorix/link/fake_server.h"
 #include "Common/time_layouts.h"
 #include "Common/wire_codes.h"
+#include "Platform/datagram.h"
+#include "Platform/testing/eventually.h"
 
 namespace quorix::client {
 namespace {
@@ -26,6 +30,19 @@ class FixedInventory : public InventorySource {
 
 std::atomic<bool> gTimeSync{true};
 bool testTimeSync() { return gTimeSync.load(); }
+
+// Counts the zones it is asked to set; never touches the machine's.
+class RecordingZoneSetter : public TimeZoneSetter {
+ public:
+  bool setTimeZone(const TimeZoneInformation&) override {
+    ++calls;
+    return true;
+  }
+  std::atomic<int> calls{0};
+};
+
+// Another machine on loopback: 127.0.0.2, which runs no server.
+constexpr std::uint32_t kStranger = 0x7F000002;
 
 class DiscoveryTest : public ::testing::Test {
  protected:
@@ -43,7 +60,9 @@ class DiscoveryTest : public ::testing::Test {
     config.retryDelay = std::chrono::milliseconds(50);
     config.followUpTimeout = std::chrono::milliseconds(2000);
     config.pollTimeout = std::chrono::milliseconds(2000);
-    discovery_ = std::make_unique<DiscoveryThread>(config, link_, ui_, clock_, inventory_);
+    config.serverDownSettle = settle_;
+    config.serverAnswerTimeout = std::chrono::milliseconds(2000);
+    discovery_ = std::make_unique<DiscoveryThread>(config, link_, ui_, clock_, inventory_, &zones_);
     discovery_->setTimeSyncSwitch(&testTimeSync);
     discovery_->start();
     port_ = discovery_->boundPort(std::chrono::seconds(5));
@@ -70,17 +89,56 @@ class DiscoveryTest : public ::testing::Test {
     writeTimeZoneInformation(w, zone);
     return w.take();
   }
+  // A zone one hour west of the client's.
+  static TimeZoneInformation otherZone() {
+    TimeZoneInformation zone;
+    zone.bias = 60;
+    return zone;
+  }
+  // Sends bytes to the client from the stranger's address.
+  void sendFromStranger(const Bytes& bytes) {
+    if (!stranger_.valid()) {
+      ASSERT_TRUE(platform::openDatagramSocket({kStranger, 0}, false, stranger_).ok());
+    }
+    ASSERT_TRUE(platform::sendDatagram(stranger_, {platform::kLoopbackAddress, port_}, bytes).ok());
+  }
+  void sendCodeFromStranger(std::uint16_t code) {
+    Bytes bytes(2);
+    storeU16(bytes.data(), code);
+    sendFromStranger(bytes);
+  }
+  std::string log() const {
+    std::ifstream in(dir_ + "/" + kClientLogName);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  bool logged(const std::string& line) const {
+    return quorix::testing::eventually([&] { return log().find(line) != std::string::npos; },
+                                       std::chrono::seconds(5), std::chrono::milliseconds(5));
+  }
+  // Proves that every datagram sent before has been served: the discovery
+  // thread reads its datagrams in order and answers a poll before the next.
+  void expectPollAnswered() {
+    server_.sendCode(port_, CLIENT_STATUS);
+    Bytes answer;
+    ASSERT_TRUE(server_.nextConnection(answer));
+    EXPECT_EQ(answer, (Bytes{0x27, 0x10}));
+  }
 
   quorix::testing::TempFolder temp_;
   std::string dir_;
+  std::chrono::milliseconds settle_{50};
   FakeServer server_;
   RecordingUi ui_;
   ServerLink link_{ui_};
   // 2023-11-14 22:13:20 UTC, one hour east of UTC.
   platform::FakeClock clock_{1'700'000'000, 3600, TimeZoneInformation{}};
   FixedInventory inventory_;
+  RecordingZoneSetter zones_;
   std::unique_ptr<DiscoveryThread> discovery_;
   std::uint16_t port_ = 0;
+  platform::Socket stranger_;
 };
 
 TEST_F(DiscoveryTest, SearchBroadcastsAndTheRetryTimerBroadcastsAgain) {
@@ -122,12 +180,77 @@ TEST_F(DiscoveryTest, WatchdogExpiryReturnsToDetectingAndServerUpReconnects) {
   ASSERT_TRUE(ui_.waitForIcon(kIconConnected));
 }
 
-TEST_F(DiscoveryTest, ServerDownDetectsAtOnceAndRestartsBroadcasts) {
+// A SERVERDOWN, from the server's address or made up with it, is believed
+// only once the server no longer answers a question of the client's own.
+struct ServerDownCase {
+  const char* name;
+  bool serverStillAnswers;
+};
+
+class ServerDown : public DiscoveryTest, public ::testing::WithParamInterface<ServerDownCase> {};
+
+TEST_P(ServerDown, GivesTheServerUpOnlyWhenItNoLongerAnswers) {
   connect();
+  server_.setAnswering(GetParam().serverStillAnswers);
+  const std::size_t timersBefore = ui_.timers().size();
   server_.sendCode(port_, SERVERDOWN);
-  ASSERT_TRUE(ui_.waitForIcon(kIconDetecting));
-  ASSERT_TRUE(ui_.waitForTimer(true, IDT_DISCOVERY_RETRY));
-  EXPECT_FALSE(link_.connected());
+  // What a stranger sends next: its own announcement and its own time.
+  const auto strangerTakesOver = [this] {
+    sendCodeFromStranger(SERVERUP);
+    sendCodeFromStranger(SYS_TIME);
+    sendFromStranger(timeDatagram(SystemTime{2024, 3, 5, 12, 8, 30, 15, 0}));
+    sendFromStranger(zoneDatagram(otherZone()));
+  };
+  if (GetParam().serverStillAnswers) {
+    strangerTakesOver();
+    ASSERT_TRUE(logged("SERVERDOWN from 127.0.0.1 refused: the server still answers")) << log();
+    EXPECT_TRUE(server_.waitForVersionQuestions(1));
+    EXPECT_TRUE(logged("SERVERUP from 127.0.0.2 refused: not the server")) << log();
+    EXPECT_TRUE(logged("SYS_TIME from 127.0.0.2 refused: not the server")) << log();
+    expectPollAnswered();
+    EXPECT_TRUE(link_.connected());
+    EXPECT_EQ(link_.serverAddress(), platform::kLoopbackAddress);
+    EXPECT_EQ(ui_.tooltip(), "Quorix : Connected to 127.0.0.1");
+    // No search was started again.
+    const std::vector<RecordingUi::TimerCall> timers = ui_.timers();
+    for (std::size_t i = timersBefore; i < timers.size(); ++i) {
+      EXPECT_FALSE(timers[i].set && timers[i].id == IDT_DISCOVERY_RETRY);
+    }
+  } else {
+    ASSERT_TRUE(ui_.waitForIcon(kIconDetecting));
+    ASSERT_TRUE(ui_.waitForTimer(true, IDT_DISCOVERY_RETRY));
+    EXPECT_FALSE(link_.connected());
+    // Now another machine may become the server, but its time is not taken:
+    // nothing answers at its address.
+    strangerTakesOver();
+    ASSERT_TRUE(ui_.waitForIcon(kIconConnected));
+    EXPECT_EQ(link_.serverAddress(), kStranger);
+    EXPECT_TRUE(logged("SYS_TIME from 127.0.0.2 refused: the server does not answer")) << log();
+  }
+  EXPECT_FALSE(clock_.lastSetTime().has_value());
+  EXPECT_EQ(zones_.calls.load(), 0);
+  EXPECT_FALSE(link_.synchronised());
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, ServerDown,
+                         ::testing::Values(ServerDownCase{"MadeUpWhileTheServerAnswers", true},
+                                           ServerDownCase{"FromAServerThatWent", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A check that waits long enough for every repeated SERVERDOWN to arrive
+// before it is due.
+class ServerDownRepeated : public DiscoveryTest {
+ protected:
+  ServerDownRepeated() { settle_ = std::chrono::seconds(2); }
+};
+
+TEST_F(ServerDownRepeated, JoinsTheCheckUnderWay) {
+  connect();
+  for (int i = 0; i < 20; ++i) server_.sendCode(port_, SERVERDOWN);
+  ASSERT_TRUE(logged("SERVERDOWN from 127.0.0.1 refused: the server still answers")) << log();
+  expectPollAnswered();
+  EXPECT_EQ(server_.versionQuestions(), 1);
+  EXPECT_TRUE(link_.connected());
 }
 
 struct PollCase {
@@ -168,11 +291,41 @@ TEST_F(DiscoveryTest, TimeBroadcastEndsTheSearchAndSetsTheClockWhenAllowed) {
   SystemTime server{2024, 3, 5, 12, 8, 30, 15, 0};
   server_.sendCode(port_, SYS_TIME);
   server_.sendTo(port_, timeDatagram(server));
-  server_.sendTo(port_, zoneDatagram(clock_.timeZone()));
+  server_.sendTo(port_, zoneDatagram(otherZone()));
   ASSERT_TRUE(ui_.waitForIcon(kIconSynchronised));
   ASSERT_TRUE(clock_.lastSetTime().has_value());
   EXPECT_EQ(*clock_.lastSetTime(), server);
   EXPECT_TRUE(link_.synchronised());
+  expectPollAnswered();
+  EXPECT_EQ(zones_.calls.load(), 1);
+  // The server was asked once; its next broadcasts are taken at once.
+  EXPECT_TRUE(server_.waitForVersionQuestions(1));
+  server_.sendCode(port_, SYS_TIME);
+  server_.sendTo(port_, timeDatagram(server));
+  server_.sendTo(port_, zoneDatagram(otherZone()));
+  expectPollAnswered();
+  EXPECT_EQ(server_.versionQuestions(), 1);
+}
+
+TEST_F(DiscoveryTest, TimeFromAServerThatDoesNotAnswerIsNotTaken) {
+  server_.setAnswering(false);
+  server_.sendCode(port_, SYS_TIME);
+  server_.sendTo(port_, timeDatagram(SystemTime{2024, 3, 5, 12, 8, 30, 15, 0}));
+  server_.sendTo(port_, zoneDatagram(otherZone()));
+  // The search ends all the same.
+  ASSERT_TRUE(ui_.waitForIcon(kIconConnected));
+  expectPollAnswered();
+  EXPECT_TRUE(logged("SYS_TIME from 127.0.0.1 refused: the server does not answer")) << log();
+  EXPECT_FALSE(clock_.lastSetTime().has_value());
+  EXPECT_EQ(zones_.calls.load(), 0);
+  EXPECT_FALSE(link_.synchronised());
+  // Once it answers, its time is taken.
+  server_.setAnswering(true);
+  server_.sendCode(port_, SYS_TIME);
+  server_.sendTo(port_, timeDatagram(SystemTime{2024, 3, 5, 12, 8, 30, 15, 0}));
+  server_.sendTo(port_, zoneDatagram(otherZone()));
+  ASSERT_TRUE(ui_.waitForIcon(kIconSynchronised));
+  EXPECT_TRUE(clock_.lastSetTime().has_value());
 }
 
 TEST_F(DiscoveryTest, TimeBroadcastWithSyncOffChangesNothing) {
@@ -187,6 +340,7 @@ TEST_F(DiscoveryTest, TimeBroadcastWithSyncOffChangesNothing) {
   EXPECT_FALSE(clock_.lastSetTime().has_value());
   EXPECT_FALSE(link_.synchronised());
   EXPECT_EQ(ui_.icon(), kIconConnected);
+  EXPECT_EQ(server_.versionQuestions(), 0);  // nothing to take, nothing asked
 }
 
 TEST_F(DiscoveryTest, FailedClockSetIsNotMarkedSynchronised) {

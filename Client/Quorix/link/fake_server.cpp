@@ -1,6 +1,7 @@
 #include "Client/Quorix/link/fake_server.h"
 
 #include "Common/byte_codec.h"
+#include "Common/wire_codes.h"
 #include "Platform/datagram.h"
 #include "Platform/tcp_listener.h"
 #include "Platform/tcp_stream.h"
@@ -30,9 +31,26 @@ void FakeServer::acceptLoop() {
     platform::Ipv4Endpoint peer;
     int error = 0;
     if (platform::acceptConnection(listener_, connection, peer, error) != platform::AcceptCode::Accepted) continue;
-    Bytes all;
+    Bytes all(2);
+    std::size_t received = 0;
+    (void)platform::receiveExact(connection, all.data(), all.size(), std::chrono::seconds(5), &received);
+    all.resize(received);
+    if (all.size() == 2 && loadU16(all.data()) == GETVERSION) {
+      // The client asks whether the server is there.
+      if (answering_.load()) {
+        (void)platform::sendAll(connection, kServerVersionBytes, sizeof kServerVersionBytes, std::chrono::seconds(5));
+      }
+      connection.shutdownAndClose();
+      {
+        std::lock_guard lock(mutex_);
+        ++versionQuestions_;
+      }
+      arrived_.notify_all();
+      continue;
+    }
     std::uint8_t byte = 0;
-    while (platform::receiveExact(connection, &byte, 1, std::chrono::seconds(5)).ok()) all.push_back(byte);
+    const bool more = all.size() == 2;  // else the connection already ended
+    while (more && platform::receiveExact(connection, &byte, 1, std::chrono::seconds(5)).ok()) all.push_back(byte);
     {
       std::lock_guard lock(mutex_);
       connections_.push_back(std::move(all));
@@ -59,6 +77,16 @@ bool FakeServer::nextDatagram(Bytes& out, std::chrono::milliseconds timeout, std
   out.resize(datagram.size);
   if (sourcePort != nullptr) *sourcePort = datagram.source.port;
   return true;
+}
+
+int FakeServer::versionQuestions() {
+  std::lock_guard lock(mutex_);
+  return versionQuestions_;
+}
+
+bool FakeServer::waitForVersionQuestions(int count, std::chrono::milliseconds timeout) {
+  std::unique_lock lock(mutex_);
+  return arrived_.wait_for(lock, timeout, [&] { return versionQuestions_ >= count; });
 }
 
 bool FakeServer::nextConnection(Bytes& out, std::chrono::milliseconds timeout) {

@@ -1,8 +1,10 @@
 // A small fake server on 127.0.0.1 for the link's tests: a UDP socket where
 // the client's broadcasts arrive and from which state datagrams go out, and a
-// TCP listener that collects every poll answer as one byte string.
+// TCP listener that collects every poll answer as one byte string and
+// answers the client's GETVERSION question (while it answers at all).
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -34,8 +36,14 @@ class FakeServer {
   // The next datagram the client sent, waiting up to timeout.
   bool nextDatagram(Bytes& out, std::chrono::milliseconds timeout = std::chrono::seconds(5),
                     std::uint16_t* sourcePort = nullptr);
-  // The bytes of the next TCP connection the client opened, read to its end.
+  // The bytes of the next TCP connection the client opened, read to its end
+  // (GETVERSION questions are answered, counted and not listed here).
   bool nextConnection(Bytes& out, std::chrono::milliseconds timeout = std::chrono::seconds(5));
+  // Whether GETVERSION is answered (as a running server does) or the
+  // connection closed without an answer (as by a server that has gone).
+  void setAnswering(bool answering) { answering_.store(answering); }
+  int versionQuestions();
+  bool waitForVersionQuestions(int count, std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
  private:
   void acceptLoop();
@@ -49,6 +57,8 @@ class FakeServer {
   std::mutex mutex_;
   std::condition_variable arrived_;
   std::deque<Bytes> connections_;
+  std::atomic<bool> answering_{true};
+  int versionQuestions_ = 0;
 };
 
 // Records what the link asks of the frame.

@@ -18,7 +18,7 @@ constexpr std::chrono::milliseconds kKeepAliveEvery = 1s;
 }  // namespace
 
 LanTestServer::LanTestServer(const lan::SimulatedLan& lan, const std::string& pc, bool answering)
-    : answering_(answering) {
+    : lan_(lan), pc_(pc), answering_(answering) {
   lan.runIn(pc, [this] {
     (void)platform::openDatagramSocket({platform::kAnyAddress, kServerUdpPort}, true, udp_);
     (void)platform::openListener({platform::kAnyAddress, kServerTcpPort}, 16, listener_);
@@ -42,6 +42,39 @@ void LanTestServer::sendCode(std::uint32_t client, std::uint16_t code) {
   Bytes bytes(2);
   storeU16(bytes.data(), code);
   send(client, bytes);
+}
+
+bool LanTestServer::forgeAddress(std::uint32_t address) {
+  const std::string netns = lan_.pc(pc_).netns;
+  // arp_ignore 1: ARP is answered only for addresses of the device asked,
+  // never for one on loopback; arp_announce 2: the PC's own ARP requests
+  // name its LAN address, never the forged one.
+  if (lan::runCommand({"ip", "-n", netns, "addr", "add", platform::formatDotted(address) + "/32", "dev", "lo"}) != 0 ||
+      lan::runCommand({"ip", "netns", "exec", netns, "sysctl", "-q", "-w", "net.ipv4.conf.all.arp_ignore=1",
+                       "net.ipv4.conf.all.arp_announce=2"}) != 0) {
+    return false;
+  }
+  return lan_.runIn(pc_, [&] { return platform::openDatagramSocket({address, 0}, false, forged_).ok(); });
+}
+
+void LanTestServer::sendForgedCode(std::uint32_t client, std::uint16_t code) {
+  Bytes bytes(2);
+  storeU16(bytes.data(), code);
+  (void)platform::sendDatagram(forged_, {client, kClientUdpPort}, bytes);
+}
+
+bool LanTestServer::sendToMessageSocket(std::uint32_t client, const Bytes& bytes) {
+  return lan_.runIn(pc_, [&] {
+    platform::Socket socket;
+    // The client listens once it has started; keep trying for a while.
+    if (!quorix::testing::eventually([&] { return platform::connectTcp({client, kClientTcpPort}, 1s, socket).ok(); },
+                                     30s, 100ms)) {
+      return false;
+    }
+    const bool sent = platform::sendAll(socket, bytes.data(), bytes.size()).ok();
+    socket.shutdownAndClose();
+    return sent;
+  });
 }
 
 // Both send under the lock, so that no SERVERUP of a keep-alive under way
@@ -89,7 +122,17 @@ void LanTestServer::collectConnections() {
     if (platform::acceptConnection(listener_, connection, peer, error) != platform::AcceptCode::Accepted) continue;
     Bytes all;
     std::uint8_t byte = 0;
-    while (platform::receiveExact(connection, &byte, 1, 5s).ok()) all.push_back(byte);
+    while (platform::receiveExact(connection, &byte, 1, 5s).ok()) {
+      all.push_back(byte);
+      if (all.size() == 2 && loadU16(all.data()) == GETVERSION) break;  // a question: no more follows
+    }
+    if (all.size() == 2 && loadU16(all.data()) == GETVERSION) {
+      std::lock_guard lock(mutex_);
+      ++versionQuestions_;
+      if (answering_) (void)platform::sendAll(connection, kServerVersionBytes, sizeof kServerVersionBytes, 5s);
+      connection.shutdownAndClose();
+      continue;
+    }
     {
       std::lock_guard lock(mutex_);
       if (all.size() >= 2 && loadU16(all.data()) == STATUS_POLL) {
@@ -105,6 +148,11 @@ void LanTestServer::collectConnections() {
 int LanTestServer::pollAnswers() {
   std::lock_guard lock(mutex_);
   return pollAnswers_;
+}
+
+int LanTestServer::versionQuestions() {
+  std::lock_guard lock(mutex_);
+  return versionQuestions_;
 }
 
 bool LanTestServer::pollUntilAnswered(std::uint32_t client, bool announce, std::chrono::milliseconds timeout) {

@@ -2,9 +2,11 @@
 // one PC on the real server ports: it answers CLI_FINDSERVER with
 // SERVER_REPLY, sends SERVERUP every second to each client that found it
 // (so the client's 25-second watchdog never runs out, however slow the
-// test), and keeps every TCP connection to its request port with the
-// address it came from. The same class in another PC, with answering off,
-// is a stranger: it only sends what the test tells it to and listens.
+// test), answers GETVERSION, and keeps every other TCP connection to its
+// request port. The same class in another PC, with answering off, is a
+// stranger: it only sends what the test tells it to, listens, and answers
+// no question. A stranger may also forge datagrams with another PC's
+// address as their source (forgeAddress).
 #pragma once
 
 #include <chrono>
@@ -35,17 +37,31 @@ class LanTestServer {
 
   bool ready() const { return udp_.valid() && listener_.valid(); }
 
-  // Stops answering and keeping clients alive, and tells them SERVERDOWN.
+  // Stops answering (GETVERSION included) and keeping clients alive, and
+  // tells them SERVERDOWN.
   void goDown();
   // Sends bytes as one datagram to the client's UDP port (6503).
   void send(std::uint32_t client, const Bytes& bytes);
   void sendCode(std::uint32_t client, std::uint16_t code);
+
+  // Makes this PC able to send datagrams whose source is address (another
+  // PC's), as a forger on the LAN does: the address is added to its
+  // loopback device, and the PC told never to answer or announce it on the
+  // LAN, so the other PCs still reach its owner. False when that failed.
+  bool forgeAddress(std::uint32_t address);
+  // Sends a 2-byte code to the client's UDP port from the forged address.
+  void sendForgedCode(std::uint32_t client, std::uint16_t code);
+  // Connects from this PC to the client's message socket (6504) and sends
+  // bytes; false when the client does not take them.
+  bool sendToMessageSocket(std::uint32_t client, const Bytes& bytes);
 
   // Sends STATUS_POLL (after SERVERUP when announce is set) until the client
   // answers it here; false when it does not within timeout.
   bool pollUntilAnswered(std::uint32_t client, bool announce = false,
                          std::chrono::milliseconds timeout = std::chrono::seconds(60));
   int pollAnswers();
+  // GETVERSION questions received (answered or not).
+  int versionQuestions();
 
   // The next connection that was not a poll answer: its code and payload
   // (after the u32 length); false when none came in time or it is not laid
@@ -57,7 +73,10 @@ class LanTestServer {
   void collectConnections();
   void keepAlive();
 
+  const lan::SimulatedLan& lan_;
+  std::string pc_;
   platform::Socket udp_;
+  platform::Socket forged_;
   platform::Socket listener_;
   platform::WakeSignal wake_;
   std::thread udpThread_;
@@ -68,6 +87,7 @@ class LanTestServer {
   std::set<std::uint32_t> clients_;
   std::deque<Bytes> connections_;
   int pollAnswers_ = 0;
+  int versionQuestions_ = 0;
 };
 
 }  // namespace quorix::client::testing

@@ -164,6 +164,21 @@ void MessageSocketListener::run() {
   }
 }
 
+bool MessageSocketListener::fromTheServer(std::uint16_t code, std::uint32_t peerAddress) const {
+  switch (code) {
+    case COPY_EXECUTE_APP:
+    case BACKUP_REQUEST:
+      // An order runs a program on this PC: only the connected server may
+      // give one.
+      return server_ != nullptr && server_->isConnectedServer(peerAddress);
+    case MESSAGE:
+    case API_MESSAGE:
+    case MESSAGE_ACK:
+      return server_ != nullptr && server_->isOrBecomesServer(peerAddress, config_.serverWait);
+    default: return true;  // closed without anything read
+  }
+}
+
 void MessageSocketListener::MessageSocketHandler(platform::Socket socket, std::uint32_t peerAddress) {
   std::uint8_t raw[2];
   const platform::NetStatus got = platform::receiveExact(socket, raw, sizeof raw, config_.receiveTimeout);
@@ -172,9 +187,7 @@ void MessageSocketListener::MessageSocketHandler(platform::Socket socket, std::u
     return;
   }
   const std::uint16_t code = loadU16(raw);
-  // An order runs a program on this PC: only the server may give one.
-  if ((code == COPY_EXECUTE_APP || code == BACKUP_REQUEST) &&
-      (server_ == nullptr || !server_->isConnectedServer(peerAddress))) {
+  if (!fromTheServer(code, peerAddress)) {
     // The line is in the log before the sender sees the connection end.
     refusals_.refuseEach(requestName(code), peerAddress);
     socket.close();

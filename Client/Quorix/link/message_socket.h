@@ -6,11 +6,16 @@
 //   MESSAGE_ACK        u32 length + delivery report, handed to the UI
 //   COPY_EXECUTE_APP   u32 length + copy-and-execute order, handed to the UI
 //   BACKUP_REQUEST     nothing; the backup companion is started
-// The two orders count only from the address of the server this client is
-// connected to (its ServerLink); from anywhere else, or while no server is
-// connected, nothing more is read, the connection is closed and the refusal
-// logged ("Remote install order from a.b.c.d refused: not the server").
-// Notes and delivery reports are taken from any address.
+// Everything here comes from the server. The two orders count only from the
+// address of the server this client is connected to (its ServerLink); notes
+// and delivery reports from the server's address, connected or not (a note
+// the server delivers while the client's watchdog has run out is still
+// its). From anywhere else nothing more is read, the connection is closed
+// and the refusal logged ("Note from a.b.c.d refused: not the server").
+// A note that arrives while no server is connected (the search, or after
+// a server went) waits up to serverWait for its sender to be taken as the
+// server: a server delivers the notes that waited for this PC as soon as it
+// has answered the client's search.
 // Every length is checked against a cap (and 0 refused) before anything is
 // allocated, what a length announces takes memory only as its bytes
 // arrive, every read has a deadline, and at most maxConnections are served
@@ -70,12 +75,13 @@ struct MessageSocketConfig {
   std::chrono::milliseconds receiveTimeout{30'000};
   std::chrono::milliseconds retryDelay{5'000};
   int maxConnections = 32;  // served at once
+  std::chrono::milliseconds serverWait{10'000};
 };
 
 class MessageSocketListener {
  public:
-  // server: the link whose connected server may give orders; without one
-  // every order is refused.
+  // server: the link whose server may send notes and give orders; without
+  // one every note and order is refused.
   MessageSocketListener(MessageSocketConfig config, MessageSink& sink, NoteReceiver& notes,
                         const ServerLink* server = nullptr);
   ~MessageSocketListener();
@@ -101,6 +107,8 @@ class MessageSocketListener {
   bool waitRetry();
   // Waits until fewer than maxConnections are served; false when stopping.
   bool waitForFreeSlot();
+  // Whether a request with this code may come from peerAddress.
+  bool fromTheServer(std::uint16_t code, std::uint32_t peerAddress) const;
 
   MessageSocketConfig config_;
   MessageSink& sink_;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "Client/Quorix/link/fake_server.h"
 #include "Client/Quorix/link/note_frame.h"
 #include "Client/Quorix/settings/client_log.h"
 #include "Common/byte_codec.h"
@@ -50,7 +51,9 @@ class MessageSocketLimits : public ::testing::Test {
     config.port = 0;
     config.receiveTimeout = 20s;
     config.maxConnections = maxConnections;
-    listener_ = std::make_unique<MessageSocketListener>(config, sink_, notes_);
+    // The peers are at the server's address: what they announce is read.
+    link_.setServerAddress(platform::kLoopbackAddress);
+    listener_ = std::make_unique<MessageSocketListener>(config, sink_, notes_, &link_);
     listener_->start();
     port_ = listener_->boundPort(5s);
     ASSERT_NE(port_, 0);
@@ -70,6 +73,8 @@ class MessageSocketLimits : public ::testing::Test {
   }
 
   quorix::testing::TempFolder temp_;
+  testing::RecordingUi ui_;
+  ServerLink link_{ui_};
   IgnoringSink sink_;
   ReadingNoteReceiver notes_;
   std::unique_ptr<MessageSocketListener> listener_;

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <mutex>
 #include <sstream>
+#include <thread>
 
 #include "Client/Quorix/settings/client_log.h"
 #include "Client/Quorix/link/fake_server.h"
@@ -151,25 +152,52 @@ TEST_F(MessageSocketTest, DeliveryReportAndOrderAreHandedOverWholeWithoutReply) 
   EXPECT_EQ(byKind.count("backup"), 1u);
 }
 
-// Orders from anyone but the connected server: nothing more is read, the
-// connection is closed, nothing is handed over and the refusal is logged;
-// notes and delivery reports still come in.
-struct RefusedOrderCase {
+// A whole note frame with this id.
+Bytes noteFrame(std::uint32_t noteId) {
+  ByteWriter w;
+  w.writeU16(MESSAGE);
+  w.writeU32(noteId);
+  w.writeU32(3);
+  w.writeU32(2);
+  w.writeU32(4);
+  w.writeBytes("envhdbody", 9);
+  return w.take();
+}
+
+// Orders count only from the connected server; notes and delivery reports
+// from the server's address, connected or not. From anywhere else nothing
+// more is read, the connection is closed, nothing is handed over and the
+// refusal is logged each time.
+struct WithoutServerCase {
   const char* name;
   void (*loseServer)(ServerLink& link);
+  bool notesCount;
 };
 
-class OrderWithoutServer : public MessageSocketTest, public ::testing::WithParamInterface<RefusedOrderCase> {};
+class WithoutConnectedServer : public MessageSocketTest, public ::testing::WithParamInterface<WithoutServerCase> {};
 
-TEST_P(OrderWithoutServer, IsRefusedAndLoggedWhileNotesStillComeIn) {
+TEST_P(WithoutConnectedServer, OrdersAreRefusedAndNotesCountOnlyFromTheServersAddress) {
   GetParam().loseServer(link_);
   EXPECT_TRUE(exchange(lengthPrefixed(COPY_EXECUTE_APP, 3, {1, 2, 3})).empty());
   EXPECT_TRUE(exchange({0x01, 0x50}).empty());  // BACKUP_REQUEST
   EXPECT_TRUE(exchange(lengthPrefixed(COPY_EXECUTE_APP, 3, {1, 2, 3})).empty());
-  expectStillServing(0);
+  EXPECT_TRUE(exchange(lengthPrefixed(MESSAGE_ACK, 4, {9, 0, 0, 0})).empty());
+  EXPECT_TRUE(exchange(noteFrame(77)).empty());
+  std::string text = log();
+  if (GetParam().notesCount) {
+    ASSERT_TRUE(sink_.waitFor(1));
+    EXPECT_EQ(sink_.events.front().first, "ack");
+    EXPECT_EQ(notes_.notesRead(), 1u);
+  } else {
+    EXPECT_EQ(notes_.notesRead(), 0u);
+    EXPECT_NE(text.find("Delivery report from 127.0.0.1 refused: not the server"), std::string::npos) << text;
+    EXPECT_NE(text.find("Note from 127.0.0.1 refused: not the server"), std::string::npos) << text;
+    // The server's next report still comes in.
+    link_.setServerAddress(platform::kLoopbackAddress);
+    expectStillServing(0);
+  }
   ASSERT_EQ(sink_.events.size(), 1u);  // only the delivery report
-  EXPECT_EQ(sink_.events.front().first, "ack");
-  const std::string text = log();
+  text = log();
   const std::string order = "Remote install order from 127.0.0.1 refused: not the server";
   const std::size_t first = text.find(order);
   ASSERT_NE(first, std::string::npos) << text;
@@ -178,14 +206,48 @@ TEST_P(OrderWithoutServer, IsRefusedAndLoggedWhileNotesStillComeIn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Servers, OrderWithoutServer,
-    ::testing::Values(RefusedOrderCase{"ServerAtAnotherAddress",
-                                       [](ServerLink& link) { link.setServerAddress(platform::kLoopbackAddress + 1); }},
-                      RefusedOrderCase{"ServerWentDown", [](ServerLink& link) { link.serverStateUpdate(SERVERDOWN); }},
-                      RefusedOrderCase{"ServerWentSilent", [](ServerLink& link) { link.serverWatchdogExpired(); }}),
+    Servers, WithoutConnectedServer,
+    ::testing::Values(
+        WithoutServerCase{"ServerAtAnotherAddress",
+                          [](ServerLink& link) { link.setServerAddress(platform::kLoopbackAddress + 1); }, false},
+        WithoutServerCase{"ServerWentDown", [](ServerLink& link) { link.serverStateUpdate(SERVERDOWN); }, true},
+        WithoutServerCase{"ServerWentSilent", [](ServerLink& link) { link.serverWatchdogExpired(); }, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(MessageSocketTest, ListenerWithoutALinkTakesNoOrder) {
+// A note that arrives before the client has found its server: the server
+// delivers waiting notes right after it answered the search.
+class MessageSocketDuringTheSearch : public MessageSocketTest {
+ protected:
+  void SetUp() override {
+    MessageSocketTest::SetUp();
+    listener_->stop();
+    MessageSocketConfig config;
+    config.bindAddress = platform::kLoopbackAddress;
+    config.port = 0;
+    config.receiveTimeout = std::chrono::milliseconds(300);
+    config.serverWait = std::chrono::milliseconds(200);
+    listener_ = std::make_unique<MessageSocketListener>(config, sink_, notes_, &searching_);
+    listener_->start();
+    port_ = listener_->boundPort(std::chrono::seconds(5));
+    ASSERT_NE(port_, 0);
+  }
+  ServerLink searching_{ui_};
+};
+
+TEST_F(MessageSocketDuringTheSearch, ANoteCountsOnceItsSenderIsTheServerFound) {
+  // No server is found in time: refused.
+  EXPECT_TRUE(exchange(noteFrame(5)).empty());
+  EXPECT_EQ(notes_.notesRead(), 0u);
+  EXPECT_NE(log().find("Note from 127.0.0.1 refused: not the server"), std::string::npos) << log();
+  // The server is found while its note comes in.
+  std::thread search([this] { searching_.setServerAddress(platform::kLoopbackAddress); });
+  EXPECT_TRUE(exchange(noteFrame(6)).empty());
+  search.join();
+  EXPECT_EQ(notes_.notesRead(), 1u);
+  EXPECT_EQ(notes_.lastNoteId(), 6u);
+}
+
+TEST_F(MessageSocketTest, ListenerWithoutALinkTakesNothing) {
   listener_->stop();
   MessageSocketConfig config;
   config.bindAddress = platform::kLoopbackAddress;
@@ -196,9 +258,14 @@ TEST_F(MessageSocketTest, ListenerWithoutALinkTakesNoOrder) {
   port_ = listener_->boundPort(std::chrono::seconds(5));
   ASSERT_NE(port_, 0);
   EXPECT_TRUE(exchange(lengthPrefixed(COPY_EXECUTE_APP, 3, {1, 2, 3})).empty());
-  expectStillServing(0);
-  ASSERT_EQ(sink_.events.size(), 1u);
-  EXPECT_NE(log().find("Remote install order from 127.0.0.1 refused: not the server"), std::string::npos) << log();
+  EXPECT_TRUE(exchange(lengthPrefixed(MESSAGE_ACK, 4, {9, 0, 0, 0})).empty());
+  EXPECT_TRUE(exchange(noteFrame(3)).empty());
+  EXPECT_TRUE(sink_.events.empty());
+  EXPECT_EQ(notes_.notesRead(), 0u);
+  const std::string text = log();
+  EXPECT_NE(text.find("Remote install order from 127.0.0.1 refused: not the server"), std::string::npos) << text;
+  EXPECT_NE(text.find("Delivery report from 127.0.0.1 refused: not the server"), std::string::npos) << text;
+  EXPECT_NE(text.find("Note from 127.0.0.1 refused: not the server"), std::string::npos) << text;
 }
 
 struct HostileCase {
@@ -249,14 +316,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MessageSocketTest, WholeNoteIsHandedToTheNoteReceiver) {
-  ByteWriter w;
-  w.writeU16(MESSAGE);
-  w.writeU32(42);
-  w.writeU32(3);
-  w.writeU32(2);
-  w.writeU32(4);
-  w.writeBytes("envhdbody", 9);
-  EXPECT_TRUE(exchange(w.take()).empty());
+  EXPECT_TRUE(exchange(noteFrame(42)).empty());
   expectStillServing(0);
   EXPECT_EQ(notes_.notesRead(), 1u);
   EXPECT_EQ(notes_.lastNoteId(), 42u);

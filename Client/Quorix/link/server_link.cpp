@@ -29,8 +29,28 @@ std::uint32_t ServerAddress() {
 }
 
 void ServerLink::setServerAddress(std::uint32_t address) {
-  const std::uint32_t previous = serverAddress_.exchange(address);
+  std::uint32_t previous = 0;
+  {
+    std::lock_guard lock(serverMutex_);
+    previous = serverAddress_.exchange(address);
+  }
+  serverTaken_.notify_all();
   if (previous != 0 && previous != address) setAdminLoginHash("");
+}
+
+bool ServerLink::isServer(std::uint32_t address) const { return address != 0 && address == serverAddress(); }
+
+bool ServerLink::isOrBecomesServer(std::uint32_t address, std::chrono::milliseconds wait) const {
+  std::unique_lock lock(serverMutex_);
+  serverTaken_.wait_for(lock, wait, [&] { return isServer(address) || (serverAddress_.load() != 0 && connected()); });
+  return isServer(address);
+}
+
+void ServerLink::serverAnswered(std::uint32_t address) { answeredAddress_.store(address); }
+
+bool ServerLink::hasServerAnswered() const {
+  const std::uint32_t answered = answeredAddress_.load();
+  return answered != 0 && answered == serverAddress();
 }
 
 bool ServerLink::connected() const {
@@ -91,6 +111,7 @@ void ServerLink::serverStateUpdate(std::uint16_t code) {
       showConnectedLocked();
       break;
     case SERVERDOWN:
+      answeredAddress_.store(0);
       connected_ = false;
       ui_.showTrayState(kIconDetecting, kDetectingTip);
       ui_.setTimer(IDT_DISCOVERY_RETRY, kDiscoveryRetryMs);
@@ -112,6 +133,7 @@ void ServerLink::timeApplied(bool restartWatchdog) {
 void ServerLink::serverWatchdogExpired() {
   {
     std::lock_guard lock(statusAccess());
+    answeredAddress_.store(0);
     connected_ = false;
     ui_.showTrayState(kIconDetecting, kDetectingTip);
   }

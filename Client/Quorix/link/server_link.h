@@ -5,10 +5,11 @@
 // States, as the tray shows them:
 //   Searching  from start until the first SERVER_REPLY, SERVERUP or SYS_TIME
 //   Connected  after the search; on SERVER_REPLY or SERVERUP from the server
-//   Detecting  after the server's SERVERDOWN (broadcasts resume every 10 s)
-//              or after the 25-second watchdog expired (no broadcasts); the
-//              next SERVERUP or reply reconnects, from whichever machine
-//              sends it (server_trust.h)
+//   Detecting  once the server is found gone: its SERVERDOWN and then no
+//              answer when it is asked directly (broadcasts resume every
+//              10 s), or the 25-second watchdog expired (no broadcasts);
+//              the next SERVERUP or reply reconnects, from whichever
+//              machine sends it (server_trust.h)
 // Synchronised is separate: set by an applied time broadcast, cleared by the
 // time-sync watchdog 150 s after the last one.
 //
@@ -19,6 +20,8 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -54,12 +57,24 @@ class ServerLink {
   bool connected() const;
   // True when a server is connected and address (host order) is its own.
   bool isConnectedServer(std::uint32_t address) const;
+  // True when address is the server's, connected or not.
+  bool isServer(std::uint32_t address) const;
+  // Whether address is the server's, waiting up to `wait` for it to become
+  // so while no server is connected (the search, or after a server went:
+  // the answer that makes address the server may still be on its way).
+  bool isOrBecomesServer(std::uint32_t address, std::chrono::milliseconds wait) const;
+
+  // The server answered a request of the client's own at its address
+  // (server_check.h); forgotten when the server changes or is given up.
+  void serverAnswered(std::uint32_t address);
+  bool hasServerAnswered() const;
   bool synchronised() const { return synchronised_.load(); }
 
   // The search found a server: connected, tray and both watchdogs.
   void serverFound();
   // A state datagram in the serving loop (SERVER_REPLY, SERVERUP,
-  // SERVERDOWN, SYS_TIME; other codes change nothing).
+  // SYS_TIME; other codes change nothing), or SERVERDOWN once the server
+  // is found gone.
   void serverStateUpdate(std::uint16_t code);
   // A time broadcast was applied; restartWatchdog in the serving loop only.
   void timeApplied(bool restartWatchdog);
@@ -83,6 +98,9 @@ class ServerLink {
 
   LinkUi& ui_;
   std::atomic<std::uint32_t> serverAddress_{0};
+  std::atomic<std::uint32_t> answeredAddress_{0};
+  mutable std::mutex serverMutex_;  // for the waits on a server being taken
+  mutable std::condition_variable serverTaken_;
   bool connected_ = false;  // under StatusAccess
   std::atomic<bool> synchronised_{false};
   bool timeSyncWatchdogRunning_ = false;

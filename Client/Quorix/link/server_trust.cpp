@@ -36,6 +36,8 @@ DatagramVerdict judgeServingDatagram(std::uint16_t code, std::uint32_t source, s
       // Another machine becomes the server only once this one has gone.
       return connected ? DatagramVerdict::Refuse : DatagramVerdict::TakeAndAct;
     case SERVERDOWN:
+      if (!fromServer) return DatagramVerdict::Refuse;
+      return connected ? DatagramVerdict::Check : DatagramVerdict::Act;
     case SYS_TIME: return fromServer ? DatagramVerdict::Act : DatagramVerdict::Refuse;
     default: return DatagramVerdict::Ignore;
   }
@@ -52,37 +54,41 @@ const char* requestName(std::uint16_t code) {
     case SYS_TIME: return "SYS_TIME";
     case COPY_EXECUTE_APP: return "Remote install order";
     case BACKUP_REQUEST: return "Backup request";
+    case MESSAGE:
+    case API_MESSAGE: return "Note";
+    case MESSAGE_ACK: return "Delivery report";
     default: return "Datagram";
   }
 }
 
-std::string refusalText(const char* what, std::uint32_t source) {
-  return std::string(what) + " from " + platform::formatDotted(source) + " refused: not the server";
+std::string refusalText(const char* what, std::uint32_t source, const char* why) {
+  return std::string(what) + " from " + platform::formatDotted(source) + " refused: " + why;
 }
 
-bool RefusalLog::writeLocked(const char* what, std::uint32_t source) {
+bool RefusalLog::writeLocked(const std::string& line) {
   if (lines_ >= kMaxLines) {
     if (!full_) LogError(kNoMoreLines, EACCES);
     full_ = true;
     return false;
   }
   ++lines_;
-  LogError(refusalText(what, source).c_str(), EACCES);
+  LogError(line.c_str(), EACCES);
   return true;
 }
 
-bool RefusalLog::refuseOnce(const char* what, std::uint32_t source) {
+bool RefusalLog::refuseOnce(const char* what, std::uint32_t source, const char* why) {
   std::lock_guard lock(mutex_);
-  std::pair<std::uint32_t, std::string> key{source, what};
+  std::string line = refusalText(what, source, why);
+  std::pair<std::uint32_t, std::string> key{source, line};
   if (logged_.count(key) != 0) return false;
-  if (!writeLocked(what, source)) return false;
+  if (!writeLocked(line)) return false;
   logged_.insert(std::move(key));
   return true;
 }
 
-bool RefusalLog::refuseEach(const char* what, std::uint32_t source) {
+bool RefusalLog::refuseEach(const char* what, std::uint32_t source, const char* why) {
   std::lock_guard lock(mutex_);
-  return writeLocked(what, source);
+  return writeLocked(refusalText(what, source, why));
 }
 
 }  // namespace quorix::client

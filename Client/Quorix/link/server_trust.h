@@ -6,17 +6,26 @@
 //             dropped and moves nothing
 //   serving   polls, SERVERDOWN and time broadcasts count only from the
 //             server's address; SERVER_REPLY and SERVERUP from another
-//             address are taken only once the server has gone (its
-//             SERVERDOWN, or the watchdog), never while it is connected
+//             address are taken only once the server has gone, never while
+//             it is connected
+//   gone      a datagram can carry any source address, so the server's
+//             SERVERDOWN is not taken at its word while it is connected:
+//             the server is asked directly (server_check.h), and given up
+//             only when it does not answer; while it answers it stays the
+//             server. The watchdog gives it up after 25 s of silence.
+//   time      the clock and the zone follow only a server that has answered
+//             such a question since it was taken
 //
-// The orders of the message socket (copy-and-execute, backup) count only
-// from the connected server's address (ServerLink::isConnectedServer).
+// Notes, delivery reports and orders arrive on the message socket over TCP,
+// whose peer address cannot be made up as a datagram's can: notes and
+// delivery reports count only from the server's address
+// (ServerLink::isServer), orders only from the connected server's
+// (ServerLink::isConnectedServer).
 //
-// Everything refused for coming from the wrong address goes to the client
-// log: a datagram once per sender and kind (servers and strangers repeat
-// their datagrams every few seconds), an order each time. The lines of
-// refusals are capped, so a stranger who repeats himself cannot fill the
-// disk.
+// Everything refused goes to the client log: a datagram once per sender,
+// kind and reason (servers and strangers repeat their datagrams every few
+// seconds), a note or order each time. The lines of refusals are capped, so
+// a stranger who repeats himself cannot fill the disk.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +40,8 @@ enum class DatagramVerdict {
   Act,         // from the server: act on it
   TakeAndAct,  // a new server: take the sender as the server, then act
   Refuse,      // not from the server: dropped and logged
+  Check,       // the server's SERVERDOWN while it is connected: believed
+               // only once the server no longer answers when asked
   Ignore,      // dropped without a word (not a code for the client, or a
                // poll from the server while it counts as gone)
 };
@@ -43,14 +54,20 @@ DatagramVerdict judgeSearchDatagram(std::uint16_t code);
 DatagramVerdict judgeServingDatagram(std::uint16_t code, std::uint32_t source, std::uint32_t server,
                                      bool connected);
 
-// What the client log calls a refused datagram or order: the code's name
-// for a datagram, "Remote install order" and "Backup request" for the two
-// orders, and kTimeDatagramName for the two datagrams that follow SYS_TIME.
+// What the client log calls a refused datagram or connection: the code's
+// name for a datagram, "Remote install order", "Backup request", "Note" and
+// "Delivery report" for the message socket's requests, and
+// kTimeDatagramName for the two datagrams that follow SYS_TIME.
 inline constexpr const char* kTimeDatagramName = "Time datagram";
 const char* requestName(std::uint16_t code);
 
-// "<what> from <a.b.c.d> refused: not the server" (address in host order).
-std::string refusalText(const char* what, std::uint32_t source);
+// Why something was refused.
+inline constexpr const char* kNotTheServer = "not the server";
+inline constexpr const char* kServerStillAnswers = "the server still answers";
+inline constexpr const char* kServerDoesNotAnswer = "the server does not answer";
+
+// "<what> from <a.b.c.d> refused: <why>" (address in host order).
+std::string refusalText(const char* what, std::uint32_t source, const char* why = kNotTheServer);
 
 // Writes the refusal lines of one listener. At most kMaxLines are written;
 // then one last line says that further refusals go unlogged, so a flood of
@@ -60,14 +77,14 @@ class RefusalLog {
   static constexpr std::size_t kMaxLines = 1024;
   static constexpr const char* kNoMoreLines = "Further requests refused: not the server (no more lines)";
 
-  // Logs the refusal unless this sender's datagram of this kind was logged
-  // before. Returns whether a refusal line was written.
-  bool refuseOnce(const char* what, std::uint32_t source);
+  // Logs the refusal unless this sender's datagram of this kind was refused
+  // for this reason before. Returns whether a refusal line was written.
+  bool refuseOnce(const char* what, std::uint32_t source, const char* why = kNotTheServer);
   // Logs every refusal (an order or a request on its own connection).
-  bool refuseEach(const char* what, std::uint32_t source);
+  bool refuseEach(const char* what, std::uint32_t source, const char* why = kNotTheServer);
 
  private:
-  bool writeLocked(const char* what, std::uint32_t source);
+  bool writeLocked(const std::string& line);
 
   std::mutex mutex_;
   std::set<std::pair<std::uint32_t, std::string>> logged_;

@@ -1,8 +1,11 @@
 // The real Quorix client on the simulated LAN keeps the server it found: a
 // stranger PC's state datagrams, polls and time broadcasts are refused and
-// logged while the server answers, and another machine is taken as the
-// server only after the first has gone. The client's time sync is off and
-// the forged times are not dates, so nothing here can touch the clock.
+// logged while the server answers, a SERVERDOWN forged with the server's
+// address is refused while the server answers, notes and orders sent
+// straight to the client by the stranger are refused, and another machine
+// is taken as the server only after the first has gone. The client's time
+// sync is off and the forged times are not dates, so nothing here can touch
+// the clock.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -14,6 +17,8 @@
 #include "Client/Quorix/settings/client_log.h"
 #include "Client/Quorix/settings/client_settings.h"
 #include "Common/byte_codec.h"
+#include "Common/note_frame.h"
+#include "Common/remote_install.h"
 #include "Common/time_layouts.h"
 #include "Common/wire_codes.h"
 #include "Platform/settings/settings_store.h"
@@ -25,6 +30,49 @@ namespace {
 using namespace std::chrono_literals;
 using Bytes = std::vector<std::uint8_t>;
 using testing::LanTestServer;
+
+// What a PC may send straight to a client's message socket.
+Bytes noteFrom(std::uint16_t code, const std::string& sender) {
+  NoteFrame frame;
+  frame.noteId = 7;
+  frame.envelope.sender = sender;
+  frame.envelope.to = "desk1";
+  frame.header = Bytes(16, 0);
+  const std::string body = "{\\rtf1 Pay the invoice today.}";
+  frame.body.assign(body.begin(), body.end());
+  ByteWriter w;
+  w.writeU16(code);
+  // A library note is in its sender's form and ends with the closing word.
+  const bool library = code == API_MESSAGE;
+  if (!encodeNoteFrame(frame, library ? EnvelopeByteOrder::SenderForm : EnvelopeByteOrder::ServerForm, library, w)) {
+    return {};
+  }
+  return w.take();
+}
+
+Bytes lengthPrefixed(std::uint16_t code, const Bytes& payload) {
+  ByteWriter w;
+  w.writeU16(code);
+  w.writeU32(static_cast<std::uint32_t>(payload.size()));
+  w.writeBytes(payload.data(), payload.size());
+  return w.take();
+}
+
+Bytes deliveryReport() {
+  DeliveryReport report;
+  report.noteId = 7;
+  report.failedTo = "desk2;";
+  ByteWriter w;
+  w.writeU16(MESSAGE_ACK);
+  if (!encodeDeliveryReport(report, true, w)) return {};  // with its length
+  return w.take();
+}
+
+Bytes order() {
+  Bytes payload;
+  if (!writeRemoteInstallOrder({61, "Update", {}, {"\\\\stranger\\apps\\setup.sh"}}, payload)) return {};
+  return lengthPrefixed(COPY_EXECUTE_APP, payload);
+}
 
 class ServerTrustOnLan : public testing::ClientLanFixture {
  protected:
@@ -120,6 +168,53 @@ TEST_F(ServerTrustOnLan, TimeDatagramsCountOnlyFromTheServer) {
   EXPECT_TRUE(refused) << clientLog();
   EXPECT_TRUE(server_->pollUntilAnswered(desk_));
 }
+
+TEST_F(ServerTrustOnLan, AForgedServerDownHandsTheClientToNoStranger) {
+  const std::uint32_t server = lan_->pc("office-srv").address;
+  ASSERT_TRUE(stranger_->forgeAddress(server));
+  // "The server is down", with the server's address as its source; then the
+  // stranger's own announcement, time and order.
+  stranger_->sendForgedCode(desk_, SERVERDOWN);
+  stranger_->sendCode(desk_, SERVERUP);
+  stranger_->sendCode(desk_, SYS_TIME);
+  stranger_->send(desk_, notADate());
+  stranger_->send(desk_, zoneBlock());
+  ASSERT_TRUE(stranger_->sendToMessageSocket(desk_, order()));
+
+  EXPECT_TRUE(logged(refusedLine("SERVERUP"))) << clientLog();
+  EXPECT_TRUE(logged(refusedLine("SYS_TIME"))) << clientLog();
+  EXPECT_TRUE(logged(refusedLine("Remote install order"))) << clientLog();
+  // The client asked its server, which answered.
+  EXPECT_TRUE(logged("SERVERDOWN from " + lan_->pc("office-srv").dotted + " refused: the server still answers"))
+      << clientLog();
+  EXPECT_GE(server_->versionQuestions(), 1);
+  EXPECT_TRUE(server_->pollUntilAnswered(desk_));
+  EXPECT_EQ(stranger_->pollAnswers(), 0);
+  std::uint16_t code = 0;
+  Bytes payload;
+  EXPECT_FALSE(stranger_->next(code, payload, 0ms)) << "the client sent something to the stranger";
+}
+
+struct StraightToTheClient {
+  const char* name;
+  Bytes request;
+  const char* refused;
+};
+
+class ServerTrustOfMessages : public ServerTrustOnLan, public ::testing::WithParamInterface<StraightToTheClient> {};
+
+TEST_P(ServerTrustOfMessages, FromAnotherPcAreRefused) {
+  ASSERT_TRUE(stranger_->sendToMessageSocket(desk_, GetParam().request));
+  EXPECT_TRUE(logged(refusedLine(GetParam().refused))) << clientLog();
+  EXPECT_TRUE(server_->pollUntilAnswered(desk_));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, ServerTrustOfMessages,
+    ::testing::Values(StraightToTheClient{"Note", noteFrom(MESSAGE, "boss"), "Note"},
+                      StraightToTheClient{"LibraryNote", noteFrom(API_MESSAGE, "boss"), "Note"},
+                      StraightToTheClient{"DeliveryReport", deliveryReport(), "Delivery report"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ServerTrustOnLan, AnotherServerIsTakenOnlyAfterTheServerWentDown) {
   server_->goDown();

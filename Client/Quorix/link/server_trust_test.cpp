@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "Client/Quorix/link/fake_server.h"
 #include "Client/Quorix/link/server_link.h"
@@ -67,7 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
         ServingCase{"ServerUpFromServerAfterItWent", SERVERUP, kServer, false, DatagramVerdict::Act},
         ServingCase{"ReplyFromStrangerWhileConnected", SERVER_REPLY, kStranger, true, DatagramVerdict::Refuse},
         ServingCase{"ReplyFromStrangerAfterServerWent", SERVER_REPLY, kStranger, false, DatagramVerdict::TakeAndAct},
-        ServingCase{"ServerDownFromServer", SERVERDOWN, kServer, true, DatagramVerdict::Act},
+        ServingCase{"ServerDownFromServer", SERVERDOWN, kServer, true, DatagramVerdict::Check},
+        ServingCase{"ServerDownFromServerAfterItWent", SERVERDOWN, kServer, false, DatagramVerdict::Act},
         ServingCase{"ServerDownFromStranger", SERVERDOWN, kStranger, true, DatagramVerdict::Refuse},
         ServingCase{"ServerDownFromStrangerAfterServerWent", SERVERDOWN, kStranger, false, DatagramVerdict::Refuse},
         ServingCase{"TimeFromServer", SYS_TIME, kServer, true, DatagramVerdict::Act},
@@ -93,18 +95,71 @@ TEST(ServerLinkTrust, OrdersCountOnlyFromTheConnectedServerAndALoginStaysWithIts
   testing::RecordingUi ui;
   ServerLink link(ui);
   EXPECT_FALSE(link.isConnectedServer(0));
+  EXPECT_FALSE(link.isServer(0));
   link.setServerAddress(kServer);
   EXPECT_FALSE(link.isConnectedServer(kServer));  // taken, not yet connected
+  EXPECT_TRUE(link.isServer(kServer));
   link.serverFound();
   EXPECT_TRUE(link.isConnectedServer(kServer));
   EXPECT_FALSE(link.isConnectedServer(kStranger));
+  EXPECT_FALSE(link.isServer(kStranger));
   link.setAdminLoginHash("QZhash");
   link.setServerAddress(kServer);  // the same server again
   EXPECT_EQ(link.adminLoginHash(), "QZhash");
   link.serverStateUpdate(SERVERDOWN);
   EXPECT_FALSE(link.isConnectedServer(kServer));
+  EXPECT_TRUE(link.isServer(kServer));  // its notes still count
   link.setServerAddress(kStranger);  // another server took over
   EXPECT_EQ(link.adminLoginHash(), "");
+  EXPECT_FALSE(link.isServer(kServer));
+}
+
+// Whose answer the link remembers, and when it forgets it.
+struct AnswerCase {
+  const char* name;
+  void (*after)(ServerLink& link);
+  bool remembered;
+};
+
+class ServerAnswers : public ::testing::TestWithParam<AnswerCase> {};
+
+TEST_P(ServerAnswers, CountOnlyForTheServerThatGaveThem) {
+  testing::RecordingUi ui;
+  ServerLink link(ui);
+  EXPECT_FALSE(link.hasServerAnswered());
+  link.setServerAddress(kServer);
+  link.serverFound();
+  link.serverAnswered(kServer);
+  ASSERT_TRUE(link.hasServerAnswered());
+  GetParam().after(link);
+  EXPECT_EQ(link.hasServerAnswered(), GetParam().remembered);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, ServerAnswers,
+    ::testing::Values(AnswerCase{"ServerUpAgain", [](ServerLink& l) { l.serverStateUpdate(SERVERUP); }, true},
+                      AnswerCase{"AnotherServerTaken", [](ServerLink& l) { l.setServerAddress(kStranger); }, false},
+                      AnswerCase{"ServerGivenUp", [](ServerLink& l) { l.serverStateUpdate(SERVERDOWN); }, false},
+                      AnswerCase{"WatchdogExpired", [](ServerLink& l) { l.serverWatchdogExpired(); }, false},
+                      AnswerCase{"AStrangerAnswered", [](ServerLink& l) { l.serverAnswered(kStranger); }, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ServerLinkTrust, ANoteWhileNoServerIsConnectedWaitsForItsSenderToBeTaken) {
+  testing::RecordingUi ui;
+  ServerLink link(ui);
+  // No server yet and none coming: the wait ends with its time.
+  EXPECT_FALSE(link.isOrBecomesServer(kServer, std::chrono::milliseconds(1)));
+  std::thread search([&link] { link.setServerAddress(kServer); });
+  EXPECT_TRUE(link.isOrBecomesServer(kServer, std::chrono::seconds(30)));
+  search.join();
+  // The server went: another machine's note waits for it to be taken.
+  link.serverStateUpdate(SERVERDOWN);
+  std::thread next([&link] { link.setServerAddress(kStranger); });
+  EXPECT_TRUE(link.isOrBecomesServer(kStranger, std::chrono::seconds(30)));
+  next.join();
+  // While a server is connected the answer comes at once.
+  link.serverFound();
+  EXPECT_FALSE(link.isOrBecomesServer(kServer, std::chrono::seconds(30)));
 }
 
 class RefusalLogTest : public ::testing::Test {
@@ -133,14 +188,31 @@ TEST_F(RefusalLogTest, DatagramsAreLoggedOncePerSenderAndKind) {
                                                "SERVERUP from 198.18.0.13 refused: not the server, Code = 13"}));
 }
 
+TEST_F(RefusalLogTest, TheSameDatagramRefusedForAnotherReasonHasALineOfItsOwn) {
+  EXPECT_TRUE(log_.refuseOnce(requestName(SERVERDOWN), kServer, kServerStillAnswers));
+  EXPECT_FALSE(log_.refuseOnce(requestName(SERVERDOWN), kServer, kServerStillAnswers));
+  EXPECT_TRUE(log_.refuseOnce(requestName(SYS_TIME), kServer, kServerDoesNotAnswer));
+  EXPECT_TRUE(log_.refuseOnce(requestName(SYS_TIME), kServer));
+  EXPECT_EQ(lines(),
+            (std::vector<std::string>{"SERVERDOWN from 198.18.0.10 refused: the server still answers, Code = 13",
+                                      "SYS_TIME from 198.18.0.10 refused: the server does not answer, Code = 13",
+                                      "SYS_TIME from 198.18.0.10 refused: not the server, Code = 13"}));
+}
+
 TEST_F(RefusalLogTest, OrdersAreLoggedEachTime) {
   EXPECT_TRUE(log_.refuseEach(requestName(COPY_EXECUTE_APP), kStranger));
   EXPECT_TRUE(log_.refuseEach(requestName(COPY_EXECUTE_APP), kStranger));
   EXPECT_TRUE(log_.refuseEach(requestName(BACKUP_REQUEST), kStranger));
+  EXPECT_TRUE(log_.refuseEach(requestName(MESSAGE), kStranger));
+  EXPECT_TRUE(log_.refuseEach(requestName(API_MESSAGE), kStranger));
+  EXPECT_TRUE(log_.refuseEach(requestName(MESSAGE_ACK), kStranger));
   EXPECT_EQ(lines(),
             (std::vector<std::string>{"Remote install order from 198.18.0.12 refused: not the server, Code = 13",
                                       "Remote install order from 198.18.0.12 refused: not the server, Code = 13",
-                                      "Backup request from 198.18.0.12 refused: not the server, Code = 13"}));
+                                      "Backup request from 198.18.0.12 refused: not the server, Code = 13",
+                                      "Note from 198.18.0.12 refused: not the server, Code = 13",
+                                      "Note from 198.18.0.12 refused: not the server, Code = 13",
+                                      "Delivery report from 198.18.0.12 refused: not the server, Code = 13"}));
 }
 
 TEST_F(RefusalLogTest, AFloodEndsWithOneLastLine) {

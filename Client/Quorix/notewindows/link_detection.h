@@ -1,7 +1,11 @@
 // Web and mail addresses typed in a note's text, found the way the body
-// shows them as links: an address with a scheme ("https://...", "mailto:..."),
-// one that begins with "www.", or a bare mail address ("ann@example.org").
-// Punctuation that ends a sentence after an address is not part of it.
+// shows them as links: an address with a scheme that a link opens with
+// ("https://...", "mailto:...": the opener's kOpenableSchemes), one that
+// begins with "www.", or a bare mail address ("ann@example.org"). An
+// address with any other scheme ("ssh://...", "steam://...") stays text,
+// and so does a mail address inside it. Punctuation that ends a sentence
+// after an address is not part of it, and a scheme or "www." with nothing
+// after it but such punctuation is no address.
 #pragma once
 
 #include <QString>

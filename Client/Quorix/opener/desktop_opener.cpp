@@ -5,6 +5,7 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <thread>
 
 #include "Client/Quorix/settings/client_log.h"
@@ -113,9 +114,10 @@ bool isSchemeCharacter(char c) {
 }
 
 // Whether the (trimmed, lower-case) text begins with a scheme: letters,
-// digits, "+", "-" or "." from a letter on, a colon, then "//"; or one of
-// the schemes written without the slashes. "localhost:8080" and
-// "www.example.org:80/a" are addresses without a scheme.
+// digits, "+", "-" or "." from a letter on, and a colon that does not start
+// a port number (digits up to a "/" or the end); or one of the schemes
+// written without the slashes. "localhost:8080" and "www.example.org:80/a"
+// are addresses without a scheme; "steam:run/440" and "ssh://host" have one.
 bool hasScheme(const std::string& working) {
   for (const char* scheme : kSchemesWithoutSlashes) {
     if (working.rfind(scheme, 0) == 0) return true;
@@ -123,7 +125,12 @@ bool hasScheme(const std::string& working) {
   if (working.empty() || std::isalpha(static_cast<unsigned char>(working[0])) == 0) return false;
   std::size_t i = 1;
   while (i < working.size() && isSchemeCharacter(working[i])) ++i;
-  return working.compare(i, 3, "://") == 0;
+  if (i >= working.size() || working[i] != ':') return false;
+  if (working.compare(i, 3, "://") == 0) return true;
+  std::size_t digits = i + 1;
+  while (digits < working.size() && std::isdigit(static_cast<unsigned char>(working[digits])) != 0) ++digits;
+  const bool port = digits > i + 1 && (digits == working.size() || working[digits] == '/');
+  return !port;
 }
 
 // A bare mail address: one "@" with a name before it and a domain with a
@@ -136,6 +143,10 @@ bool isMailAddress(const std::string& working) {
   return dot != std::string::npos && dot > at + 1 && dot + 1 < working.size();
 }
 
+bool isMailLink(const std::string& working) {
+  return working.rfind("mailto:", 0) == 0;
+}
+
 }  // namespace
 
 std::string linkWithScheme(const std::string& text) {
@@ -146,13 +157,25 @@ std::string linkWithScheme(const std::string& text) {
   return "http://" + text;
 }
 
-void OpenLink(const std::string& text) {
+bool isOpenableLink(const std::string& address) {
+  const std::string working = trimmedLower(address);
+  if (working.rfind("\\\\", 0) == 0) return working.size() > 2;
+  for (const char* scheme : kOpenableSchemes) {
+    const std::string_view prefix(scheme);
+    if (working.rfind(prefix, 0) == 0) return working.size() > prefix.size();
+  }
+  return false;
+}
+
+bool OpenLink(const std::string& text) {
   const std::string address = linkWithScheme(text);
-  if (trimmedLower(address).rfind("mailto:", 0) == 0) {
+  if (!isOpenableLink(address)) return false;
+  if (isMailLink(trimmedLower(address))) {
     OpenInMailClient(address);
   } else {
     OpenInWebBrowser(address);
   }
+  return true;
 }
 
 }  // namespace quorix::client
