@@ -1,8 +1,9 @@
 // The main frame as a person drives it, through the tray menu and the
 // windows it opens: the reminders window and its list, alarms of a reminder
-// file with damaged records, the world clock's tip beside the tray icon, the
-// Preferences sheet, and Quit and the quit request, which end the program's
-// event loop whatever is open. Pictures go to build/screenshots/.
+// file with damaged records, the windows asked for above a note that stays
+// on top, the Preferences sheet, and Quit and the quit request, which end
+// the program's event loop whatever is open (the tray icon itself is
+// clicked in frame_x11_test). Pictures go to build/screenshots/.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -152,31 +153,6 @@ TEST_F(FrameFlowsTest, DamagedRemindersAreNamedOnceAndTheOthersStillRing) {
   EXPECT_EQ(list->Rows(), 2);
   EXPECT_EQ(list->Text(1, 0), "    Stand-up");
   EXPECT_EQ(boxes.textsSoFar(), told);  // nothing more to tell
-}
-
-// The world clock's tip shows beside the tray icon, never over it, on the
-// desktop's free area.
-TEST_F(FrameFlowsTest, TheWorldClockTipLeavesTheTrayIconUncovered) {
-  makeFrame();
-  const QRect screen = QApplication::primaryScreen()->availableGeometry();
-  const QPoint icons[] = {screen.bottomRight() - QPoint(12, 10), screen.topRight() + QPoint(-40, 10)};
-  for (const QPoint& icon : icons) {
-    QCursor::setPos(icon);
-    ASSERT_EQ(QCursor::pos(), icon);
-    widgets::CTipWnd* tip = frame_->tipWindow();
-    ASSERT_NE(tip, nullptr);
-    tip->Hide();
-    // The pointer rests on the tray icon: the tray tells the frame.
-    QSystemTrayIcon* tray = frame_->findChild<QSystemTrayIcon*>();
-    ASSERT_NE(tray, nullptr);
-    emit tray->activated(QSystemTrayIcon::Trigger);
-    ASSERT_TRUE(widgets::eventuallyInEventLoop([&] { return tip->isVisible(); }, 10'000));
-    const QRect iconArea(icon - QPoint(12, 12), QSize(24, 24));
-    EXPECT_FALSE(tip->frameGeometry().intersects(iconArea)) << icon.x() << "," << icon.y();
-    EXPECT_TRUE(screen.contains(tip->frameGeometry())) << icon.x() << "," << icon.y();
-    EXPECT_TRUE(widgets::saveScreenshot(*tip, icon.y() > screen.center().y() ? "world_clock_tip_above_the_icon"
-                                                                               : "world_clock_tip_below_the_icon"));
-  }
 }
 
 // The windows a person asks for from the tray menu open above a received
