@@ -578,9 +578,13 @@ void DeskDayOnLan::annGetsANoteWhileTheBrowserShowsTheInbox() {
   ASSERT_TRUE(screen.waitUntilGone(sendTo, 20s));
   const WindowId arrived = screen.waitForWindow(kNote, 60s, shown(ann_));
   ASSERT_NE(arrived, 0u) << "the note did not come back to Ann; " << screen.describeWindows(kClient);
-  // A click on the browser's caption brings it to the front.
+  // A click on the browser's caption brings it to the front, above the note
+  // that arrived, which stays on top.
   screen.click(screen.box(annBrowser_).rect.topLeft() + QPoint(LanDesktop::kWidth / 2, 10));
   ASSERT_TRUE(screen.waitUntilActive(annBrowser_, 20s));
+  // (Only then does the picture of the list show the browser's own rows.)
+  ASSERT_TRUE(quorix::testing::eventually([&] { return above(screen, annBrowser_, arrived); }, 20s, 200ms))
+      << "a click on its caption left the browser underneath the note";
   const QRect below = annBrowserListRow_.translated(0, annBrowserListRow_.height());
   const QRect above = annBrowserListRow_.translated(0, -annBrowserListRow_.height());
   const bool listed = screen.waitToSee(
