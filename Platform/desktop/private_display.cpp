@@ -19,6 +19,30 @@ using namespace std::chrono_literals;
 
 constexpr const char* kXServer = "/usr/bin/Xvfb";
 constexpr const char* kWindowManager = "/usr/bin/openbox";
+constexpr const char* kPanel = "/usr/bin/tint2";
+constexpr const char* kInput = "/usr/bin/xdotool";
+constexpr std::chrono::seconds kInputLimit{10};
+
+// A panel along the bottom with the tray alone.
+constexpr const char* kPanelConfig = R"(# The test display's panel.
+panel_items = S
+panel_size = 100% 30
+panel_margin = 0 0
+panel_padding = 4 2 4
+panel_background_id = 1
+panel_position = bottom center horizontal
+panel_layer = top
+panel_dock = 0
+wm_menu = 0
+strut_policy = follow_size
+rounded = 0
+border_width = 0
+background_color = #2E3440 100
+border_color = #000000 0
+systray_padding = 4 2 4
+systray_background_id = 0
+systray_icon_size = 22
+)";
 constexpr std::chrono::seconds kStartLimit{30};
 constexpr std::chrono::seconds kEndLimit{10};
 constexpr std::chrono::milliseconds kPoll{20};
@@ -54,6 +78,11 @@ std::string PrivateDisplay::missingPrograms(const Options& options) {
   if (!isExecutable(kXServer)) missing = kXServer;
   if (options.windowManager && !isExecutable(kWindowManager)) {
     missing += (missing.empty() ? "" : ", ") + std::string(kWindowManager);
+  }
+  if (options.panel) {
+    for (const char* program : {kPanel, kInput}) {
+      if (!isExecutable(program)) missing += (missing.empty() ? "" : ", ") + std::string(program);
+    }
   }
   return missing;
 }
@@ -103,7 +132,53 @@ std::unique_ptr<PrivateDisplay> PrivateDisplay::start(const Options& options, st
     return nullptr;
   }
   if (options.windowManager && !display->startWindowManager(why)) return nullptr;
+  if (options.windowManager && options.panel && !display->startPanel(why)) return nullptr;
   return display;
+}
+
+bool PrivateDisplay::startPanel(std::string& why) {
+  const std::string config = folder_ / "tint2rc";
+  std::ofstream(config) << kPanelConfig;
+  StartOptions panelOptions;
+  panelOptions.discardOutput = true;
+  panelOptions.errorFile = folder_ / "panel.log";
+  panelOptions.replaceEnvironment = true;
+  const std::string home = folder_ / "home";
+  panelOptions.environment = {"DISPLAY=" + name_, "HOME=" + home, "XDG_CONFIG_HOME=" + home + "/config",
+                              "XDG_CACHE_HOME=" + home + "/cache", "PATH=/usr/bin:/bin"};
+  if (!panel_.start({kPanel, "-c", config}, panelOptions).ok()) {
+    why = "tint2 did not start";
+    return false;
+  }
+  // The tray is there once a window owns the display's tray selection.
+  const xcb_atom_t tray = atom("_NET_SYSTEM_TRAY_S0");
+  const bool serves = testing::eventually(
+      [&] {
+        const Reply<xcb_get_selection_owner_reply_t> owner(
+            xcb_get_selection_owner_reply(connection_, xcb_get_selection_owner(connection_, tray), nullptr));
+        return owner != nullptr && owner->owner != XCB_NONE;
+      },
+      kStartLimit, kPoll);
+  if (!serves) why = "tint2 took no tray on " + name_;
+  return serves;
+}
+
+bool PrivateDisplay::input(const std::vector<std::string>& xdotoolArguments) {
+  std::vector<std::string> argv{kInput};
+  argv.insert(argv.end(), xdotoolArguments.begin(), xdotoolArguments.end());
+  StartOptions inputOptions;
+  inputOptions.discardOutput = true;
+  inputOptions.errorFile = folder_ / "input.log";
+  inputOptions.replaceEnvironment = true;
+  inputOptions.environment = {"DISPLAY=" + name_, "PATH=/usr/bin:/bin"};
+  ChildProcess xdotool;
+  if (!xdotool.start(argv, inputOptions).ok()) return false;
+  int status = -1;
+  if (xdotool.wait(kInputLimit, &status).code != ProcessCode::Ok) {
+    xdotool.kill();
+    return false;
+  }
+  return status == 0;
 }
 
 bool PrivateDisplay::startWindowManager(std::string& why) {
@@ -166,6 +241,7 @@ bool PrivateDisplay::startWindowManager(std::string& why) {
 }
 
 PrivateDisplay::~PrivateDisplay() {
+  endProgram(panel_);
   endProgram(windowManager_);
   if (connection_ != nullptr) xcb_disconnect(connection_);
   endProgram(server_);
@@ -198,6 +274,20 @@ std::vector<std::string> PrivateDisplay::atomNames(xcb_window_t window, const ch
                        static_cast<std::size_t>(xcb_get_atom_name_name_length(name.get())));
   }
   return names;
+}
+
+bool PrivateDisplay::placeOnScreen(xcb_window_t window, int& x, int& y, int& width, int& height) const {
+  const Reply<xcb_get_geometry_reply_t> geometry(
+      xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr));
+  if (geometry == nullptr) return false;
+  const Reply<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(
+      connection_, xcb_translate_coordinates(connection_, window, root(), 0, 0), nullptr));
+  if (origin == nullptr) return false;
+  x = origin->dst_x;
+  y = origin->dst_y;
+  width = geometry->width;
+  height = geometry->height;
+  return true;
 }
 
 std::vector<xcb_window_t> PrivateDisplay::managedWindows() const {

@@ -1,11 +1,13 @@
 // A private X display for tests: an X server in memory (Xvfb) on a display
 // number the server picks itself, optionally managed by a window manager
-// (openbox), and a connection of the test's own to read what the X server
-// holds: a window's properties and the windows the window manager manages.
+// (openbox) with a panel along the bottom that holds a tray (tint2), and a
+// connection of the test's own to read what the X server holds: a window's
+// properties and the windows the window manager manages. Real input events
+// reach the display through the X test extension (xdotool).
 //
-// Destroying it ends the window manager and then the server, each with
-// SIGTERM and a bounded wait, so that the server takes its lock file and
-// socket away.
+// Destroying it ends the panel, the window manager and then the server,
+// each with SIGTERM and a bounded wait, so that the server takes its lock
+// file and socket away.
 #pragma once
 
 #include <xcb/xcb.h>
@@ -26,7 +28,12 @@ class PrivateDisplay {
     int height = 240;
     // Started and waited for until it has taken the display.
     bool windowManager = false;
+    // A panel with a tray along the bottom (with the window manager only);
+    // started and waited for until its tray has taken the display's.
+    bool panel = false;
   };
+  // The panel's height at the bottom of the screen.
+  static constexpr int kPanelHeight = 30;
 
   // The programs the options need that are not installed, by path (empty
   // when all are there).
@@ -56,13 +63,24 @@ class PrivateDisplay {
   // the root window); empty without a window manager.
   std::vector<xcb_window_t> managedWindows() const;
 
+  // Where a window is on the screen (root coordinates), as x, y, width and
+  // height; false when the X server knows no such window.
+  bool placeOnScreen(xcb_window_t window, int& x, int& y, int& width, int& height) const;
+
+  // Gives the display real input, as a person does: xdotool run with these
+  // arguments ("mousemove", "100", "200", "click", "3"; "key", "Down").
+  // True when xdotool ran and succeeded within a few seconds.
+  bool input(const std::vector<std::string>& xdotoolArguments);
+
  private:
   PrivateDisplay() = default;
   bool startWindowManager(std::string& why);
+  bool startPanel(std::string& why);
 
   testing::TempFolder folder_{"qxdisplay"};
   ChildProcess server_;
   ChildProcess windowManager_;
+  ChildProcess panel_;
   std::string name_;
   xcb_connection_t* connection_ = nullptr;
 };

@@ -38,6 +38,22 @@ QMdiSubWindow* CMainFrame::addDocumentFrame(views::DocumentFrame* frame) {
   QMdiSubWindow* window = mdi_->addSubWindow(frame, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                                         Qt::WindowMinMaxButtonsHint);
   window->setAttribute(Qt::WA_DeleteOnClose, false);
+  // The windows share the frame maximised, one in front of the other: one
+  // of them minimised leaves the next as it stood behind it, maximised,
+  // not shrunk to the size it had before it was first maximised.
+  connect(window, &QMdiSubWindow::windowStateChanged, this,
+          [this, window](Qt::WindowStates before, Qt::WindowStates now) {
+            if (!now.testFlag(Qt::WindowMinimized) || !before.testFlag(Qt::WindowMaximized)) return;
+            QMdiSubWindow* next = mdi_->activeSubWindow();
+            if (next == nullptr || next == window) {
+              for (QMdiSubWindow* other : mdi_->subWindowList(QMdiArea::ActivationHistoryOrder)) {
+                if (other != window && !other->isMinimized()) next = other;
+              }
+            }
+            if (next != nullptr && next != window && !next->isMinimized() && !next->isMaximized()) {
+              next->showMaximized();
+            }
+          });
   frame->InitialUpdateFrame();
   window->showMaximized();
   mdi_->setActiveSubWindow(window);

@@ -1,8 +1,9 @@
 // The main frame as a person drives it, through the tray menu and the
 // windows it opens: the reminders window and its list, alarms of a reminder
-// file with damaged records, the world clock's tip beside the tray icon, the
-// Preferences sheet, and Quit and the quit request, which end the program's
-// event loop whatever is open. Pictures go to build/screenshots/.
+// file with damaged records, the windows asked for above a note that stays
+// on top, the Preferences sheet, and Quit and the quit request, which end
+// the program's event loop whatever is open (the tray icon itself is
+// clicked in frame_x11_test). Pictures go to build/screenshots/.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -17,6 +18,8 @@
 #include "Client/Quorix/vocabulary/command_ids.h"
 #include "Client/Quorix/app/frame_test_support.h"
 #include "Client/Quorix/app/main_frame.h"
+#include "Client/Quorix/notes/notes_test_support.h"
+#include "Client/Quorix/notewindows/note_wnd.h"
 #include "Client/Quorix/preferences/preferences_sheet.h"
 #include "Client/Quorix/reminders/reminder_test_support.h"
 #include "Client/Quorix/reminders/windows/alarm_window.h"
@@ -152,29 +155,72 @@ TEST_F(FrameFlowsTest, DamagedRemindersAreNamedOnceAndTheOthersStillRing) {
   EXPECT_EQ(boxes.textsSoFar(), told);  // nothing more to tell
 }
 
-// The world clock's tip shows beside the tray icon, never over it, on the
-// desktop's free area.
-TEST_F(FrameFlowsTest, TheWorldClockTipLeavesTheTrayIconUncovered) {
+// The windows a person asks for from the tray menu open above a received
+// note that stays on top, active and with the keyboard: the note steps down
+// while they are active, and is on top again once the person clicks it.
+TEST_F(FrameFlowsTest, WindowsAskedForComeAboveANoteThatStaysOnTop) {
   makeFrame();
-  const QRect screen = QApplication::primaryScreen()->availableGeometry();
-  const QPoint icons[] = {screen.bottomRight() - QPoint(12, 10), screen.topRight() + QPoint(-40, 10)};
-  for (const QPoint& icon : icons) {
-    QCursor::setPos(icon);
-    ASSERT_EQ(QCursor::pos(), icon);
-    widgets::CTipWnd* tip = frame_->tipWindow();
-    ASSERT_NE(tip, nullptr);
-    tip->Hide();
-    // The pointer rests on the tray icon: the tray tells the frame.
-    QSystemTrayIcon* tray = frame_->findChild<QSystemTrayIcon*>();
-    ASSERT_NE(tray, nullptr);
-    emit tray->activated(QSystemTrayIcon::Trigger);
-    ASSERT_TRUE(widgets::eventuallyInEventLoop([&] { return tip->isVisible(); }, 10'000));
-    const QRect iconArea(icon - QPoint(12, 12), QSize(24, 24));
-    EXPECT_FALSE(tip->frameGeometry().intersects(iconArea)) << icon.x() << "," << icon.y();
-    EXPECT_TRUE(screen.contains(tip->frameGeometry())) << icon.x() << "," << icon.y();
-    EXPECT_TRUE(widgets::saveScreenshot(*tip, icon.y() > screen.center().y() ? "world_clock_tip_above_the_icon"
-                                                                               : "world_clock_tip_below_the_icon"));
+  NoteRecord arrived = client::testing::noteWith("Arrived", kNoteFlagsReceivedNote);
+  arrived.sender = "pc7";
+  arrived.stayOnTop = 1;
+  arrived.left = 80;
+  arrived.top = 80;
+  arrived.right = 380;
+  arrived.bottom = 280;
+  const std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 Lunch at noon.\\par}";
+  const std::uint32_t id = client::testing::saveNote(frame_->notesStore(), "Inbox", arrived,
+                                                     std::vector<std::uint8_t>(rtf.begin(), rtf.end()));
+  ASSERT_EQ(frame_->noteManager().ShowNote("Inbox", id, 1), 1);
+  auto* note = dynamic_cast<notewindows::CNoteWnd*>(frame_->noteManager().windows().back());
+  ASSERT_NE(note, nullptr);
+  const auto onTop = [note] { return note->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint); };
+  const auto turnToTheNote = [&] {
+    QTest::mouseClick(note->windowHandle(), Qt::LeftButton, {}, note->body()->geometry().center());
+    note->activateWindow();  // the window system activates what is clicked
+    return widgets::eventuallyInEventLoop([&] { return QApplication::activeWindow() == note && onTop(); });
+  };
+  ASSERT_TRUE(turnToTheNote());
+
+  const struct {
+    unsigned command;
+    const char* title;
+  } asked[] = {{ID_SHOW_NOTES, "Notes Browser"}, {ID_REMINDERS, "Manage Reminders"}, {ID_NEW_NOTE, "Note"}};
+  for (const auto& window : asked) {
+    SCOPED_TRACE(window.title);
+    ASSERT_TRUE(chooseFromTrayMenu(*frame_, window.command));
+    QWidget* active = nullptr;
+    ASSERT_TRUE(widgets::eventuallyInEventLoop([&] {
+      active = QApplication::activeWindow();
+      return active != nullptr && active != note && active->windowTitle() == window.title;
+    })) << "active: " << (active != nullptr ? active->windowTitle().toStdString() : "none");
+    QWidget* focus = QApplication::focusWidget();
+    EXPECT_TRUE(focus != nullptr && (focus == active || active->isAncestorOf(focus)));
+    EXPECT_TRUE(widgets::eventuallyInEventLoop([&] { return !onTop(); })) << "the note stays above the window asked for";
+    EXPECT_EQ(note->record.stayOnTop, 1u);
+    ASSERT_TRUE(turnToTheNote()) << "the note is not on top again";
   }
+  // Preferences, modal, the same while it is open.
+  bool seen = false;
+  QTimer inspector;
+  QObject::connect(&inspector, &QTimer::timeout, [&] {
+    auto* sheet = qobject_cast<CPreferencesSheet*>(QApplication::activeModalWidget());
+    if (sheet == nullptr || seen || QApplication::activeWindow() != sheet) return;
+    if (onTop()) return;  // the note steps down as the sheet becomes active
+    seen = true;
+    for (QPushButton* button : sheet->findChildren<QPushButton*>()) {
+      if (button->text().remove(QLatin1Char('&')) == "Cancel") QTest::mouseClick(button, Qt::LeftButton);
+    }
+  });
+  inspector.start(10);
+  QTimer giveUp;
+  giveUp.setSingleShot(true);
+  QObject::connect(&giveUp, &QTimer::timeout, [] {
+    if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+  });
+  giveUp.start(8000);
+  ASSERT_TRUE(chooseFromTrayMenu(*frame_, ID_SETTINGS));
+  EXPECT_TRUE(seen) << "the note stayed above the Preferences";
+  EXPECT_TRUE(widgets::saveScreenshot(*note, "received_note_after_the_windows_asked_for"));
 }
 
 // Preferences, chosen from the tray menu, is a sheet of one size: a window

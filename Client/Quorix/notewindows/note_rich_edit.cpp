@@ -23,6 +23,7 @@
 #include "Client/Quorix/settings/message_boxes.h"
 #include "Client/Quorix/widgets/bitmaps.h"
 #include "Client/Quorix/widgets/colorref.h"
+#include "Client/Quorix/widgets/focus_return.h"
 #include "Client/Quorix/widgets/owner_menu.h"
 #include "Client/Quorix/widgets/rich_text_formats.h"
 #include "Common/note_frame.h"
@@ -386,6 +387,7 @@ void CNoteRichEdit::mouseDoubleClickEvent(QMouseEvent* event) {
   // An attached file is saved where the user says; it is never run.
   const QTextCharFormat attachment = attachmentAt(event->position().toPoint());
   if (attachment.objectType() == body::kAttachmentObject) {
+    const widgets::FocusReturn back(this);
     const QString path =
         QFileDialog::getSaveFileName(this, QString(), attachment.property(body::kFileName).toString());
     if (!path.isEmpty() && !SaveAttachment(attachment, path)) {

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QTextBlock>
+#include <QTextList>
 #include <QToolTip>
 #include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
@@ -97,6 +98,7 @@ bool CNoteWnd::Create(int x, int y, int width, int height) {
   setGeometry(place.x(), place.y(), std::max(width, kMinimumNoteSize), std::max(height, kMinimumNoteSize));
   record.created = static_cast<std::uint32_t>(std::time(nullptr));
   created_ = true;
+  followActiveWindows();
   applying_ = true;
   updateStayOnTop();
   show();
@@ -141,11 +143,51 @@ void CNoteWnd::BringToFront() {
 
 void CNoteWnd::keepAboveUntilDeactivated(bool above) {
   aboveUntilDeactivated_ = above;
+  if (above) yielding_ = false;
+  applyTopLayer();
+}
+
+void CNoteWnd::applyTopLayer() {
   // The window's own flag only: the note's stay-on-top setting is unchanged,
   // and the window is not made anew.
-  if (QWindow* handle = windowHandle()) {
-    handle->setFlag(Qt::WindowStaysOnTopHint, above || record.stayOnTop != 0);
+  QWindow* handle = windowHandle();
+  if (handle == nullptr) return;
+  const bool above = (aboveUntilDeactivated_ || record.stayOnTop != 0) && !yielding_;
+  if (handle->flags().testFlag(Qt::WindowStaysOnTopHint) != above) handle->setFlag(Qt::WindowStaysOnTopHint, above);
+}
+
+void CNoteWnd::yieldTo(QWindow* active) {
+  // A menu or a tip changes nothing: the window it was opened over stays
+  // where it is.
+  if (active != nullptr && (active->type() == Qt::Popup || active->type() == Qt::ToolTip)) return;
+  // The program's own windows that the user works in: not this note, nor a
+  // dialog of this note's own (that stands above it anyway).
+  bool yield = active != nullptr && active != windowHandle();
+  for (const QWindow* parent = active; yield && parent != nullptr; parent = parent->transientParent()) {
+    if (parent == windowHandle()) yield = false;
   }
+  yielding_ = yield;
+  applyTopLayer();
+}
+
+void CNoteWnd::followActiveWindows() {
+  static bool following = false;
+  if (following) return;
+  following = true;
+  QObject::connect(qApp, &QGuiApplication::focusWindowChanged, qApp, [](QWindow* active) {
+    bool yielded = false;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+      auto* note = qobject_cast<CNoteWnd*>(window);
+      if (note == nullptr || !note->created_) continue;
+      const bool was = note->yielding_;
+      note->yieldTo(active);
+      yielded = yielded || (!was && note->yielding_);
+    }
+    // The notes step down where they stand: the active window comes above them.
+    if (yielded) {
+      if (QWidget* widget = QApplication::activeWindow()) widget->raise();
+    }
+  });
 }
 
 void CNoteWnd::DestroyWindow() {
@@ -169,10 +211,30 @@ void CNoteWnd::setBodyModified(bool changed) { body_->document()->setModified(ch
 
 void CNoteWnd::insertAtBodyStart(const std::string& text) {
   body_->setReadOnly(false);
-  QTextCursor cursor(body_->document());
+  QTextDocument* document = body_->document();
+  const QString lines = widgets::fromCp1252(text);
+  // The lines put before the quoted text are paragraphs of their own, in
+  // the body's plain format: the first quoted paragraph's bullet, indent,
+  // alignment and character format stay with it.
+  QTextCharFormat plain;
+  plain.setFontFamilies({document->defaultFont().family()});
+  plain.setFontPointSize(document->defaultFont().pointSizeF());
+  plain.setForeground(QColor(Qt::black));
+  QTextCursor cursor(document);
+  cursor.beginEditBlock();
   cursor.setPosition(0);
-  cursor.insertText(widgets::fromCp1252(text).replace('\n', QChar::ParagraphSeparator));
-  QTextCursor start(body_->document());
+  cursor.insertText(QString(lines).replace('\n', QChar::ParagraphSeparator), plain);
+  const int added = static_cast<int>(lines.count('\n'));
+  QTextBlock block = document->firstBlock();
+  for (int i = 0; i < added && block.isValid(); ++i, block = block.next()) {
+    if (QTextList* list = block.textList()) list->remove(block);
+    QTextCursor line(block);
+    line.setBlockFormat(QTextBlockFormat());
+    line.setBlockCharFormat(plain);
+  }
+  cursor.endEditBlock();
+  QTextCursor start(document);
+  start.setCharFormat(plain);
   body_->setTextCursor(start);
 }
 
@@ -187,6 +249,7 @@ void CNoteWnd::updateStayOnTop() {
     setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
     if (wasVisible) show();
   }
+  applyTopLayer();
 }
 
 void CNoteWnd::applyRecord() {

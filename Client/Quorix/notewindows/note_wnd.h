@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <functional>
 
 #include "Client/Quorix/notes/note_window.h"
@@ -106,6 +107,16 @@ class CNoteWnd : public QWidget, public NoteWindow {
   // Puts the window in the layer of the notes that stay on top, or back to
   // where the note's own setting puts it.
   void keepAboveUntilDeactivated(bool above);
+  // A note kept above other windows steps down among them while another
+  // window of the program is active, so that the window the user works in
+  // is not hidden under it; it is above them again once that window is no
+  // longer active (another program's is, or the note itself).
+  void yieldTo(QWindow* active);
+  // Sets the window's own stay-on-top flag from the note's setting, the
+  // hold of a note just brought to the front, and the yield.
+  void applyTopLayer();
+  // Makes every note follow the window that is active now (once for all).
+  static void followActiveWindows();
   void computeCaptionCut();
   void showPriorityMenu(const QPoint& globalPos);
   void showSmileyMenu();
@@ -141,6 +152,7 @@ class CNoteWnd : public QWidget, public NoteWindow {
   bool dragging_ = false;
   bool applying_ = false;
   bool aboveUntilDeactivated_ = false;
+  bool yielding_ = false;
 };
 
 class CNoteWindowFactory : public NoteWindowFactory {

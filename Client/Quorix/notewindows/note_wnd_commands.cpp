@@ -14,6 +14,7 @@
 #include "Client/Quorix/settings/message_boxes.h"
 #include "Client/Quorix/widgets/colorref.h"
 #include "Client/Quorix/widgets/cp1252_text.h"
+#include "Client/Quorix/widgets/focus_return.h"
 #include "Client/Quorix/widgets/owner_menu.h"
 
 namespace quorix::client::notewindows {
@@ -36,6 +37,7 @@ void CNoteWnd::showPriorityMenu(const QPoint& globalPos) {
                                                     notePicture(IDB_PRIORITY_HIGH, grey), 16, 16, 16));
   const unsigned chosen = menu.TrackPopupMenu(globalPos);
   if (chosen != 0) runCommand(static_cast<int>(chosen));
+  widgets::returnFocusTo(body_);
 }
 
 void CNoteWnd::showSmileyMenu() {
@@ -55,7 +57,7 @@ void CNoteWnd::showSmileyMenu() {
     body_->InsertPicture(notePicture(IDB_SMILEY_FIRST + static_cast<int>(chosen - 2600), colorRef(record.bodyColour))
                              .toImage());
   }
-  body_->setFocus();
+  widgets::returnFocusTo(body_);
 }
 
 void CNoteWnd::toggleTools() {
@@ -85,22 +87,23 @@ void CNoteWnd::followCaret() {
 }
 
 void CNoteWnd::onTextColour() {
+  const widgets::FocusReturn back(body_);
   const QColor chosen = QColorDialog::getColor(colorRef(toolbar_ != nullptr ? toolbar_->textColour : 0), this);
   if (chosen.isValid()) {
     if (toolbar_ != nullptr) toolbar_->textColour = widgets::toColorRef(chosen);
     body_->SetTextColor(widgets::toColorRef(chosen));
   }
-  body_->setFocus();
 }
 
 void CNoteWnd::onAttach() {
+  const widgets::FocusReturn back(body_);
   const QString path = QFileDialog::getOpenFileName(
       this, QString(), QString(), QStringLiteral("All Files (*.*);;Bitmap Files (*.bmp);;Text Document (*.txt)"));
-  body_->setFocus();
   if (!path.isEmpty()) body_->InsertFileObject(path);
 }
 
 void CNoteWnd::onSendTo() {
+  const widgets::FocusReturn back(body_);
   pickers::CSendToDlg dialog(this);
   if (dialog.exec() != QDialog::Accepted) return;
   address.to = dialog.finalTo();
@@ -121,6 +124,7 @@ void CNoteWnd::sendToAddress(bool hideAfter) {
 }
 
 void CNoteWnd::onSettings() {
+  const widgets::FocusReturn back(body_);
   CNoteSettingsDlg dialog(this);
   dialog.subject = widgets::fromCp1252(record.subject);
   dialog.stayOnTop = record.stayOnTop != 0;
@@ -145,6 +149,8 @@ void CNoteWnd::onHide() {
 }
 
 void CNoteWnd::onDestroy() {
+  // Kept, the note takes the keyboard back; destroyed, it is no longer shown.
+  const widgets::FocusReturn back(body_);
   if (GetConfirmNoteDelete()) {
     BoxRequest question;
     question.text = "This will completely wipe out this post.\nAre you sure you want to delete?";
@@ -170,10 +176,13 @@ void CNoteWnd::runCommand(int id) {
       body_->stayOnTop = record.stayOnTop != 0;
       updateStayOnTop();
       modified = true;
+      // Shown anew in its layer, the window takes the keyboard back.
+      widgets::returnFocusTo(body_);
       break;
     case ID_SHOW_TOOLS_COMMAND: toggleTools(); break;
     case ID_SAVE:
       if (manager()->SaveNote(this) != 1) {
+        const widgets::FocusReturn back(body_);
         showMessage(kUnableToSave, MessageBoxButtons::Ok, MessageBoxIcon::Information);
       } else {
         setBodyModified(false);

@@ -3,22 +3,30 @@
 // while others stay on top, and the font list. Each test saves what the
 // window shows under build/screenshots.
 #include <QAbstractItemView>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QDialogButtonBox>
 #include <QFontDatabase>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QTimer>
 #include <QWindow>
 #include <cerrno>
+#include <functional>
 #include <memory>
 
 #include "Client/Quorix/notewindows/note_toolbar.h"
 #include "Client/Quorix/notewindows/note_window_test_support.h"
 #include "Client/Quorix/opener/desktop_opener.h"
+#include "Client/Quorix/widgets/hover_bitmap_button.h"
 #include "Client/Quorix/widgets/qt_test_wait.h"
 #include "Client/Quorix/widgets/tip_wnd.h"
 
@@ -70,8 +78,16 @@ class FileDialogAnswerer {
       }
       answered_ = dialog;
       ++shown;
-      dialog->selectFile(savedPath(shown));
-      static_cast<QDialog*>(dialog)->accept();  // the dialog's own Save
+      // The name put in the dialog's own field, and its Save button clicked.
+      auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+      QPushButton* save = buttons != nullptr ? buttons->button(QDialogButtonBox::Save) : nullptr;
+      if (name == nullptr || save == nullptr) {
+        dialog->reject();
+        return;
+      }
+      name->setText(savedPath(shown));
+      QTest::mouseClick(save, Qt::LeftButton);
     });
     timer_.start(20);
   }
@@ -226,6 +242,225 @@ TEST_F(InputTest, ANewNoteComesInFrontOfNotesThatStayOnTopReadyToType) {
   EXPECT_FALSE(fresh->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
   EXPECT_TRUE(received->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
   EXPECT_EQ(fresh->record.stayOnTop, 0u);
+}
+
+// A reply chosen from a received note's menu starts with its own plain
+// lines: the bullet, indent and colour of the quoted first paragraph stay
+// with that paragraph.
+TEST_F(InputTest, AReplysOwnLinesTakeNoneOfTheQuotedParagraphsFormat) {
+  const QByteArray rtf =
+      "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red255\\green0\\blue0;}"
+      "\\pard{\\pntext\\'b7\\tab}{\\*\\pn\\pnlvlblt{\\pntxtb\\'b7}}\\fi-320\\li600\\f0\\cf1\\b\\fs20 Bread\\par"
+      "{\\pntext\\'b7\\tab}Milk\\par\\pard\\cf0\\b0 Thanks.\\par}";
+  CNoteWnd* received = showReceived("Shopping", rtf, {80, 80, 420, 300}, false);
+  ASSERT_NE(received, nullptr);
+  ASSERT_NE(received->body()->document()->firstBlock().textList(), nullptr) << "the quoted list is not a list";
+  ASSERT_TRUE(testing::chooseFromNoteMenu(received, {"&Send", "&Reply"}));
+  auto* reply = dynamic_cast<CNoteWnd*>(manager_->windows().back());
+  ASSERT_NE(reply, received);
+  const QTextDocument* document = reply->body()->document();
+  QTextBlock block = document->firstBlock();
+  for (const QString& line : {QString(), QStringLiteral("---- Pc7 wrote ----")}) {
+    SCOPED_TRACE(line.toStdString());
+    EXPECT_EQ(block.text(), line);
+    EXPECT_EQ(block.textList(), nullptr);
+    EXPECT_EQ(block.blockFormat().indent(), 0);
+    EXPECT_EQ(block.blockFormat().leftMargin(), 0.0);
+    EXPECT_EQ(block.blockFormat().textIndent(), 0.0);
+    if (!line.isEmpty()) {
+      QTextCursor at(block);
+      at.setPosition(block.position() + 1);
+      EXPECT_NE(at.charFormat().foreground().color(), QColor(Qt::red));
+      EXPECT_LT(at.charFormat().fontWeight(), QFont::DemiBold);
+    }
+    block = block.next();
+  }
+  EXPECT_EQ(block.text(), QStringLiteral("Bread"));
+  ASSERT_NE(block.textList(), nullptr) << "the quoted paragraph lost its bullet";
+  EXPECT_EQ(block.textList(), block.next().textList());
+  // What the user types first goes on the empty first line, plainly.
+  QTest::keyClicks(QApplication::focusWidget(), "See you");
+  EXPECT_EQ(document->firstBlock().text(), QStringLiteral("See you"));
+  EXPECT_EQ(document->firstBlock().textList(), nullptr);
+  expectScreenshot(*reply, "note_window_reply_to_a_list");
+}
+
+// Types text as the keyboard does: into the window that has the focus now.
+void typeIntoFocusWindow(const QString& text) {
+  QWindow* window = QGuiApplication::focusWindow();
+  ASSERT_NE(window, nullptr) << "no window of the program has the keyboard";
+  for (const QChar c : text) QTest::keyClick(window, c.toLatin1());
+}
+
+// Answers the next modal dialog of the type with `answer` once it shows.
+template <typename Dialog>
+class ModalAnswerer {
+ public:
+  explicit ModalAnswerer(std::function<void(Dialog*)> answer) : answer_(std::move(answer)) {
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+      if (dialog == nullptr || dialog == answered_ || !dialog->isVisible()) return;
+      answered_ = dialog;
+      ++shown;
+      answer_(dialog);
+    });
+    timer_.start(20);
+  }
+  int shown = 0;
+
+ private:
+  std::function<void(Dialog*)> answer_;
+  QTimer timer_;
+  QPointer<Dialog> answered_;
+};
+
+QPushButton* buttonOf(QWidget* dialog, const QString& text) {
+  for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+    if (button->text().remove(QLatin1Char('&')) == text && button->isVisible()) return button;
+  }
+  return nullptr;
+}
+
+// After each dialog a note opens (the text colour, a file to attach, where
+// to save an attached file) the note has the keyboard again, at the caret:
+// what is typed next goes into its body.
+TEST_F(InputTest, AfterEachDialogTheNoteHasTheKeyboardAtTheCaret) {
+  const std::vector<std::uint8_t> data = client::testing::bodyBytes(200, 3);
+  client::testing::writeFile(dir_.path() + "/menu.txt", data);
+  saveAs_.reset();  // the dialogs here are answered by the steps themselves
+  CNoteWnd* note = newNote();
+  note->resize(560, 200);
+  ASSERT_TRUE(testing::chooseFromNoteMenu(note, {"Show Tools"}));
+  ASSERT_NE(note->toolbar(), nullptr);
+  // A click in the body (the window system activates the window clicked).
+  QTest::mouseClick(note->windowHandle(), Qt::LeftButton, {}, note->body()->geometry().center());
+  note->activateWindow();
+  ASSERT_TRUE(eventuallyInEventLoop([&] { return QApplication::activeWindow() == note; }));
+  typeIntoFocusWindow("Lunch ");
+
+  // Text Color: red, chosen in the dialog's own HTML field, then OK.
+  {
+    ModalAnswerer<QColorDialog> red([](QColorDialog* dialog) {
+      QLineEdit* html = nullptr;
+      for (QLabel* label : dialog->findChildren<QLabel*>()) {
+        if (label->text().remove(QLatin1Char('&')).startsWith("HTML")) html = qobject_cast<QLineEdit*>(label->buddy());
+      }
+      if (html == nullptr) return dialog->reject();
+      html->selectAll();
+      QTest::keyClicks(html, "#ff0000");
+      if (QPushButton* ok = buttonOf(dialog, "OK")) QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    widgets::CHoverBitmapButton* colour = note->toolbar()->button(ID_TOOL_TEXT_COLOUR);
+    ASSERT_NE(colour, nullptr);
+    QTest::mouseClick(colour, Qt::LeftButton);
+    ASSERT_TRUE(eventuallyInEventLoop([&] { return red.shown == 1 && QApplication::activeModalWidget() == nullptr; }));
+  }
+  ASSERT_TRUE(eventuallyInEventLoop([&] { return QApplication::activeWindow() == note; }))
+      << "the colour dialog left the keyboard elsewhere";
+  EXPECT_EQ(QApplication::focusWidget(), note->body());
+  typeIntoFocusWindow("at noon");
+  EXPECT_EQ(note->body()->toPlainText(), "Lunch at noon");
+  QTextCursor at(note->body()->document());
+  at.setPosition(static_cast<int>(note->body()->toPlainText().indexOf("noon")) + 1);
+  EXPECT_EQ(at.charFormat().foreground().color(), QColor(Qt::red));
+
+  // Attach: the file chosen and opened; the caret stands after it.
+  {
+    ModalAnswerer<QFileDialog> open([&](QFileDialog* dialog) {
+      auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      QPushButton* button = buttonOf(dialog, "Open");
+      if (name == nullptr || button == nullptr) return dialog->reject();
+      name->setText(QString::fromStdString(dir_.path() + "/menu.txt"));
+      QTest::mouseClick(button, Qt::LeftButton);
+    });
+    widgets::CHoverBitmapButton* attach = note->toolbar()->button(ID_TOOL_ATTACH);
+    ASSERT_NE(attach, nullptr);
+    QTest::mouseClick(attach, Qt::LeftButton);
+    ASSERT_TRUE(eventuallyInEventLoop([&] { return open.shown == 1 && QApplication::activeModalWidget() == nullptr; }));
+  }
+  ASSERT_TRUE(eventuallyInEventLoop([&] { return QApplication::activeWindow() == note; }))
+      << "the file dialog left the keyboard elsewhere";
+  typeIntoFocusWindow(".");
+  EXPECT_EQ(note->body()->toPlainText(), QStringLiteral("Lunch at noon\uFFFC."));
+  expectScreenshot(*note, "note_window_typed_after_dialogs");
+
+  // Save As of the attached file from a received note, with another window
+  // of the program active meanwhile.
+  const QByteArray rtf = note->body()->bodyRtf();
+  CNoteWnd* received = showReceived("Menu", rtf, {300, 260, 700, 420}, true);
+  ASSERT_NE(received, nullptr);
+  QWidget other;
+  other.setWindowTitle("Other");
+  other.show();
+  other.activateWindow();
+  ASSERT_TRUE(eventuallyInEventLoop([&] { return QApplication::activeWindow() == &other; }));
+  received->activateWindow();
+  ASSERT_TRUE(eventuallyInEventLoop([&] { return QApplication::activeWindow() == received; }));
+  {
+    ModalAnswerer<QFileDialog> save([&](QFileDialog* dialog) {
+      auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      QPushButton* button = buttonOf(dialog, "Save");
+      if (name == nullptr || button == nullptr) return dialog->reject();
+      name->setText(QString::fromStdString(dir_.path() + "/kept.txt"));
+      other.activateWindow();  // the window system gives the keyboard elsewhere
+      QTest::mouseClick(button, Qt::LeftButton);
+    });
+    const int file = static_cast<int>(received->body()->toPlainText().indexOf(QChar::ObjectReplacementCharacter));
+    ASSERT_GE(file, 0);
+    QTest::mouseDClick(received->body()->viewport(), Qt::LeftButton, {}, characterCentre(received->body(), file));
+    ASSERT_TRUE(eventuallyInEventLoop([&] { return save.shown == 1 && QApplication::activeModalWidget() == nullptr; }));
+  }
+  EXPECT_EQ(client::testing::fileBytes(dir_.path() + "/kept.txt"), data);
+  EXPECT_TRUE(eventuallyInEventLoop([&] { return QApplication::activeWindow() == received; }))
+      << "after Save As the keyboard is with " << (QApplication::activeWindow() != nullptr
+                                                        ? QApplication::activeWindow()->windowTitle().toStdString()
+                                                        : std::string("no window"));
+  EXPECT_EQ(QApplication::focusWidget(), received->body());
+}
+
+// A note that stays on top steps down while another window of the program
+// is active, so that the window asked for is not hidden under it, and is on
+// top again as soon as the user turns back to it.
+TEST_F(InputTest, ANoteThatStaysOnTopYieldsWhileAnotherWindowOfTheProgramIsActive) {
+  const QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 Arrived.\\par}";
+  CNoteWnd* received = showReceived("Arrived", rtf, {60, 60, 360, 260}, true);
+  ASSERT_NE(received, nullptr);
+  const auto onTop = [](CNoteWnd* note) { return note->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint); };
+  ASSERT_TRUE(eventuallyInEventLoop([&] { return QApplication::activeWindow() == received; }));
+  EXPECT_TRUE(onTop(received));
+
+  // A window the user asks for (here a plain one of the program's).
+  QWidget browser;
+  browser.setWindowTitle("Notes Browser");
+  auto* field = new QLineEdit(&browser);
+  browser.resize(400, 300);
+  browser.show();
+  browser.activateWindow();
+  field->setFocus();
+  ASSERT_TRUE(eventuallyInEventLoop([&] { return QApplication::activeWindow() == &browser; }));
+  EXPECT_TRUE(eventuallyInEventLoop([&] { return !onTop(received); })) << "the note stays above the active window";
+  EXPECT_EQ(received->record.stayOnTop, 1u);  // its setting is unchanged
+  typeIntoFocusWindow("typed");
+  EXPECT_EQ(field->text(), "typed");
+
+  // A menu over the window changes nothing.
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [] {
+    if (QWidget* popup = QApplication::activePopupWidget()) {
+      QTest::keyClick(popup, Qt::Key_Escape);
+    }
+  });
+  closer.start(20);
+  QMenu menu;
+  menu.addAction("Entry");
+  menu.exec(browser.mapToGlobal(QPoint(20, 20)));
+  EXPECT_FALSE(onTop(received));
+
+  // Back to the note: it is on top again.
+  QTest::mouseClick(received->windowHandle(), Qt::LeftButton, {}, received->body()->geometry().center());
+  received->activateWindow();
+  ASSERT_TRUE(eventuallyInEventLoop([&] { return QApplication::activeWindow() == received; }));
+  EXPECT_TRUE(onTop(received));
 }
 
 TEST_F(InputTest, EveryNoteShowsItsHeaderWhenThePointerRestsOnItsCaption) {

@@ -22,6 +22,7 @@
 namespace quorix::client::notewindows {
 namespace {
 
+using testing::chooseFromNoteMenu;
 using testing::expectScreenshot;
 using testing::NoteWindowTest;
 using widgets::eventuallyInEventLoop;
@@ -90,44 +91,6 @@ class NoteTaskbarTest : public NoteWindowTest {
                 "type: " + joined(display_->atomNames(window, "_NET_WM_WINDOW_TYPE"));
     }
     return kept;
-  }
-
-  // The note's menu, opened with a right click in its body; in each menu
-  // that opens in turn the entry of that text is reached and chosen with
-  // the keyboard (a submenu opens with Right). True when every entry was
-  // found and all menus have closed.
-  bool chooseFromNoteMenu(CNoteWnd* note, const std::vector<QString>& entries) {
-    std::size_t chosen = 0;
-    bool missing = false;
-    QWidget* lastMenu = nullptr;
-    QTimer chooser;
-    QObject::connect(&chooser, &QTimer::timeout, [&] {
-      auto* menu = qobject_cast<widgets::COwnerMenu*>(QApplication::activePopupWidget());
-      if (menu == nullptr || menu == lastMenu || chosen == entries.size() || missing) return;
-      lastMenu = menu;
-      for (QAction* action : menu->actions()) {
-        const widgets::OwnerMenuItem* item = menu->itemOf(action);
-        if (item == nullptr || !item->textEntry ||
-            static_cast<const widgets::OwnerMenuTextItem*>(item)->text != entries[chosen]) {
-          continue;
-        }
-        menu->setActiveAction(action);
-        ++chosen;
-        QTest::keyClick(menu, action->menu() != nullptr ? Qt::Key_Right : Qt::Key_Return);
-        return;
-      }
-      missing = true;
-      QTest::keyClick(menu, Qt::Key_Escape);
-    });
-    chooser.start(20);
-    QWindow* window = note->windowHandle();
-    const QPoint inBody = note->body()->viewport()->mapTo(note, note->body()->viewport()->rect().center());
-    QTest::mouseClick(window, Qt::RightButton, Qt::NoModifier, inBody);
-    const bool closed = eventuallyInEventLoop(
-        [&] { return (missing || chosen == entries.size()) && QApplication::activePopupWidget() == nullptr; },
-        10'000);
-    EXPECT_FALSE(missing) << "no entry " << entries[chosen].toStdString() << " in the note's menu";
-    return closed && !missing;
   }
 
   CNoteWnd* lastWindow() { return dynamic_cast<CNoteWnd*>(manager_->windows().back()); }

@@ -16,6 +16,10 @@
 //        its first note, when the folder is clicked.
 //   Ben: a reminder due in a minute rings; Quit, with the reminders window
 //        and the alarm open, ends the program.
+//   Ann: a note she sends herself gets its row in the browser's Inbox.
+//
+// Ann types right after the text colour's dialog, and opens the browser
+// while Ben's reply, which stays on top, shows: it comes above the reply.
 #include <gtest/gtest.h>
 
 #include <QTime>
@@ -263,12 +267,16 @@ class DeskDayOnLan : public client::testing::ClientLanFixture {
   void benSetsAReminder();
   void annBrowsesHerNotes();
   void benHearsTheAlarmAndQuits();
+  void annGetsANoteWhileTheBrowserShowsTheInbox();
 
   const std::string kShots = QUORIX_SCREENSHOTS "/desktop/";
   int shots_ = 0;
   Desk ann_;
   Desk ben_;
   WindowId annNote_ = 0;
+  WindowId annReply_ = 0;
+  WindowId annBrowser_ = 0;
+  QRect annBrowserListRow_;
   bool replySent_ = false;
   bool replyArrived_ = false;
   bool reminderSet_ = false;
@@ -299,8 +307,22 @@ void DeskDayOnLan::annWritesANoteToBen() {
   ASSERT_TRUE(screen.waitToSee([&](const QImage& p) { return p.pixel(toolButton(note, 0)) != body; }, 20s))
       << "Show Tools showed no toolbar";
 
+  // The text colour, from its tool: the colour dialog's OK, and the typing
+  // goes on in the note at once.
+  screen.click(toolButton(note, 3));
+  const WindowId colours = screen.waitForWindow("^Select Color$", 20s);
+  ASSERT_NE(colours, 0u) << "Text Color opened no dialog; " << screen.describeWindows(kClient);
+  ASSERT_TRUE(screen.waitUntilActive(colours, 20s));
+  shot(ann_, "text-colour");
+  screen.keys({"Return"});
+  ASSERT_TRUE(screen.waitUntilGone(colours, 20s));
+  ASSERT_TRUE(screen.waitUntilActive(annNote_, 20s)) << "after the colour dialog the note has not the keyboard; "
+                                                     << screen.describeWindows(kClient);
+
   // A web address, then bold and italic words from the toolbar.
   screen.type("Menu: www.example.org/menu");
+  EXPECT_TRUE(screen.waitToSee([&](const QImage& p) { return showsText(p, firstLine(note)); }, 20s))
+      << "what was typed after the colour dialog is not in the note";
   screen.keys({"Return"});
   screen.click(toolButton(note, 0));
   screen.type("Lunch");
@@ -403,6 +425,7 @@ void DeskDayOnLan::annGetsTheReply() {
   const QRect note = screen.box(reply).rect;
   EXPECT_TRUE(screen.waitToSee([&](const QImage& p) { return showsText(p, note.adjusted(8, 30, -8, -8)); }, 20s));
   replyArrived_ = true;
+  annReply_ = reply;
   shot(ann_, "reply-arrives");
 }
 
@@ -459,10 +482,17 @@ void DeskDayOnLan::benSetsAReminder() {
 
 void DeskDayOnLan::annBrowsesHerNotes() {
   const LanDesktop& screen = *ann_.desktop;
-  ASSERT_NO_FATAL_FAILURE(hideAllNotes(ann_));
+  // Ben's reply stays on top of other windows; the browser asked for while
+  // it shows comes above it, with the keyboard.
+  const WindowId reply = annReply_;
+  ASSERT_FALSE(screen.box(reply).rect.isEmpty()) << "Ben's reply no longer shows";
   ASSERT_TRUE(chooseFromTray(ann_, {"s"})) << "the tray menu did not open";
   const WindowId browser = screen.waitForWindow("^Notes Browser$", 30s);
   ASSERT_NE(browser, 0u) << "Show Notes opened no browser; " << screen.describeWindows(kClient);
+  EXPECT_TRUE(screen.waitUntilActive(browser, 20s)) << "the browser did not take the keyboard";
+  EXPECT_TRUE(quorix::testing::eventually([&] { return above(screen, browser, reply); }, 20s, 200ms))
+      << "the browser opened underneath the note that stays on top";
+  shot(ann_, "browser-above-the-reply");
   // Maximised with the caption's middle button, so the preview has room.
   const QRect opened = screen.box(browser).rect;
   const widgets::CaptionMetrics m = widgets::frameCaptionMetrics();
@@ -520,7 +550,50 @@ void DeskDayOnLan::annBrowsesHerNotes() {
                        << (seen.previewHasText && sameView(seen.previewPicture, inbox.previewPicture)
                                ? ", the Inbox's note in the preview"
                                : "");
+    if (shows && std::string(step.folder) == "Inbox") {
+      annBrowser_ = browser;
+      annBrowserListRow_ = seen.listRow;
+    }
   }
+}
+
+// The last step, and one of its own: a note that arrives while the browser
+// shows the Inbox gets its row in the list at once. Ann sends it to herself.
+void DeskDayOnLan::annGetsANoteWhileTheBrowserShowsTheInbox() {
+  const LanDesktop& screen = *ann_.desktop;
+  const std::set<WindowId> before = shown(ann_);
+  ASSERT_TRUE(chooseFromTray(ann_, {"n"})) << "the tray menu did not open";
+  const WindowId draft = screen.waitForWindow(kNote, 30s, before);
+  ASSERT_NE(draft, 0u) << "New Note opened no note; " << screen.describeWindows(kClient);
+  ASSERT_TRUE(screen.waitUntilActive(draft, 20s));
+  screen.type("A note to myself.");
+  const WindowId menu = openMenuAt(ann_, inBody(screen.box(draft).rect));
+  ASSERT_NE(menu, 0u) << "the note's menu did not open";
+  screen.keys({"t"});
+  const WindowId sendTo = screen.waitForWindow("^Send To\\.\\.\\.$", 20s);
+  ASSERT_NE(sendTo, 0u) << "Send To... opened no dialog; " << screen.describeWindows(kClient);
+  ASSERT_TRUE(screen.waitUntilActive(sendTo, 20s));
+  screen.type("ann");
+  screen.keys({"Return"});
+  ASSERT_TRUE(screen.waitUntilGone(sendTo, 20s));
+  const WindowId arrived = screen.waitForWindow(kNote, 60s, shown(ann_));
+  ASSERT_NE(arrived, 0u) << "the note did not come back to Ann; " << screen.describeWindows(kClient);
+  // A click on the browser's caption brings it to the front, above the note
+  // that arrived, which stays on top.
+  screen.click(screen.box(annBrowser_).rect.topLeft() + QPoint(LanDesktop::kWidth / 2, 10));
+  ASSERT_TRUE(screen.waitUntilActive(annBrowser_, 20s));
+  // (Only then does the picture of the list show the browser's own rows.)
+  ASSERT_TRUE(quorix::testing::eventually([&] { return above(screen, annBrowser_, arrived); }, 20s, 200ms))
+      << "a click on its caption left the browser underneath the note";
+  const QRect below = annBrowserListRow_.translated(0, annBrowserListRow_.height());
+  const QRect above = annBrowserListRow_.translated(0, -annBrowserListRow_.height());
+  const bool listed = screen.waitToSee(
+      [&](const QImage& p) {
+        return showsText(p, annBrowserListRow_) && (showsText(p, below) || showsText(p, above));
+      },
+      20s);
+  shot(ann_, "browser-lists-the-note-that-arrived");
+  EXPECT_TRUE(listed) << "the note that arrived has no row in the browser's Inbox";
 }
 
 void DeskDayOnLan::benHearsTheAlarmAndQuits() {
@@ -558,6 +631,8 @@ TEST_F(DeskDayOnLan, NotesLinkBrowserReminderAndQuitAtTwoDesks) {
   benSetsAReminder();
   if (replyArrived_) annBrowsesHerNotes();
   if (reminderSet_) benHearsTheAlarmAndQuits();
+  // Last: it needs the browser left on the Inbox.
+  if (annBrowser_ != 0) annGetsANoteWhileTheBrowserShowsTheInbox();
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "Client/Quorix/widgets/cp1252_field.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QEvent>
 #include <QLineEdit>
@@ -19,10 +20,61 @@ namespace {
 
 constexpr int kTipMilliseconds = 4000;
 
+// Room kept between the tip and the field or the window's edges.
+constexpr int kTipGap = 2;
+constexpr int kTipEdge = 4;
+
 // The character at i of text, a surrogate pair whole.
 QStringView characterAt(QStringView text, qsizetype i) {
   const bool pair = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
   return text.mid(i, pair ? 2 : 1);
+}
+
+// The text without its characters outside the code page; the first of those
+// in *first, and pos moved back by those that stood before it.
+QString withoutRefused(QStringView text, QString* first, int* pos) {
+  QString kept;
+  kept.reserve(text.size());
+  const qsizetype at = pos != nullptr ? *pos : 0;
+  qsizetype removedBefore = 0;
+  for (qsizetype i = 0; i < text.size();) {
+    const QStringView character = characterAt(text, i);
+    if (firstCharacterOutsideCp1252(character) == 0) {
+      if (first != nullptr && first->isEmpty()) *first = character.toString();
+      if (i < at) removedBefore += std::min<qsizetype>(character.size(), at - i);
+    } else {
+      kept.append(character);
+    }
+    i += character.size();
+  }
+  if (pos != nullptr) *pos = static_cast<int>(at - removedBefore);
+  return kept;
+}
+
+// The part of `after` that an edit of `before` brought: what lies between
+// the two texts' common beginning and common end.
+QStringView arrivedPart(QStringView before, QStringView after) {
+  qsizetype start = 0;
+  const qsizetype shorter = std::min(before.size(), after.size());
+  while (start < shorter && before[start] == after[start]) ++start;
+  qsizetype end = 0;
+  while (end < shorter - start && before[before.size() - 1 - end] == after[after.size() - 1 - end]) ++end;
+  return after.mid(start, after.size() - start - end);
+}
+
+// The area the window's buttons take, in global coordinates, that the rect
+// would hide.
+int buttonAreaHidden(const QWidget* window, const QRect& rect) {
+  int hidden = 0;
+  for (const QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+    if (!button->isVisible()) continue;
+    // Check and radio boxes are read, push buttons pressed: only the latter count.
+    if (button->inherits("QCheckBox") || button->inherits("QRadioButton")) continue;
+    const QRect shown(button->mapToGlobal(QPoint(0, 0)), button->size());
+    const QRect both = shown.intersected(rect);
+    if (!both.isEmpty()) hidden += both.width() * both.height();
+  }
+  return hidden;
 }
 
 // The document of a text edit, watched from the moment text arrives until
@@ -108,6 +160,7 @@ CCp1252RefusalTip::CCp1252RefusalTip(QWidget* field)
   setAutoFillBackground(true);
   setFrameStyle(QFrame::Box | QFrame::Plain);
   setMargin(3);
+  setWordWrap(true);
   hideTimer_.setSingleShot(true);
   hideTimer_.setInterval(kTipMilliseconds);
   connect(&hideTimer_, &QTimer::timeout, this, &QWidget::hide);
@@ -117,11 +170,23 @@ CCp1252RefusalTip::CCp1252RefusalTip(QWidget* field)
 void CCp1252RefusalTip::showFor(QStringView character) {
   if (!field_->isVisible()) return;
   setText(cp1252RefusalText(character));
-  adjustSize();
-  // Under the field, from where the caret stands.
+  // As wide as the text, but no wider than the field's window.
+  const QWidget* window = field_->window();
+  const QRect area(window->mapToGlobal(QPoint(0, 0)), window->size());
+  const int frame = 2 * (margin() + frameWidth());
+  const int natural = fontMetrics().horizontalAdvance(text()) + frame + 2;
+  const int width = std::max(40, std::min(natural, area.width() - 2 * kTipEdge));
+  resize(width, heightForWidth(width));
+  // From where the caret stands, kept inside the window's edges.
   const QRect caret = field_->inputMethodQuery(Qt::ImCursorRectangle).toRect();
-  const int x = std::clamp(caret.left(), 0, std::max(0, field_->width() - 8));
-  move(field_->mapToGlobal(QPoint(x, field_->height() + 2)));
+  const int caretX = field_->mapToGlobal(QPoint(std::clamp(caret.left(), 0, std::max(0, field_->width() - 8)), 0)).x();
+  const int x = std::max(area.left() + kTipEdge, std::min(caretX, area.right() - kTipEdge - width + 1));
+  const QPoint fieldTop = field_->mapToGlobal(QPoint(0, 0));
+  const QRect under(QPoint(x, fieldTop.y() + field_->height() + kTipGap), size());
+  const QRect over(QPoint(x, fieldTop.y() - kTipGap - height()), size());
+  // Under the field unless it would hide a button there that over it would not.
+  const int hiddenUnder = buttonAreaHidden(window, under);
+  move(hiddenUnder > 0 && buttonAreaHidden(window, over) < hiddenUnder ? over.topLeft() : under.topLeft());
   show();
   raise();
   hideTimer_.start();
@@ -135,13 +200,27 @@ bool CCp1252RefusalTip::eventFilter(QObject* watched, QEvent* event) {
   return QLabel::eventFilter(watched, event);
 }
 
-CCp1252Validator::CCp1252Validator(QLineEdit* field) : QValidator(field), tip_(new CCp1252RefusalTip(field)) {}
+CCp1252Validator::CCp1252Validator(QLineEdit* field)
+    : QValidator(field), tip_(new CCp1252RefusalTip(field)), taken_(field->text()) {}
 
-QValidator::State CCp1252Validator::validate(QString& input, int&) const {
-  const qsizetype refused = firstCharacterOutsideCp1252(input);
-  if (refused < 0) return Acceptable;
-  tip_->showFor(characterAt(input, refused));
-  return Invalid;
+QValidator::State CCp1252Validator::validate(QString& input, int& pos) const {
+  if (firstCharacterOutsideCp1252(input) < 0) {
+    taken_ = input;
+    return Acceptable;
+  }
+  QString first;
+  const QString arrived = arrivedPart(taken_, input).toString();
+  // Nothing of what arrived is kept: the edit is refused whole.
+  if (withoutRefused(arrived, &first, nullptr).isEmpty()) {
+    if (first.isEmpty()) withoutRefused(input, &first, nullptr);
+    tip_->showFor(first);
+    return Invalid;
+  }
+  first.clear();
+  input = withoutRefused(input, &first, &pos);
+  taken_ = input;
+  tip_->showFor(first);
+  return Acceptable;
 }
 
 void guardCp1252Field(QLineEdit* field) { field->setValidator(new CCp1252Validator(field)); }

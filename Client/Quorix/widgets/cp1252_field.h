@@ -20,9 +20,12 @@ namespace quorix::widgets {
 // The tip's text for a refused character.
 QString cp1252RefusalText(QStringView character);
 
-// The tip under a guarded field: a small tool-tip window that goes after a
+// The tip beside a guarded field: a small tool-tip window that goes after a
 // few seconds, when the field loses the focus, or when the next refusal
-// replaces it. Its object name is "cp1252RefusalTip".
+// replaces it. It stays within the field's window, its text wrapped to the
+// window's width, and it stands under the field, or over it when under the
+// field it would hide one of the window's buttons. Its object name is
+// "cp1252RefusalTip".
 class CCp1252RefusalTip : public QLabel {
   Q_OBJECT
  public:
@@ -37,9 +40,11 @@ class CCp1252RefusalTip : public QLabel {
   QTimer hideTimer_;
 };
 
-// The validator of a guarded line edit: an edit that would leave a
-// character outside the code page in the field is refused whole (the field
-// keeps its text) and the tip names the character.
+// The validator of a guarded line edit: the characters outside the code page
+// that an edit brings (typed, pasted, dropped) are left out and the tip names
+// the first of them; the rest of what arrived is taken. An edit that brings
+// nothing else (a refused key) is refused whole, so the field keeps its text,
+// its selection and its undo history.
 class CCp1252Validator : public QValidator {
   Q_OBJECT
  public:
@@ -48,6 +53,8 @@ class CCp1252Validator : public QValidator {
 
  private:
   CCp1252RefusalTip* tip_;
+  // The field's text as last taken: what an edit brought is told from it.
+  mutable QString taken_;
 };
 
 // The text of a text edit's document as it holds it, for an 8-bit field:

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
 #include <functional>
@@ -106,24 +107,72 @@ TEST_F(Cp1252FieldTest, ACharacterOutsideTheCodePageIsRefusedWithTheTip) {
 
 TEST_F(Cp1252FieldTest, PastedTextKeepsWhatTheCodePageHolds) {
   QApplication::clipboard()->setText(QStringLiteral("Łódź – “x”"));
-  line_->setFocus();
-  QTest::keyClick(line_, Qt::Key_V, Qt::ControlModifier);
-  EXPECT_EQ(line_->text(), QString());  // a line edit refuses the whole paste
-  EXPECT_TRUE(tipOf(line_)->isVisible());
-  EXPECT_EQ(tipOf(line_)->text(), cp1252RefusalText(QStringLiteral("Ł")));
-  for (QWidget* field : {static_cast<QWidget*>(text_), static_cast<QWidget*>(plain_)}) {
-    field->setFocus();
-    typeKeys(field, QStringLiteral("a"));
-    QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
-    const QString text = field == text_ ? text_->toPlainText() : plain_->toPlainText();
-    EXPECT_EQ(text, QStringLiteral("aód – “x”"));
-    EXPECT_EQ(tipOf(field)->text(), cp1252RefusalText(QStringLiteral("Ł")));
-    // Undo takes the paste back; the refused characters do not come back.
-    QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
-    const QString undone = field == text_ ? text_->toPlainText() : plain_->toPlainText();
-    EXPECT_FALSE(undone.contains(QStringLiteral("ód"))) << undone.toStdString();
-    EXPECT_EQ(firstCharacterOutsideCp1252(undone), -1) << undone.toStdString();
+  const struct {
+    const char* name;
+    QWidget* field;
+    std::function<QString()> text;
+  } cases[] = {
+      {"line edit", line_, [this] { return line_->text(); }},
+      {"combo box", combo_->lineEdit(), [this] { return combo_->currentText(); }},
+      {"text edit", text_, [this] { return text_->toPlainText(); }},
+      {"plain text edit", plain_, [this] { return plain_->toPlainText(); }},
+  };
+  for (const auto& c : cases) {
+    c.field->setFocus();
+    typeKeys(c.field, QStringLiteral("ab"));
+    QTest::keyClick(c.field, Qt::Key_Left);
+    QTest::keyClick(c.field, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(c.text(), QStringLiteral("aód – “x”b")) << c.name;
+    ASSERT_NE(tipOf(c.field), nullptr) << c.name;
+    EXPECT_TRUE(tipOf(c.field)->isVisible()) << c.name;
+    EXPECT_EQ(tipOf(c.field)->text(), cp1252RefusalText(QStringLiteral("Ł"))) << c.name;
+    // The caret stands after what was pasted.
+    typeKeys(c.field, QStringLiteral("!"));
+    EXPECT_EQ(c.text(), QStringLiteral("aód – “x”!b")) << c.name;
+    // Undo does not bring the refused characters back.
+    QTest::keyClick(c.field, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(firstCharacterOutsideCp1252(c.text()), -1) << c.name << ": " << c.text().toStdString();
   }
+  // A paste of refused characters alone changes nothing, the selection kept.
+  QApplication::clipboard()->setText(QStringLiteral("λ😀"));
+  line_->setFocus();
+  line_->setText(QStringLiteral("keep this"));
+  line_->setSelection(5, 4);
+  QTest::keyClick(line_, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(line_->text(), QStringLiteral("keep this"));
+  EXPECT_EQ(line_->selectedText(), QStringLiteral("this"));
+  EXPECT_EQ(tipOf(line_)->text(), cp1252RefusalText(QStringLiteral("λ")));
+}
+
+// A tip that would run over the window's buttons or past its edge stands
+// where it hides none of them and stays inside the window.
+TEST_F(Cp1252FieldTest, TheTipStaysInsideTheWindowAndOffItsButtons) {
+  QWidget dialog;
+  dialog.resize(340, 270);
+  auto* field = new QLineEdit(&dialog);
+  field->setGeometry(85, 200, 235, 22);
+  auto* ok = new QPushButton(QStringLiteral("OK"), &dialog);
+  ok->setGeometry(150, 236, 80, 26);
+  auto* cancel = new QPushButton(QStringLiteral("Cancel"), &dialog);
+  cancel->setGeometry(240, 236, 80, 26);
+  guardCp1252Field(field);
+  dialog.show();
+  dialog.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+  field->setFocus();
+  typeKeys(field, QStringLiteral("Lunch λ"));
+  EXPECT_EQ(field->text(), QStringLiteral("Lunch "));
+  QLabel* tip = tipOf(field);
+  ASSERT_NE(tip, nullptr);
+  ASSERT_TRUE(tip->isVisible());
+  const QRect inside(dialog.mapToGlobal(QPoint(0, 0)), dialog.size());
+  EXPECT_TRUE(inside.contains(tip->geometry())) << tip->geometry().x() << "," << tip->geometry().y() << " "
+                                                << tip->width() << " x " << tip->height();
+  for (QPushButton* button : {ok, cancel}) {
+    EXPECT_FALSE(QRect(button->mapToGlobal(QPoint(0, 0)), button->size()).intersects(tip->geometry()))
+        << button->text().toStdString();
+  }
+  EXPECT_TRUE(saveScreenshotWithTip(dialog, field, QStringLiteral("cp1252_field_tip_near_buttons")));
 }
 
 TEST_F(Cp1252FieldTest, TextReadFromEightBitFieldsIsKeptWhenEdited) {

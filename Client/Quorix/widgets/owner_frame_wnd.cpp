@@ -106,6 +106,7 @@ Qt::Edges COwnerFrameWnd::frameEdgesAt(QPoint p) const {
 }
 
 void COwnerFrameWnd::mouseMoveEvent(QMouseEvent* event) {
+  if (drag_.move(this, event)) return;
   const Qt::Edges edges = frameEdgesAt(event->position().toPoint());
   if (edges == (Qt::LeftEdge | Qt::TopEdge) || edges == (Qt::RightEdge | Qt::BottomEdge)) {
     setCursor(Qt::SizeFDiagCursor);
@@ -133,15 +134,14 @@ void COwnerFrameWnd::mousePressEvent(QMouseEvent* event) {
     onCaptionButton(button);
     return;
   }
-  // The frame's own handling of a press outside the buttons: the borders
-  // resize the window, the caption moves it.
-  QWindow* window = windowHandle();
-  if (window == nullptr) return;
-  if (const Qt::Edges edges = frameEdgesAt(point)) {
-    window->startSystemResize(edges);
-  } else {
-    window->startSystemMove();
-  }
+  // The frame's own handling of a press outside the buttons: dragged, the
+  // borders resize the window and the caption moves it.
+  drag_.press(event->globalPosition().toPoint(), frameEdgesAt(point));
+}
+
+void COwnerFrameWnd::mouseReleaseEvent(QMouseEvent* event) {
+  drag_.release();
+  QMainWindow::mouseReleaseEvent(event);
 }
 
 void COwnerFrameWnd::onCaptionButton(OwnerFrameButton button) {

@@ -12,6 +12,7 @@
 // starts at (fx, c + 2·fy) and leaves fx at the sides and fy at the bottom.
 #pragma once
 
+#include "Client/Quorix/widgets/caption_drag.h"
 #include <QMainWindow>
 #include <QPointer>
 
@@ -50,6 +51,7 @@ class COwnerFrameWnd : public QMainWindow {
   void moveEvent(QMoveEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
   Qt::Edges frameEdgesAt(QPoint point) const;
@@ -58,6 +60,7 @@ class COwnerFrameWnd : public QMainWindow {
   QPointer<QObject> notifyOwner_;
   int notifyMessage_ = 0;
   int nonClientPaints_ = 0;
+  CaptionDrag drag_;
 };
 
 }  // namespace quorix::widgets

@@ -4,7 +4,9 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QHideEvent>
 #include <QShowEvent>
+#include <QWindow>
 #include <QPainter>
 #include <QProxyStyle>
 #include <QStyleOptionMenuItem>
@@ -282,11 +284,20 @@ void COwnerMenu::mouseReleaseEvent(QMouseEvent* event) {
 
 void COwnerMenu::showEvent(QShowEvent* event) {
   QMenu::showEvent(event);
+  // The keys go to the menu, not to the window that has the focus.
+  grabKeyboard();
   // The menu places a submenu beside the entry's row of one column; in a
   // menu laid out in columns it goes beside the entry's own column.
   if (holder_ == nullptr || holderEntry_ == nullptr || !holder_->hasColumns() || !holder_->isVisible()) return;
   const QRect at = holder_->entryRect(holderEntry_);
   if (!at.isEmpty()) move(holder_->mapToGlobal(QPoint(at.right() + 1, at.top())));
+}
+
+void COwnerMenu::hideEvent(QHideEvent* event) {
+  if (QWidget::keyboardGrabber() == this) releaseKeyboard();
+  // A submenu gives the keyboard back to the menu that opened it.
+  if (holder_ != nullptr && holder_->isVisible()) holder_->grabKeyboard();
+  QMenu::hideEvent(event);
 }
 
 const OwnerMenuItem* COwnerMenu::itemOf(const QAction* action) const {

@@ -14,6 +14,10 @@
 // A submenu entry opens another COwnerMenu, which stays its caller's: the
 // caller keeps it (usually as a child of the menu that holds it) and it is
 // destroyed with its own records.
+//
+// While it shows, the menu (or its open submenu) holds the keyboard: every
+// key the program gets goes to it, whichever of the program's windows has
+// the focus, and none reaches the window under it.
 #pragma once
 
 #include <QFont>
@@ -128,6 +132,7 @@ class COwnerMenu : public QMenu {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
   void initStyleOption(QStyleOptionMenuItem* option, const QAction* action) const override;
 
  private:

@@ -59,13 +59,22 @@ void CPaintedDialog::changeEvent(QEvent* event) {
 void CPaintedDialog::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton && !contentsRect().contains(event->position().toPoint())) {
     HitTestDialogClose(this, 0, event->globalPosition().toPoint());
-    // A press elsewhere on the caption band moves the dialog.
-    const bool onCaption = event->position().y() < contentsRect().top();
-    if (onCaption && isVisible() && windowHandle() != nullptr) windowHandle()->startSystemMove();
+    // A drag that starts elsewhere on the caption band moves the dialog.
+    if (event->position().y() < contentsRect().top()) drag_.press(event->globalPosition().toPoint());
     event->accept();
     return;
   }
   QDialog::mousePressEvent(event);
+}
+
+void CPaintedDialog::mouseMoveEvent(QMouseEvent* event) {
+  if (drag_.move(this, event)) return;
+  QDialog::mouseMoveEvent(event);
+}
+
+void CPaintedDialog::mouseReleaseEvent(QMouseEvent* event) {
+  drag_.release();
+  QDialog::mouseReleaseEvent(event);
 }
 
 void PaintDialogBackground(const CPaintedDialog* dialog, QPainter& dc) {

@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <vector>
 
+#include "Client/Quorix/widgets/caption_drag.h"
 #include "Client/Quorix/widgets/dialog_painting.h"
 
 namespace quorix::widgets {
@@ -40,9 +41,12 @@ class CPaintedDialog : public QDialog {
   void paintEvent(QPaintEvent* event) override;
   void changeEvent(QEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  CaptionDrag drag_;
   QWidget* client_ = nullptr;
   std::vector<QPointer<QWidget>> bordered_;
   int captionPaints_ = 0;

@@ -4,6 +4,10 @@
 // licence dialogs.
 #include <gtest/gtest.h>
 
+#include <QStyleOptionComplex>
+
+#include <QMenuBar>
+
 #include <QHeaderView>
 #include <QMdiSubWindow>
 #include <QScrollBar>
@@ -384,6 +388,60 @@ TEST(LicenceDialogs, LicenceInformationRefusesAWrongCost) {
   EXPECT_EQ(boxes.texts, (std::vector<std::string>{"Cost is wrong."}));
   ASSERT_EQ(entries.GetEntries().size(), 1u);
   EXPECT_FLOAT_EQ(entries.GetEntries()[0].cost, 12.5f);
+}
+
+
+// Minimised with the control a maximised window puts at the right end of the
+// menu bar, the licence window leaves the network window as it was:
+// maximised, its tree and system information whole; the network window,
+// minimised the same way, leaves the licence window so too.
+TEST_F(LicenceWindowTest, MinimisingOneWindowLeavesTheOtherAsItWas) {
+  CLicenceView& view = openWithTable(kTable);
+  ASSERT_TRUE(widgets::eventuallyInEventLoop([&] { return view.grid().GetRows() == 5; }));
+  QMdiSubWindow* licenceWindow = nullptr;
+  QMdiSubWindow* networkWindow = nullptr;
+  for (QMdiSubWindow* window : frame_->findChildren<QMdiSubWindow*>()) {
+    if (qobject_cast<CLicenceFrm*>(window->widget()) != nullptr) licenceWindow = window;
+    if (qobject_cast<CChildFrame*>(window->widget()) != nullptr) networkWindow = window;
+  }
+  ASSERT_NE(licenceWindow, nullptr);
+  ASSERT_NE(networkWindow, nullptr);
+  ASSERT_TRUE(licenceWindow->isMaximized());
+  // The minimise button of the window's controls in the menu bar.
+  const auto clickMinimise = [&] {
+    QWidget* controls = frame_->menuBar()->cornerWidget(Qt::TopRightCorner);
+    ASSERT_NE(controls, nullptr);
+    QWidget* controller = controls->findChildren<QWidget*>().isEmpty() ? controls : controls->findChildren<QWidget*>().first();
+    ASSERT_TRUE(controller->isVisible());
+    QStyleOptionComplex option;
+    option.initFrom(controller);
+    option.subControls = QStyle::SC_MdiMinButton | QStyle::SC_MdiNormalButton | QStyle::SC_MdiCloseButton;
+    const QRect button = controller->style()->subControlRect(QStyle::CC_MdiControls, &option, QStyle::SC_MdiMinButton, controller);
+    ASSERT_FALSE(button.isEmpty());
+    QTest::mouseClick(controller, Qt::LeftButton, {}, button.center());
+  };
+  clickMinimise();
+  ASSERT_TRUE(widgets::eventuallyInEventLoop([&] { return licenceWindow->isMinimized(); }));
+  EXPECT_TRUE(widgets::eventuallyInEventLoop([&] { return networkWindow->isMaximized(); }))
+      << "the network window is " << networkWindow->width() << " x " << networkWindow->height();
+  EXPECT_FALSE(networkWindow->isMinimized());
+  EXPECT_GE(networkWindow->width(), frame_->centralWidget()->width() - 4);
+  EXPECT_TRUE(widgets::saveScreenshot(*frame_, "licence_view_minimised_network_as_it_was"));
+
+  // Brought back with the Licence button, then the network window minimised.
+  QToolButton* licenceButton = nullptr;
+  for (QToolButton* button : frame_->findChildren<QToolButton*>()) {
+    if (button->text() == "Licence") licenceButton = button;
+  }
+  ASSERT_NE(licenceButton, nullptr);
+  QTest::mouseClick(licenceButton, Qt::LeftButton);
+  ASSERT_TRUE(widgets::eventuallyInEventLoop([&] { return licenceWindow->isMaximized(); }));
+  frame_->runCommand(ID_SYSTEM_INFORMATION);
+  ASSERT_TRUE(widgets::eventuallyInEventLoop([&] { return frame_->activeFrame() == networkWindow->widget(); }));
+  clickMinimise();
+  ASSERT_TRUE(widgets::eventuallyInEventLoop([&] { return networkWindow->isMinimized(); }));
+  EXPECT_TRUE(widgets::eventuallyInEventLoop([&] { return licenceWindow->isMaximized(); }));
+  EXPECT_GE(licenceWindow->width(), frame_->centralWidget()->width() - 4);
 }
 
 }  // namespace

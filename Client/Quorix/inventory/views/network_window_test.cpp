@@ -114,6 +114,16 @@ class NetworkWindowTest : public ::testing::Test, public client::testing::AdminW
     return nullptr;
   }
 
+  // A click on the item, scrolled into view first, as a person picks it.
+  void clickItem(QTreeWidgetItem* item) {
+    ASSERT_NE(item, nullptr);
+    tree().scrollToItem(item);
+    const QRect place = tree().visualItemRect(item);
+    ASSERT_FALSE(place.isEmpty());
+    QTest::mouseClick(tree().viewport(), Qt::LeftButton, {}, place.center());
+    ASSERT_EQ(tree().currentItem(), item);
+  }
+
   CLeftView& tree() { return network_->leftView(); }
   CQuorixView& info() { return network_->systemInfoView(); }
   CChildFrame* network_ = nullptr;
@@ -154,7 +164,7 @@ TEST_F(NetworkWindowTest, SelectingALinuxPcShowsItsInventoryInFiveTabs) {
   tree().expandAll();
   ScriptedServer server(client::testing::readExactly(2 + 2 + 5), client::testing::machineInfoReply(desk1()));
   ports_.push(server.port());
-  tree().setCurrentItem(pcItem("Desk1"));
+  clickItem(pcItem("Desk1"));
   ASSERT_TRUE(widgets::eventuallyInEventLoop([&] { return info().contentGrid().GetTextMatrix(12, 2) == " desk1"; }));
   EXPECT_EQ(server.received(), (Bytes{0x08, 0x20, 5, 0, 'D', 'e', 's', 'k', '1'}));
   EXPECT_EQ(info().titleText(), "System Information - Desk1");
@@ -188,7 +198,7 @@ TEST_F(NetworkWindowTest, InventoryTextsShowAsTheCodePagesCharacters) {
   report.software.push_back("\x93Quoted\x94 Suite\x99");
   ScriptedServer server(client::testing::readExactly(2 + 2 + 5), client::testing::machineInfoReply(report));
   ports_.push(server.port());
-  tree().setCurrentItem(pcItem("Desk1"));
+  clickItem(pcItem("Desk1"));
   ASSERT_TRUE(widgets::eventuallyInEventLoop([&] { return info().contentGrid().GetTextMatrix(12, 2) == " desk1"; }));
   const auto shows = [&](const QString& text) {
     widgets::CMSFlexGrid& content = info().contentGrid();
@@ -248,18 +258,18 @@ TEST_F(NetworkWindowTest, ClearQueryEmptiesTheQueryRootAndASavedQueryAppearsAgai
 
 TEST_F(NetworkWindowTest, ExportIsEnabledForPcsTheNetworkAndSavedQueriesOnly) {
   fetchList();
-  tree().setCurrentItem(tree().topLevelItem(1));  // "Query"
+  clickItem(tree().topLevelItem(1));  // "Query"
   EXPECT_FALSE(frame_->OnUpdateExport());
-  tree().setCurrentItem(tree().topLevelItem(0));
+  clickItem(tree().topLevelItem(0));
   EXPECT_TRUE(frame_->OnUpdateExport());
   EXPECT_EQ(tree().ExportSelection().size(), 8u);
-  tree().setCurrentItem(tree().topLevelItem(1)->child(0));
+  clickItem(tree().topLevelItem(1)->child(0));
   EXPECT_EQ(tree().ExportSelection(), (std::vector<std::string>{"Accounts", "Desk1"}));
 }
 
 TEST_F(NetworkWindowTest, TheExportCommandOpensTheOptionsDialogForTheSelectedPcs) {
   fetchList();
-  tree().setCurrentItem(tree().topLevelItem(1)->child(0));  // the saved query
+  clickItem(tree().topLevelItem(1)->child(0));  // the saved query
   std::vector<std::string> offered;
   EXPECT_TRUE(client::testing::whileModal<CExportOptionsDlg>([&] { frame_->runCommand(ID_EXPORT); },
                                                              [&](CExportOptionsDlg* d) { offered = d->pcNames(); }));

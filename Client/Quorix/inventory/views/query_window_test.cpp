@@ -11,6 +11,7 @@
 #include <QWheelEvent>
 #include <cstdio>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 #include "Client/Quorix/vocabulary/command_ids.h"
@@ -58,29 +59,54 @@ class QueryWindowTest : public ::testing::Test, public client::testing::AdminWin
     ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet_.get()));
   }
   QLineEdit* edit(int page, std::size_t field) { return qobject_cast<QLineEdit*>(sheet_->page(page).control(field)); }
+  // A click on the page's tab, as a person leaves one page for another;
+  // true when that page is then the open one.
+  bool clickTab(int page) {
+    QTabBar* tabs = sheet_->findChild<QTabBar*>();
+    if (tabs == nullptr) return false;
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(page).center());
+    return sheet_->activeIndex() == page;
+  }
+  // A click on the sheet's button with this text.
+  void clickButton(const QString& text) { clickButtonOf(sheet_.get(), text); }
+  static void clickButtonOf(QWidget* window, const QString& text) {
+    for (QPushButton* button : window->findChildren<QPushButton*>()) {
+      if (button->text().remove(QLatin1Char('&')) == text && button->isVisible()) {
+        QTest::mouseClick(button, Qt::LeftButton);
+        return;
+      }
+    }
+    ADD_FAILURE() << "no button " << text.toStdString();
+  }
+  // Types the text into the field over what it holds, as a person does.
+  static void typeOver(QLineEdit* field, const QString& text) {
+    QTest::mouseClick(field, Qt::LeftButton);
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(field, text);
+  }
   std::unique_ptr<CQuerySheet> sheet_;
 };
 
 TEST_F(QueryWindowTest, APageWithAWrongCountCannotBeLeftNorRun) {
   EXPECT_TRUE(widgets::saveScreenshot(*sheet_, "query_sheet"));
-  edit(kPageProcessor, 1)->setText("7a");
-  EXPECT_FALSE(sheet_->SetActivePage(kPageWindows));
+  typeOver(edit(kPageProcessor, 1), "7a");
+  EXPECT_FALSE(clickTab(kPageWindows));
   EXPECT_EQ(sheet_->activeIndex(), kPageProcessor);
   EXPECT_EQ(boxes_.texts, (std::vector<std::string>{"Processor Speed is wrong."}));
   EXPECT_TRUE(edit(kPageProcessor, 1)->hasFocus());
   // OK checks the open page too: nothing is sent.
-  sheet_->OnOK();
+  clickButton("OK");
   EXPECT_EQ(boxes_.texts.size(), 2u);
-  edit(kPageProcessor, 1)->setText(" 733 ");
-  EXPECT_TRUE(sheet_->SetActivePage(kPageComputer));
+  typeOver(edit(kPageProcessor, 1), " 733 ");
+  EXPECT_TRUE(clickTab(kPageComputer));
   EXPECT_EQ(edit(kPageProcessor, 1)->text(), "733");  // trimmed by its check
   EXPECT_TRUE(widgets::saveScreenshot(*sheet_, "query_sheet_computer"));
-  EXPECT_TRUE(sheet_->SetActivePage(kPageWindows));
+  EXPECT_TRUE(clickTab(kPageWindows));
   EXPECT_TRUE(widgets::saveScreenshot(*sheet_, "query_sheet_windows"));
-  EXPECT_TRUE(sheet_->SetActivePage(kPageComputer));
+  EXPECT_TRUE(clickTab(kPageComputer));
   // Default puts every page back, the open one at once.
-  edit(kPageComputer, 0)->setText("10.0.*");
-  sheet_->OnDefault();
+  typeOver(edit(kPageComputer, 0), "10.0.*");
+  clickButton("Default");
   EXPECT_EQ(edit(kPageComputer, 0)->text(), "*");
   EXPECT_EQ(sheet_->page(kPageProcessor).values()[1], "*");
 }
@@ -128,7 +154,7 @@ TEST_F(QueryWindowTest, EveryWayOfLeavingAPageSavesAndChecksIt) {
 TEST_F(QueryWindowTest, AFailedQueryIsShownAsOneAndNoResultOpens) {
   ScriptedServer failing(readQuery, {0x10, 0x10});
   ports_.push(failing.port());
-  EXPECT_FALSE(client::testing::whileModal<CQueryResultDlg>([&] { sheet_->OnOK(); }, [](CQueryResultDlg*) {}));
+  EXPECT_FALSE(client::testing::whileModal<CQueryResultDlg>([&] { clickButton("OK"); }, [](CQueryResultDlg*) {}));
   EXPECT_TRUE(failing.arrived());
   EXPECT_EQ(boxes_.texts, (std::vector<std::string>{"Unable to Query."}));
   EXPECT_FALSE(frame_->queryManager().hasLastResult());
@@ -136,23 +162,23 @@ TEST_F(QueryWindowTest, AFailedQueryIsShownAsOneAndNoResultOpens) {
 }
 
 TEST_F(QueryWindowTest, TheResultListsTheMatchingPcsAndASaveAppearsInTheTree) {
-  edit(kPageProcessor, 1)->setText("733");
-  ASSERT_TRUE(sheet_->SetActivePage(kPageComputer));
-  edit(kPageComputer, 3)->setText("3");
+  typeOver(edit(kPageProcessor, 1), "733");
+  ASSERT_TRUE(clickTab(kPageComputer));
+  typeOver(edit(kPageComputer, 3), "3");
   ScriptedServer answering(readQuery, resultReply("PC1;pc2;ACCOUNTS"));
   ports_.push(answering.port());
-  EXPECT_TRUE(client::testing::whileModal<CQueryResultDlg>([&] { sheet_->OnOK(); }, [&](CQueryResultDlg* result) {
+  EXPECT_TRUE(client::testing::whileModal<CQueryResultDlg>([&] { clickButton("OK"); }, [&](CQueryResultDlg* result) {
     ASSERT_EQ(result->resultList()->count(), 3);
     EXPECT_EQ(result->resultList()->item(0)->text(), "Accounts");
     EXPECT_EQ(result->countText()->text(), "3");
     EXPECT_EQ(result->queryBox()->toPlainText(),
               "Processor\n \tSpeed : 733\nComputer\n \tUp Time : 3 Days,  0 Hours,  0 Minutes");
     EXPECT_TRUE(widgets::saveScreenshot(*result, "query_result"));
-    result->nameEdit()->setText("   ");
-    result->OnSave();  // a blank name is refused and the dialog stays
+    typeOver(result->nameEdit(), "   ");
+    clickButtonOf(result, "Save");  // a blank name is refused and the dialog stays
     EXPECT_TRUE(result->isVisible());
-    result->nameEdit()->setText(" Office ");
-    result->accept();
+    typeOver(result->nameEdit(), " Office ");
+    clickButtonOf(result, "OK");
   }));
   EXPECT_EQ(boxes_.texts, (std::vector<std::string>{"Invalid query name."}));
   std::vector<std::uint8_t> data;
@@ -171,7 +197,7 @@ TEST_F(QueryWindowTest, TheResultListsTheMatchingPcsAndASaveAppearsInTheTree) {
 }
 
 TEST_F(QueryWindowTest, TypedCriteriaAndTheSavedNameTravelAsCodePageBytes) {
-  ASSERT_TRUE(sheet_->SetActivePage(kPageWindows));
+  ASSERT_TRUE(clickTab(kPageWindows));
   QLineEdit* owner = edit(kPageWindows, 8);  // Registered User
   owner->setFocus();
   owner->selectAll();
@@ -181,7 +207,7 @@ TEST_F(QueryWindowTest, TypedCriteriaAndTheSavedNameTravelAsCodePageBytes) {
   EXPECT_TRUE(widgets::saveScreenshotWithTip(*sheet_, owner, "query_sheet_refused"));
   ScriptedServer answering(readQuery, resultReply("b\xfcro\x96pc;kasse\x80"));
   ports_.push(answering.port());
-  EXPECT_TRUE(client::testing::whileModal<CQueryResultDlg>([&] { sheet_->OnOK(); }, [&](CQueryResultDlg* result) {
+  EXPECT_TRUE(client::testing::whileModal<CQueryResultDlg>([&] { clickButton("OK"); }, [&](CQueryResultDlg* result) {
     ASSERT_EQ(result->resultList()->count(), 2);
     EXPECT_EQ(result->resultList()->item(0)->text(), QStringLiteral("Büro–pc"));
     EXPECT_EQ(result->resultList()->item(1)->text(), QStringLiteral("Kasse€"));
@@ -191,7 +217,7 @@ TEST_F(QueryWindowTest, TypedCriteriaAndTheSavedNameTravelAsCodePageBytes) {
     widgets::typeKeys(result->nameEdit(), QStringLiteral("Büro – Q1 € ☺"));
     EXPECT_EQ(result->nameEdit()->text(), QStringLiteral("Büro – Q1 € "));
     EXPECT_TRUE(widgets::saveScreenshotWithTip(*result, result->nameEdit(), "query_result_punctuation"));
-    result->accept();
+    clickButtonOf(result, "OK");
   }));
   ASSERT_TRUE(answering.arrived());
   const Bytes& sent = answering.received();

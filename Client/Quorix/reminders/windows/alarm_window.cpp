@@ -194,8 +194,19 @@ void CReminderAlarmWnd::mousePressEvent(QMouseEvent* event) {
     OnDismiss();
     return;
   }
-  // Anywhere else on the caption and the frame the pop-up follows the pointer.
-  if (isVisible() && windowHandle() != nullptr) windowHandle()->startSystemMove();
+  // Dragged anywhere else on the caption and the frame, the pop-up follows
+  // the pointer.
+  drag_.press(event->globalPosition().toPoint());
+}
+
+void CReminderAlarmWnd::mouseMoveEvent(QMouseEvent* event) {
+  if (drag_.move(this, event)) return;
+  QWidget::mouseMoveEvent(event);
+}
+
+void CReminderAlarmWnd::mouseReleaseEvent(QMouseEvent* event) {
+  drag_.release();
+  QWidget::mouseReleaseEvent(event);
 }
 
 void CReminderAlarmWnd::UpdateTexts() {

@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "Client/Quorix/reminders/reminder_records.h"
+#include "Client/Quorix/widgets/caption_drag.h"
 
 class QLabel;
 class QPlainTextEdit;
@@ -59,10 +60,13 @@ class CReminderAlarmWnd : public QWidget {
   void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  widgets::CaptionDrag drag_;
   // Places the client area and the children in it.
   void LayoutChildren();
 

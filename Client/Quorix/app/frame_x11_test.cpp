@@ -1,0 +1,193 @@
+// The main frame on a real X display with a window manager and a panel whose
+// tray holds the frame's icon (a private Xvfb with openbox and tint2), given
+// real input as a person gives it (the X test extension): a click on the
+// tray icon shows the world clock's tip beside it, and the tray menu opened
+// while another window of the program has the keyboard takes the keys typed
+// at it. Without Xvfb, openbox, tint2 and xdotool installed the tests are
+// skipped.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QScreen>
+#include <QSystemTrayIcon>
+#include <QTest>
+#include <QTimer>
+#include <cstdlib>
+#include <memory>
+
+#include "Client/Quorix/app/main_frame.h"
+#include "Client/Quorix/settings/client_log.h"
+#include "Client/Quorix/settings/client_profile.h"
+#include "Client/Quorix/settings/client_settings.h"
+#include "Client/Quorix/vocabulary/command_ids.h"
+#include "Client/Quorix/widgets/owner_menu.h"
+#include "Client/Quorix/widgets/qt_test_application.h"
+#include "Client/Quorix/widgets/qt_test_wait.h"
+#include "Client/Quorix/widgets/screenshots.h"
+#include "Client/Quorix/widgets/tip_wnd.h"
+#include "Platform/desktop/private_display.h"
+#include "Platform/settings/settings_store.h"
+#include "Platform/testing/temp_folder.h"
+
+namespace quorix::client {
+namespace {
+
+using widgets::eventuallyInEventLoop;
+
+// The display of this test program, made before its application, which
+// then runs on it; it lives as long as the program.
+platform::PrivateDisplay* desktop(std::string& why) {
+  static std::string failure;
+  static const std::unique_ptr<platform::PrivateDisplay> display = [] {
+    platform::PrivateDisplay::Options options;
+    options.width = 1024;
+    options.height = 768;
+    options.windowManager = true;
+    options.panel = true;
+    if (const std::string missing = platform::PrivateDisplay::missingPrograms(options); !missing.empty()) {
+      failure = "not installed: " + missing;
+      return std::unique_ptr<platform::PrivateDisplay>();
+    }
+    auto started = platform::PrivateDisplay::start(options, failure);
+    if (started != nullptr) {
+      setenv("QT_QPA_PLATFORM", "xcb", 1);
+      setenv("DISPLAY", started->name().c_str(), 1);
+      // No session bus: the tray is the panel's, through the X server.
+      setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + started->folder() + "/no-session-bus").c_str(), 1);
+    }
+    return started;
+  }();
+  why = failure;
+  return display.get();
+}
+
+class FrameOnADesktop : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string why;
+    display_ = desktop(why);
+    if (display_ == nullptr) {
+      if (why.rfind("not installed", 0) == 0) GTEST_SKIP() << why;
+      FAIL() << why;
+    }
+    widgets::testApplication();
+    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+    RememberWorkingDirectory(folder_.path());
+    ASSERT_EQ(store_.open(folder_ / "user.settings"), settings::SettingsResult::Ok);
+    setApplicationProfile(&profile_);
+    frame_ = std::make_unique<CMainFrame>();
+    frame_->addTrayIcon();
+    tray_ = frame_->findChild<QSystemTrayIcon*>();
+    ASSERT_NE(tray_, nullptr);
+    // The icon is in the panel once the tray has placed its window there.
+    ASSERT_TRUE(eventuallyInEventLoop(
+        [&] {
+          icon_ = trayIconOnScreen();
+          return icon_.isValid() && icon_.top() >= QApplication::primaryScreen()->geometry().bottom() -
+                                                       platform::PrivateDisplay::kPanelHeight;
+        },
+        20'000))
+        << "the tray icon did not show in the panel";
+  }
+
+  // Where the panel shows the tray icon's window, read from the X server.
+  QRect trayIconOnScreen() const {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+      if (!window->inherits("QSystemTrayIconSys") || !window->isVisible()) continue;
+      int x = 0, y = 0, width = 0, height = 0;
+      if (display_->placeOnScreen(static_cast<xcb_window_t>(window->winId()), x, y, width, height)) {
+        return QRect(x, y, width, height);
+      }
+    }
+    return {};
+  }
+  void TearDown() override {
+    frame_.reset();
+    QApplication::processEvents();
+    setApplicationProfile(nullptr);
+    RememberWorkingDirectory("");
+  }
+
+  // A click of the button on the tray icon, as the pointer gives it.
+  bool clickTrayIcon(int button) {
+    const QPoint at = icon_.center();
+    return display_->input({"mousemove", std::to_string(at.x()), std::to_string(at.y()), "click",
+                            std::to_string(button)});
+  }
+
+  platform::PrivateDisplay* display_ = nullptr;
+  quorix::testing::TempFolder folder_{"qx_frame_x11"};
+  settings::SettingsStore store_;
+  Profile profile_{&store_};
+  std::unique_ptr<CMainFrame> frame_;
+  QSystemTrayIcon* tray_ = nullptr;
+  QRect icon_;
+};
+
+// A click on the tray icon shows the world clock's tip beside the icon,
+// never over it, on the desktop's free area above the panel.
+TEST_F(FrameOnADesktop, AClickOnTheTrayIconShowsTheWorldClockBesideIt) {
+  widgets::CTipWnd* tip = frame_->tipWindow();
+  ASSERT_NE(tip, nullptr);
+  const QRect icon = icon_;
+  ASSERT_TRUE(clickTrayIcon(1));
+  ASSERT_TRUE(eventuallyInEventLoop([&] { return tip->isVisible(); }, 10'000))
+      << "no tip after the click on " << icon.x() << "," << icon.y() << " " << icon.width() << " x " << icon.height()
+      << "; the frame had " << frame_->trayNotifications() << " tray notifications";
+  EXPECT_FALSE(tip->frameGeometry().intersects(icon));
+  const QRect free = QApplication::primaryScreen()->availableGeometry();
+  EXPECT_LE(free.bottom(), QApplication::primaryScreen()->geometry().bottom() - platform::PrivateDisplay::kPanelHeight + 1)
+      << "the panel keeps no room of its own";
+  EXPECT_TRUE(free.contains(tip->frameGeometry())) << tip->frameGeometry().x() << "," << tip->frameGeometry().y();
+  EXPECT_TRUE(widgets::saveScreenshot(*tip, "world_clock_tip_over_the_panel"));
+}
+
+// With another window of the program holding the keyboard, the tray menu
+// opened with a right click on the icon takes the keys typed at it: "r"
+// chooses Reminders, and nothing reaches the other window.
+TEST_F(FrameOnADesktop, TheTrayMenuTakesItsKeysWhileAnotherWindowHasTheKeyboard) {
+  QWidget other;
+  other.setWindowTitle("Other");
+  auto* field = new QLineEdit(&other);
+  field->setGeometry(10, 10, 200, 24);
+  other.setGeometry(200, 200, 240, 120);
+  other.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+  const QPoint inField = field->mapToGlobal(field->rect().center());
+  ASSERT_TRUE(display_->input({"mousemove", std::to_string(inField.x()), std::to_string(inField.y()), "click", "1"}));
+  ASSERT_TRUE(eventuallyInEventLoop([&] { return QApplication::activeWindow() == &other && field->hasFocus(); }))
+      << "the other window did not take the keyboard";
+
+  // The menu runs its own event loop: the key is typed from within it, once
+  // the menu shows on the screen.
+  bool opened = false, typed = false;
+  QTimer typist;
+  QObject::connect(&typist, &QTimer::timeout, [&] {
+    auto* menu = qobject_cast<widgets::COwnerMenu*>(QApplication::activePopupWidget());
+    if (menu == nullptr || opened || !menu->windowHandle()->isExposed()) return;
+    opened = true;
+    typed = display_->input({"key", "r"});
+    // A menu that took no key is closed, so that the test goes on.
+    QTimer::singleShot(3000, menu, [menu] { menu->close(); });
+  });
+  typist.start(50);
+  ASSERT_TRUE(clickTrayIcon(3));
+  ASSERT_TRUE(eventuallyInEventLoop([&] { return opened && QApplication::activePopupWidget() == nullptr; }, 15'000))
+      << "the tray menu did not open";
+  EXPECT_TRUE(typed);
+  QWidget* reminders = nullptr;
+  EXPECT_TRUE(eventuallyInEventLoop([&] {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+      if (window->isVisible() && window->windowTitle() == "Manage Reminders") reminders = window;
+    }
+    return reminders != nullptr;
+  })) << "\"r\" did not choose Reminders";
+  EXPECT_EQ(field->text(), QString()) << "the key reached the other window";
+  if (reminders != nullptr) {
+    EXPECT_TRUE(widgets::saveScreenshot(*reminders, "reminders_from_the_tray_keys"));
+  }
+}
+
+}  // namespace
+}  // namespace quorix::client
