@@ -20,6 +20,7 @@
 #include "Client/Quorix/notewindows/font_names.h"
 #include "Client/Quorix/notewindows/link_detection.h"
 #include "Client/Quorix/notewindows/note_pictures.h"
+#include "Client/Quorix/opener/desktop_opener.h"
 #include "Client/Quorix/settings/message_boxes.h"
 #include "Client/Quorix/widgets/bitmaps.h"
 #include "Client/Quorix/widgets/colorref.h"
@@ -369,8 +370,10 @@ void CNoteRichEdit::SetUrlDetection(bool on) {
 }
 
 QString CNoteRichEdit::linkAt(const QPoint& viewportPos) const {
+  // A link written into the body with a scheme that is never opened is
+  // text like any other: no hand over it, and a double click selects a word.
   const QString anchor = anchorAt(viewportPos);
-  if (!anchor.isEmpty()) return anchor;
+  if (!anchor.isEmpty()) return isOpenableLink(linkWithScheme(anchor.toStdString())) ? anchor : QString();
   if (linkShading_ == nullptr) return {};
   // Addresses typed in the text are links too while they are detected.
   const int position = characterAt(viewportPos);

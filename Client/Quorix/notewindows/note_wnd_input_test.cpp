@@ -169,6 +169,32 @@ TEST_F(InputTest, DoubleClickSelectsAWordOpensALinkAndSavesOnlyAnAttachedFile) {
   EXPECT_EQ(opened_.size(), 1u);
 }
 
+// Links written into a received body: one with a web scheme opens on a
+// double click under a hand; one whose scheme is never opened shows no hand
+// and a double click on it selects a word, as on any text.
+TEST_F(InputTest, AWrittenLinkWithAnotherSchemeIsPlainText) {
+  const QByteArray rtf =
+      "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 "
+      "{\\field{\\*\\fldinst HYPERLINK \"ssh://root@host\"}{\\fldrslt{\\ul shellhost}}} and "
+      "{\\field{\\*\\fldinst HYPERLINK \"http://example.org/\"}{\\fldrslt{\\ul webpage}}}\\par}";
+  CNoteWnd* note = showReceived("Links", rtf, {300, 200, 700, 360}, false);
+  ASSERT_NE(note, nullptr);
+  CNoteRichEdit* body = note->body();
+
+  QTest::mouseMove(body->viewport(), textCentre(body, "shellhost"));
+  EXPECT_EQ(body->viewport()->cursor().shape(), Qt::IBeamCursor);
+  QTest::mouseDClick(body->viewport(), Qt::LeftButton, {}, textCentre(body, "shellhost"));
+  QApplication::processEvents();
+  EXPECT_TRUE(opened_.empty());
+  EXPECT_EQ(body->textCursor().selectedText(), "shellhost");
+
+  QTest::mouseMove(body->viewport(), textCentre(body, "webpage"));
+  EXPECT_EQ(body->viewport()->cursor().shape(), Qt::PointingHandCursor);
+  QTest::mouseDClick(body->viewport(), Qt::LeftButton, {}, textCentre(body, "webpage"));
+  QApplication::processEvents();
+  EXPECT_EQ(opened_, (std::vector<std::string>{"http://example.org/"}));
+}
+
 TEST_F(InputTest, TypedAddressesShowAsLinksAndOpenInTheirOwnPrograms) {
   CNoteWnd* window = newNote();
   window->resize(460, 200);
