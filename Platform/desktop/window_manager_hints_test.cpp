@@ -11,7 +11,7 @@
 #include <chrono>
 #include <string>
 
-#include "Platform/desktop/private_display.h"
+#include "Platform/testing/private_display.h"
 #include "Platform/testing/eventually.h"
 
 namespace quorix::platform {

@@ -26,7 +26,7 @@
 #include "Client/Quorix/widgets/qt_test_wait.h"
 #include "Client/Quorix/widgets/screenshots.h"
 #include "Client/Quorix/widgets/tip_wnd.h"
-#include "Platform/desktop/private_display.h"
+#include "Platform/testing/private_display.h"
 #include "Platform/settings/settings_store.h"
 #include "Platform/testing/temp_folder.h"
 

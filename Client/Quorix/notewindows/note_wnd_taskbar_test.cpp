@@ -17,7 +17,7 @@
 #include "Client/Quorix/notewindows/note_window_test_support.h"
 #include "Client/Quorix/widgets/owner_menu.h"
 #include "Client/Quorix/widgets/qt_test_wait.h"
-#include "Platform/desktop/private_display.h"
+#include "Platform/testing/private_display.h"
 
 namespace quorix::client::notewindows {
 namespace {

@@ -1,4 +1,4 @@
-#include "Platform/desktop/private_display.h"
+#include "Platform/testing/private_display.h"
 
 #include <algorithm>
 #include <chrono>
