@@ -11,6 +11,8 @@
 #include <set>
 #include <string>
 
+#include "Server/Windows/QuorixServer/requests/worker_pool.h"
+
 namespace quorix::server {
 
 class ForwardingPasses {
@@ -49,6 +51,36 @@ class ForwardingPassTurn {
   ForwardingPasses& passes_;
   std::string pcName_;
   bool granted_;
+};
+
+// The forwarding passes that announcements ask for, each run on a thread of
+// the queue's own pool, never on the thread that answered the
+// announcement: a pass that waits for a slow PC holds no discovery thread.
+// A PC asked for again while its pass is queued is served by that pass.
+class ForwardingQueue {
+ public:
+  ForwardingQueue();
+  ~ForwardingQueue();
+  ForwardingQueue(const ForwardingQueue&) = delete;
+  ForwardingQueue& operator=(const ForwardingQueue&) = delete;
+
+  // Queues the pass for the PC unless one is queued already. False when it
+  // could not be queued (the pool stops, or too many wait).
+  bool schedule(const std::string& pcName, std::function<void()> pass);
+  // Refuses new passes, lets the running ones end, drops the queued ones.
+  void stop();
+  // Passes queued or running (for tests).
+  std::size_t pending() const;
+
+ private:
+  class Task;
+  void started(const std::string& pcName);
+  void ended();
+
+  mutable std::mutex mutex_;
+  std::set<std::string> queued_;
+  std::size_t running_ = 0;
+  WorkerPool pool_;
 };
 
 }  // namespace quorix::server

@@ -356,7 +356,7 @@ void RelayEnvironment::failReceipts(bool fail) {
   failReceipts_ = fail;
 }
 
-int RelayEnvironment::relay(const Bytes& bytes, int messageKind) {
+int RelayEnvironment::relay(const Bytes& bytes, int messageKind, IpAddress from) {
   platform::Socket listener = openTestListener({platform::kLoopbackAddress, 0});
   platform::Ipv4Endpoint local;
   if (!listener.valid() || !platform::localEndpoint(listener, local).ok()) return -1;
@@ -375,7 +375,7 @@ int RelayEnvironment::relay(const Bytes& bytes, int messageKind) {
   });
   int result = -1;
   {
-    TcpRequest request(std::move(accepted), peer.address, 2000ms);
+    TcpRequest request(std::move(accepted), from.isNone() ? peer.address : from.hostOrder(), 2000ms);
     result = ProcessMessage(ownedContext, request, messageKind);
   }
   sender.join();

@@ -171,8 +171,9 @@ class RelayEnvironment : private OwnedContext, public TestPcs {
 
   // Relays one note as a request thread would: the bytes after the 2-byte
   // code go over a loopback connection (closed after them) and
-  // ProcessMessage reads them with this message kind. Its result.
-  int relay(const Bytes& bytes, int messageKind = 1);
+  // ProcessMessage reads them with this message kind, as if they came from
+  // the address from (127.0.0.1 when none). Its result.
+  int relay(const Bytes& bytes, int messageKind = 1, IpAddress from = {});
 
  private:
   quorix::testing::TempFolder folder_;
