@@ -14,6 +14,7 @@
 #include "Server/Windows/QuorixServer/core/ip_address.h"
 #include "Server/Windows/QuorixServer/core/server_context.h"
 #include "Server/Windows/QuorixServer/core/server_threads.h"
+#include "Server/Windows/QuorixServer/machines/host_lookup.h"
 #include "Server/Windows/QuorixServer/machines/system_list.h"
 #include "Server/Windows/QuorixServer/relay/unsent_store.h"
 #include "Server/Windows/QuorixServer/requests/tcp_request.h"
@@ -37,16 +38,18 @@ bool reply(const UdpRequest& request, std::uint16_t code, platform::Ipv4Endpoint
 void serveClientFindServer(ServerContext& context, const UdpRequest& request, const std::string& sender) {
   WriteMsgLog(context, EventLog::Client, kFunction,
               withPeer("Client: %s: Polled for server with CLI_FINDSERVER. REPLIED.", sender));
-  platform::HostEntry host;
-  const platform::LookupStatus status = platform::lookUpHostByAddress(request.source.address, host);
-  if (!status.ok()) {
+  const IpAddress source = IpAddress::fromHostOrder(request.source.address);
+  std::string name;
+  std::vector<IpAddress> addresses;
+  platform::LookupStatus status;
+  if (!lookUpSystemName(context, source, name, &addresses, &status)) {
     ReportFailure(context, kFunction, "Error getting host entry for", sender, kSeverityAbandon, status.error);
     return;
   }
-  CutHostName(host.name);
-  InsertToSystemList(context, host.name, toIpAddresses(host.addresses), CLIENT_ALIVE);
+  InsertToSystemList(context, name, addresses, CLIENT_ALIVE);
   SendBroadcastMessage(context, SYSTEM_INFO, context.endpoints.clientUdpPort, request.source.address);
-  ScheduleUnSentMessage(context, IpAddress::fromHostOrder(request.source.address));
+  // Its stored notes, when the store's index says some wait for it.
+  ScheduleUnSentMessage(context, name);
 }
 
 void serveClientDown(ServerContext& context, const UdpRequest& request) {

@@ -125,6 +125,11 @@ std::size_t MessageSocket::connections() const {
   return connections_;
 }
 
+std::size_t MessageSocket::accepted() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return accepted_;
+}
+
 void MessageSocket::clear() {
   std::lock_guard<std::mutex> lock(mutex_);
   received_.clear();

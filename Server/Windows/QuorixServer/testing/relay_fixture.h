@@ -56,6 +56,8 @@ class MessageSocket {
   std::vector<Bytes> received() const;
   // Connections ended so far (clear() does not reset it).
   std::size_t connections() const;
+  // Connections accepted so far.
+  std::size_t accepted() const;
   // Forgets the bytes received so far (long runs keep only the counts).
   void clear();
   void stop();
