@@ -63,9 +63,11 @@ void UnsentIndex::replace(const std::string& path, std::vector<IndexedNote> note
   const std::optional<platform::FileInfo> now = stampOf(path);
   std::lock_guard<std::mutex> lock(mutex_);
   notes_.clear();
+  byBody_.clear();
   storedBytes_ = 0;
   for (IndexedNote& note : notes) {
     storedBytes_ += note.bytes;
+    byBody_[note.body] = note.stream;
     std::string stream = note.stream;
     notes_[stream] = std::move(note);
   }
@@ -76,11 +78,22 @@ void UnsentIndex::replace(const std::string& path, std::vector<IndexedNote> note
   known_ = true;
 }
 
+void UnsentIndex::forgetBodyLocked(const IndexedNote& note) {
+  // Records that share a body file (never written so, but readable) each
+  // keep the name of the last one indexed.
+  const auto found = byBody_.find(note.body);
+  if (found != byBody_.end() && found->second == note.stream) byBody_.erase(found);
+}
+
 void UnsentIndex::put(IndexedNote note) {
   std::lock_guard<std::mutex> lock(mutex_);
   const auto found = notes_.find(note.stream);
-  if (found != notes_.end()) storedBytes_ -= found->second.bytes;
+  if (found != notes_.end()) {
+    storedBytes_ -= found->second.bytes;
+    forgetBodyLocked(found->second);
+  }
   storedBytes_ += note.bytes;
+  byBody_[note.body] = note.stream;
   std::string stream = note.stream;
   notes_[stream] = std::move(note);
 }
@@ -90,6 +103,7 @@ void UnsentIndex::remove(const std::string& stream) {
   const auto found = notes_.find(stream);
   if (found == notes_.end()) return;
   storedBytes_ -= found->second.bytes;
+  forgetBodyLocked(found->second);
   notes_.erase(found);
 }
 
@@ -107,18 +121,15 @@ void UnsentIndex::forget() {
 
 std::optional<IndexedNote> UnsentIndex::findByBody(const std::string& body) const {
   std::lock_guard<std::mutex> lock(mutex_);
-  for (const auto& [stream, note] : notes_) {
-    if (note.body == body) return note;
-  }
-  return std::nullopt;
+  const auto found = byBody_.find(body);
+  if (found == byBody_.end()) return std::nullopt;
+  return notes_.at(found->second);
 }
 
 std::uint32_t UnsentIndex::originOf(const std::string& body) const {
   std::lock_guard<std::mutex> lock(mutex_);
-  for (const auto& [stream, note] : notes_) {
-    if (note.body == body) return note.origin;
-  }
-  return 0;
+  const auto found = byBody_.find(body);
+  return found == byBody_.end() ? 0 : notes_.at(found->second).origin;
 }
 
 std::vector<IndexedNote> UnsentIndex::notesFor(const std::string& pcName, std::int64_t now, std::int64_t maxAge) {

@@ -105,12 +105,14 @@ class UnsentIndex {
   };
   static std::optional<platform::FileInfo> stampOf(const std::string& path);
   Usage usageLocked(std::uint32_t origin) const;
+  void forgetBodyLocked(const IndexedNote& note);
 
   mutable std::mutex mutex_;
   bool known_ = false;
   std::string path_;
   platform::FileInfo stamp_;
   std::map<std::string, IndexedNote> notes_;  // by stream name
+  std::map<std::string, std::string> byBody_;  // body file name -> stream name
   std::uint64_t storedBytes_ = 0;
   std::uint64_t unreadBytes_ = 0;
   std::uint32_t unreadStreams_ = 0;
