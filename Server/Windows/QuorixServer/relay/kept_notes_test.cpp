@@ -237,9 +237,12 @@ TEST(KeptNotes, WhileANoteIsDeliveredTheStoreNamesOnlyThePcsStillWaiting) {
   });
   ASSERT_TRUE(slow.waitForAccepted(1, 20s));
   ASSERT_TRUE(pc3.waitForConnections(1, 20s));
+  // (The store is read between the server's own uses of it: it opens for
+  // one user at a time.)
   EXPECT_TRUE(quorix::testing::eventually([&] {
-    const std::vector<MessageRecord> notes = storedNotes(env);
-    return notes.size() == 1 && notes[0].failedTo == "slow;";
+    bool ok = false;
+    const std::vector<MessageRecord> notes = storedNotes(env.unsentFolderPath(), ok);
+    return ok && notes.size() == 1 && notes[0].failedTo == "slow;";
   }, 20s));
   // Its pass, should the PC announce itself meanwhile, leaves it to the relay.
   ASSERT_EQ(SendUnSentMessage(context, env.addressOf("slow")), 0u);
