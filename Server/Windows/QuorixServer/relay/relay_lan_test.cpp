@@ -272,11 +272,21 @@ TEST_F(RelayOnLan, ANoteBeingDeliveredWhenTheServerEndsArrivesAfterTheRestart) {
     announce("pc2");
     pc2.hold();
     const NoteFrame note = testing::makeNote(signal, "pc1", "pc2", testing::patternBytes(8u << 20, 8));
-    EXPECT_EQ(exchange("pc1", testing::senderBytes(MESSAGE, note)), Bytes{});
+    // Sent whole; the server keeps the connection while it delivers.
+    const std::uint32_t server = lan_->pc(kServerPc).address;
+    Socket sender = lan_->runIn("pc1", [server] {
+      Socket socket;
+      (void)platform::connectTcp({server, kServerTcpPort}, 3000ms, socket);
+      return socket;
+    });
+    ASSERT_TRUE(sender.valid());
+    const Bytes request = testing::senderBytes(MESSAGE, note);
+    ASSERT_TRUE(platform::sendAll(sender, request.data(), request.size(), 20'000ms).ok());
     ASSERT_TRUE(pc2.waitForAccepted(1, 20s)) << "the server never started the delivery";
     // The server is sending; it ends a while later.
     EXPECT_FALSE(pc2.waitForConnections(1, 2s));
     stopServer(signal);
+    sender.close();
     stopClient("pc2");
 
     startServer();

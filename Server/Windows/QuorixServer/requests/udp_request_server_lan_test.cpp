@@ -9,6 +9,7 @@
 #include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "Common/byte_codec.h"
@@ -50,10 +51,7 @@ void writeStore(const std::string& unsentFolder, const std::string& to, int firs
   for (int i = first; i < first + count; ++i) {
     const std::string body = std::to_string(1'000'000 + i);
     const std::string text = "note " + std::to_string(i);
-    ASSERT_TRUE(platform::replaceFileAtomically(unsentFolder + "/" + body,
-                                                std::span<const std::uint8_t>(
-                                                    reinterpret_cast<const std::uint8_t*>(text.data()), text.size()))
-                    .ok());
+    std::ofstream(unsentFolder + "/" + body, std::ios::binary) << text;
     MessageRecord record;
     record.noteId = static_cast<std::uint32_t>(i);
     record.version = kClientNoteVersion;
