@@ -260,10 +260,15 @@ TEST_F(RelayOnLan, NotesReachRunningPcsAndWaitForTheOthers) {
 
 // A note of 8 MB to a PC that takes the connection and never reads it; the
 // server ends seconds later (SIGTERM, or kill -9) while the delivery
-// hangs. After the restart the PC announces itself and gets the whole
-// note, and its sender a receipt.
+// hangs. After the restart the PC announces itself (or, running on, answers
+// the starting server's CLIENT_STATUS) and gets the whole note, and its
+// sender a receipt.
 TEST_F(RelayOnLan, ANoteBeingDeliveredWhenTheServerEndsArrivesAfterTheRestart) {
-  for (const int signal : {SIGTERM, SIGKILL}) {
+  const struct {
+    int signal;
+    bool announces;  // false: it answers CLIENT_STATUS
+  } cases[] = {{SIGTERM, true}, {SIGKILL, false}};
+  for (const auto& [signal, announces] : cases) {
     SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGKILL");
     startServer();
     MessageSocket& pc1 = startClient("pc1");
@@ -291,7 +296,11 @@ TEST_F(RelayOnLan, ANoteBeingDeliveredWhenTheServerEndsArrivesAfterTheRestart) {
 
     startServer();
     MessageSocket& pc2Again = startClient("pc2");
-    announce("pc2");
+    if (announces) {
+      announce("pc2");
+    } else {
+      EXPECT_EQ(exchange("pc2", codeBytes(CLIENT_STATUS)), Bytes{});
+    }
     ASSERT_TRUE(pc2Again.waitForConnections(1, 60s)) << "the note never came";
     const Inbox inbox = inboxOf("pc2");
     ASSERT_EQ(inbox.notes.size(), 1u);
