@@ -1,6 +1,7 @@
 #include "Server/Windows/QuorixServer/relay/kept_notes.h"
 
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "Common/byte_codec.h"
@@ -21,43 +22,6 @@ constexpr const char* kAdd = "AddFailedMessage";
 void logStore(ServerContext& context, const char* function, const char* message, const std::string& extra = "",
               int error = 0) {
   WriteErrorLog(context, function, message, extra, error);
-}
-
-// Writes the record into a new stream; the busy mark is held.
-std::uint32_t keepLocked(ServerContext& context, const MessageRecord& record, std::uint32_t origin) {
-  UnsentIndex& index = context.unsentStore.index;
-  const platform::FileStatus folder = makeUnsentFolder(context);
-  if (!folder.ok()) {
-    logStore(context, kAdd, "SetCurrentDirectory failed", unsentFolder(context), folder.error);
-    return 0xFFFE;
-  }
-  if (!indexUnsentStore(context, kAdd)) return 0xFFFE;
-  std::vector<std::uint8_t> bytes;
-  if (PackNoteRecord(record, bytes) != 1) {
-    logStore(context, kAdd, "Error UnPackBuffer ");
-    return 0xFFFE;
-  }
-  const std::string path = unsentStorePath(context);
-  compound::Storage store;
-  const compound::Result opened = openOrCreateStore(path, store);
-  if (opened != compound::Result::ok) {
-    logStore(context, kAdd, "SetCurrentDirectory failed", compound::describe(opened));
-    return 0xFFFE;
-  }
-  StreamStep step = StreamStep::Open;
-  std::u16string name;
-  compound::Result added = writeNewStream(context, store, bytes, step, StreamCommit::Now, &name);
-  const compound::Result released = store.release();
-  if (added == compound::Result::ok) added = released;
-  if (added != compound::Result::ok) {
-    index.forget();
-    logStore(context, kAdd, step == StreamStep::Open ? "Error opening stream " : "Unable to read to stream ",
-             compound::describe(added));
-    return 0xFFFE;
-  }
-  index.put(indexEntryOf(record, WideToNarrow(name), bytes.size(), origin));
-  index.stamp(path);
-  return 0;
 }
 
 }  // namespace
@@ -146,37 +110,63 @@ RoomRefusal reserveStoreRoom(ServerContext& context, std::uint32_t origin, const
   return refusal;
 }
 
-std::uint32_t keepNote(ServerContext& context, const MessageRecord& record, std::uint32_t origin) {
-  std::lock_guard<std::mutex> busy(context.stores.unsent);
-  return keepLocked(context, record, origin);
+namespace {
+
+// One change of the batch being written: the stream it makes, changes or
+// removes, and what the index learns once the batch is on disk.
+struct Applied {
+  bool ok = false;
+  KeptUpdate outcome = KeptUpdate::Failed;
+  std::optional<IndexedNote> entry;  // put into the index
+  std::string removed;               // stream taken out of the index
+};
+
+// Writes one record into a new stream of the open store (not yet committed).
+Applied writeNew(ServerContext& context, compound::Storage& store, const MessageRecord& record,
+                 std::uint32_t origin) {
+  Applied applied;
+  std::vector<std::uint8_t> bytes;
+  if (PackNoteRecord(record, bytes) != 1) {
+    logStore(context, kAdd, "Error UnPackBuffer ");
+    return applied;
+  }
+  StreamStep step = StreamStep::Open;
+  std::u16string name;
+  const compound::Result written = writeNewStream(context, store, bytes, step, StreamCommit::WithStore, &name);
+  if (written != compound::Result::ok) {
+    logStore(context, kAdd, step == StreamStep::Open ? "Error opening stream " : "Unable to read to stream ",
+             compound::describe(written));
+    return applied;
+  }
+  applied.ok = true;
+  applied.outcome = KeptUpdate::Kept;
+  applied.entry = indexEntryOf(record, WideToNarrow(name), bytes.size(), origin);
+  return applied;
 }
 
-KeptUpdate updateKeptNote(ServerContext& context, const MessageRecord& record, std::uint32_t origin) {
-  std::lock_guard<std::mutex> busy(context.stores.unsent);
-  UnsentIndex& index = context.unsentStore.index;
-  if (!indexUnsentStore(context, kAdd)) return KeptUpdate::Failed;
-  const std::optional<IndexedNote> stored = index.findByBody(bodyFileName(record.bodyPath));
+// Gives the stored record of the note its new failed lists, or takes it out.
+Applied writeUpdate(ServerContext& context, compound::Storage& store, const KeptChange& change) {
+  const MessageRecord& record = *change.record;
+  const std::optional<IndexedNote> stored = context.unsentStore.index.findByBody(bodyFileName(record.bodyPath));
   if (!stored) {
-    if (!record.anyFailed()) return KeptUpdate::Left;
-    return keepLocked(context, record, origin) == 0 ? KeptUpdate::Kept : KeptUpdate::Failed;
+    if (record.anyFailed()) return writeNew(context, store, record, change.origin);
+    Applied gone;
+    gone.ok = true;
+    gone.outcome = KeptUpdate::Left;
+    return gone;
   }
-  const std::string path = unsentStorePath(context);
-  compound::Storage store;
-  compound::Result result = compound::openFile(path, compound::Access::readWrite, store);
-  if (result != compound::Result::ok) {
-    logStore(context, kAdd, "SetCurrentDirectory failed", compound::describe(result));
-    return KeptUpdate::Failed;
-  }
+  Applied applied;
   const std::u16string name = NarrowToWide(stored->stream);
+  compound::Result result = compound::Result::ok;
   std::vector<std::uint8_t> bytes;
   if (!record.anyFailed()) {
     result = store.destroyElement(name);
   } else if (PackNoteRecord(record, bytes) != 1) {
     logStore(context, kAdd, "Error UnPackBuffer ");
-    return KeptUpdate::Failed;
+    return applied;
   } else {
-    // The record is written over in place: the file's one commit below
-    // makes the old record or the new one the stored one, never a mix.
+    // Written over in place: the file's commit makes the old record or the
+    // new one the stored one, never a mix.
     compound::Stream stream;
     result = store.openStream(name, compound::Access::readWrite, stream);
     std::size_t done = 0;
@@ -186,21 +176,101 @@ KeptUpdate updateKeptNote(ServerContext& context, const MessageRecord& record, s
     const compound::Result closed = stream.release();
     if (result == compound::Result::ok) result = closed;
   }
-  const compound::Result released = store.release();
-  if (result == compound::Result::ok) result = released;
   if (result != compound::Result::ok) {
-    index.forget();
     logStore(context, kAdd, "Unable to read to stream ", compound::describe(result));
-    return KeptUpdate::Failed;
+    return applied;
   }
+  applied.ok = true;
   if (!record.anyFailed()) {
-    index.remove(stored->stream);
-    index.stamp(path);
-    return KeptUpdate::Left;
+    applied.outcome = KeptUpdate::Left;
+    applied.removed = stored->stream;
+  } else {
+    applied.outcome = KeptUpdate::Kept;
+    applied.entry = indexEntryOf(record, stored->stream, bytes.size(), stored->origin);
   }
-  index.put(indexEntryOf(record, stored->stream, bytes.size(), stored->origin));
+  return applied;
+}
+
+// Writes a batch of changes under the busy mark, with one commit of the
+// store file for all of them, and sets each change's outcome.
+void writeBatch(ServerContext& context, const std::vector<KeptChange*>& batch) {
+  std::lock_guard<std::mutex> busy(context.stores.unsent);
+  UnsentIndex& index = context.unsentStore.index;
+  const auto failAll = [&] {
+    for (KeptChange* change : batch) change->outcome = KeptUpdate::Failed;
+  };
+  const platform::FileStatus folder = makeUnsentFolder(context);
+  if (!folder.ok()) {
+    logStore(context, kAdd, "SetCurrentDirectory failed", unsentFolder(context), folder.error);
+    return failAll();
+  }
+  if (!indexUnsentStore(context, kAdd)) return failAll();
+  const std::string path = unsentStorePath(context);
+  compound::Storage store;
+  const compound::Result opened = openOrCreateStore(path, store);
+  if (opened != compound::Result::ok) {
+    logStore(context, kAdd, "SetCurrentDirectory failed", compound::describe(opened));
+    return failAll();
+  }
+  std::vector<Applied> applied;
+  applied.reserve(batch.size());
+  for (KeptChange* change : batch) {
+    applied.push_back(change->isNew ? writeNew(context, store, *change->record, change->origin)
+                                    : writeUpdate(context, store, *change));
+  }
+  // The one commit: every change of the batch is on disk, or none is.
+  const compound::Result released = store.release();
+  if (released != compound::Result::ok) {
+    index.forget();
+    logStore(context, kAdd, "Unable to read to stream ", compound::describe(released));
+    return failAll();
+  }
+  for (std::size_t i = 0; i < batch.size(); ++i) {
+    batch[i]->outcome = applied[i].ok ? applied[i].outcome : KeptUpdate::Failed;
+    if (!applied[i].ok) continue;
+    if (applied[i].entry) index.put(std::move(*applied[i].entry));
+    if (!applied[i].removed.empty()) index.remove(applied[i].removed);
+  }
   index.stamp(path);
-  return KeptUpdate::Kept;
+}
+
+}  // namespace
+
+void KeptChanges::apply(ServerContext& context, KeptChange& change) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  pending_.push_back(&change);
+  while (!change.done) {
+    if (writing_) {
+      changed_.wait(lock);
+      continue;
+    }
+    // This thread writes what waits now, its own change among it.
+    writing_ = true;
+    std::vector<KeptChange*> batch(pending_.begin(), pending_.end());
+    pending_.clear();
+    lock.unlock();
+    try {
+      writeBatch(context, batch);
+    } catch (...) {
+      for (KeptChange* each : batch) each->outcome = KeptUpdate::Failed;
+    }
+    lock.lock();
+    for (KeptChange* each : batch) each->done = true;
+    writing_ = false;
+    changed_.notify_all();
+  }
+}
+
+std::uint32_t keepNote(ServerContext& context, const MessageRecord& record, std::uint32_t origin) {
+  KeptChange change{&record, origin, true};
+  context.unsentStore.changes.apply(context, change);
+  return change.outcome == KeptUpdate::Kept ? 0 : 0xFFFE;
+}
+
+KeptUpdate updateKeptNote(ServerContext& context, const MessageRecord& record, std::uint32_t origin) {
+  KeptChange change{&record, origin, false};
+  context.unsentStore.changes.apply(context, change);
+  return change.outcome;
 }
 
 }  // namespace quorix::server

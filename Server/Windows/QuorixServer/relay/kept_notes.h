@@ -14,9 +14,16 @@
 // and after a restart nothing is being delivered any more.
 //
 // Every function here takes the store's busy mark for its own time only.
+// The records of notes relayed at once go into the store together: the
+// thread that finds the store free writes every change waiting at that
+// moment, its own among them, with one commit of the store file (a commit
+// syncs the file, which costs far more than the writes).
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <mutex>
 #include <string>
 
 #include "Server/Windows/QuorixServer/relay/message_record.h"
@@ -25,6 +32,30 @@
 namespace quorix::server {
 
 struct ServerContext;
+
+enum class KeptUpdate { Kept, Left, Failed };
+
+// One change of a stored note: a new record, or its new failed lists.
+struct KeptChange {
+  const MessageRecord* record = nullptr;
+  std::uint32_t origin = 0;
+  bool isNew = false;
+  KeptUpdate outcome = KeptUpdate::Failed;
+  bool done = false;
+};
+
+// The changes waiting to be written, and whether a thread writes now.
+class KeptChanges {
+ public:
+  // Returns once the change has been written (with the others waiting).
+  void apply(ServerContext& context, KeptChange& change);
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<KeptChange*> pending_;
+  bool writing_ = false;
+};
 
 // Under the busy mark: builds the index again from the store when it does
 // not describe the store file as it is. False when the store exists but
@@ -49,7 +80,6 @@ std::uint32_t keepNote(ServerContext& context, const MessageRecord& record, std:
 // record's failed lists; with none left, the record leaves the store (its
 // body file is the caller's to delete). A record no longer in the store is
 // stored again when someone still waits.
-enum class KeptUpdate { Kept, Left, Failed };
 KeptUpdate updateKeptNote(ServerContext& context, const MessageRecord& record, std::uint32_t origin);
 
 }  // namespace quorix::server
