@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <thread>
 #include <sys/wait.h>
@@ -135,6 +136,7 @@ TEST(KeptNotes, AKillAtAnyStepOfARelayLosesTheNoteForNobody) {
     quorix::testing::TempFolder disk{"qx_kept_crash"};
     const std::string serverFolder = platform::joinPath(disk.path(), "quorixdb");
     const std::string unsentFolder = platform::joinPath(serverFolder, "UnSentMsg");
+    const std::string stepsFile = platform::joinPath(disk.path(), "steps");
     // pc1's and pc2's message sockets are this process's: what they got
     // before the kill stays here.
     MessageSocket pc1Before(testing::openTestListener({platform::kLoopbackAddress, 0}));
@@ -156,8 +158,11 @@ TEST(KeptNotes, AKillAtAnyStepOfARelayLosesTheNoteForNobody) {
         if (address == pc2) return platform::Ipv4Endpoint{platform::kLoopbackAddress, pc2Port};
         return others(address);
       };
+      // Each step is written down before it may be the last: the steps
+      // file tells what the PCs must have got.
       int steps = 0;
-      context.relay.stepReached = [&](RelayStep) {
+      context.relay.stepReached = [&](RelayStep step) {
+        std::ofstream(stepsFile, std::ios::app) << static_cast<int>(step) << "\n";
         if (++steps == killAt) ::raise(SIGKILL);
       };
       (void)env.relay(testing::senderBytes(MESSAGE, note), kMessageKindNote, pc1);
@@ -165,9 +170,20 @@ TEST(KeptNotes, AKillAtAnyStepOfARelayLosesTheNoteForNobody) {
     ASSERT_TRUE(ended == SIGKILL || ended == 0) << ended;
     finished = ended == 0;
     kills += ended == SIGKILL;
-    // What the PCs had when the server went: whole connections only.
+    // What the PCs had when the server went: whole connections only, at
+    // least those of the deliveries and the report the steps name.
+    std::size_t deliveries = 0;
+    std::size_t reports = 0;
+    {
+      std::ifstream in(stepsFile);
+      for (int step; in >> step;) {
+        deliveries += step == static_cast<int>(RelayStep::Delivered);
+        reports += step == static_cast<int>(RelayStep::ReportSent);
+      }
+    }
     ASSERT_TRUE(quorix::testing::eventually([&] {
-      return pc1Before.connections() == pc1Before.accepted() && pc2Before.connections() == pc2Before.accepted();
+      return pc2Before.connections() >= deliveries && pc1Before.connections() >= reports &&
+             pc1Before.connections() == pc1Before.accepted() && pc2Before.connections() == pc2Before.accepted();
     }));
     pc1Before.stop();
     pc2Before.stop();

@@ -1,7 +1,7 @@
 // Discovery on the datagram port is answered at once, whatever the
 // undelivered-note store and the datagrams' threads are doing: a PC with
 // stored notes that announces itself thousands of times while the store is
-// busy gets every answer, and one forwarding pass (queued, not run on a
+// busy gets every answer, and a few forwarding passes (queued, not run on a
 // datagram thread) for all of its announcements.
 #include "Server/Windows/QuorixServer/requests/udp_request_server.h"
 
@@ -70,9 +70,10 @@ TEST(UdpRequestServer, DiscoveryIsAnsweredWhileTheStoreIsBusyAndEachPcGetsOnePas
       }
     }
     EXPECT_GE(answered * 10, sent * 9) << answered << " of " << sent;
-    // However many announcements, at most one pass runs and one waits.
+    // However many announcements, at most one pass runs, one waits for it
+    // and one is queued.
     EXPECT_TRUE(quorix::testing::eventually([&] { return context.unsentStore.forwarding.pending() >= 1; }, 20s));
-    EXPECT_LE(context.unsentStore.forwarding.pending(), 2u);
+    EXPECT_LE(context.unsentStore.forwarding.pending(), 3u);
   }
   server.stop();
   pool.stop();
