@@ -356,7 +356,21 @@ void ScheduleUnSentMessage(ServerContext& context, const std::string& pcName) {
       UnsentIndex::Need::Nothing) {
     return;
   }
-  if (!context.unsentStore.forwarding.schedule(pcName, [&context, pcName] { SendUnSentMessageTo(context, pcName); })) {
+  const auto pass = [&context, pcName] {
+    // An index not built yet (the first announcements after a start) is
+    // built now, off the datagram threads; then the pass runs only when a
+    // note waits for the PC or has expired.
+    {
+      std::lock_guard<std::mutex> busy(context.stores.unsent);
+      if (!indexUnsentStore(context, "SendUnSentMessage")) return;
+    }
+    if (context.unsentStore.index.needFor(unsentStorePath(context), pcName, context.clock->now(),
+                                          kUnsentExpirySeconds) == UnsentIndex::Need::Nothing) {
+      return;
+    }
+    SendUnSentMessageTo(context, pcName);
+  };
+  if (!context.unsentStore.forwarding.schedule(pcName, pass)) {
     logStore(context, "SendUnSentMessage", "Forwarding pass not queued", pcName, EAGAIN);
   }
 }
