@@ -48,8 +48,9 @@ class ForwardingQueue::Task final : public PoolTask {
     queue_.started(pcName_);
     struct Ended {
       ForwardingQueue& queue;
-      ~Ended() { queue.ended(); }
-    } ended{queue_};
+      const std::string& pcName;
+      ~Ended() { queue.ended(pcName); }
+    } ended{queue_, pcName_};
     pass_();
   }
   void failed(const char*) noexcept override {}
@@ -68,31 +69,49 @@ bool ForwardingQueue::schedule(const std::string& pcName, std::function<void()> 
   const std::string name = LowerCaseName(pcName);
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (!queued_.insert(name).second) return true;
+    if (queued_.count(name) != 0) return true;  // the queued pass serves this announcement too
+    if (running_.count(name) != 0) {
+      again_[name] = std::move(pass);  // one more after the running one
+      return true;
+    }
+    queued_.insert(name);
   }
-  std::unique_ptr<PoolTask> task = std::make_unique<Task>(*this, name, std::move(pass));
+  return submit(name, std::move(pass));
+}
+
+bool ForwardingQueue::submit(const std::string& pcName, std::function<void()> pass) {
+  std::unique_ptr<PoolTask> task = std::make_unique<Task>(*this, pcName, std::move(pass));
   if (pool_.submit(task)) return true;
   std::lock_guard<std::mutex> lock(mutex_);
-  queued_.erase(name);
+  queued_.erase(pcName);
   return false;
 }
 
 void ForwardingQueue::started(const std::string& pcName) {
   std::lock_guard<std::mutex> lock(mutex_);
   queued_.erase(pcName);
-  ++running_;
+  running_.insert(pcName);
 }
 
-void ForwardingQueue::ended() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  --running_;
+void ForwardingQueue::ended(const std::string& pcName) {
+  std::function<void()> again;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    running_.erase(pcName);
+    const auto found = again_.find(pcName);
+    if (found == again_.end()) return;
+    again = std::move(found->second);
+    again_.erase(found);
+    queued_.insert(pcName);
+  }
+  (void)submit(pcName, std::move(again));
 }
 
 void ForwardingQueue::stop() { pool_.stop(); }
 
 std::size_t ForwardingQueue::pending() const {
   std::lock_guard<std::mutex> lock(mutex_);
-  return queued_.size() + running_;
+  return queued_.size() + running_.size() + again_.size();
 }
 
 std::size_t ForwardingPasses::active() const {

@@ -1,8 +1,8 @@
 // Discovery on the datagram port is answered at once, whatever the
 // undelivered-note store and the datagrams' threads are doing: a PC with
 // stored notes that announces itself thousands of times while the store is
-// busy gets every answer, and a few forwarding passes (queued, not run on a
-// datagram thread) for all of its announcements.
+// busy gets every answer, and one forwarding pass (queued, not run on a
+// datagram thread) for all of its announcements, and one more after it.
 #include "Server/Windows/QuorixServer/requests/udp_request_server.h"
 
 #include <gtest/gtest.h>
@@ -70,10 +70,9 @@ TEST(UdpRequestServer, DiscoveryIsAnsweredWhileTheStoreIsBusyAndEachPcGetsOnePas
       }
     }
     EXPECT_GE(answered * 10, sent * 9) << answered << " of " << sent;
-    // However many announcements, at most one pass runs, one waits for it
-    // and one is queued.
+    // However many announcements, one pass runs and one more is due after it.
     EXPECT_TRUE(quorix::testing::eventually([&] { return context.unsentStore.forwarding.pending() >= 1; }, 20s));
-    EXPECT_LE(context.unsentStore.forwarding.pending(), 3u);
+    EXPECT_LE(context.unsentStore.forwarding.pending(), 2u);
   }
   server.stop();
   pool.stop();
