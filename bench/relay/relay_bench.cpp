@@ -15,6 +15,11 @@
 // back before each iteration; the timed pass either delivers all 1,000 to
 // the announcing PC (with their receipts) or delivers none and only copies
 // the store.
+//
+// BM_KeepNote: what keeping a note in the store while it is delivered
+// costs it: its record written into the store (naming its recipient) and
+// taken out again once delivered, each a commit of the store file to the
+// disk, beside a store that already holds 0 or 1,000 waiting notes.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -34,6 +39,7 @@
 #include "Server/Windows/QuorixServer/machines/system_list.h"
 #include "Server/Windows/QuorixServer/testing/loopback_server.h"
 #include "Server/Windows/QuorixServer/testing/relay_fixture.h"
+#include "Server/Windows/QuorixServer/relay/kept_notes.h"
 #include "Server/Windows/QuorixServer/relay/unsent_folder.h"
 #include "Server/Windows/QuorixServer/relay/unsent_store.h"
 
@@ -194,6 +200,40 @@ void BM_ForwardingPass(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kNotes);
 }
 BENCHMARK(BM_ForwardingPass)->ArgName("deliver")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_KeepNote(benchmark::State& state) {
+  const int waiting = static_cast<int>(state.range(0));
+  qs::testing::RelayEnvironment env;
+  env.addRunningPc("s0");
+  env.addStoppedPc("r0");
+  const Bytes body = qs::testing::patternBytes(2048, 5);
+  for (int i = 0; i < waiting; ++i) {
+    if (env.relay(qs::testing::senderBytes(
+            quorix::MESSAGE, qs::testing::makeNote(static_cast<std::uint32_t>(i), "s0", "r0", body))) != 0) {
+      state.SkipWithError("the store could not be filled");
+      return;
+    }
+  }
+  qs::MessageRecord record;
+  record.noteId = 7;
+  record.version = quorix::kClientNoteVersion;
+  record.receiveTime = static_cast<std::uint32_t>(env.clock().now());
+  record.sender = "s0";
+  record.to = "r1";
+  record.header = qs::testing::patternBytes(61, 7);
+  record.bodyLength = 2048;
+  record.bodyPath = env.unsentFolderPath() + "/77";
+  for (auto _ : state) {
+    record.failedTo = "r1;";
+    if (qs::keepNote(env.context(), record, 0x0A000002) != 0) state.SkipWithError("not kept");
+    record.failedTo.clear();
+    if (qs::updateKeptNote(env.context(), record, 0x0A000002) != qs::KeptUpdate::Left) {
+      state.SkipWithError("not taken out");
+    }
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+}
+BENCHMARK(BM_KeepNote)->ArgName("waiting")->Arg(0)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

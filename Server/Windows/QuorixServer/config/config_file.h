@@ -12,8 +12,8 @@
 // a whole number of at least 1 (anything else is ignored, and the default
 // stays): MaxConnectionsPerAddress (requests served at once for one peer
 // address, 16), UnsentStoreMaxMB (the undelivered notes with their bodies,
-// in units of 1,000,000 bytes, 1000), UnsentStoreSenderMaxMB (those of one
-// sender, 200) and UnsentStoreMaxNotes (10000).
+// in units of 1,000,000 bytes, 1000), UnsentStoreSenderMaxMB (those from one
+// peer address, 200) and UnsentStoreMaxNotes (10000).
 #pragma once
 
 #include <string>

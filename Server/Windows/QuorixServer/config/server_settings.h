@@ -31,7 +31,7 @@ struct ServerSettings {
   // keys of the same names; each key is optional and these are its default).
   std::uint32_t maxConnectionsPerAddress = 16;  // requests served at once for one peer address
   std::uint64_t unsentStoreMaxBytes = 1'000'000'000;     // UnsentStoreMaxMB: records and bodies of all kept notes
-  std::uint64_t unsentStoreSenderMaxBytes = 200'000'000; // UnsentStoreSenderMaxMB: those of one sender
+  std::uint64_t unsentStoreSenderMaxBytes = 200'000'000; // UnsentStoreSenderMaxMB: those from one peer address
   std::uint32_t unsentStoreMaxNotes = 10'000;            // UnsentStoreMaxNotes: notes kept at once
 };
 

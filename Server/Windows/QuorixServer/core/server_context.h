@@ -43,6 +43,7 @@
 #include "Server/Windows/QuorixServer/relay/posted_note.h"
 #include "Server/Windows/QuorixServer/relay/relay_settings.h"
 #include "Server/Windows/QuorixServer/relay/unique_number.h"
+#include "Server/Windows/QuorixServer/relay/unsent_state.h"
 
 namespace quorix::platform {
 class InstanceLock;
@@ -96,6 +97,9 @@ struct ServerContext {
   // passes of the undelivered-note store running or waiting, per PC.
   DeliveryLanes deliveryLanes;
   ForwardingPasses forwardingPasses;
+  // What the undelivered-note store holds, in memory, and the passes that
+  // announcements asked for (which use the lanes and the passes above).
+  UnsentStoreState unsentStore;
   // Wrong logins per peer address, whose answers are slowed down.
   LoginThrottle loginThrottle;
   // The copy-and-execute orders, used under locks.execList.

@@ -37,10 +37,22 @@ void DeliveryLanes::Batch::waitUntilDone() noexcept {
   done_.wait(lock, [this] { return left_ == 0; });
 }
 
+std::vector<std::size_t> DeliveryLanes::Batch::waitForMore(std::size_t& seen) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  done_.wait(lock, [&] { return completed_.size() > seen || left_ == 0; });
+  std::vector<std::size_t> delivered;
+  for (std::size_t i = seen; i < completed_.size(); ++i) {
+    if (outcomes_[completed_[i]]) delivered.push_back(completed_[i]);
+  }
+  seen = completed_.size();
+  return delivered;
+}
+
 void DeliveryLanes::Batch::complete(std::size_t index, bool delivered, std::exception_ptr error) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     outcomes_[index] = delivered;
+    completed_.push_back(index);
     if (error && !error_) error_ = std::move(error);
     --left_;
   }
@@ -51,22 +63,54 @@ DeliveryLanes::DeliveryLanes() : pool_(kLaneThreads) {}
 
 DeliveryLanes::~DeliveryLanes() { pool_.stop(); }
 
-std::shared_ptr<DeliveryLanes::Batch> DeliveryLanes::deliver(std::vector<Job> jobs) {
-  auto batch = std::make_shared<Batch>(jobs.size());
-  std::vector<std::string> idle;  // lanes that had nothing queued: each needs a thread
+bool DeliveryLanes::admitLocked(const std::string& lane, Batch& batch) {
+  Lane& place = lanes_.at(lane);
+  if (batch.running_ < batch.share_) {
+    ++batch.running_;
+    place.served = true;
+    return true;
+  }
+  place.served = false;
+  batch.parked_.push_back(lane);
+  return false;
+}
+
+void DeliveryLanes::leaveLocked(Batch& batch, std::vector<std::string>& wake) {
+  --batch.running_;
+  while (!batch.parked_.empty() && batch.running_ < batch.share_) {
+    std::string lane = std::move(batch.parked_.front());
+    batch.parked_.pop_front();
+    const auto found = lanes_.find(lane);
+    if (found == lanes_.end() || found->second.served || found->second.queue.empty() ||
+        found->second.queue.front().batch.get() != &batch) {
+      continue;
+    }
+    ++batch.running_;
+    found->second.served = true;
+    wake.push_back(std::move(lane));
+  }
+}
+
+void DeliveryLanes::start(std::vector<std::string> lanes) {
+  for (std::string& lane : lanes) {
+    std::unique_ptr<PoolTask> task = std::make_unique<LaneTask>(*this, lane);
+    if (!pool_.submit(task)) failLane(lane);
+  }
+}
+
+std::shared_ptr<DeliveryLanes::Batch> DeliveryLanes::deliver(std::vector<Job> jobs, std::size_t share) {
+  auto batch = std::make_shared<Batch>(jobs.size(), share);
+  std::vector<std::string> admitted;  // lanes that had nothing queued and may run now
   {
     std::lock_guard<std::mutex> lock(mutex_);
     for (std::size_t i = 0; i < jobs.size(); ++i) {
       std::string lane = LowerCaseName(jobs[i].pcName);
       const auto [place, created] = lanes_.try_emplace(lane);
-      place->second.push_back(Queued{batch, i, std::move(jobs[i].send)});
-      if (created) idle.push_back(std::move(lane));
+      place->second.queue.push_back(Queued{batch, i, std::move(jobs[i].send)});
+      if (created && admitLocked(lane, *batch)) admitted.push_back(std::move(lane));
     }
   }
-  for (std::string& lane : idle) {
-    std::unique_ptr<PoolTask> task = std::make_unique<LaneTask>(*this, lane);
-    if (!pool_.submit(task)) failLane(lane);
-  }
+  start(std::move(admitted));
   return batch;
 }
 
@@ -87,13 +131,9 @@ void DeliveryLanes::serveLane(const std::string& lane) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       const auto found = lanes_.find(lane);
-      if (found == lanes_.end()) return;
-      if (found->second.empty()) {
-        lanes_.erase(found);
-        return;
-      }
-      next = std::move(found->second.front());
-      found->second.pop_front();
+      if (found == lanes_.end() || found->second.queue.empty()) return;
+      next = std::move(found->second.queue.front());
+      found->second.queue.pop_front();
     }
     bool delivered = false;
     std::exception_ptr error;
@@ -103,20 +143,38 @@ void DeliveryLanes::serveLane(const std::string& lane) {
       // It went nowhere; the lane goes on, and its waiter learns why.
       error = std::current_exception();
     }
+    std::vector<std::string> wake;
+    bool goOn = false;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      leaveLocked(*next.batch, wake);
+      const auto found = lanes_.find(lane);
+      if (found->second.queue.empty()) {
+        lanes_.erase(found);
+      } else {
+        goOn = admitLocked(lane, *found->second.queue.front().batch);
+      }
+    }
+    start(std::move(wake));
     next.batch->complete(next.index, delivered, std::move(error));
+    if (!goOn) return;
   }
 }
 
 void DeliveryLanes::failLane(const std::string& lane) {
   std::deque<Queued> failed;
+  std::vector<std::string> wake;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     const auto found = lanes_.find(lane);
     if (found == lanes_.end()) return;
-    failed.swap(found->second);
+    failed.swap(found->second.queue);
     lanes_.erase(found);
+    // Its first delivery had been let in for its batch.
+    if (!failed.empty()) leaveLocked(*failed.front().batch, wake);
   }
   for (Queued& each : failed) each.batch->complete(each.index, false);
+  start(std::move(wake));
 }
 
 }  // namespace quorix::server

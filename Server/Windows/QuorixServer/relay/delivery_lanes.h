@@ -10,13 +10,21 @@
 // The deliveries of one batch (the recipients of one note) are queued in
 // one step, so two notes for the same PCs stand in the same order in every
 // lane they share; each delivery of a batch goes when its own lane comes to
-// it, whatever its other lanes do.
+// it, whatever its other lanes do. A batch runs at most its share of
+// deliveries at once: a lane whose next delivery belongs to a batch that
+// has all its share running waits without a thread (parked) until one of
+// them ends, so a note to thousands of PCs leaves threads for the others.
 //
 // Invariants:
 //   - a lane exists while deliveries are queued in it or one of them runs,
 //     and then exactly one thread (a task of the lanes' pool) serves it;
 //   - every delivery queued completes exactly once: it runs, or (when no
 //     thread could be had for its lane) it fails without running;
+//   - a lane is served by a thread, or parked in the list of the batch its
+//     next delivery belongs to, which then runs its share; a batch's
+//     running count is the number of lanes served for one of its
+//     deliveries, so every parked lane is woken when a delivery of its
+//     batch ends;
 //   - the lanes' pool is their own, apart from the request threads: a
 //     request thread that waits for its batch never holds a thread a lane
 //     needs.
@@ -24,6 +32,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstdint>
 #include <cstddef>
 #include <deque>
 #include <exception>
@@ -51,13 +60,18 @@ class DeliveryLanes {
   // The deliveries of one batch and, once they have run, their outcomes.
   class Batch {
    public:
-    explicit Batch(std::size_t count) : outcomes_(count, false), left_(count) {}
+    Batch(std::size_t count, std::size_t share)
+        : outcomes_(count, false), left_(count), share_(share == 0 ? 1 : share) {}
     // Waits until every delivery of the batch has completed; true for each
     // one that went out, in the order they were given. What a delivery
     // threw is thrown here, once all have completed.
     std::vector<bool> wait();
     // Waits as wait() does, and throws nothing.
     void waitUntilDone() noexcept;
+    // Waits until a delivery completes that seen does not count yet (or
+    // every one has): the indices of the deliveries that went out since,
+    // in the order they completed. seen counts every one completed so far.
+    std::vector<std::size_t> waitForMore(std::size_t& seen);
 
    private:
     friend class DeliveryLanes;
@@ -66,8 +80,14 @@ class DeliveryLanes {
     std::mutex mutex_;
     std::condition_variable done_;
     std::vector<bool> outcomes_;
+    std::vector<std::size_t> completed_;  // in the order they completed
     std::size_t left_;
     std::exception_ptr error_;  // the first thing a delivery threw
+    // Under the lanes' mutex: deliveries served now, at most share_, and
+    // the lanes parked until one of them ends.
+    std::size_t share_;
+    std::size_t running_ = 0;
+    std::deque<std::string> parked_;
   };
 
   DeliveryLanes();
@@ -75,9 +95,10 @@ class DeliveryLanes {
   DeliveryLanes(const DeliveryLanes&) = delete;
   DeliveryLanes& operator=(const DeliveryLanes&) = delete;
 
-  // Queues every job at the back of its PC's lane, all in one step. The
-  // caller keeps what the jobs refer to alive until the batch completes.
-  std::shared_ptr<Batch> deliver(std::vector<Job> jobs);
+  // Queues every job at the back of its PC's lane, all in one step; at most
+  // share of them run at once. The caller keeps what the jobs refer to
+  // alive until the batch completes.
+  std::shared_ptr<Batch> deliver(std::vector<Job> jobs, std::size_t share = SIZE_MAX);
   // One delivery, waited for.
   bool deliverNow(const std::string& pcName, Delivery send);
 
@@ -92,13 +113,28 @@ class DeliveryLanes {
   };
   class LaneTask;
 
-  // Runs the lane's deliveries until none is left, then ends the lane.
+  // Runs the lane's deliveries until none is left, then ends the lane, or
+  // until its next delivery's batch has its share running: then it parks.
+  // The lane's first delivery already counts in its batch's running.
   void serveLane(const std::string& lane);
+  // Under mutex_: a lane whose next delivery belongs to batch, served by
+  // no thread, gets one when the batch has room (true: the caller submits
+  // its task), or parks.
+  bool admitLocked(const std::string& lane, Batch& batch);
+  // Under mutex_: a delivery of batch ended; the parked lane that now may
+  // run, if any, is added to wake.
+  void leaveLocked(Batch& batch, std::vector<std::string>& wake);
+  void start(std::vector<std::string> lanes);
   // No thread could be had for the lane: its deliveries fail.
   void failLane(const std::string& lane);
 
+  struct Lane {
+    std::deque<Queued> queue;
+    bool served = false;  // a thread serves it (or is about to); otherwise parked
+  };
+
   mutable std::mutex mutex_;
-  std::map<std::string, std::deque<Queued>> lanes_;
+  std::map<std::string, Lane> lanes_;
   WorkerPool pool_;
 };
 

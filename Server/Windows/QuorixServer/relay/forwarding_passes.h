@@ -7,9 +7,12 @@
 
 #include <condition_variable>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
+
+#include "Server/Windows/QuorixServer/requests/worker_pool.h"
 
 namespace quorix::server {
 
@@ -49,6 +52,39 @@ class ForwardingPassTurn {
   ForwardingPasses& passes_;
   std::string pcName_;
   bool granted_;
+};
+
+// The forwarding passes that announcements ask for, each run on a thread of
+// the queue's own pool, never on the thread that answered the
+// announcement: a pass that waits for a slow PC holds no discovery thread.
+// For one PC at most one pass is queued or runs; a PC asked for again
+// while its pass runs gets one more pass after it, however often it asks.
+class ForwardingQueue {
+ public:
+  ForwardingQueue();
+  ~ForwardingQueue();
+  ForwardingQueue(const ForwardingQueue&) = delete;
+  ForwardingQueue& operator=(const ForwardingQueue&) = delete;
+
+  // Queues the pass for the PC (or, while one runs, one more after it).
+  // False when it could not be queued (the pool stops, or too many wait).
+  bool schedule(const std::string& pcName, std::function<void()> pass);
+  // Refuses new passes, lets the running ones end, drops the queued ones.
+  void stop();
+  // Passes queued, running or due after a running one (for tests).
+  std::size_t pending() const;
+
+ private:
+  class Task;
+  bool submit(const std::string& pcName, std::function<void()> pass);
+  void started(const std::string& pcName);
+  void ended(const std::string& pcName);
+
+  mutable std::mutex mutex_;
+  std::set<std::string> queued_;
+  std::set<std::string> running_;
+  std::map<std::string, std::function<void()>> again_;  // asked for while its pass ran
+  WorkerPool pool_;
 };
 
 }  // namespace quorix::server

@@ -9,6 +9,10 @@
 #include "Server/Windows/QuorixServer/core/fatal_exit.h"
 #include "Server/Windows/QuorixServer/config/server_log.h"
 #include "Server/Windows/QuorixServer/core/server_context.h"
+#include "Server/Windows/QuorixServer/relay/kept_notes.h"
+#include "Server/Windows/QuorixServer/relay/notice_notes.h"
+#include "Server/Windows/QuorixServer/relay/recipient_lists.h"
+#include "Server/Windows/QuorixServer/relay/relay_settings.h"
 #include "Server/Windows/QuorixServer/relay/unsent_folder.h"
 
 namespace quorix::server {
@@ -25,6 +29,37 @@ bool receiveWord(TcpRequest& request, std::uint8_t* place) {
 // The errno of a failed receive: what RecvAll left, or ECONNRESET when the
 // peer simply closed.
 int receiveError() { return errno != 0 ? errno : ECONNRESET; }
+
+// The bytes a note takes in the store: its record, with every list in its
+// failed lists and the body's path, and its body.
+std::uint64_t storedSize(ServerContext& context, const NoteEnvelope& envelope, std::uint32_t headerLength,
+                         std::uint32_t bodyLength) {
+  const std::uint64_t lists = envelope.to.size() + envelope.cc.size() + envelope.third.size();
+  const std::uint64_t path = unsentFolder(context).size() + 1 + 10;
+  return 4 + 2 + 4 + 4 + 8 * 2 + envelope.sender.size() + 2 * lists + 3 + 4 + headerLength + 4 + path +
+         std::uint64_t{bodyLength};
+}
+
+// Every PC a note names, as one list.
+std::string everyRecipient(const NoteEnvelope& envelope) {
+  std::string all;
+  for (const std::string* list : {&envelope.to, &envelope.cc, &envelope.third}) {
+    for (const std::string& name : splitRecipients(*list)) all += (all.empty() ? "" : ";") + name;
+  }
+  return all;
+}
+
+// Tells the sender of a MESSAGE note that the server did not take it.
+void noticeRefusal(ServerContext& context, int kind, const NoteEnvelope& envelope, RoomRefusal reason) {
+  if (kind != kMessageKindNote) return;
+  NoticeFacts facts;
+  facts.kind = NoticeKind::Refused;
+  facts.sender = envelope.sender;
+  facts.recipients = everyRecipient(envelope);
+  facts.noteTime = static_cast<std::uint32_t>(context.clock->now());
+  facts.reason = reason;
+  (void)SendNoticeToSender(context, facts);
+}
 
 // Receives count bytes into a new block, which grows as they arrive: a
 // sender that announces a block at its cap and stalls holds nothing.
@@ -43,13 +78,16 @@ std::chrono::milliseconds bodyAllowance(std::uint32_t bodyLength) {
   return std::chrono::seconds(seconds);
 }
 
-int RecvDataBuffer(ServerContext& context, TcpRequest& request, std::uint32_t bodyLength, std::string& bodyPath) {
+int RecvDataBuffer(ServerContext& context, TcpRequest& request, std::uint32_t bodyLength, std::string& bodyPath,
+                   bool* diskFull) {
   constexpr const char* kFunction = "RecvDataBuffer";
+  if (diskFull) *diskFull = false;
   platform::File file;
   std::string name;
   const platform::FileStatus created = createBodyFile(context, name, file);
   if (!created.ok()) {
     WriteErrorLog(context, quotedFunction(kFunction), "Unable to open file for writing data buffer", "", created.error);
+    if (diskFull) *diskFull = created.code == platform::FileCode::DiskFull;
     return 1;
   }
   const std::string path = bodyFileOf(context, name);
@@ -71,9 +109,11 @@ int RecvDataBuffer(ServerContext& context, TcpRequest& request, std::uint32_t bo
     if (!written.ok()) {
       failure = "Unable to write data buffer to file";
       error = written.error;
+      if (diskFull) *diskFull = written.code == platform::FileCode::DiskFull;
       break;
     }
     left -= static_cast<std::uint32_t>(size);
+    reachStep(context.relay, RelayStep::BodyPieceWritten);
   }
   // The body is on disk, and its name in the folder, before anything can
   // refer to it: a store record synced after it never names a lost body.
@@ -81,6 +121,7 @@ int RecvDataBuffer(ServerContext& context, TcpRequest& request, std::uint32_t bo
     if (const platform::FileStatus synced = file.sync(); !synced.ok()) {
       failure = "Unable to write data buffer to file";
       error = synced.error;
+      if (diskFull) *diskFull = synced.code == platform::FileCode::DiskFull;
     }
   }
   const platform::FileStatus closed = file.close();
@@ -100,10 +141,12 @@ int RecvDataBuffer(ServerContext& context, TcpRequest& request, std::uint32_t bo
     return 1;
   }
   bodyPath = path;
+  reachStep(context.relay, RelayStep::BodyWritten);
   return 0;
 }
 
-int ReadDataToMessageRecord(ServerContext& context, TcpRequest& request, MessageRecord& record) {
+int ReadDataToMessageRecord(ServerContext& context, TcpRequest& request, MessageRecord& record, StoreRoom* room,
+                            int kind) {
   const auto fail = [&](const char* message, int error) {
     ReportFailure(context, kReader, message, request.peerText, kSeverityAbandon, error);
     return 1;
@@ -147,14 +190,28 @@ int ReadDataToMessageRecord(ServerContext& context, TcpRequest& request, Message
   if (!receiveBlock(request, prefix.headerLength, note.header)) {
     return fail("Unable to read control buffer", receiveError());
   }
+  // The note's room in the store is set aside before its body takes any
+  // of the disk: a note there is no room for is not read at all.
+  StoreRoom reserved;
+  if (room) {
+    const RoomRefusal refusal = reserveStoreRoom(context, request.peerAddress, envelope.sender,
+                                                 storedSize(context, envelope, prefix.headerLength, prefix.bodyLength),
+                                                 reserved);
+    if (refusal != RoomRefusal::None) {
+      noticeRefusal(context, kind, envelope, refusal);
+      return fail("Unable to read data buffer", ENOSPC);
+    }
+  }
   const platform::FileStatus folder = makeUnsentFolder(context);
   if (!folder.ok()) {
     WriteErrorLog(context, quotedFunction("RecvDataBuffer"), "Unable to open file for writing data buffer",
                   unsentFolder(context), folder.error);
     return fail("Unable to read data buffer", folder.error);
   }
-  if (RecvDataBuffer(context, request, prefix.bodyLength, note.bodyPath) != 0) {
-    return fail("Unable to read data buffer", EIO);
+  bool diskFull = false;
+  if (RecvDataBuffer(context, request, prefix.bodyLength, note.bodyPath, &diskFull) != 0) {
+    if (diskFull) noticeRefusal(context, kind, envelope, RoomRefusal::Disk);
+    return fail("Unable to read data buffer", diskFull ? ENOSPC : EIO);
   }
   std::uint8_t closingWord[4];
   errno = 0;
@@ -174,6 +231,7 @@ int ReadDataToMessageRecord(ServerContext& context, TcpRequest& request, Message
   }
   note.bodyLength = prefix.bodyLength;
   record = std::move(note);
+  if (room) *room = std::move(reserved);
   return 0;
 }
 

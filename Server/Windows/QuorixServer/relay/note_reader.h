@@ -15,7 +15,9 @@
 #include <cstdint>
 #include <string>
 
+#include "Server/Windows/QuorixServer/core/server_runtime.h"
 #include "Server/Windows/QuorixServer/relay/message_record.h"
+#include "Server/Windows/QuorixServer/relay/unsent_index.h"
 #include "Server/Windows/QuorixServer/requests/tcp_request.h"
 
 namespace quorix::server {
@@ -34,11 +36,21 @@ std::chrono::milliseconds bodyAllowance(std::uint32_t bodyLength);
 // 0 and the record (its body in a new body file) when the whole note was
 // read; 1 when it was not: the failure is logged, any body file made for it
 // is deleted and the record is left as it was.
-int ReadDataToMessageRecord(ServerContext& context, TcpRequest& request, MessageRecord& record);
+//
+// Before the first byte of the body is written, the note gets room in the
+// undelivered-note store for its record and its announced body (room, held
+// until the caller stores or drops the note); a note the store's bounds or
+// the disk's free margin leave no room for is refused unread, as is one
+// whose body meets a full disk. Its sender is then told by a notice when
+// kind is kMessageKindNote. Without room, no room is asked for.
+int ReadDataToMessageRecord(ServerContext& context, TcpRequest& request, MessageRecord& record,
+                            StoreRoom* room = nullptr, int kind = kMessageKindApi);
 
 // Receives bodyLength bytes into the new body file and syncs it and its
 // name to disk; 0 and the file's full path when the file holds the whole
-// body, 1 otherwise (the file is deleted).
-int RecvDataBuffer(ServerContext& context, TcpRequest& request, std::uint32_t bodyLength, std::string& bodyPath);
+// body, 1 otherwise (the file is deleted; diskFull, when given, tells
+// whether the disk was full).
+int RecvDataBuffer(ServerContext& context, TcpRequest& request, std::uint32_t bodyLength, std::string& bodyPath,
+                   bool* diskFull = nullptr);
 
 }  // namespace quorix::server

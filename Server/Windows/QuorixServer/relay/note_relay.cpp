@@ -12,6 +12,8 @@
 #include "Platform/file_io.h"
 #include "Server/Windows/QuorixServer/core/fatal_exit.h"
 #include "Server/Windows/QuorixServer/relay/delivery_lanes.h"
+#include "Server/Windows/QuorixServer/relay/kept_notes.h"
+#include "Server/Windows/QuorixServer/relay/notice_notes.h"
 #include "Server/Windows/QuorixServer/relay/note_delivery.h"
 #include "Server/Windows/QuorixServer/relay/note_reader.h"
 #include "Server/Windows/QuorixServer/relay/recipient_lists.h"
@@ -49,19 +51,28 @@ Walk recipientsInOrder(const MessageRecord& record) {
 
 // One recipient's delivery: two attempts, the second after its address was
 // looked up again, or one when the walk's previous recipient was this very
-// name and it failed (a name repeated right after its own failure). False
-// when neither went out, or the server stops first.
+// name and it failed (a name repeated right after its own failure). A name
+// that is no PC the server knows fails at once, without pauses. False when
+// neither went out, or the server stops first.
 bool deliverWithAttempts(ServerContext& context, const std::string& name, const std::vector<std::uint8_t>& frame,
                          const MessageRecord& record, bool oneAttempt) {
   const int attempts = oneAttempt ? 1 : 2;
-  for (int attempt = 1; attempt <= attempts; ++attempt) {
-    // The server is stopping: the PC is kept for a later delivery.
-    if (!context.state.sleepUnlessStopping(context.relay.beforeAttempt)) return false;
-    if (SendMessageToClientEx(context, name, frame, record) == 0) return true;
+  const auto failedAttempt = [&] {
     WriteMsgLog(context, EventLog::Message, kDispatcher,
                 "Message send failed. Recipient = <" + escapeLogText(name) + ">; From = <" +
                     escapeLogText(record.sender) + ">\n");
     WriteErrorLog(context, quotedFunction(kDispatcher), "Unable to send message to the client", "", 0);
+  };
+  if (FindSystemByName(context, name).isNone()) {
+    WriteErrorLog(context, quotedFunction("SendMessageToClientEx"), "Can't get IP address for:", name, 0);
+    failedAttempt();
+    return false;
+  }
+  for (int attempt = 1; attempt <= attempts; ++attempt) {
+    // The server is stopping: the PC is kept for a later delivery.
+    if (!context.state.sleepUnlessStopping(context.relay.beforeAttempt)) return false;
+    if (SendMessageToClientEx(context, name, frame, record) == 0) return true;
+    failedAttempt();
     if (attempt < attempts) RefreshSystemAddress(context, name);
   }
   return false;
@@ -84,7 +95,7 @@ std::shared_ptr<DeliveryLanes::Batch> queueDeliveries(ServerContext& context, co
                       return delivered;
                     }});
   }
-  return context.deliveryLanes.deliver(std::move(jobs));
+  return context.deliveryLanes.deliver(std::move(jobs), context.relay.deliveriesPerNote);
 }
 
 // The body of a note read while the server's folder changed lies in the
@@ -115,32 +126,86 @@ void dropBody(ServerContext& context, const MessageRecord& record) {
   deleteBodyFile(context, record.bodyPath);
 }
 
-// Relays one note that has been read: waits for its deliveries (queued
-// with the note), keeps what failed in the store, and reports to the sender
-// of a MESSAGE note, whose report goes at the sender's lane.
-void MessageDispatcher(ServerContext& context, MessageRecord& record, int kind, const Walk& walk,
-                       const std::shared_ptr<DeliveryLanes::Batch>& batch) {
+// The failed lists: every name of the walk that has not been delivered, in
+// the walk's order, each followed by ";".
+void setFailedLists(MessageRecord& record, const Walk& walk, const std::vector<bool>& delivered) {
   std::string failed[3];
-  if (batch) {
-    const std::vector<bool> delivered = batch->wait();
-    for (std::size_t i = 0; i < walk.names.size(); ++i) {
-      if (!delivered[i]) failed[walk.lists[i]] += walk.names[i] + ";";
-    }
-  } else {
-    // A note that cannot be framed reaches nobody; every recipient is reported.
-    for (std::size_t i = 0; i < walk.names.size(); ++i) failed[walk.lists[i]] += walk.names[i] + ";";
+  for (std::size_t i = 0; i < walk.names.size(); ++i) {
+    if (!delivered[i]) failed[walk.lists[i]] += walk.names[i] + ";";
   }
-  record.failedTo = failed[0];
-  record.failedCc = failed[1];
-  record.failedThird = failed[2];
-  // A note the store does not take (logged there) is never delivered to
-  // those PCs: its body goes now; the report still names them.
-  if (!record.anyFailed() || AddFailedMessage(context, record) != 0) dropBody(context, record);
-  context.state.sleepUnlessStopping(context.relay.beforeReport);
+  record.failedTo = std::move(failed[0]);
+  record.failedCc = std::move(failed[1]);
+  record.failedThird = std::move(failed[2]);
+}
+
+// The recipients of the failed lists, as one list.
+std::string failedRecipients(const MessageRecord& record) {
+  std::string all = record.failedTo + record.failedCc + record.failedThird;
+  if (!all.empty() && all.back() == ';') all.pop_back();
+  return all;
+}
+
+// The note's place in the store while it is delivered: the record is kept
+// before the first delivery and follows them.
+struct KeptState {
+  bool kept = false;     // the store holds the record
+  bool left = false;     // and has let it go: nobody waits
+  std::uint32_t origin = 0;
+};
+
+// Relays one note that has been read: waits for its deliveries (queued
+// with the note), taking each PC that got it out of the stored record as
+// they come, and reports to the sender of a MESSAGE note, whose report
+// goes at the sender's lane.
+void MessageDispatcher(ServerContext& context, MessageRecord& record, int kind, const Walk& walk,
+                       const std::shared_ptr<DeliveryLanes::Batch>& batch, KeptState& kept) {
+  std::vector<bool> delivered(walk.names.size(), false);
+  const RelaySettings& relay = context.relay;
+  if (batch) {
+    std::size_t seen = 0;
+    while (seen < walk.names.size()) {
+      const std::vector<std::size_t> reached = batch->waitForMore(seen);
+      for (const std::size_t i : reached) {
+        delivered[i] = true;
+        reachStep(relay, RelayStep::Delivered);
+      }
+      if (reached.empty() || !kept.kept || kept.left) continue;
+      setFailedLists(record, walk, delivered);
+      const KeptUpdate update = updateKeptNote(context, record, kept.origin);
+      if (update == KeptUpdate::Left) kept.left = true;
+      if (update != KeptUpdate::Failed) reachStep(relay, RelayStep::StoreUpdated);
+    }
+    // What a delivery threw is thrown here, once all have ended.
+    (void)batch->wait();
+  }
+  // A note that cannot be framed reaches nobody; every recipient is reported.
+  setFailedLists(record, walk, delivered);
+  if (kept.kept && !kept.left && !record.anyFailed()) {
+    kept.left = updateKeptNote(context, record, kept.origin) == KeptUpdate::Left;
+  }
+  if (kept.left) {
+    reachStep(relay, RelayStep::NoteLeftStore);
+    dropBody(context, record);
+    reachStep(relay, RelayStep::BodyDeleted);
+  } else if (!kept.kept) {
+    // Not in the store: the PCs not reached will never get it, which its
+    // sender learns from a notice; the body goes now.
+    if (record.anyFailed() && kind == kMessageKindNote) {
+      NoticeFacts facts;
+      facts.kind = NoticeKind::NotKept;
+      facts.sender = record.sender;
+      facts.recipients = failedRecipients(record);
+      facts.noteTime = record.receiveTime;
+      (void)SendNoticeToSender(context, facts);
+    }
+    dropBody(context, record);
+  }
+  context.state.sleepUnlessStopping(relay.beforeReport);
   if (kind == kMessageKindNote) {
     context.deliveryLanes.deliverNow(record.sender, [&] {
-      return SendACKToSender(context, record, failed[0], failed[1], failed[2]) == 0;
+      return SendACKToSender(context, record, record.failedTo, record.failedCc, record.failedThird) == 0;
     });
+    reachStep(relay, RelayStep::ReportSent);
   }
 }
 
@@ -148,7 +213,37 @@ void MessageDispatcher(ServerContext& context, MessageRecord& record, int kind, 
 
 int ProcessMessage(ServerContext& context, TcpRequest& request, int kind) {
   MessageRecord record;
-  if (ReadDataToMessageRecord(context, request, record) != 0) return 1;
+  StoreRoom room;
+  if (ReadDataToMessageRecord(context, request, record, &room, kind) != 0) return 1;
+  {
+    std::lock_guard<std::recursive_mutex> lock(context.locks.notes);
+    if (!keepBodyInStoreFolder(context, request, record)) return 1;
+  }
+  // The note is in the store, naming every recipient, before any delivery
+  // starts; forwarding passes leave it to this relay until it ends.
+  UnsentIndex& index = context.unsentStore.index;
+  const std::string body = bodyFileName(record.bodyPath);
+  index.beginDelivery(body);
+  struct DeliveryEnded {
+    ServerContext& context;
+    std::string body;
+    std::string pcsWaiting;  // the failed lists at the end
+    ~DeliveryEnded() {
+      // The PCs that announced themselves meanwhile and still wait get
+      // their passes now.
+      for (const std::string& pc : context.unsentStore.index.endDelivery(body)) {
+        if (FindString(pcsWaiting, pc) >= 0) ScheduleUnSentMessage(context, pc);
+      }
+    }
+  } deliveryEnded{context, body, ""};
+  Walk walk = recipientsInOrder(record);
+  setFailedLists(record, walk, std::vector<bool>(walk.names.size(), false));
+  KeptState kept;
+  kept.origin = request.peerAddress;
+  kept.kept = !walk.names.empty() && keepNote(context, record, kept.origin) == 0;
+  room.release();
+  if (kept.kept) reachStep(context.relay, RelayStep::NoteKept);
+
   // The entry leaves the queue however the relay ends: a note whose relay
   // was cut short by an exception is not taken for one still under way.
   struct ReleasedAtEnd {
@@ -160,7 +255,6 @@ int ProcessMessage(ServerContext& context, TcpRequest& request, int kind) {
       context.notes.ReleaseQueueEntry(*entry);
     }
   } released{context, std::nullopt};
-  Walk walk;
   std::vector<std::uint8_t> frame;
   // Whatever ends the relay, what the deliveries use stays until they ended.
   struct DeliveriesEnded {
@@ -171,15 +265,15 @@ int ProcessMessage(ServerContext& context, TcpRequest& request, int kind) {
   } deliveries;
   {
     std::lock_guard<std::recursive_mutex> lock(context.locks.notes);
-    if (!keepBodyInStoreFolder(context, request, record)) return 1;
     released.entry = context.notes.AddToMessageQueue(std::move(record));
-    walk = recipientsInOrder(**released.entry);
     // Queued in the order the notes were taken up, in every lane at once.
     if (ConstructMessageBuffer(context, **released.entry, frame)) {
       deliveries.batch = queueDeliveries(context, **released.entry, frame, walk);
     }
   }
-  MessageDispatcher(context, **released.entry, kind, walk, deliveries.batch);
+  MessageRecord& relayed = **released.entry;
+  MessageDispatcher(context, relayed, kind, walk, deliveries.batch, kept);
+  deliveryEnded.pcsWaiting = relayed.failedTo + relayed.failedCc + relayed.failedThird;
   return 0;
 }
 

@@ -1,8 +1,13 @@
 // The note relay: reads a note from its sender's connection, keeps its body
-// in a file of the store folder, delivers it to every PC of its To, Cc and
-// third lists (two attempts each, the second after a new address look-up),
-// hands what it could not deliver to the undelivered-note store, and sends
-// the sender of a MESSAGE note its delivery report.
+// in a file of the store folder and its record in the undelivered-note
+// store (naming every recipient, kept_notes.h), delivers it to every PC of
+// its To, Cc and third lists (two attempts each, the second after a new
+// address look-up; a name that is no PC the server knows fails at once),
+// takes each PC that got it out of the stored record, and sends the sender
+// of a MESSAGE note its delivery report. What nobody waits for any more
+// leaves the store; the rest stays there for later delivery. A note the
+// store cannot keep is still delivered to the PCs that run, and its sender
+// is told by a notice which ones it will not reach.
 //
 // Many notes are relayed at once, each on the request thread of its
 // connection:
@@ -15,9 +20,11 @@
 //     server's folder must not meet half done;
 //   - each delivery goes when its recipient's lane comes to it, so every PC
 //     gets its notes in the order the server took them up, and a PC that is
-//     slow to take a note holds up only the notes for itself; the request
-//     thread waits for the note's deliveries, then stores what failed and
-//     sends the report, which goes at the sender's lane.
+//     slow to take a note holds up only the notes for itself; one note runs
+//     at most a share of its deliveries at once (RelaySettings); the
+//     request thread takes the PCs that got it out of the stored record as
+//     their deliveries end, then sends the report, which goes at the
+//     sender's lane.
 #pragma once
 
 #include <cstdint>

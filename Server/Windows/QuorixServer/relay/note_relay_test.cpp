@@ -84,11 +84,12 @@ TEST(NoteRelay, BodiesOfEverySizeArriveIdentical) {
     DeliveredNote delivered;
     ASSERT_TRUE(testing::decodeDeliveredNote(pc2.received()[count - 1], delivered));
     EXPECT_EQ(delivered.body, note.body);
-    // Everybody was reached: an empty report, and the body file is gone.
+    // Everybody was reached: an empty report, and the body file is gone
+    // (the store it was kept in while it was delivered stays, empty).
     EXPECT_EQ(pc1.received()[count - 1],
               (Bytes{0x11, 0x10, 10, 0, 0, 0, static_cast<std::uint8_t>(size), static_cast<std::uint8_t>(size >> 8),
                      static_cast<std::uint8_t>(size >> 16), 0, 0, 0, 0, 0, 0, 0}));
-    EXPECT_TRUE(testing::folderEntries(env.unsentFolderPath()).empty());
+    EXPECT_EQ(testing::folderEntries(env.unsentFolderPath()), std::vector<std::string>{"UnSentMsg"});
   }
 }
 

@@ -74,11 +74,17 @@ class RelayOnLan : public ::testing::Test {
     ASSERT_TRUE(receive("pc1", SERVERUP, 20s)) << "no SERVERUP from the starting server";
   }
 
-  void stopServer() {
-    server_->sendSignal(SIGTERM);
+  void stopServer(int signal = SIGTERM) {
+    server_->sendSignal(signal);
     int status = -1;
     ASSERT_TRUE(server_->waitForExit(10s, status));
     server_.reset();
+  }
+
+  // The PC's client ends: its message socket closes (and its port is free).
+  void stopClient(const std::string& pc) {
+    clients_.at(pc)->stop();
+    clients_.erase(pc);
   }
 
   // Receives datagrams on the PC's port 6503 until one is the code.
@@ -250,6 +256,73 @@ TEST_F(RelayOnLan, NotesReachRunningPcsAndWaitForTheOthers) {
   EXPECT_TRUE(eventually([&] { return storedStreams() == 0 && bodyFiles().empty(); })) << storedStreams();
   EXPECT_FALSE(std::filesystem::exists(unsentFolder() + "/temp_UnSentMsg"));
   EXPECT_TRUE(server_->running());
+}
+
+// A note of 8 MB to a PC that takes the connection and never reads it; the
+// server ends seconds later (SIGTERM, or kill -9) while the delivery
+// hangs. After the restart the PC announces itself (or, running on, answers
+// the starting server's CLIENT_STATUS) and gets the whole note, and its
+// sender a receipt.
+TEST_F(RelayOnLan, ANoteBeingDeliveredWhenTheServerEndsArrivesAfterTheRestart) {
+  const struct {
+    int signal;
+    bool announces;  // false: it answers CLIENT_STATUS
+  } cases[] = {{SIGTERM, true}, {SIGKILL, false}};
+  for (const auto& [signal, announces] : cases) {
+    SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGKILL");
+    startServer();
+    MessageSocket& pc1 = startClient("pc1");
+    MessageSocket& pc2 = startClient("pc2");
+    announce("pc1");
+    announce("pc2");
+    pc2.hold();
+    const NoteFrame note = testing::makeNote(signal, "pc1", "pc2", testing::patternBytes(8u << 20, 8));
+    // Sent whole; the server keeps the connection while it delivers.
+    const std::uint32_t server = lan_->pc(kServerPc).address;
+    Socket sender = lan_->runIn("pc1", [server] {
+      Socket socket;
+      (void)platform::connectTcp({server, kServerTcpPort}, 3000ms, socket);
+      return socket;
+    });
+    ASSERT_TRUE(sender.valid());
+    const Bytes request = testing::senderBytes(MESSAGE, note);
+    ASSERT_TRUE(platform::sendAll(sender, request.data(), request.size(), 20'000ms).ok());
+    ASSERT_TRUE(pc2.waitForAccepted(1, 20s)) << "the server never started the delivery";
+    // The server is sending; it ends a while later.
+    EXPECT_FALSE(pc2.waitForConnections(1, 2s));
+    stopServer(signal);
+    sender.close();
+    stopClient("pc2");
+
+    startServer();
+    MessageSocket& pc2Again = startClient("pc2");
+    if (announces) {
+      announce("pc2");
+    } else {
+      EXPECT_EQ(exchange("pc2", codeBytes(CLIENT_STATUS)), Bytes{});
+    }
+    ASSERT_TRUE(pc2Again.waitForConnections(1, 60s)) << "the note never came";
+    const Inbox inbox = inboxOf("pc2");
+    ASSERT_EQ(inbox.notes.size(), 1u);
+    EXPECT_EQ(inbox.notes[0].noteId, static_cast<std::uint32_t>(signal));
+    EXPECT_EQ(inbox.notes[0].body, note.body);
+    // Its sender learns of the late delivery.
+    EXPECT_TRUE(eventually([&] {
+      for (const Bytes& bytes : pc1.received()) {
+        DeliveredNote receipt;
+        if (testing::decodeDeliveredNote(bytes, receipt) &&
+            std::string(receipt.body.begin(), receipt.body.end()).find("has been sent to \\b Pc2\\b0") !=
+                std::string::npos) {
+          return true;
+        }
+      }
+      return false;
+    }, 30s));
+    EXPECT_TRUE(eventually([&] { return storedStreams() == 0 && bodyFiles().empty(); }, 30s));
+    stopServer();
+    stopClient("pc1");
+    stopClient("pc2");
+  }
 }
 
 TEST_F(RelayOnLan, MachineRecordsListsAndStatus) {

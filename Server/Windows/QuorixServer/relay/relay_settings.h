@@ -6,12 +6,34 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
+#include <optional>
+#include <string>
 
 #include "Platform/socket.h"
 #include "Server/Windows/QuorixServer/core/ip_address.h"
 
 namespace quorix::server {
+
+// The file system under the store folder, as the store's room sees it.
+struct DiskSpace {
+  std::uint64_t total = 0;
+  std::uint64_t available = 0;  // what a writer without special rights may still fill
+};
+
+// The steps of one note's relay, in the order they come. Tests stop the
+// process at each of them to see what a crash there leaves.
+enum class RelayStep {
+  BodyPieceWritten,  // a piece of the body is in its file
+  BodyWritten,       // the whole body is in its file, synced
+  NoteKept,          // its record is in the store, naming every recipient
+  Delivered,         // one recipient has it; the store still names it
+  StoreUpdated,      // the store names only the recipients still waiting
+  NoteLeftStore,     // nobody waits any more: the record is gone
+  BodyDeleted,       // and its body file
+  ReportSent,        // the sender's delivery report went out
+};
 
 struct RelaySettings {
   // Pause before every delivery attempt, and before the delivery report.
@@ -22,9 +44,27 @@ struct RelaySettings {
   std::chrono::milliseconds sendTimeout{30'000};
   // Where a machine's message socket listens; empty means port 6504 of its address.
   std::function<platform::Ipv4Endpoint(IpAddress)> messageEndpoint;
+  // The space of the file system that holds a folder; empty means the
+  // system's answer. No value: not known (no disk check is made).
+  std::function<std::optional<DiskSpace>(const std::string& folder)> diskSpace;
+  // What the store leaves free on its file system; none means 5 % of the
+  // file system, at most 100 MB.
+  std::optional<std::uint64_t> diskMargin;
+  // Deliveries of one note that run at once, at most.
+  std::size_t deliveriesPerNote = 16;
+  // Called at every step of a note's relay; empty: nothing.
+  std::function<void(RelayStep)> stepReached;
 };
 
 // The message socket of the machine at this address.
 platform::Ipv4Endpoint messageEndpointOf(const RelaySettings& settings, IpAddress address);
+
+// The space of the file system under folder, as settings say to find it.
+std::optional<DiskSpace> diskSpaceOf(const RelaySettings& settings, const std::string& folder);
+// The margin the store keeps free on a file system of this size.
+std::uint64_t diskMarginOf(const RelaySettings& settings, const DiskSpace& disk);
+
+// Tells settings.stepReached of the step, when there is one.
+void reachStep(const RelaySettings& settings, RelayStep step);
 
 }  // namespace quorix::server

@@ -19,6 +19,7 @@
 #include "Platform/tcp_listener.h"
 #include "Platform/tcp_stream.h"
 #include "Platform/testing/eventually.h"
+#include "Server/Windows/QuorixServer/config/server_settings.h"
 #include "Server/Windows/QuorixServer/relay/delivery_lanes.h"
 #include "Server/Windows/QuorixServer/relay/forwarding_passes.h"
 #include "Server/Windows/QuorixServer/relay/store_streams.h"
@@ -46,7 +47,8 @@ constexpr std::size_t kBufferFillingBody = 24u << 20;
 // thread does after the code.
 class ServedNote {
  public:
-  explicit ServedNote(ServerContext& context) {
+  // The note comes from the address from (127.0.0.1 when none).
+  explicit ServedNote(ServerContext& context, IpAddress from = {}) {
     platform::Socket listener = testing::openTestListener({platform::kLoopbackAddress, 0});
     platform::Ipv4Endpoint local;
     EXPECT_TRUE(listener.valid() && platform::localEndpoint(listener, local).ok());
@@ -56,8 +58,8 @@ class ServedNote {
     platform::Ipv4Endpoint peer;
     int error = 0;
     EXPECT_EQ(platform::acceptConnection(listener, accepted, peer, error), platform::AcceptCode::Accepted);
-    server_ = std::thread([this, &context, socket = std::move(accepted), peer]() mutable {
-      TcpRequest request(std::move(socket), peer.address, 20'000ms);
+    server_ = std::thread([this, &context, socket = std::move(accepted), peer, from]() mutable {
+      TcpRequest request(std::move(socket), from.isNone() ? peer.address : from.hostOrder(), 20'000ms);
       ServeMessage(context, request);
       std::lock_guard<std::mutex> lock(mutex_);
       done_ = true;
@@ -179,6 +181,115 @@ TEST(RelayTraffic, ASenderThatStallsHoldsUpNoOtherNote) {
   ASSERT_TRUE(stalled.waitDone(20s));
   EXPECT_EQ(pc2.connections(), 1u);
   EXPECT_NE(env.errorLog().find("Unable to read control buffer length"), std::string::npos);
+}
+
+// Bodies that never end hold the room their announced lengths need in the
+// store from before their first byte, until they end: a note there is then
+// no room for is refused at once, unread (its sender told), and none of
+// it reaches the disk; once a stalled note gives up, its room is free.
+TEST(RelayTraffic, BodiesStillArrivingHoldTheirRoomInTheStoreUntilTheyEnd) {
+  RelayEnvironment env;
+  ServerContext& context = env.context();
+  context.settings.update([](ServerSettings& s) {
+    s.unsentStoreMaxBytes = 1'000'000;
+    s.unsentStoreSenderMaxBytes = 600'000;
+  });
+  env.addRunningPc("pc1");
+  MessageSocket& pc2 = env.addRunningPc("pc2");
+  env.addRunningPc("pc3");
+  env.addRunningPc("pc4");
+  // From pc1 and pc3: 450,000 bytes announced, 100,000 sent, then nothing.
+  const auto stalledNote = [&](const char* sender, std::uint32_t id) {
+    auto served = std::make_unique<ServedNote>(context, env.addressOf(sender));
+    Bytes bytes = testing::senderBytes(MESSAGE, testing::makeNote(id, sender, "pc2", testing::patternBytes(450'000, id)));
+    bytes.erase(bytes.begin(), bytes.begin() + 2);
+    bytes.resize(bytes.size() - 350'000);
+    served->send(bytes);
+    return served;
+  };
+  std::unique_ptr<ServedNote> first = stalledNote("pc1", 1);
+  std::unique_ptr<ServedNote> second = stalledNote("pc3", 2);
+  const auto bodyFiles = [&] {
+    std::size_t count = 0;
+    for (const std::string& name : testing::folderEntries(env.unsentFolderPath())) {
+      count += name.find_first_not_of("0123456789") == std::string::npos;
+    }
+    return count;
+  };
+  ASSERT_TRUE(eventually([&] { return bodyFiles() == 2; }, 20s));
+
+  // pc4's note of 200,000 bytes does not fit beside them: it is refused
+  // before its body (which its sender need not even begin).
+  ServedNote refused(context, env.addressOf("pc4"));
+  Bytes head = testing::senderBytes(MESSAGE, testing::makeNote(3, "pc4", "pc2", testing::patternBytes(200'000, 3)));
+  head.erase(head.begin(), head.begin() + 2);
+  head.resize(head.size() - 200'000 - 4);
+  refused.send(head);
+  ASSERT_TRUE(refused.waitDone(20s));
+  EXPECT_EQ(bodyFiles(), 2u);
+  EXPECT_NE(env.errorLog().find("AddFailedMessage:Note not stored: the store of undelivered notes would pass its size"),
+            std::string::npos);
+  ASSERT_EQ(env.receipts().size(), 1u);
+  EXPECT_EQ(env.receipts()[0].to, "pc4");
+  EXPECT_FALSE(pc2.waitForConnections(1, 100ms));
+
+  // The first sender gives up: its body goes, and so does its room.
+  first->close();
+  ASSERT_TRUE(first->waitDone(20s));
+  ASSERT_TRUE(eventually([&] { return bodyFiles() == 1; }, 20s));
+  {
+    ServedNote again(context, env.addressOf("pc4"));
+    Bytes bytes = testing::senderBytes(MESSAGE, testing::makeNote(4, "pc4", "pc2", testing::patternBytes(200'000, 4)));
+    bytes.erase(bytes.begin(), bytes.begin() + 2);
+    std::thread sender([&] { again.send(bytes); });
+    ASSERT_TRUE(again.waitDone(20s));
+    sender.join();
+  }
+  ASSERT_TRUE(pc2.waitForConnections(1, 20s));
+  DeliveredNote delivered;
+  ASSERT_TRUE(testing::decodeDeliveredNote(pc2.received()[0], delivered));
+  EXPECT_EQ(delivered.noteId, 4u);
+  second->close();
+  ASSERT_TRUE(second->waitDone(20s));
+}
+
+// Four notes, each to 10,000 names: 9,900 that are no PC the server knows
+// (each fails at once, without the pauses between attempts) and 100 PCs
+// that are off (two attempts each, with the protocol's pauses). Each note
+// runs a bounded share of the delivery threads, so a bystander's note,
+// sent while they run, arrives within seconds, and the four end soon.
+TEST(RelayTraffic, NotesToThousandsOfNamesLeaveTheOthersTheirDeliveries) {
+  RelayEnvironment env;
+  ServerContext& context = env.context();
+  context.relay.beforeAttempt = 100ms;
+  env.addRunningPc("pc1");
+  MessageSocket& pc2 = env.addRunningPc("pc2");
+  std::string to;
+  for (int i = 0; i < 10'000; ++i) {
+    char name[8];
+    if (i < 100) {
+      std::snprintf(name, sizeof name, "d%03d", i);
+      env.addStoppedPc(name);
+    } else {
+      std::snprintf(name, sizeof name, "x%04d", i);
+    }
+    to += (to.empty() ? "" : ";") + std::string(name);
+  }
+  std::vector<std::unique_ptr<SentNote>> crowds;
+  for (std::uint32_t id = 1; id <= 4; ++id) {
+    crowds.push_back(std::make_unique<SentNote>(context, testing::makeNote(id, "pc1", to, testing::patternBytes(500, id))));
+  }
+  ASSERT_TRUE(eventually([&] { return notesBeingRelayed(context) == 4; }, 20s));
+  const auto sent = std::chrono::steady_clock::now();
+  SentNote bystander(context, testing::makeNote(5, "pc1", "pc2", testing::patternBytes(500, 5)));
+  ASSERT_TRUE(pc2.waitForConnections(1, 20s));
+  EXPECT_LT(std::chrono::steady_clock::now() - sent, 5s);
+  for (auto& crowd : crowds) ASSERT_TRUE(crowd->served.waitDone(60s));
+  // Each crowd note waits in the store for all its 10,000 names.
+  for (const MessageRecord& note : storedNotes(env)) {
+    EXPECT_EQ(note.failedTo.size(), to.size() + 1);
+  }
+  EXPECT_TRUE(eventually([&] { return context.deliveryLanes.busyLanes() == 0; }, 20s));
 }
 
 TEST(RelayTraffic, EveryPcGetsItsNotesInTheOrderTheServerTookThemUp) {

@@ -7,12 +7,14 @@ namespace quorix::server {
 
 namespace {
 
-// A new, empty stream under a fresh number.
-compound::Result createUniqueStream(ServerContext& context, compound::Storage& storage, compound::Stream& out) {
+// A new, empty stream under a fresh number, whose name goes to createdName when given.
+compound::Result createUniqueStream(ServerContext& context, compound::Storage& storage, compound::Stream& out,
+                                    std::u16string* createdName = nullptr) {
   compound::Result result = compound::Result::alreadyExists;
   for (int attempt = 0; attempt < kUniqueNameAttempts && result == compound::Result::alreadyExists; ++attempt) {
     const std::u16string name = NarrowToWide(std::to_string(MakeUniqueNumber(context)));
     result = storage.createStream(name, compound::CreateMode::failIfExists, out);
+    if (result == compound::Result::ok && createdName) *createdName = name;
   }
   return result;
 }
@@ -20,10 +22,11 @@ compound::Result createUniqueStream(ServerContext& context, compound::Storage& s
 }  // namespace
 
 compound::Result writeNewStream(ServerContext& context, compound::Storage& storage,
-                                const std::vector<std::uint8_t>& bytes, StreamStep& failedStep, StreamCommit commit) {
+                                const std::vector<std::uint8_t>& bytes, StreamStep& failedStep, StreamCommit commit,
+                                std::u16string* createdName) {
   compound::Stream stream;
   failedStep = StreamStep::Open;
-  compound::Result result = createUniqueStream(context, storage, stream);
+  compound::Result result = createUniqueStream(context, storage, stream, createdName);
   if (result != compound::Result::ok) return result;
   failedStep = StreamStep::Write;
   std::size_t done = 0;

@@ -26,11 +26,11 @@ enum class StreamStep { Open, Write };
 enum class StreamCommit { Now, WithStore };
 
 // Writes bytes into a new stream of storage, named by a number drawn from
-// the context. On failure failedStep says whether the stream could not be
-// made or not be written.
+// the context (its name goes to createdName when given). On failure
+// failedStep says whether the stream could not be made or not be written.
 compound::Result writeNewStream(ServerContext& context, compound::Storage& storage,
                                 const std::vector<std::uint8_t>& bytes, StreamStep& failedStep,
-                                StreamCommit commit = StreamCommit::Now);
+                                StreamCommit commit = StreamCommit::Now, std::u16string* createdName = nullptr);
 
 // Copies a stream of source, unchanged, into a new stream of destination.
 compound::Result copyStreamAsNew(ServerContext& context, compound::Storage& source, const std::u16string& name,

@@ -17,7 +17,7 @@
 #include "Server/Windows/QuorixServer/relay/recipient_lists.h"
 #include "Server/Windows/QuorixServer/config/server_log.h"
 #include "Server/Windows/QuorixServer/core/server_context.h"
-#include "Server/Windows/QuorixServer/relay/store_bounds.h"
+#include "Server/Windows/QuorixServer/relay/kept_notes.h"
 #include "Server/Windows/QuorixServer/relay/store_streams.h"
 #include "Server/Windows/QuorixServer/relay/unsent_folder.h"
 #include "Server/Windows/QuorixServer/relay/unsent_records.h"
@@ -36,11 +36,6 @@ const char* streamFailure(StreamStep step) {
   return step == StreamStep::Open ? "Error opening stream " : "Unable to read to stream ";
 }
 
-bool namesPc(const MessageRecord& record, const std::string& pcName) {
-  return FindString(record.failedTo, pcName) >= 0 || FindString(record.failedCc, pcName) >= 0 ||
-         FindString(record.failedThird, pcName) >= 0;
-}
-
 bool expired(ServerContext& context, const MessageRecord& record) {
   return context.clock->now() - static_cast<std::int64_t>(record.receiveTime) > kUnsentExpirySeconds;
 }
@@ -54,11 +49,15 @@ NoteKey keyOf(const MessageRecord& record) {
 }
 
 // Step 1 of a pass, under the busy mark: the notes of the store that are
-// to go to the PC now. Streams that cannot be read as notes are left to
-// step 3, which carries them over and logs them.
+// to go to the PC now, found through the index (a note being delivered by
+// its relay is left to it). Streams that cannot be read as notes are left
+// to step 3, which carries them over and logs them.
 enum class Collected { Notes, NoStore, Failed };
 Collected collectNotesFor(ServerContext& context, const std::string& pcName, std::vector<MessageRecord>& out) {
   std::lock_guard<std::mutex> busy(context.stores.unsent);
+  if (!indexUnsentStore(context, "SendUnSentMessage")) return Collected::Failed;
+  const std::vector<IndexedNote> wanted =
+      context.unsentStore.index.notesFor(pcName, context.clock->now(), kUnsentExpirySeconds);
   compound::Storage store;
   const compound::Result opened = compound::openFile(unsentStorePath(context), compound::Access::read, store);
   if (opened == compound::Result::fileNotFound) return Collected::NoStore;
@@ -66,23 +65,22 @@ Collected collectNotesFor(ServerContext& context, const std::string& pcName, std
     logStore(context, "SendUnSentMessage", "SetCurrentDirectory failed", compound::describe(opened));
     return Collected::Failed;
   }
-  std::vector<compound::ElementInfo> elements;
-  if (store.enumerate(elements) != compound::Result::ok) {
-    logStore(context, "SendUnSentMessage", "Error in EnumElements");
-    return Collected::Failed;
-  }
-  for (const compound::ElementInfo& element : elements) {
-    if (element.type != compound::ElementType::stream) continue;
+  for (const IndexedNote& note : wanted) {
+    compound::ElementInfo info;
+    compound::Stream stream;
+    const std::u16string name = NarrowToWide(note.stream);
+    compound::Result read = store.openStream(name, compound::Access::read, stream);
+    if (read == compound::Result::ok) read = stream.stat(info);
+    (void)stream.release();
     std::vector<std::uint8_t> bytes;
-    const compound::Result read = readWholeStream(store, element.name, element.size, bytes);
-    if (read == compound::Result::tooLarge) continue;
+    if (read == compound::Result::ok) read = readWholeStream(store, name, info.size, bytes);
     if (read != compound::Result::ok) {
       logStore(context, "SendUnSentNote", "Unable to read to stream ", compound::describe(read));
       return Collected::Failed;
     }
     MessageRecord record;
     if (UnpackNoteRecord(record, bytes.data(), static_cast<std::uint32_t>(bytes.size())) != 1) continue;
-    if (!expired(context, record) && namesPc(record, pcName)) out.push_back(std::move(record));
+    out.push_back(std::move(record));
   }
   return Collected::Notes;
 }
@@ -161,6 +159,7 @@ class ForwardingPass {
       return abandon(tempPath);
     }
     (void)platform::syncParentFolder(unsentStorePath(context_));
+    context_.unsentStore.index.replace(unsentStorePath(context_), std::move(indexed_), unreadBytes_, unreadStreams_);
     // The notes that left are safely out of the store: now their bodies can go.
     for (const std::string& body : leavingBodies_) deleteBodyFile(context_, body);
     // When every record of the new store was read, the bodies it names are
@@ -202,6 +201,8 @@ class ForwardingPass {
   // Carries an element over unchanged under a new name.
   bool carryOver(const compound::ElementInfo& element) {
     unreadCarried_ = true;
+    unreadBytes_ += element.size;
+    ++unreadStreams_;
     StreamStep step = StreamStep::Open;
     const compound::Result copied =
         copyStreamAsNew(context_, store_, element.name, next_, step, StreamCommit::WithStore);
@@ -232,8 +233,14 @@ class ForwardingPass {
       return false;
     }
     StreamStep step = StreamStep::Open;
-    const compound::Result written = writeNewStream(context_, next_, bytes, step, StreamCommit::WithStore);
-    if (written == compound::Result::ok) return true;
+    std::u16string name;
+    const compound::Result written = writeNewStream(context_, next_, bytes, step, StreamCommit::WithStore, &name);
+    if (written == compound::Result::ok) {
+      const std::string body = bodyFileName(record.bodyPath);
+      indexed_.push_back(indexEntryOf(record, WideToNarrow(name), bytes.size(),
+                                      context_.unsentStore.index.originOf(body)));
+      return true;
+    }
     logStore(context_, "SendUnSentNote", streamFailure(step), compound::describe(written));
     return false;
   }
@@ -281,6 +288,9 @@ class ForwardingPass {
   std::vector<std::string> leavingBodies_;
   std::set<std::string> namedBodies_;  // the body files the new store's records name
   bool unreadCarried_ = false;         // a stream or storage was carried over unread
+  std::vector<IndexedNote> indexed_;   // the new store's notes, for the index
+  std::uint64_t unreadBytes_ = 0;
+  std::uint32_t unreadStreams_ = 0;
 };
 
 // Step 3: the new store from the store as it is now.
@@ -299,47 +309,17 @@ std::uint32_t rewriteStore(ServerContext& context, const std::string& pcName, co
 }  // namespace
 
 std::uint32_t AddFailedMessage(ServerContext& context, const MessageRecord& record) {
-  constexpr const char* kFunction = "AddFailedMessage";
-  std::lock_guard<std::mutex> busy(context.stores.unsent);
-  const platform::FileStatus folder = makeUnsentFolder(context);
-  if (!folder.ok()) {
-    logStore(context, kFunction, "SetCurrentDirectory failed", unsentFolder(context), folder.error);
-    return 0xFFFE;
-  }
   std::vector<std::uint8_t> bytes;
   if (PackNoteRecord(record, bytes) != 1) {
-    logStore(context, kFunction, "Error UnPackBuffer ");
+    logStore(context, "AddFailedMessage", "Error UnPackBuffer ");
     return 0xFFFE;
   }
-  compound::Storage store;
-  const compound::Result opened = openOrCreateStore(unsentStorePath(context), store);
-  if (opened != compound::Result::ok) {
-    logStore(context, kFunction, "SetCurrentDirectory failed", compound::describe(opened));
+  StoreRoom room;
+  if (reserveStoreRoom(context, 0, record.sender, bytes.size() + std::uint64_t{record.bodyLength}, room) !=
+      RoomRefusal::None) {
     return 0xFFFE;
   }
-  StoreUsage usage;
-  const compound::Result measured = measureStore(store, record.sender, usage);
-  if (measured != compound::Result::ok) {
-    logStore(context, kFunction, "Error in EnumElements", compound::describe(measured));
-    return 0xFFFE;
-  }
-  const std::uint64_t size = bytes.size() + std::uint64_t{record.bodyLength};
-  const ServerSettings settings = context.settings.current();
-  if (const char* bound = boundPassedBy(settings, usage, size)) {
-    logStore(context, kFunction, bound,
-             "from " + record.sender + ": " + std::to_string(size) + " bytes; the store holds " +
-                 std::to_string(usage.notes) + " notes, " + std::to_string(usage.bytes) + " bytes, the sender's " +
-                 std::to_string(usage.senderBytes) + " bytes",
-             ENOSPC);
-    return 0xFFFE;
-  }
-  StreamStep step = StreamStep::Open;
-  compound::Result added = writeNewStream(context, store, bytes, step);
-  const compound::Result released = store.release();
-  if (added == compound::Result::ok) added = released;
-  if (added == compound::Result::ok) return 0;
-  logStore(context, kFunction, streamFailure(step), compound::describe(added));
-  return 0xFFFE;
+  return keepNote(context, record, 0);
 }
 
 std::uint32_t SendUnSentMessage(ServerContext& context, IpAddress address) {
@@ -351,6 +331,11 @@ std::uint32_t SendUnSentMessage(ServerContext& context, IpAddress address) {
     logStore(context, "SendUnSentMessage", "Error getting host entry for", address.dotted(), status.error);
     return 0xFFFE;
   }
+  return SendUnSentMessageTo(context, pcName);
+}
+
+std::uint32_t SendUnSentMessageTo(ServerContext& context, const std::string& pcName) {
+  if (platform::pathKind(unsentStorePath(context)) == platform::PathKind::Missing) return 0;
   const ForwardingPassTurn turn(context.forwardingPasses, pcName, [&context] { return context.state.stopping(); });
   if (!turn.granted()) return 0;  // a pass about to start serves this PC
   std::vector<MessageRecord> notes;
@@ -361,6 +346,44 @@ std::uint32_t SendUnSentMessage(ServerContext& context, IpAddress address) {
   }
   const std::set<NoteKey> delivered = deliverCollected(context, notes, pcName);
   return rewriteStore(context, pcName, delivered);
+}
+
+void ScheduleUnSentMessage(ServerContext& context, const std::string& pcName) {
+  const std::string path = unsentStorePath(context);
+  if (platform::pathKind(path) == platform::PathKind::Missing) return;
+  // Nothing waits for the PC and nothing has expired: no pass at all.
+  if (context.unsentStore.index.needFor(path, pcName, context.clock->now(), kUnsentExpirySeconds) ==
+      UnsentIndex::Need::Nothing) {
+    return;
+  }
+  const auto pass = [&context, pcName] {
+    // An index not built yet (the first announcements after a start) is
+    // built now, off the datagram threads; then the pass runs only when a
+    // note waits for the PC or has expired.
+    {
+      std::lock_guard<std::mutex> busy(context.stores.unsent);
+      if (!indexUnsentStore(context, "SendUnSentMessage")) return;
+    }
+    if (context.unsentStore.index.needFor(unsentStorePath(context), pcName, context.clock->now(),
+                                          kUnsentExpirySeconds) == UnsentIndex::Need::Nothing) {
+      return;
+    }
+    SendUnSentMessageTo(context, pcName);
+  };
+  if (!context.unsentStore.forwarding.schedule(pcName, pass)) {
+    logStore(context, "SendUnSentMessage", "Forwarding pass not queued", pcName, EAGAIN);
+  }
+}
+
+void ScheduleUnSentMessage(ServerContext& context, IpAddress address) {
+  if (platform::pathKind(unsentStorePath(context)) == platform::PathKind::Missing) return;
+  std::string pcName;
+  platform::LookupStatus status;
+  if (!lookUpSystemName(context, address, pcName, nullptr, &status)) {
+    logStore(context, "SendUnSentMessage", "Error getting host entry for", address.dotted(), status.error);
+    return;
+  }
+  ScheduleUnSentMessage(context, pcName);
 }
 
 int UnSentMessageDispatcher(ServerContext& context, const MessageRecord& record, const std::string& pcName) {

@@ -30,8 +30,10 @@
 // delivered, and their receipts posted, again at the next pass). A stream
 // that cannot be decoded is carried over byte for byte, never dropped.
 //
-// The store is bounded (store_bounds.h): a note that would pass a bound is
-// not stored.
+// What the store holds is also kept in memory (unsent_index.h): an
+// announcement finds there whether a PC has notes waiting, and only then
+// is a pass run, on a thread of the forwarding queue. The store is bounded
+// (kept_notes.h): a note that would pass a bound is not stored.
 #pragma once
 
 #include <cstdint>
@@ -49,13 +51,23 @@ inline constexpr std::int64_t kUnsentExpirySeconds = 864'000;
 
 // Stores the note (with its failed lists) in a new stream. 0 stored; 0xFFFE
 // not stored (logged; a store that exists but cannot be opened is never
-// replaced; a note that would pass a bound of the store is refused). The
+// replaced; a note that would pass a bound of the store is refused; it
+// counts against the whole store only, as its address is not known). The
 // caller deletes the body of a note that was not stored.
 std::uint32_t AddFailedMessage(ServerContext& context, const MessageRecord& record);
 
-// The forwarding pass for the PC at this address. 0 when the pass is done
-// or there is no store; 0xFFFE when it was abandoned (store unchanged).
+// The forwarding pass for the PC at this address, on the caller's thread.
+// 0 when the pass is done or there is no store; 0xFFFE when it was
+// abandoned (store unchanged).
 std::uint32_t SendUnSentMessage(ServerContext& context, IpAddress address);
+// The same for the PC of this name.
+std::uint32_t SendUnSentMessageTo(ServerContext& context, const std::string& pcName);
+
+// An announcement of the PC: when a stored note waits for it (or one has
+// expired), its pass is queued on the forwarding queue; returns at once.
+void ScheduleUnSentMessage(ServerContext& context, const std::string& pcName);
+// The same for the PC at this address (its name looked up first).
+void ScheduleUnSentMessage(ServerContext& context, IpAddress address);
 
 // One delivery of a stored note to the PC, without a second attempt.
 // 1 delivered; 0 not (logged).

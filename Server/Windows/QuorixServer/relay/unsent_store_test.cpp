@@ -371,23 +371,38 @@ TEST(UnsentStore, MovingTheServerFolderKeepsNotesDeliverable) {
   }
 }
 
-// Two notes of 100,000 bytes each to a PC that is down, the second from
-// secondSender, under bounds of the store; whether the second is stored.
-TEST(UnsentStore, ANoteThatWouldPassABoundOfTheStoreIsNotStored) {
+// Two notes of 100,000 bytes each to a PC that is down, the first from
+// pc1's address, the second from the address of secondPeer under the name
+// secondSender, under bounds of the store (and of its disk, which has
+// diskBudget bytes for the store folder and keeps 50,000 free); whether the
+// second is stored. A note refused is not read at all: its sender gets a
+// notice instead of a report, and what the store held stays as it was.
+TEST(UnsentStore, ANoteThatWouldPassABoundOfTheStoreIsRefusedAndItsSenderTold) {
   struct Case {
     const char* name;
     std::uint64_t maxBytes;
-    std::uint64_t senderMaxBytes;
+    std::uint64_t addressMaxBytes;
     std::uint32_t maxNotes;
+    std::uint64_t diskBudget;  // 0: no disk limit
+    const char* secondPeer;
     const char* secondSender;
     const char* refusal;  // the error.log message, or null when the second is stored
+    const char* reason;   // what the notice says
   };
   const Case cases[] = {
-      {"both fit", 1'000'000, 1'000'000, 10, "pc1", nullptr},
-      {"total size passed", 150'000, 1'000'000, 10, "pc4", "the store of undelivered notes would pass its size"},
-      {"sender share passed", 1'000'000, 150'000, 10, "PC1", "the sender's notes would pass their share"},
-      {"another sender's share is its own", 1'000'000, 150'000, 10, "pc4", nullptr},
-      {"note count reached", 1'000'000, 1'000'000, 1, "pc4", "the store of undelivered notes holds its most notes"},
+      {"both fit", 1'000'000, 1'000'000, 10, 0, "pc1", "pc1", nullptr, nullptr},
+      {"total size passed", 150'000, 1'000'000, 10, 0, "pc4", "pc4", "the store of undelivered notes would pass its size",
+       "the store of undelivered notes is full"},
+      {"address share passed under another name", 1'000'000, 150'000, 10, 0, "pc1", "pc4",
+       "the notes from this address would pass their share of the store",
+       "the notes from your PC fill their share of the store of undelivered notes"},
+      {"another address's share is its own, whatever name it writes", 1'000'000, 150'000, 10, 0, "pc4", "pc1",
+       nullptr, nullptr},
+      {"note count reached", 1'000'000, 1'000'000, 1, 0, "pc4", "pc4",
+       "the store of undelivered notes holds its most notes",
+       "the store of undelivered notes holds as many notes as it may"},
+      {"disk margin met", 1'000'000, 1'000'000, 10, 230'000, "pc4", "pc4",
+       "the disk would keep less than its free margin", "the server's disk is full"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -395,41 +410,67 @@ TEST(UnsentStore, ANoteThatWouldPassABoundOfTheStoreIsNotStored) {
     ServerContext& context = env.context();
     context.settings.update([&](ServerSettings& s) {
       s.unsentStoreMaxBytes = c.maxBytes;
-      s.unsentStoreSenderMaxBytes = c.senderMaxBytes;
+      s.unsentStoreSenderMaxBytes = c.addressMaxBytes;
       s.unsentStoreMaxNotes = c.maxNotes;
     });
+    if (c.diskBudget != 0) {
+      const std::string folder = env.unsentFolderPath();
+      context.relay.diskMargin = 50'000;
+      context.relay.diskSpace = [folder, budget = c.diskBudget](const std::string&) -> std::optional<DiskSpace> {
+        std::uint64_t used = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) used += entry.file_size();
+        return DiskSpace{10'000'000'000, used < budget ? budget - used : 0};
+      };
+    }
     testing::MessageSocket& pc1 = env.addRunningPc("pc1");
     testing::MessageSocket& pc4 = env.addRunningPc("pc4");
     env.addStoppedPc("pc3");
-    ASSERT_EQ(env.relay(testing::senderBytes(MESSAGE, testing::makeNote(1, "pc1", "pc3", testing::patternBytes(100'000, 1)))),
+    ASSERT_EQ(env.relay(testing::senderBytes(MESSAGE, testing::makeNote(1, "pc1", "pc3", testing::patternBytes(100'000, 1))),
+                        kMessageKindNote, env.addressOf("pc1")),
               0);
+    const std::vector<MessageRecord> first = storedNotes(env);
     ASSERT_EQ(env.relay(testing::senderBytes(
-                  MESSAGE, testing::makeNote(2, c.secondSender, "pc3", testing::patternBytes(100'000, 2)))),
-              0);
+                            MESSAGE, testing::makeNote(2, c.secondSender, "pc3", testing::patternBytes(100'000, 2))),
+                        kMessageKindNote, env.addressOf(c.secondPeer)),
+              c.refusal ? 1 : 0);
     const std::vector<MessageRecord> notes = storedNotes(env);
     ASSERT_EQ(notes.size(), c.refusal ? 1u : 2u);
     std::set<std::uint32_t> ids;
     for (const MessageRecord& note : notes) ids.insert(note.noteId);
     const std::set<std::uint32_t> expected = c.refusal ? std::set<std::uint32_t>{1} : std::set<std::uint32_t>{1, 2};
     EXPECT_EQ(ids, expected);
-    // A note not stored leaves no body behind.
+    // A note not stored leaves no body behind; the stored one is untouched.
     EXPECT_EQ(bodyFiles(env).size(), notes.size());
+    if (c.refusal) {
+      EXPECT_EQ(notes[0].bodyPath, first[0].bodyPath);
+      EXPECT_EQ(notes[0].failedTo, "pc3;");
+    }
     const std::string errors = env.errorLog();
+    testing::MessageSocket& secondSender = std::string(c.secondSender) == "pc4" ? pc4 : pc1;
     if (c.refusal) {
       EXPECT_NE(errors.find(std::string("AddFailedMessage:Note not stored: ") + c.refusal), std::string::npos)
           << errors;
+      // No report: the note was not taken. A notice says why.
+      const std::vector<ReceiptNote> notices = env.receipts();
+      ASSERT_EQ(notices.size(), 1u);
+      EXPECT_EQ(notices[0].subject, "Note not kept");
+      EXPECT_EQ(notices[0].to, c.secondSender);
+      EXPECT_NE(notices[0].text.find("to \\b pc3\\b0  was refused by the server: " + std::string(c.reason) + "."),
+                std::string::npos)
+          << notices[0].text;
+      EXPECT_FALSE(secondSender.waitForConnections(2, 200ms));
     } else {
       EXPECT_EQ(errors.find("Note not stored"), std::string::npos) << errors;
+      EXPECT_TRUE(env.receipts().empty());
+      // The sender's report names the PC that was down.
+      ASSERT_TRUE(quorix::testing::eventually([&] {
+        for (const Bytes& bytes : secondSender.received()) {
+          DeliveryReport report;
+          if (testing::decodeAck(bytes, report) && report.noteId == 2 && report.failedTo == "pc3;") return true;
+        }
+        return false;
+      }, 10s));
     }
-    // Either way the sender's report names the PC that was down.
-    testing::MessageSocket& secondSender = std::string(c.secondSender) == "pc4" ? pc4 : pc1;
-    ASSERT_TRUE(quorix::testing::eventually([&] {
-      for (const Bytes& bytes : secondSender.received()) {
-        DeliveryReport report;
-        if (testing::decodeAck(bytes, report) && report.noteId == 2 && report.failedTo == "pc3;") return true;
-      }
-      return false;
-    }, 10s));
   }
 }
 

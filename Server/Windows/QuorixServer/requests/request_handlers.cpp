@@ -217,6 +217,8 @@ void ServeClientStatus(ServerContext& context, TcpRequest& request) {
   }
   CutHostName(host.name);
   InsertToSystemList(context, host.name, toIpAddresses(host.addresses), CLIENT_ALIVE);
+  // A client that runs on when the server starts again gets what waits for it now.
+  ScheduleUnSentMessage(context, IpAddress::fromHostOrder(request.peerAddress));
 }
 
 void ServeGetSystemList(ServerContext& context, TcpRequest& request) {

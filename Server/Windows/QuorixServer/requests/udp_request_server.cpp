@@ -14,6 +14,7 @@
 #include "Server/Windows/QuorixServer/core/ip_address.h"
 #include "Server/Windows/QuorixServer/core/server_context.h"
 #include "Server/Windows/QuorixServer/core/server_threads.h"
+#include "Server/Windows/QuorixServer/machines/host_lookup.h"
 #include "Server/Windows/QuorixServer/machines/system_list.h"
 #include "Server/Windows/QuorixServer/relay/unsent_store.h"
 #include "Server/Windows/QuorixServer/requests/tcp_request.h"
@@ -24,26 +25,6 @@ namespace {
 
 constexpr const char* kFunction = "HandlePollRequest";
 
-class DatagramTask final : public PoolTask {
- public:
-  DatagramTask(ServerContext& context, const UdpRequest& request) : context_(context), request_(request) {}
-  void run() override { PerformUDPRequest(context_, request_); }
-  void failed(const char* what) noexcept override {
-    try {
-      char message[96];
-      std::snprintf(message, sizeof message, "Datagram 0x%04X abandoned: ", request_.code);
-      WriteErrorLog(context_, quotedFunction(kFunction), std::string(message) + what,
-                    platform::formatDotted(request_.source.address), 0);
-    } catch (...) {
-      // Not even the report could be made (memory).
-    }
-  }
-
- private:
-  ServerContext& context_;
-  UdpRequest request_;
-};
-
 // Replies with a bare code through the listening socket; false when the send failed.
 bool reply(const UdpRequest& request, std::uint16_t code, platform::Ipv4Endpoint to) {
   std::uint8_t bytes[2];
@@ -53,23 +34,22 @@ bool reply(const UdpRequest& request, std::uint16_t code, platform::Ipv4Endpoint
   return status.ok();
 }
 
+// What follows the answer to CLI_FINDSERVER.
 void serveClientFindServer(ServerContext& context, const UdpRequest& request, const std::string& sender) {
-  if (!reply(request, SERVER_REPLY, request.source)) {
-    ReportFailure(context, kFunction, "Unable to send message", sender, kSeverityAbandon, errno);
-    return;
-  }
   WriteMsgLog(context, EventLog::Client, kFunction,
               withPeer("Client: %s: Polled for server with CLI_FINDSERVER. REPLIED.", sender));
-  platform::HostEntry host;
-  const platform::LookupStatus status = platform::lookUpHostByAddress(request.source.address, host);
-  if (!status.ok()) {
+  const IpAddress source = IpAddress::fromHostOrder(request.source.address);
+  std::string name;
+  std::vector<IpAddress> addresses;
+  platform::LookupStatus status;
+  if (!lookUpSystemName(context, source, name, &addresses, &status)) {
     ReportFailure(context, kFunction, "Error getting host entry for", sender, kSeverityAbandon, status.error);
     return;
   }
-  CutHostName(host.name);
-  InsertToSystemList(context, host.name, toIpAddresses(host.addresses), CLIENT_ALIVE);
+  InsertToSystemList(context, name, addresses, CLIENT_ALIVE);
   SendBroadcastMessage(context, SYSTEM_INFO, context.endpoints.clientUdpPort, request.source.address);
-  SendUnSentMessage(context, IpAddress::fromHostOrder(request.source.address));
+  // Its stored notes, when the store's index says some wait for it.
+  ScheduleUnSentMessage(context, name);
 }
 
 void serveClientDown(ServerContext& context, const UdpRequest& request) {
@@ -82,13 +62,35 @@ void serveClientDown(ServerContext& context, const UdpRequest& request) {
 
 }  // namespace
 
-void PerformUDPRequest(ServerContext& context, const UdpRequest& request) {
-  const std::string sender = platform::formatDotted(request.source.address);
+bool AnswerUDPRequest(ServerContext& context, const UdpRequest& request) {
   const bool ready = context.state.ready();
   switch (request.code) {
     case SRV_FINDSERVER:
       // Answered even during start-up, so a second server learns of this one.
       reply(request, SERVER_REPLY, {request.source.address, context.endpoints.udpPort});
+      return true;
+    case CLI_FINDSERVER:
+      if (ready && !reply(request, SERVER_REPLY, request.source)) {
+        ReportFailure(context, kFunction, "Unable to send message", platform::formatDotted(request.source.address),
+                      kSeverityAbandon, errno);
+      }
+      return true;
+    case API_FINDSERVER:
+      if (ready && !reply(request, API_SERVER_REPLY, request.source)) {
+        ReportFailure(context, kFunction, "Unable to send message", platform::formatDotted(request.source.address),
+                      kSeverityAbandon, errno);
+      }
+      return true;
+    default:
+      return false;
+  }
+}
+
+void PerformUDPRequest(ServerContext& context, const UdpRequest& request) {
+  const std::string sender = platform::formatDotted(request.source.address);
+  const bool ready = context.state.ready();
+  switch (request.code) {
+    case SRV_FINDSERVER:
       WriteMsgLog(context, EventLog::Server, kFunction, withPeer("Server: %s: Polled for server. REPLIED.", sender));
       return;
     case CLI_FINDSERVER:
@@ -96,10 +98,6 @@ void PerformUDPRequest(ServerContext& context, const UdpRequest& request) {
       return;
     case API_FINDSERVER:
       if (!ready) return;
-      if (!reply(request, API_SERVER_REPLY, request.source)) {
-        ReportFailure(context, kFunction, "Unable to send message", sender, kSeverityAbandon, errno);
-        return;
-      }
       WriteMsgLog(context, EventLog::Client, kFunction,
                   withPeer("Client: %s: Polled for server with API_FINDSERVER. REPLIED.", sender));
       return;
@@ -110,6 +108,39 @@ void PerformUDPRequest(ServerContext& context, const UdpRequest& request) {
       ReportFailure(context, kFunction, "Invalid REQUEST received", sender, kSeverityAbandon, 0);
       return;
   }
+}
+
+class UdpRequestServer::DatagramTask final : public PoolTask {
+ public:
+  DatagramTask(UdpRequestServer& server, const UdpRequest& request) : server_(server), request_(request) {}
+  void run() override {
+    server_.workStarted(request_.source.address, request_.code);
+    PerformUDPRequest(server_.context_, request_);
+  }
+  void failed(const char* what) noexcept override {
+    try {
+      char message[96];
+      std::snprintf(message, sizeof message, "Datagram 0x%04X abandoned: ", request_.code);
+      WriteErrorLog(server_.context_, quotedFunction(kFunction), std::string(message) + what,
+                    platform::formatDotted(request_.source.address), 0);
+    } catch (...) {
+      // Not even the report could be made (memory).
+    }
+  }
+
+ private:
+  UdpRequestServer& server_;
+  UdpRequest request_;
+};
+
+bool UdpRequestServer::beginWork(std::uint32_t source, std::uint16_t code) {
+  std::lock_guard<std::mutex> lock(waitingMutex_);
+  return waiting_.emplace(source, code).second;
+}
+
+void UdpRequestServer::workStarted(std::uint32_t source, std::uint16_t code) {
+  std::lock_guard<std::mutex> lock(waitingMutex_);
+  waiting_.erase({source, code});
 }
 
 void UdpRequestServer::start() {
@@ -150,14 +181,20 @@ void UdpRequestServer::HandlePollRequest() {
                     kSeverityAbandon, failure);
       continue;
     }
-    std::unique_ptr<PoolTask> task =
-        std::make_unique<DatagramTask>(context_, UdpRequest{&socket_, loadU16(code), datagram.source});
+    const UdpRequest request{&socket_, loadU16(code), datagram.source};
+    // The answer first, from this thread; the rest waits for the pool.
+    (void)AnswerUDPRequest(context_, request);
+    if (!beginWork(request.source.address, request.code)) continue;  // the same work waits already
+    std::unique_ptr<PoolTask> task = std::make_unique<DatagramTask>(*this, request);
     if (pool_.submit(task)) {
       dropLogged_ = false;
     } else if (!dropLogged_) {
+      workStarted(request.source.address, request.code);
       dropLogged_ = true;
       ReportFailure(context_, kFunction, "PerformUDPRequest creation failed",
                     platform::formatDotted(datagram.source.address), kSeverityAbandon, EAGAIN);
+    } else {
+      workStarted(request.source.address, request.code);
     }
   }
 }

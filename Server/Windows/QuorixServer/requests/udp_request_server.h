@@ -1,17 +1,31 @@
 // The UDP request server: one socket on the server's datagram port, one
-// listener thread, and the worker pool that serves each datagram. A
-// datagram is a bare 2-byte code; any other size is refused and logged.
+// listener thread, and the worker pool that serves what follows each
+// datagram. A datagram is a bare 2-byte code; any other size is refused
+// and logged.
 //
-// Datagrams have a pool of their own, apart from the TCP requests' pool, so
-// that connections however many and slow never keep a discovery datagram
-// from its answer. The pool is small and its queue short: when both are
-// full the datagram is dropped (its sender asks again), and the first drop
-// of a run is logged, the next only after a datagram was served again.
+// Discovery is answered by the listener itself, at once, before anything
+// else is done for the datagram: SERVER_REPLY and API_SERVER_REPLY never
+// wait for a thread, a name look-up, a log line or the undelivered-note
+// store, however many datagrams arrive. What follows an answer (its log
+// line, the look-up and listing of the announcing PC, its inventory poll,
+// its stored notes) and every other code is served on the datagrams' pool,
+// apart from the TCP requests' pool, so that connections however many and
+// slow never hold it up. A source that sends the same code again while
+// the work for its last one still waits is served once for both, so one
+// address cannot fill the pool. The pool is small and its queue short:
+// when both are full the work is dropped (the answer went already), and the
+// first drop of a run is logged, the next only after a datagram was served
+// again. The stored notes of an announcing PC are delivered by a pass on
+// the forwarding queue (unsent_store.h), only when the store's index says
+// some wait for it; no datagram thread waits for a delivery.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
+#include <mutex>
+#include <set>
 #include <thread>
+#include <utility>
 
 #include "Platform/socket.h"
 #include "Platform/wake_signal.h"
@@ -28,7 +42,13 @@ struct UdpRequest {
   platform::Ipv4Endpoint source;
 };
 
-// Serves one datagram by its code.
+// Answers a discovery datagram (SRV_FINDSERVER; CLI_FINDSERVER and
+// API_FINDSERVER once the server is ready). True when the code is one of
+// them: its answer went out (or was due to nobody yet).
+bool AnswerUDPRequest(ServerContext& context, const UdpRequest& request);
+// Serves what follows the datagram: the answer's log line, the announcing
+// PC's listing, poll and stored notes, CLIENT_DOWN, or the log line of an
+// invalid code.
 void PerformUDPRequest(ServerContext& context, const UdpRequest& request);
 
 // The limits of the datagrams' pool.
@@ -59,8 +79,15 @@ class UdpRequestServer {
 
  private:
   void HandlePollRequest();
+  // The work for a datagram of this source and code: false when the same
+  // work waits already. workStarted() when it starts.
+  bool beginWork(std::uint32_t source, std::uint16_t code);
+  void workStarted(std::uint32_t source, std::uint16_t code);
+  class DatagramTask;
 
   ServerContext& context_;
+  std::mutex waitingMutex_;
+  std::set<std::pair<std::uint32_t, std::uint16_t>> waiting_;  // work queued, not started
   WorkerPool& pool_;
   platform::Socket socket_;
   platform::WakeSignal wake_;

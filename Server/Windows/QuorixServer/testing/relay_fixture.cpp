@@ -125,6 +125,11 @@ std::size_t MessageSocket::connections() const {
   return connections_;
 }
 
+std::size_t MessageSocket::accepted() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return accepted_;
+}
+
 void MessageSocket::clear() {
   std::lock_guard<std::mutex> lock(mutex_);
   received_.clear();
@@ -356,7 +361,7 @@ void RelayEnvironment::failReceipts(bool fail) {
   failReceipts_ = fail;
 }
 
-int RelayEnvironment::relay(const Bytes& bytes, int messageKind) {
+int RelayEnvironment::relay(const Bytes& bytes, int messageKind, IpAddress from) {
   platform::Socket listener = openTestListener({platform::kLoopbackAddress, 0});
   platform::Ipv4Endpoint local;
   if (!listener.valid() || !platform::localEndpoint(listener, local).ok()) return -1;
@@ -375,7 +380,7 @@ int RelayEnvironment::relay(const Bytes& bytes, int messageKind) {
   });
   int result = -1;
   {
-    TcpRequest request(std::move(accepted), peer.address, 2000ms);
+    TcpRequest request(std::move(accepted), from.isNone() ? peer.address : from.hostOrder(), 2000ms);
     result = ProcessMessage(ownedContext, request, messageKind);
   }
   sender.join();

@@ -56,6 +56,8 @@ class MessageSocket {
   std::vector<Bytes> received() const;
   // Connections ended so far (clear() does not reset it).
   std::size_t connections() const;
+  // Connections accepted so far.
+  std::size_t accepted() const;
   // Forgets the bytes received so far (long runs keep only the counts).
   void clear();
   void stop();
@@ -171,8 +173,9 @@ class RelayEnvironment : private OwnedContext, public TestPcs {
 
   // Relays one note as a request thread would: the bytes after the 2-byte
   // code go over a loopback connection (closed after them) and
-  // ProcessMessage reads them with this message kind. Its result.
-  int relay(const Bytes& bytes, int messageKind = 1);
+  // ProcessMessage reads them with this message kind, as if they came from
+  // the address from (127.0.0.1 when none). Its result.
+  int relay(const Bytes& bytes, int messageKind = 1, IpAddress from = {});
 
  private:
   quorix::testing::TempFolder folder_;
