@@ -150,6 +150,9 @@ int CNoteManager::ShowNote(const std::string& folder, std::uint32_t noteId, int 
   compound::Storage storage;
   compound::Stream body;
   if (services_.store->OpenNote(folder, noteId, record, storage, body) != code::kNoteOpened) return 0;
+  // A note the post office filed (a received one) joins an open browser's
+  // list as a saved note does; one the browser opened is listed already.
+  if (services_.browser != nullptr) services_.browser->NoteSaved(&record);
   record.displayState = kNoteShown;
   NoteWindow* window = nullptr;
   if (kind == 1) {
