@@ -11,8 +11,13 @@
 //                              (about 5 MB of rich text)
 //
 // Counters: body_MB, the rich text's size; rss_growth_MB, the resident
-// memory the shown window holds beyond what the process held before it
-// (the first iteration's, when the process has not yet grown).
+// memory the first shown window holds beyond what the process held before
+// it. The bodies are made once and kept as files beside the folders
+// (QX_NOTES_BENCH_FOLDERS); the memory is the window's alone in a run that
+// finds them there, one body a run:
+//   notes_bench --benchmark_filter='ShowLargeNote/1/'
+// Showing a note leaves the rest of a long text to be laid out from the
+// event loop, step by step, after it shows; that is not timed.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -20,12 +25,16 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <chrono>
+#include <QScrollBar>
+#include "Client/Quorix/notewindows/note_rich_edit.h"
+#include <span>
 
 #include "Client/Quorix/notes/body/body_formatting.h"
 #include "Client/Quorix/notes/body/body_objects.h"
 #include "Client/Quorix/notes/body/rtf_reader.h"
 #include "Client/Quorix/notes/body/rtf_writer.h"
 #include "Client/Quorix/notewindows/note_wnd.h"
+#include "Platform/file_io.h"
 #include "Platform/process.h"
 #include "bench/notes/notes_application.h"
 #include "bench/notes/notes_workspace.h"
@@ -118,16 +127,33 @@ const LargeNote kNotes[] = {{"attachment", attachmentBody}, {"text", textBody}, 
   if (postOffice.ShowNote(kInboxFolder, id, 0) != 1) return nullptr;
   auto* window = dynamic_cast<quorix::client::notewindows::CNoteWnd*>(postOffice.windows().back());
   if (window == nullptr) return nullptr;
+  std::fprintf(stderr, "DBG max %d\n", window->body()->verticalScrollBar()->maximum());
   QApplication::processEvents();
+  std::fprintf(stderr, "DBG max after %d\n", window->body()->verticalScrollBar()->maximum());
   window->repaint();
   return window;
+}
+
+// The body of a kind, made once and kept as a file beside the benchmarks'
+// folders: a run that finds it reads it, so that its memory is the shown
+// window's alone.
+QByteArray largeBody(const LargeNote& kind) {
+  const std::string path = workspace().keptPath(std::string("large-") + kind.name + ".rtf");
+  std::vector<std::uint8_t> kept;
+  if (quorix::platform::readWholeFile(path, 64 * 1024 * 1024, kept).ok() && !kept.empty()) {
+    return QByteArray(reinterpret_cast<const char*>(kept.data()), static_cast<qsizetype>(kept.size()));
+  }
+  const QByteArray rtf = kind.make();
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(rtf.constData());
+  quorix::platform::replaceFileAtomically(path, std::span(bytes, static_cast<std::size_t>(rtf.size())));
+  return rtf;
 }
 
 void ShowLargeNote(benchmark::State& state) {
   notesApplication();
   const LargeNote& kind = kNotes[state.range(0)];
   state.SetLabel(kind.name);
-  const QByteArray rtf = kind.make();
+  const QByteArray rtf = largeBody(kind);
   quorix::testing::TempFolder folder("qxnotewindowbench");
   CNotesStore store;
   store.SetBasePath(folder.path());

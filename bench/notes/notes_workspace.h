@@ -106,6 +106,11 @@ class Workspace {
     if (!built) std::fprintf(stderr, "building the folders of %ld notes failed\n", count);
     return bases_.emplace(count, built ? path : std::string()).first->second;
   }
+  // Where a file the benchmarks keep between runs (like the folders) goes.
+  std::string keptPath(const std::string& name) const {
+    const char* kept = std::getenv("QX_NOTES_BENCH_FOLDERS");
+    return (kept != nullptr && *kept != '\0' ? std::string(kept) : folder_.path()) + "/" + name;
+  }
   // A fresh copy of the base of `count` notes, for one benchmark.
   std::string copyOf(long count) {
     const std::string& source = base(count);
