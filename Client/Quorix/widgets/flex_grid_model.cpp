@@ -131,8 +131,9 @@ int FlexGridModel::widestText(long col, const QFont& font) const {
 // width never passes by more than rounding: kerning and ligatures only take
 // off. The text with the widest sum is measured, then those whose sums come
 // close enough to be wider in the end; when many do (a column of dates of
-// one day), the widest sum itself stands for them, which is at most a
-// few pixels wider than their widest text.
+// one day), the widest sum stands for them (rounded up, and a pixel for the
+// rounding of a measurement): a few pixels wider at most than their widest
+// text.
 int FlexGridModel::measureWidest(long col, const QFont& font) const {
   constexpr std::size_t kMostMeasured = 16;
   QFont boldFont = font;
@@ -167,7 +168,7 @@ int FlexGridModel::measureWidest(long col, const QFont& font) const {
     if (c != top && estimate + margin >= topWidth) close.push_back(c);
   }
   widest = std::max(widest, topWidth);
-  if (close.size() > kMostMeasured) return std::max(widest, static_cast<int>(std::ceil(topEstimate + margin)));
+  if (close.size() > kMostMeasured) return std::max(widest, static_cast<int>(std::ceil(topEstimate)) + 1);
   for (const FlexCell* c : close) widest = std::max(widest, measured(*c));
   return widest;
 }
