@@ -278,6 +278,7 @@ void CMSFlexGrid::SetFormatString(const QString& format) {
     if (title.startsWith(QLatin1Char('^'))) alignment = flexAlignCenterCenter;
     if (title.startsWith(QLatin1Char('>'))) alignment = flexAlignRightCenter;
     if (alignment != flexAlignGeneral) title.remove(0, 1);
+    SetColAlignment(c, alignment);
     if (FlexCell* cell = model_->cell(0, c)) cell->text = title;
     model_->changed(0, c);
     // The title, blanks included, sets the width of its column.

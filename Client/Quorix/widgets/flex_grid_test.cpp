@@ -62,6 +62,8 @@ TEST_F(FlexGridTest, FormatStringMakesTheHeaderRowAndTheColumnWidths) {
   EXPECT_EQ(grid_->GetTextMatrix(0, 0), "Class     ");
   EXPECT_EQ(grid_->model()->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString().trimmed(), "Field");
   EXPECT_EQ(grid_->GetTextMatrix(0, 2), "Value");
+  EXPECT_EQ(grid_->GetColAlignment(2), flexAlignRightCenter);  // its cells align right
+  EXPECT_EQ(grid_->GetColAlignment(0), flexAlignGeneral);
   EXPECT_GT(grid_->GetColWidth(1), grid_->GetColWidth(0));
   EXPECT_GT(grid_->GetColWidth(0), grid_->GetColWidth(2));
   EXPECT_TRUE(grid_->horizontalHeader()->isVisibleTo(grid_.get()));
