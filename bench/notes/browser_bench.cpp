@@ -81,7 +81,9 @@ void MoveInBrowser(benchmark::State& state) {
   browser.show();
   const long notes = state.range(0);
   quorix::widgets::CMSFlexGrid* grid = browser.listView()->grid();
-  if (!processEventsUntil([&] { return grid->GetRows() == notes + 1; })) {
+  if (!processEventsUntil([&] {
+        return grid->GetRows() == notes + 1 && !browser.previewView()->body()->document()->isEmpty();
+      })) {
     state.SkipWithError("the list did not load");
     return;
   }
@@ -102,6 +104,9 @@ void MoveInBrowser(benchmark::State& state) {
     state.ResumeTiming();
     moveSelectedNotes(browser);
     state.PauseTiming();
+    // The preview follows the new current row (through the frame) before
+    // the notes come back.
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
     const bool moved = grid->GetRows() == notes + 1 - 100;
     std::vector<std::uint32_t> ids;
     for (std::uint32_t id : trashIds()) {
@@ -113,7 +118,7 @@ void MoveInBrowser(benchmark::State& state) {
       break;
     }
     browser.listView()->ReloadList();
-    QApplication::processEvents();
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
     state.ResumeTiming();
   }
 }

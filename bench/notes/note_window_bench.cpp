@@ -25,8 +25,6 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <chrono>
-#include <QScrollBar>
-#include "Client/Quorix/notewindows/note_rich_edit.h"
 #include <span>
 
 #include "Client/Quorix/notes/body/body_formatting.h"
@@ -127,9 +125,7 @@ const LargeNote kNotes[] = {{"attachment", attachmentBody}, {"text", textBody}, 
   if (postOffice.ShowNote(kInboxFolder, id, 0) != 1) return nullptr;
   auto* window = dynamic_cast<quorix::client::notewindows::CNoteWnd*>(postOffice.windows().back());
   if (window == nullptr) return nullptr;
-  std::fprintf(stderr, "DBG max %d\n", window->body()->verticalScrollBar()->maximum());
   QApplication::processEvents();
-  std::fprintf(stderr, "DBG max after %d\n", window->body()->verticalScrollBar()->maximum());
   window->repaint();
   return window;
 }
