@@ -276,6 +276,8 @@ int CNoteManager::HideNote(NoteWindow* window) {
 
 int CNoteManager::HideAllNotes() {
   if (!mainWindow()) return 0;
+  // Notes still to be reopened stay closed: the person asked for none.
+  restores_.clear();
   while (!windows_.empty()) {
     NoteWindow* window = windows_.back();
     if (window->record.folder.empty()) return 0;

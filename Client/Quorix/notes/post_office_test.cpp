@@ -189,6 +189,18 @@ TEST_F(SteppedRestoreTest, ARestoreAskedForDuringAnotherFollowsIt) {
   for (const NoteRecord& note : headersOf("Draft")) EXPECT_EQ(note.displayState, kNoteShown);
 }
 
+TEST_F(SteppedRestoreTest, HideAllDuringARestoreLeavesTheRestClosed) {
+  testing::saveNotes(store_, "Inbox", notes("shown ", 40, kNoteShown), testing::bodyBytes(4));
+  ASSERT_EQ(manager_->RestoreShownNotes(kNoteShown), 1);
+  steps_.front()();
+  steps_.pop_front();
+  ASSERT_GT(manager_->windows().size(), 0u);
+  ASSERT_EQ(manager_->HideAllNotes(), 1);
+  runSteps();
+  EXPECT_TRUE(manager_->windows().empty());
+  EXPECT_FALSE(manager_->restoring());
+}
+
 TEST_F(SteppedRestoreTest, AStepLeftWaitingWhenThePostOfficeGoesDoesNothing) {
   testing::saveNotes(store_, "Inbox", notes("shown ", 30, kNoteShown), testing::bodyBytes(4));
   ASSERT_EQ(manager_->RestoreShownNotes(kNoteShown), 1);

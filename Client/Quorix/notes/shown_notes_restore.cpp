@@ -11,7 +11,7 @@
 // number of notes alone. It opens windows only while fewer than
 // kMostRestoredWindows are open: the notes beyond stay in their folders,
 // still marked shown, and are counted in the client log. Restores asked
-// for while one runs follow it in turn.
+// for while one runs follow it in turn; Hide All ends them.
 #include <algorithm>
 #include <chrono>
 #include <unordered_set>
