@@ -3,6 +3,7 @@
 #include "Client/Quorix/app/main_frame.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 
 #include "Client/Quorix/widgets/frame_events.h"
 #include "Platform/host_names.h"
@@ -20,6 +21,9 @@ PostOfficeServices CMainFrame::postOfficeServices() {
     QCoreApplication::postEvent(this, new PrivateMessageEvent(PrivateMessage::UM_SHOW_NOTE, noteId, 1,
                                                               std::vector<std::uint8_t>(folder.begin(), folder.end())));
   };
+  // The notes left on the screen reopen a step at a time from the event
+  // loop, so that input and a request to quit get through meanwhile.
+  services.runLater = [this](std::function<void()> step) { QTimer::singleShot(0, this, std::move(step)); };
   services.serverAddress = [this] { return link_ != nullptr ? link_->serverAddress() : 0u; };
   services.computerName = [this] {
     if (computerName_) return computerName_();

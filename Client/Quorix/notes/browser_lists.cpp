@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <ctime>
+#include <unordered_set>
 
 #include "Client/Quorix/notes/folder_names.h"
 #include "Platform/local_calendar.h"
@@ -120,17 +121,39 @@ bool NoteListRows::add(const NoteRecord& record, const std::string& shownFolder,
   return true;
 }
 
-bool NoteListRows::remove(std::uint32_t noteId) {
+bool NoteListRows::remove(std::uint32_t noteId) { return removeNotes({noteId}).any(); }
+
+NoteListRows::Removal NoteListRows::removeNotes(const std::vector<std::uint32_t>& noteIds) {
+  const std::unordered_set<std::uint32_t> leaving(noteIds.begin(), noteIds.end());
+  std::vector<NoteListRow> kept;
+  kept.reserve(rows_.size());
+  Removal removal;
   for (std::size_t i = 0; i < rows_.size(); ++i) {
-    if (rows_[i].noteId != noteId || noteId == 0) continue;
-    if (rows_.size() == 1) {
-      rows_[0] = NoteListRow{};
-    } else {
-      rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(i));
+    const std::uint32_t id = rows_[i].noteId;
+    if (id == 0 || leaving.count(id) == 0) {
+      kept.push_back(std::move(rows_[i]));
+      continue;
     }
-    return true;
+    const int index = static_cast<int>(i);
+    if (!removal.runs.empty() && removal.runs.back().first + removal.runs.back().count == index) {
+      ++removal.runs.back().count;
+    } else {
+      removal.runs.push_back({index, 1});
+    }
   }
-  return false;
+  if (kept.empty() && !removal.runs.empty()) {
+    // The first row stays, blank.
+    kept.push_back(NoteListRow{});
+    removal.blanked = true;
+    if (--removal.runs.front().count == 0) {
+      removal.runs.erase(removal.runs.begin());
+    } else {
+      ++removal.runs.front().first;
+    }
+  }
+  rows_ = std::move(kept);
+  std::reverse(removal.runs.begin(), removal.runs.end());
+  return removal;
 }
 
 std::vector<std::uint32_t> NoteListRows::selectedIds(int row, int rowSel) const {

@@ -51,6 +51,21 @@ bool isSentFolder(std::string_view name);
 // The list's rows below its header: one blank row when it has no note.
 class NoteListRows {
  public:
+  // Neighbouring rows that left the list: the first one's index (0 for the
+  // row under the header) and how many.
+  struct Run {
+    int first = 0;
+    int count = 0;
+  };
+  // What a removal did: the runs of rows that left, from the last to the
+  // first, and whether the one row left was then blanked (every note of
+  // the list went).
+  struct Removal {
+    std::vector<Run> runs;
+    bool blanked = false;
+    bool any() const { return blanked || !runs.empty(); }
+  };
+
   NoteListRows() { clear(); }
   void clear();
   void load(const std::vector<NoteRecord>& notes, bool sentFolder);
@@ -61,6 +76,10 @@ class NoteListRows {
   // Removes the note's row; the last row is blanked rather than removed.
   // False when no row holds the note.
   bool remove(std::uint32_t noteId);
+  // Removes the rows of these notes (notes not listed are passed over), in
+  // one pass however many there are; the last row is blanked rather than
+  // removed.
+  Removal removeNotes(const std::vector<std::uint32_t>& noteIds);
   // The notes of rows first..last (1-based, in either order), blank rows left out.
   std::vector<std::uint32_t> selectedIds(int row, int rowSel) const;
   const std::vector<NoteListRow>& rows() const { return rows_; }

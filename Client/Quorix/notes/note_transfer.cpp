@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "Client/Quorix/link/note_frame.h"
+#include "Client/Quorix/notes/browser_manager.h"
 #include "Client/Quorix/notes/post_office.h"
 #include "Client/Quorix/notes/stream_helpers.h"
 #include "Client/Quorix/records/element_names.h"
@@ -269,10 +270,20 @@ void CNoteManager::OnSendReport(const std::vector<std::uint8_t>& bytes) {
   // The note's place is taken before the window shows the outcome, which may
   // hide it; the move to Sent does not depend on the window. A window still
   // open follows its note into Sent (the store tells the post office).
-  const std::uint32_t noteId = window->record.noteId;
+  NoteRecord moved = window->record;
   window->ShowSendResult(report.failedTo, report.failedCc, report.failedThird);
-  std::vector<std::uint32_t> ids{noteId};
-  services_.store->CopyNotes(kDraftFolder, ids, kSentFolder, true, false);
+  std::vector<std::uint32_t> ids{moved.noteId};
+  if (services_.store->CopyNotes(kDraftFolder, ids, kSentFolder, true, false) != code::kNotesCopied) return;
+  // An open browser's lists follow the note from Draft into Sent.
+  if (services_.browser != nullptr) {
+    services_.browser->NoteDeleted(&moved);
+    moved.folder = kSentFolder;
+    moved.noteId = static_cast<std::uint16_t>(ids[0]);
+    moved.failedTo = report.failedTo;
+    moved.failedCc = report.failedCc;
+    moved.failedThirdList = report.failedThird;
+    services_.browser->NoteSaved(&moved);
+  }
 }
 
 }  // namespace quorix::client

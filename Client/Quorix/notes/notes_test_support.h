@@ -59,6 +59,39 @@ inline std::uint32_t saveNote(CNotesStore& store, const std::string& folder, Not
   return id;
 }
 
+// Saves many new notes into the folder with one commit (as quick for ten
+// thousand as for one); their ids in order, empty on failure.
+inline std::vector<std::uint32_t> saveNotes(CNotesStore& store, const std::string& folder,
+                                            const std::vector<NoteRecord>& records,
+                                            const std::vector<std::uint8_t>& body) {
+  auto lock = store.Lock();
+  compound::Storage storage;
+  if (store.OpenFolder(folder, storage) != notes_code::kFoldersListed) return {};
+  std::uint32_t id = 0;
+  if (NextElementId(&storage, &id) != 1) return {};
+  std::vector<std::uint32_t> ids;
+  for (NoteRecord record : records) {
+    record.noteId = static_cast<std::uint16_t>(id);
+    std::u16string headerName;
+    std::u16string bodyName;
+    MakeElementName(id, headerName);
+    MakeBodyElementName(id, bodyName);
+    compound::Stream header;
+    compound::Stream bodyStream;
+    std::size_t written = 0;
+    if (storage.createStream(headerName, compound::CreateMode::replace, header) != compound::Result::ok ||
+        WriteNoteRecord(&record, &header) != 1 || header.release() != compound::Result::ok ||
+        storage.createStream(bodyName, compound::CreateMode::replace, bodyStream) != compound::Result::ok ||
+        bodyStream.write(body.data(), body.size(), written) != compound::Result::ok || written != body.size() ||
+        bodyStream.release() != compound::Result::ok) {
+      return {};
+    }
+    ids.push_back(id++);
+  }
+  if (storage.commit() != compound::Result::ok || storage.release() != compound::Result::ok) return {};
+  return ids;
+}
+
 // Reads a note's header and whole body through OpenNote; the code of OpenNote.
 inline int readNote(CNotesStore& store, const std::string& folder, std::uint32_t id, NoteRecord& record,
                     std::vector<std::uint8_t>& body) {

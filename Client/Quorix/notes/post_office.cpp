@@ -26,19 +26,6 @@ bool sameFolder(const std::string& a, const std::string& b) {
   return a.size() == b.size() && strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
 }
 
-// Opens the body stream of a note for reading; a missing body opens as an
-// empty stream in memory, so a note whose body was lost still shows.
-bool openBodyForReading(compound::Storage& folder, std::uint32_t noteId, compound::Stream& body,
-                        compound::Storage& emptyHolder) {
-  std::u16string name;
-  if (MakeBodyElementName(noteId, name) != 1) return false;
-  const Result opened = folder.openStream(name, compound::Access::read, body);
-  if (opened == Result::ok) return true;
-  if (opened != Result::notFound) return false;
-  return compound::createInMemory(emptyHolder) == Result::ok &&
-         emptyHolder.createStream(u"empty", compound::CreateMode::replace, body) == Result::ok;
-}
-
 }  // namespace
 
 bool ReadNoteHeaderStream(compound::Storage& storage, std::uint32_t noteId, NoteRecord& record) {
@@ -150,6 +137,9 @@ int CNoteManager::ShowNote(const std::string& folder, std::uint32_t noteId, int 
   compound::Storage storage;
   compound::Stream body;
   if (services_.store->OpenNote(folder, noteId, record, storage, body) != code::kNoteOpened) return 0;
+  // A note the post office filed (a received one) joins an open browser's
+  // list as a saved note does; one the browser opened is listed already.
+  if (services_.browser != nullptr) services_.browser->NoteSaved(&record);
   record.displayState = kNoteShown;
   NoteWindow* window = nullptr;
   if (kind == 1) {
@@ -180,51 +170,6 @@ int CNoteManager::ShowNote(const std::string& folder, std::uint32_t noteId, int 
   window->setBodyModified(false);
   windows_.push_back(window);
   if (WriteNoteHeaderStream(storage, window->record)) storage.commit();
-  return 1;
-}
-
-int CNoteManager::RestoreShownNotes(int displayState) {
-  if (!mainWindow()) return 0;
-  auto lock = services_.store->Lock();
-  std::vector<std::string> folders;
-  if (services_.store->ListFolders(folders) != code::kFoldersListed) return 0;
-  for (const std::string& name : folders) {
-    compound::Storage folder;
-    if (services_.store->OpenFolder(name, folder) != code::kFoldersListed) return 0;
-    std::vector<compound::ElementInfo> elements;
-    if (folder.enumerate(elements) != Result::ok) return 0;
-    bool changed = false;
-    for (const compound::ElementInfo& element : elements) {
-      std::string elementName;
-      WideToAnsi(element.name, elementName);
-      std::uint32_t noteId = 0;
-      if (ParseElementId(elementName, &noteId) != 1) return 0;
-      if (elementName[0] != 'C' || element.size == 0) continue;
-      bool open = false;
-      for (const NoteWindow* window : windows_) {
-        open = open || (window->record.noteId == noteId && window->record.folder == name);
-      }
-      if (open) continue;
-      NoteRecord record;
-      record.folder = name;
-      if (!ReadNoteHeaderStream(folder, noteId, record)) return 0;
-      if (record.displayState != displayState) continue;
-      NoteWindow* window =
-          createWindow(kDefaultPosition, kDefaultPosition, record.right - record.left, record.bottom - record.top);
-      if (window == nullptr) return 0;
-      record.displayState = kNoteShown;
-      windows_.push_back(window);
-      window->SetRecord(record);
-      compound::Stream body;
-      compound::Storage empty;
-      if (openBodyForReading(folder, noteId, body, empty)) window->LoadBody(body);
-      window->stored = true;
-      window->modified = false;
-      window->setBodyModified(false);
-      changed = WriteNoteHeaderStream(folder, window->record) || changed;
-    }
-    if (changed && folder.commit() != Result::ok) return 0;
-  }
   return 1;
 }
 
@@ -331,6 +276,8 @@ int CNoteManager::HideNote(NoteWindow* window) {
 
 int CNoteManager::HideAllNotes() {
   if (!mainWindow()) return 0;
+  // Notes still to be reopened stay closed: the person asked for none.
+  restores_.clear();
   while (!windows_.empty()) {
     NoteWindow* window = windows_.back();
     if (window->record.folder.empty()) return 0;

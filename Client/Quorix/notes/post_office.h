@@ -17,6 +17,8 @@
 #pragma once
 
 #include <chrono>
+#include <deque>
+#include <memory>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -47,6 +49,11 @@ struct PostOfficeServices {
   std::function<std::string()> computerName;
   // False while the program has no main window: the operations then do nothing.
   std::function<bool()> hasMainWindow;
+  // Runs `step` later from the UI thread's event loop. The post office
+  // reopens the notes left on the screen a step at a time through it, so
+  // that input and a request to quit get through between the steps;
+  // without it every step runs at once.
+  std::function<void(std::function<void()> step)> runLater;
   std::chrono::milliseconds networkTimeout{30'000};
 };
 
@@ -59,10 +66,22 @@ class CNoteManager : public NoteReceiver {
   CNoteManager& operator=(const CNoteManager&) = delete;
 
   // --- windows and filing ---
+  // A restore opens windows only while fewer than this many are open: the
+  // notes left on the screen beyond it stay in their folders, still marked
+  // shown, and the client log says how many.
+  static constexpr std::size_t kMostRestoredWindows = 100;
+
   int NewNote();
   // kind 1: a received note.
   int ShowNote(const std::string& folder, std::uint32_t noteId, int kind);
+  // Reopens the stored notes whose display state is `displayState`, in
+  // steps from the event loop (see PostOfficeServices::runLater), after any
+  // restore asked for before. 1 when it was started (or, without steps,
+  // done); 0 without a main window, when the folders cannot be listed or,
+  // without steps, when it stopped at a failure.
   int RestoreShownNotes(int displayState);
+  // A restore asked for has not ended yet.
+  bool restoring() const { return !restores_.empty(); }
   int ReplyOrForward(const std::string& folder, std::uint32_t noteId, bool reply, bool toAll);
   int SaveNote(NoteWindow* window);
   int HideNote(NoteWindow* window);
@@ -103,8 +122,31 @@ class CNoteManager : public NoteReceiver {
   // and files it in the Inbox.
   bool receiveFrame(const platform::Socket& socket, std::chrono::milliseconds timeout, bool libraryForm);
 
+  // One restore: the folders listed when it started and how far it went.
+  struct RestoreJob {
+    int displayState = kNoteShown;
+    std::vector<std::string> folders;
+    std::size_t folder = 0;
+    bool folderListed = false;
+    std::vector<std::uint32_t> ids;  // the current folder's notes, in id order
+    std::size_t next = 0;
+    std::size_t leftClosed = 0;
+  };
+  enum class RestoreStep { More, Done, Stopped };
+  // One bounded step of the first restore asked for.
+  RestoreStep restoreStep();
+  // Reopens one stored note for a restore; false when the restore must stop.
+  bool reopenNote(compound::Storage& folder, const std::string& folderName, const NoteRecord& record);
+  void finishRestore(bool stopped);
+  void scheduleRestoreStep();
+
   PostOfficeServices services_;
   std::vector<NoteWindow*> windows_;
+  std::deque<RestoreJob> restores_;
+  bool restoreStepScheduled_ = false;
+  // Expires with the post office: a step still waiting in the event loop
+  // then does nothing.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 // Reads a header stream whole and parses it (the post office's reader);

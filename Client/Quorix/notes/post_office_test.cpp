@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <deque>
+#include <functional>
+
 #include "Client/Quorix/notes/post_office_test_support.h"
 
 namespace quorix::client {
@@ -93,6 +97,117 @@ TEST_F(PostOfficeTest, RestoreReopensShownNotesFirstAndHiddenOnesOnRequest) {
   EXPECT_EQ(manager_->windows()[1]->record.subject, "hidden");
   // The reopened note is written back as shown.
   EXPECT_EQ(headersOf("Inbox")[0].displayState, kNoteShown);
+}
+
+// The restore through the event loop: the steps wait in a queue and the
+// test runs them one by one.
+class SteppedRestoreTest : public PostOfficeTest {
+ protected:
+  PostOfficeServices services() override {
+    PostOfficeServices s = PostOfficeTest::services();
+    s.runLater = [this](std::function<void()> step) { steps_.push_back(std::move(step)); };
+    return s;
+  }
+  // Runs the waiting steps one at a time until none is left; the windows
+  // each step opened.
+  std::vector<std::size_t> runSteps() {
+    std::vector<std::size_t> opened;
+    for (int guard = 0; guard < 10'000 && !steps_.empty(); ++guard) {
+      const std::size_t before = manager_->windows().size();
+      std::function<void()> step = std::move(steps_.front());
+      steps_.pop_front();
+      step();
+      opened.push_back(manager_->windows().size() - before);
+    }
+    return opened;
+  }
+  std::vector<NoteRecord> notes(const std::string& prefix, int count, std::uint16_t displayState) {
+    std::vector<NoteRecord> records;
+    for (int i = 0; i < count; ++i) {
+      records.push_back(testing::noteWith(prefix + std::to_string(i)));
+      records.back().displayState = displayState;
+    }
+    return records;
+  }
+  std::deque<std::function<void()>> steps_;
+};
+
+TEST_F(SteppedRestoreTest, ManyShownNotesReopenInBoundedStepsUpToTheCapAndTheRestStayStored) {
+  const std::size_t cap = CNoteManager::kMostRestoredWindows;
+  ASSERT_EQ(testing::saveNotes(store_, "Inbox", notes("inbox ", 30, kNoteHidden), testing::bodyBytes(4)).size(), 30u);
+  const std::vector<std::uint32_t> shown =
+      testing::saveNotes(store_, "Inbox", notes("shown ", static_cast<int>(cap) + 40, kNoteShown), testing::bodyBytes(4));
+  ASSERT_EQ(shown.size(), cap + 40);
+  FakeNoteWindow* typed = newNote("typed meanwhile");
+
+  ASSERT_EQ(manager_->RestoreShownNotes(kNoteShown), 1);
+  EXPECT_EQ(manager_->windows().size(), 1u);  // nothing before the event loop comes back
+  EXPECT_TRUE(manager_->restoring());
+  // A note that goes between two steps is passed over.
+  steps_.front()();
+  steps_.pop_front();
+  ASSERT_GT(manager_->windows().size(), 1u);
+  std::vector<std::uint32_t> gone{shown.back()};
+  ASSERT_EQ(store_.DeleteNotes("Inbox", gone, true), code::kNotesDeleted);
+  const std::vector<std::size_t> opened = runSteps();
+  EXPECT_FALSE(manager_->restoring());
+  ASSERT_GT(opened.size(), 10u);
+  EXPECT_LE(*std::max_element(opened.begin(), opened.end()), 8u);
+  // The window open before counts: the cap is on every window open.
+  ASSERT_EQ(manager_->windows().size(), cap);
+  EXPECT_EQ(manager_->windows()[0], typed);
+  for (std::size_t i = 1; i < cap; ++i) {
+    EXPECT_EQ(manager_->windows()[i]->record.subject, "shown " + std::to_string(i - 1)) << i;
+  }
+  EXPECT_NE(logText().find("Notes left on the screen and not opened again (too many notes open)"), std::string::npos)
+      << logText();
+  // The notes not reopened are still stored as shown, and come back once
+  // there is room.
+  std::size_t stillShown = 0;
+  for (const NoteRecord& note : headersOf("Inbox")) stillShown += note.displayState == kNoteShown ? 1 : 0;
+  EXPECT_EQ(stillShown, cap + 39);
+  for (int i = 0; i < 10; ++i) ASSERT_EQ(manager_->HideNote(manager_->windows().back()), 1);
+  ASSERT_EQ(manager_->RestoreShownNotes(kNoteShown), 1);
+  runSteps();
+  ASSERT_EQ(manager_->windows().size(), cap);
+  // Hidden now, the last ten stay closed: the ten notes after them come.
+  EXPECT_EQ(manager_->windows().back()->record.subject, "shown " + std::to_string(cap + 8));
+}
+
+TEST_F(SteppedRestoreTest, ARestoreAskedForDuringAnotherFollowsIt) {
+  testing::saveNotes(store_, "Draft", notes("hidden ", 20, kNoteHidden), testing::bodyBytes(4));
+  testing::saveNotes(store_, "Inbox", notes("shown ", 20, kNoteShown), testing::bodyBytes(4));
+  // Reload: the shown notes, then the hidden ones.
+  ASSERT_EQ(manager_->RestoreShownNotes(kNoteShown), 1);
+  ASSERT_EQ(manager_->RestoreShownNotes(kNoteHidden), 1);
+  EXPECT_EQ(steps_.size(), 1u);  // one step waits at a time
+  runSteps();
+  ASSERT_EQ(manager_->windows().size(), 40u);
+  for (std::size_t i = 0; i < 40; ++i) {
+    EXPECT_EQ(manager_->windows()[i]->record.subject, (i < 20 ? "shown " : "hidden ") + std::to_string(i % 20));
+  }
+  for (const NoteRecord& note : headersOf("Draft")) EXPECT_EQ(note.displayState, kNoteShown);
+}
+
+TEST_F(SteppedRestoreTest, HideAllDuringARestoreLeavesTheRestClosed) {
+  testing::saveNotes(store_, "Inbox", notes("shown ", 40, kNoteShown), testing::bodyBytes(4));
+  ASSERT_EQ(manager_->RestoreShownNotes(kNoteShown), 1);
+  steps_.front()();
+  steps_.pop_front();
+  ASSERT_GT(manager_->windows().size(), 0u);
+  ASSERT_EQ(manager_->HideAllNotes(), 1);
+  runSteps();
+  EXPECT_TRUE(manager_->windows().empty());
+  EXPECT_FALSE(manager_->restoring());
+}
+
+TEST_F(SteppedRestoreTest, AStepLeftWaitingWhenThePostOfficeGoesDoesNothing) {
+  testing::saveNotes(store_, "Inbox", notes("shown ", 30, kNoteShown), testing::bodyBytes(4));
+  ASSERT_EQ(manager_->RestoreShownNotes(kNoteShown), 1);
+  manager_.reset();
+  ASSERT_EQ(steps_.size(), 1u);
+  steps_.front()();
+  EXPECT_EQ(factory_.made.size(), 0u);
 }
 
 TEST_F(PostOfficeTest, HidingWritesTheHiddenStateAndClosesTheWindow) {

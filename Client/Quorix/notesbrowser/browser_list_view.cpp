@@ -116,31 +116,31 @@ void CBrowserRightTopView::resetGrid(bool sentFolder) {
     grid_->SetCellForeColor(kHeaderText);
     grid_->SetText(titles[col]);
   }
+  // Every note cell is aligned left and centred; the header's cells say so
+  // themselves.
+  for (int col = 0; col < 4; ++col) grid_->SetColAlignment(col, widgets::flexAlignLeftCenter);
   grid_->SetCol(0);
   grid_->SetRow(1);
   rows_.clear();
-  showRows();
+  showAllRows();
 }
 
+// Fills one grid row from its note without moving the current cell, so
+// that a row filled while the list shows keeps the selection and the view
+// where they are.
 void CBrowserRightTopView::fillRow(int row, const NoteListRow& note) {
-  const QString texts[] = {widgets::fromCp1252(note.subject), widgets::fromCp1252(note.who),
-                           widgets::fromCp1252(note.date), widgets::fromCp1252(note.priority)};
-  grid_->SetRow(row);
   grid_->SetRowData(row, static_cast<long>(note.noteId));
-  for (int col = 0; col < 4; ++col) {
-    grid_->SetCol(col);
-    grid_->SetCellAlignment(widgets::flexAlignLeftCenter);
-    grid_->SetCellPicture(QPixmap());
-    grid_->SetCellForeColor(kGridText);
-    if (col == 3 && note.greyed) grid_->SetCellForeColor(0xC0C0C0);
-    if (col == 3 && note.red) grid_->SetCellForeColor(0x0000FF);
-    grid_->SetText(texts[col]);
-  }
+  grid_->SetTextMatrix(row, 0, widgets::fromCp1252(note.subject));
+  grid_->SetTextMatrix(row, 1, widgets::fromCp1252(note.who));
+  grid_->SetTextMatrix(row, 2, widgets::fromCp1252(note.date));
+  grid_->SetTextMatrix(row, 3, widgets::fromCp1252(note.priority));
+  grid_->SetForeColorMatrix(row, 3, note.greyed ? 0xC0C0C0 : note.red ? 0x0000FF : kGridText);
 }
 
-// Shows the rows of the list, keeping the selection where it was (within
-// the rows that are left).
-void CBrowserRightTopView::showRows() {
+// Fills the whole grid from the rows of the list, keeping the selection
+// where it was (within the rows that are left). The grid draws nothing and
+// tells its view nothing until every row is in.
+void CBrowserRightTopView::showAllRows() {
   const long row = grid_->GetRow(), rowSel = grid_->GetRowSel();
   grid_->SetRedraw(false);
   grid_->SetScrollBars(widgets::flexScrollBarNone);
@@ -156,21 +156,20 @@ void CBrowserRightTopView::showRows() {
   setColumnWidths();
 }
 
+// Takes out of the grid the rows that left the list, as rows: the others,
+// the current one and the view's scrolling stay.
+void CBrowserRightTopView::removeGridRows(const NoteListRows::Removal& removal) {
+  for (const NoteListRows::Run& run : removal.runs) grid_->RemoveItems(run.first + 1, run.count);
+  if (removal.blanked) fillRow(1, NoteListRow{});
+  setColumnWidths();
+}
+
 void CBrowserRightTopView::setColumnWidths() {
   const int dpi = grid_->logicalDpiX() > 0 ? grid_->logicalDpiX() : 96;
   grid_->SetRowHeightMin(kRowHeightTwips);
   // The widest text of each column, padding included, in twips.
   std::vector<int> needed(4, 0);
-  QFont bold = grid_->font();
-  bold.setBold(true);
-  const QFontMetrics plainMetrics(grid_->font()), boldMetrics(bold);
-  for (long r = 0; r < grid_->GetRows(); ++r) {
-    for (int c = 0; c < 4; ++c) {
-      const widgets::CMSFlexGrid::CellLook look = grid_->LookOf(r, c);
-      const int pixels = (look.bold ? boldMetrics : plainMetrics).horizontalAdvance(look.text) + 8;
-      needed[static_cast<std::size_t>(c)] = std::max(needed[static_cast<std::size_t>(c)], pixels * 1440 / dpi);
-    }
-  }
+  for (int c = 0; c < 4; ++c) needed[static_cast<std::size_t>(c)] = grid_->TextWidthNeeded(c) * 1440 / dpi;
   // Only the last column gives width, to the others from the first on.
   const std::vector<int> twips = widgets::FitColumnWidths(noteListColumnWidths(grid_->viewport()->width(), dpi),
                                                           needed, {.firstGiver = 3, .servedInOrder = true});
@@ -259,7 +258,7 @@ void CBrowserRightTopView::ReloadList() {
   const QString folder = frame_.currentFolder();
   if (folder.isEmpty()) {
     rows_.clear();
-    showRows();
+    showAllRows();
     postSelectionChanged();
     return;
   }
@@ -272,7 +271,7 @@ void CBrowserRightTopView::ReloadList() {
   }
   resetGrid(isSentFolder(widgets::toCp1252(folder)));
   rows_.load(notes, sentFolder_);
-  showRows();
+  showAllRows();
   frame_.store().FreeHeaderList(notes);
   setCurrentRow(1);
   postSelectionChanged();
@@ -293,8 +292,7 @@ void CBrowserRightTopView::ReplyOrForward(bool reply, bool toAll) {
 }
 
 void CBrowserRightTopView::removeRows(const std::vector<std::uint32_t>& ids) {
-  for (auto it = ids.rbegin(); it != ids.rend(); ++it) rows_.remove(*it);
-  showRows();
+  removeGridRows(rows_.removeNotes(ids));
   postSelectionChanged();
 }
 
@@ -406,19 +404,28 @@ void CBrowserRightTopView::ShowContextMenu() {
 }
 
 void CBrowserRightTopView::AddNote(const NoteRecord& record) {
+  const bool blank = rows_.rows().size() == 1 && rows_.rows().front().noteId == 0;
   if (!rows_.add(record, widgets::toCp1252(frame_.currentFolder()), sentFolder_)) return;
-  // The current row stays where the user left it; only when the note went
-  // into that row (the blank row of an empty folder) does the preview show it.
-  showRows();
-  if (currentNote() != 0) postSelectionChanged();
+  // The note takes the blank row of an empty folder, or comes after the
+  // last row. The current row and the view stay where the user left them,
+  // and the preview goes on showing its note; only when the note went into
+  // the current row (the blank one) does the preview show it.
+  if (blank) {
+    fillRow(1, rows_.rows().front());
+  } else {
+    grid_->AddItem(QString());
+    fillRow(static_cast<int>(grid_->GetRows() - 1), rows_.rows().back());
+  }
+  setColumnWidths();
+  if (blank && currentNote() != 0) postSelectionChanged();
 }
 
 void CBrowserRightTopView::RemoveNote(const NoteRecord& record) {
   if (record.folder != widgets::toCp1252(frame_.currentFolder())) return;
-  if (rows_.remove(record.noteId)) {
-    showRows();
-    postSelectionChanged();
-  }
+  const NoteListRows::Removal removal = rows_.removeNotes({record.noteId});
+  if (!removal.any()) return;
+  removeGridRows(removal);
+  postSelectionChanged();
 }
 
 }  // namespace quorix::client::notesbrowser

@@ -5,6 +5,7 @@
 #include "Client/Quorix/notesbrowser/browser_frame_wnd.h"
 #include "Client/Quorix/notesbrowser/browser_views.h"
 #include "Client/Quorix/notewindows/note_rich_edit.h"
+#include "Client/Quorix/opener/desktop_opener.h"
 #include "Client/Quorix/settings/message_boxes.h"
 #include "Client/Quorix/widgets/colorref.h"
 #include "Client/Quorix/widgets/cp1252_text.h"
@@ -20,6 +21,11 @@ CBrowserRightBottomView::CBrowserRightBottomView(CBrowserFrameWnd& frame) : fram
   body_->noContextMenu = true;
   body_->setReadOnly(true);
   body_->SetBackgroundColour(kBrowserPaper);
+  // Links read as they do in a note window: addresses typed in the text
+  // show as links, and a double click opens a link.
+  body_->SetUrlDetection(true);
+  connect(body_, &notewindows::CNoteRichEdit::linkActivated, this,
+          [](const QString& text) { OpenLink(text.toStdString()); });
 }
 
 void CBrowserRightBottomView::resizeEvent(QResizeEvent*) {

@@ -85,8 +85,9 @@ class CBrowserRightTopView : public QWidget {
 
  private:
   void resetGrid(bool sentFolder);
-  void showRows();
+  void showAllRows();
   void fillRow(int row, const NoteListRow& note);
+  void removeGridRows(const NoteListRows::Removal& removal);
   void setColumnWidths();
   void postSelectionChanged();
   void removeRows(const std::vector<std::uint32_t>& ids);

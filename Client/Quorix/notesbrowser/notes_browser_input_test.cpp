@@ -2,10 +2,13 @@
 // tree, rows clicked in the list, the note menu, the caption's maximise
 // button, and notes saved in note windows meanwhile. Each test saves what
 // the browser shows under build/screenshots.
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTimer>
 
 #include "Client/Quorix/notesbrowser/notes_browser_test_support.h"
 #include "Client/Quorix/notewindows/note_rich_edit.h"
+#include "Client/Quorix/opener/desktop_opener.h"
 #include "Client/Quorix/widgets/dialog_painting.h"
 #include "Client/Quorix/widgets/owner_menu.h"
 #include "Client/Quorix/widgets/qt_test_wait.h"
@@ -58,6 +61,58 @@ TEST_F(BrowserInputTest, ANoteSavedElsewhereJoinsTheListWithoutMovingTheSelectio
   QApplication::processEvents();
   EXPECT_EQ(browser_->previewView()->body()->toPlainText(), "...");
   widgets::saveScreenshot(*browser_, "notes_browser_saved_elsewhere");
+}
+
+// The centre of the first place a text shows in a body's viewport.
+QPoint textCentre(notewindows::CNoteRichEdit* body, const QString& text) {
+  const int start = static_cast<int>(body->toPlainText().indexOf(text));
+  EXPECT_GE(start, 0) << text.toStdString();
+  QTextCursor at(body->document());
+  at.setPosition(start + static_cast<int>(text.size()) / 2);
+  const QRect before = body->cursorRect(at);
+  at.setPosition(at.position() + 1);
+  return {(before.left() + body->cursorRect(at).left()) / 2, before.center().y()};
+}
+
+// The preview's links read as a note window's do: typed addresses blue and
+// underlined, and a double click opens a link, typed or made.
+TEST_F(BrowserInputTest, LinksInThePreviewShowAndOpenAsInNotes) {
+  std::vector<std::string> opened;
+  setOpenerRunnerForTesting([&](const std::vector<std::string>& argv) {
+    opened.push_back(argv.back());
+    return 0;
+  });
+  const std::uint32_t id = client::testing::saveNote(
+      store_, "Inbox", client::testing::noteWith("Links"),
+      testing::rtf("Agenda on www.example.org/plan, mail ann@example.org or see "
+          "{\\field{\\*\\fldinst{HYPERLINK \"http://intranet.example.org/minutes\"}}{\\fldrslt{\\ul the minutes}}}"
+          " today."));
+  clickFolder("Draft");
+  clickFolder("Inbox");
+  ASSERT_EQ(gridIds().back(), id);
+  clickRow(static_cast<long>(gridIds().size()));
+  notewindows::CNoteRichEdit* body = browser_->previewView()->body();
+  ASSERT_TRUE(eventuallyInEventLoop([&] { return body->toPlainText().startsWith("Agenda"); }));
+  const QTextBlock block = body->document()->firstBlock();
+  QStringList shownAsLinks;
+  for (const QTextLayout::FormatRange& range : block.layout()->formats()) {
+    if (range.format.fontUnderline() && range.format.foreground().color() == QColor(Qt::blue)) {
+      shownAsLinks << block.text().mid(range.start, range.length);
+    }
+  }
+  EXPECT_EQ(shownAsLinks, (QStringList{"www.example.org/plan", "ann@example.org"}));
+  widgets::saveScreenshot(*browser_, "notes_browser_preview_links");
+
+  for (const char* text : {"example.org/plan", "ann@", "the minutes", "today"}) {
+    QTest::mouseDClick(body->viewport(), Qt::LeftButton, {}, textCentre(body, QString::fromLatin1(text)));
+    QApplication::processEvents();
+  }
+  EXPECT_EQ(opened, (std::vector<std::string>{"http://www.example.org/plan", "mailto:ann@example.org",
+                                             "http://intranet.example.org/minutes"}));
+  // A word that is no link is only selected; the preview stays read-only.
+  EXPECT_EQ(body->textCursor().selectedText(), "today");
+  EXPECT_TRUE(body->isReadOnly());
+  setOpenerRunnerForTesting(nullptr);
 }
 
 TEST(BrowserPaneSizes, LeaveTheOtherPanesRoomOnEveryScreen) {

@@ -46,6 +46,7 @@ class NotesBrowserTest : public client::testing::PostOfficeTest {
     ASSERT_EQ(store_.AddFolder("Plans"), code::kFolderAdded);
     browser_ = std::make_unique<CBrowserFrameWnd>(store_, *manager_, [this](const std::string& folder, std::uint32_t id) {
       opened_.emplace_back(folder, id);
+      if (onOpen_) onOpen_(folder, id);
     });
     browser_->resize(760, 460);
     browser_->show();
@@ -160,6 +161,9 @@ class NotesBrowserTest : public client::testing::PostOfficeTest {
   CNotesBrowserManager browsers_;
   std::unique_ptr<CBrowserFrameWnd> browser_;
   std::vector<std::pair<std::string, std::uint32_t>> opened_;
+  // What the browser's Open does besides being recorded (the main frame
+  // shows the note).
+  std::function<void(const std::string&, std::uint32_t)> onOpen_;
 };
 
 }  // namespace quorix::client::notesbrowser::testing

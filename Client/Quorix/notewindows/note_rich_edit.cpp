@@ -184,7 +184,11 @@ QByteArray CNoteRichEdit::bodyRtf() const { return body::writeRtf(*document()); 
 
 void CNoteRichEdit::setBodyRtf(const QByteArray& rtf) {
   const bool readOnly = isReadOnly();
+  // Without a caret while the body fills (a caret would be carried to its
+  // end), then at its start: only what shows there needs its layout at once.
+  setTextCursor(QTextCursor());
   body::readRtf(rtf, *document());
+  setTextCursor(QTextCursor(document()));
   document()->setModified(false);
   setReadOnly(readOnly);
 }

@@ -180,6 +180,7 @@ QModelIndex CMSFlexGrid::indexOf(long row, long col) const {
 void CMSFlexGrid::applyShape() {
   horizontalHeader()->setVisible(headerRows() > 0);
   mergeCols_.resize(static_cast<std::size_t>(model_->cols()), false);
+  colAlignments_.resize(static_cast<std::size_t>(model_->cols()), flexAlignGeneral);
   // A reshape keeps the widths of the columns that stay; new ones start at
   // the default width.
   widthsPx_.resize(static_cast<std::size_t>(model_->cols()), twipsToPixelsX(kDefaultColWidthTwips));
@@ -203,6 +204,8 @@ void CMSFlexGrid::applyRowHeights() {
 }
 
 void CMSFlexGrid::applySelection() {
+  // With Redraw off the current cell is applied when it is on again.
+  if (!redraw_) return;
   if (row_ >= headerRows() && row_ < model_->rows() && col_ < model_->cols()) {
     settingCurrent_ = true;
     selectionModel()->setCurrentIndex(indexOf(row_, col_), QItemSelectionModel::NoUpdate);
@@ -275,6 +278,7 @@ void CMSFlexGrid::SetFormatString(const QString& format) {
     if (title.startsWith(QLatin1Char('^'))) alignment = flexAlignCenterCenter;
     if (title.startsWith(QLatin1Char('>'))) alignment = flexAlignRightCenter;
     if (alignment != flexAlignGeneral) title.remove(0, 1);
+    SetColAlignment(c, alignment);
     if (FlexCell* cell = model_->cell(0, c)) cell->text = title;
     model_->changed(0, c);
     // The title, blanks included, sets the width of its column.
@@ -310,7 +314,27 @@ void CMSFlexGrid::SetCellAlignment(short alignment) {
 
 short CMSFlexGrid::GetCellAlignment() const {
   const FlexCell* cell = model_->cell(row_, col_);
-  return cell != nullptr ? cell->alignment : static_cast<short>(flexAlignGeneral);
+  if (cell == nullptr) return static_cast<short>(flexAlignGeneral);
+  return cell->alignment >= 0 ? cell->alignment : GetColAlignment(col_);
+}
+
+void CMSFlexGrid::SetColAlignment(long col, short alignment) {
+  if (col < 0 || col >= static_cast<long>(colAlignments_.size())) return;
+  colAlignments_[static_cast<std::size_t>(col)] = alignment;
+  viewport()->update();
+}
+
+short CMSFlexGrid::GetColAlignment(long col) const {
+  return col >= 0 && col < static_cast<long>(colAlignments_.size()) ? colAlignments_[static_cast<std::size_t>(col)]
+                                                                     : static_cast<short>(flexAlignGeneral);
+}
+
+void CMSFlexGrid::SetForeColorMatrix(long row, long col, std::uint32_t colour) {
+  if (FlexCell* cell = model_->cell(row, col)) {
+    cell->hasForeColour = true;
+    cell->foreColour = colour;
+    repaintCell(row, col);
+  }
 }
 
 void CMSFlexGrid::SetCellForeColor(std::uint32_t colour) {
@@ -361,6 +385,11 @@ void CMSFlexGrid::SetColWidth(long col, long twips) { setWidthPx(col, twipsToPix
 long CMSFlexGrid::GetColWidth(long col) const {
   return col >= 0 && col < model_->cols() ? pixelsToTwipsX(horizontalHeader()->sectionSize(static_cast<int>(col)))
                                           : 0;
+}
+
+int CMSFlexGrid::TextWidthNeeded(long col) const {
+  if (col < 0 || col >= model_->cols()) return 0;
+  return model_->widestText(col, font()) + 2 * kCellPadding + 2;
 }
 
 void CMSFlexGrid::SetRowHeightMin(long twips) {
@@ -454,7 +483,9 @@ void CMSFlexGrid::SetRedraw(bool redraw) {
   redraw_ = redraw;
   viewport()->setUpdatesEnabled(redraw);
   horizontalHeader()->viewport()->setUpdatesEnabled(redraw);
+  model_->holdChanges(!redraw);
   if (redraw) {
+    applySelection();
     refreshMerges();
     viewport()->update();
     horizontalHeader()->viewport()->update();
@@ -495,14 +526,39 @@ void CMSFlexGrid::refreshMerges() {
   }
 }
 
-void CMSFlexGrid::RemoveItem(long row) {
-  const long before = model_->rows();
-  model_->removeRow(row);
-  if (model_->rows() < before) rowData_.erase(rowData_.begin() + row);
-  row_ = std::clamp(row_, 0L, std::max(0L, model_->rows() - 1));
-  rowSel_ = std::clamp(rowSel_, 0L, std::max(0L, model_->rows() - 1));
+void CMSFlexGrid::AddItem(const QString& item, long index) {
+  const long at = index < 0 ? model_->rows() : index;
+  if (!model_->insertRowsAt(at, 1)) return;
+  rowData_.insert(rowData_.begin() + at, 0);
+  const QStringList texts = item.split(QLatin1Char('\t'));
+  for (long c = 0; c < model_->cols() && c < texts.size(); ++c) {
+    if (FlexCell* cell = model_->cell(at, c)) cell->text = texts[c];
+    model_->changed(at, c);
+  }
+  // The rows that moved down keep their selection.
+  if (row_ >= at) ++row_;
+  if (rowSel_ >= at) ++rowSel_;
   applySelection();
   refreshMerges();
+}
+
+void CMSFlexGrid::RemoveItems(long row, long count) {
+  // Row and RowSel keep their numbers (within the rows left); the view's
+  // own choice of a current row while the rows go is not followed, and the
+  // view does not scroll to it.
+  const bool autoScroll = hasAutoScroll();
+  setAutoScroll(false);
+  settingCurrent_ = true;
+  const long removed = model_->removeRowsAt(row, count);
+  settingCurrent_ = false;
+  if (removed > 0) {
+    rowData_.erase(rowData_.begin() + row, rowData_.begin() + row + removed);
+    row_ = std::clamp(row_, 0L, std::max(0L, model_->rows() - 1));
+    rowSel_ = std::clamp(rowSel_, 0L, std::max(0L, model_->rows() - 1));
+    applySelection();
+    refreshMerges();
+  }
+  setAutoScroll(autoScroll);
 }
 
 void CMSFlexGrid::NoteMousePosition(const QPoint& position) {
@@ -536,7 +592,7 @@ CMSFlexGrid::CellLook CMSFlexGrid::LookOf(long row, long col) const {
   look.bold = cell->bold;
   look.foreColour = cell->hasForeColour ? cell->foreColour : (look.fixed ? foreColourFixed_ : foreColour_);
   look.backColour = look.fixed ? backColourFixed_ : backColour_;
-  look.alignment = cell->alignment;
+  look.alignment = cell->alignment >= 0 ? cell->alignment : GetColAlignment(col);
   look.hasPicture = !cell->picture.isNull();
   return look;
 }

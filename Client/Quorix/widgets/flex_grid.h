@@ -4,8 +4,8 @@
 // TextArray (row * Cols + col), FormatString, Clear, column widths and the
 // minimum row height in twips, cell colours, bold, alignment and pictures,
 // merged cells, scroll bars, resizing, selection and highlight, Redraw,
-// MouseRow/MouseCol, RemoveItem, RowData, the border style, the colour of
-// the area past the last cell, and the Click and DblClick events.
+// MouseRow/MouseCol, AddItem and RemoveItem, RowData, the border style, the
+// colour of the area past the last cell, and the Click and DblClick events.
 //
 // Grid row 0 is shown as the frozen header when there is a fixed row; fixed
 // columns are drawn in the fixed colours. Colours are COLORREF values
@@ -13,6 +13,11 @@
 // fixed one) before Click is emitted; code that sets Row or Col moves it too,
 // and with row selection the current row is highlighted. A cell too narrow
 // for its text shows the whole text as a tip under the pointer.
+//
+// With Redraw off the grid is filled quietly: cell changes and moves of the
+// current cell are neither drawn nor announced to the view until Redraw is
+// on again, so a list of thousands of rows fills in one pass. Rows added
+// and removed keep the view's scrolling and the other rows as they are.
 #pragma once
 
 #include <QPixmap>
@@ -99,10 +104,20 @@ class CMSFlexGrid : public QTableView {
   QPixmap GetCellPicture() const;
   void SetCellPictureAlignment(short alignment);
   short GetCellPictureAlignment() const;
+  // A cell's text colour by its place, without moving the current cell.
+  void SetForeColorMatrix(long row, long col, std::uint32_t colour);
+  // The alignment of the column's cells that have none of their own
+  // (flexAlignGeneral until set).
+  void SetColAlignment(long col, short alignment);
+  short GetColAlignment(long col) const;
   void SetPictureType(short type) { pictureType_ = type; }
 
   void SetColWidth(long col, long twips);
   long GetColWidth(long col) const;
+  // Pixels that show the widest text of the column whole, the cell's
+  // padding included (fixed cells and bold ones counted as drawn). Measured
+  // again only after the column's texts changed.
+  int TextWidthNeeded(long col) const;
   void SetRowHeightMin(long twips);
   long GetRowHeightMin() const { return rowHeightMinTwips_; }
 
@@ -150,7 +165,13 @@ class CMSFlexGrid : public QTableView {
   long GetMouseCol() const { return mouseCol_; }
   void NoteMousePosition(const QPoint& viewportPosition);
 
-  void RemoveItem(long row);
+  // A new row at `index` (-1: after the last), its cells' texts from
+  // `item`, separated by tabs; the rows from `index` on, the current ones
+  // included, move down one.
+  void AddItem(const QString& item, long index = -1);
+  void RemoveItem(long row) { RemoveItems(row, 1); }
+  // Removes `count` rows from `row` on (never the fixed row).
+  void RemoveItems(long row, long count);
 
   // Twips and pixels on this grid's screen.
   int twipsToPixelsX(long twips) const;
@@ -220,6 +241,7 @@ class CMSFlexGrid : public QTableView {
   bool settingCurrent_ = false;
   QString formatString_;
   std::vector<bool> mergeCols_;
+  std::vector<short> colAlignments_;
   std::vector<int> widthsPx_;
   std::uint32_t backColour_ = 0xFFFFFF;
   std::uint32_t backColourFixed_ = 0xC0C0C0;

@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <memory>
@@ -61,6 +62,8 @@ TEST_F(FlexGridTest, FormatStringMakesTheHeaderRowAndTheColumnWidths) {
   EXPECT_EQ(grid_->GetTextMatrix(0, 0), "Class     ");
   EXPECT_EQ(grid_->model()->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString().trimmed(), "Field");
   EXPECT_EQ(grid_->GetTextMatrix(0, 2), "Value");
+  EXPECT_EQ(grid_->GetColAlignment(2), flexAlignRightCenter);  // its cells align right
+  EXPECT_EQ(grid_->GetColAlignment(0), flexAlignGeneral);
   EXPECT_GT(grid_->GetColWidth(1), grid_->GetColWidth(0));
   EXPECT_GT(grid_->GetColWidth(0), grid_->GetColWidth(2));
   EXPECT_TRUE(grid_->horizontalHeader()->isVisibleTo(grid_.get()));
@@ -195,6 +198,120 @@ TEST_F(FlexGridTest, RemoveItemDropsARowAndRedrawOffKeepsChanges) {
   EXPECT_FALSE(grid_->GetRedraw());
   grid_->SetRedraw(true);
   EXPECT_EQ(grid_->GetTextMatrix(1, 1), "later");
+}
+
+TEST_F(FlexGridTest, AColumnNeedsItsWidestTextWholeAsMeasured) {
+  constexpr int kPadding = 8;
+  grid_->SetCols(5);
+  grid_->SetRows(60);
+  QFont bold = grid_->font();
+  bold.setBold(true);
+  const QFontMetrics plain(grid_->font()), boldMetrics(bold);
+  // Column 0: texts of every width, the widest a bold one; 1: letters that
+  // kern; 2: a character outside the basic plane; 3: fifty texts of one
+  // width (a day's dates); 4: nothing.
+  for (long r = 0; r < 60; ++r) {
+    grid_->SetTextMatrix(r, 0, QString(static_cast<int>(r % 17) + 1, QLatin1Char('m')));
+    grid_->SetTextMatrix(r, 1, r == 7 ? QStringLiteral("AVAVAVAVAV WAWAWA") : QStringLiteral("To Yo"));
+    grid_->SetTextMatrix(r, 2, r == 9 ? QString::fromUtf8("Notes ð") : QStringLiteral("ok"));
+    grid_->SetTextMatrix(r, 3, QStringLiteral("Tue, Nov 14, 2023 10:%1 PM").arg(10 + r % 50));
+  }
+  grid_->SetRow(5);
+  grid_->SetCol(0);
+  grid_->SetCellFontBold(true);
+  grid_->SetText(QString(17, QLatin1Char('m')));
+  const auto widest = [&](long col) {
+    int most = 0;
+    for (long r = 0; r < grid_->GetRows(); ++r) {
+      const CMSFlexGrid::CellLook look = grid_->LookOf(r, col);
+      most = std::max(most, (look.bold ? boldMetrics : plain).horizontalAdvance(look.text));
+    }
+    return most;
+  };
+  for (long c : {0L, 1L, 2L}) EXPECT_EQ(grid_->TextWidthNeeded(c), widest(c) + kPadding) << c;
+  // Many texts as wide as each other: never narrower than the widest, and
+  // at most a few pixels wider.
+  EXPECT_GE(grid_->TextWidthNeeded(3), widest(3) + kPadding);
+  EXPECT_LE(grid_->TextWidthNeeded(3), widest(3) + kPadding + 4);
+  EXPECT_EQ(grid_->TextWidthNeeded(4), kPadding);
+  EXPECT_EQ(grid_->TextWidthNeeded(9), 0);  // no such column
+  // The needs follow the texts: a wider one, then its row gone.
+  grid_->SetTextMatrix(40, 0, QString(30, QLatin1Char('m')));
+  EXPECT_EQ(grid_->TextWidthNeeded(0), plain.horizontalAdvance(QString(30, QLatin1Char('m'))) + kPadding);
+  grid_->RemoveItem(40);
+  EXPECT_EQ(grid_->TextWidthNeeded(0), widest(0) + kPadding);
+}
+
+TEST_F(FlexGridTest, RowsAddedAndRemovedLeaveTheOtherRowsTheSelectionAndTheScrolling) {
+  grid_->SetFixedCols(0);
+  grid_->SetCols(2);
+  grid_->SetRows(201);
+  grid_->SetSelectionMode(flexSelectionByRow);
+  for (long r = 1; r < 201; ++r) {
+    grid_->SetTextMatrix(r, 0, QString::number(r));
+    grid_->SetRowData(r, r);
+  }
+  showGrid();
+  grid_->SetRow(120);
+  grid_->scrollTo(grid_->model()->index(100, 0), QAbstractItemView::PositionAtTop);
+  const int scrolled = grid_->verticalScrollBar()->value();
+  ASSERT_GT(scrolled, 0);
+  QSignalSpy refills(grid_->model(), &QAbstractItemModel::modelReset);
+
+  grid_->AddItem(QStringLiteral("last\tone"));
+  EXPECT_EQ(grid_->GetRows(), 202);
+  EXPECT_EQ(grid_->GetTextMatrix(201, 0), "last");
+  EXPECT_EQ(grid_->GetTextMatrix(201, 1), "one");
+  EXPECT_EQ(grid_->GetRowData(201), 0);
+  grid_->AddItem(QStringLiteral("early"), 5);  // before the current row: it moves down with its row
+  EXPECT_EQ(grid_->GetTextMatrix(5, 0), "early");
+  EXPECT_EQ(grid_->GetRowData(6), 5);
+  EXPECT_EQ(grid_->GetRow(), 121);
+  EXPECT_EQ(grid_->GetRowSel(), 121);
+  EXPECT_EQ(grid_->GetTextMatrix(grid_->GetRow(), 0), "120");
+
+  // Twenty rows the current one among them: Row keeps its number, the view
+  // stays where it was.
+  grid_->RemoveItems(110, 20);
+  EXPECT_EQ(grid_->GetRows(), 183);
+  EXPECT_EQ(grid_->GetTextMatrix(110, 0), "129");
+  EXPECT_EQ(grid_->GetRowData(110), 129);
+  EXPECT_EQ(grid_->GetRow(), 121);
+  EXPECT_EQ(grid_->verticalScrollBar()->value(), scrolled);
+  grid_->RemoveItems(180, 50);  // as many as there are
+  EXPECT_EQ(grid_->GetRows(), 180);
+  grid_->RemoveItems(0, 1);  // never the fixed row
+  EXPECT_EQ(grid_->GetRows(), 180);
+  EXPECT_EQ(refills.count(), 0);
+}
+
+TEST_F(FlexGridTest, WithRedrawOffAFillIsAnnouncedOnceWhenRedrawIsOnAgain) {
+  grid_->SetCols(3);
+  grid_->SetRows(101);
+  grid_->SetColAlignment(1, flexAlignRightCenter);
+  showGrid();
+  QSignalSpy changes(grid_->model(), &QAbstractItemModel::dataChanged);
+  grid_->SetRedraw(false);
+  for (long r = 1; r < 101; ++r) {
+    grid_->SetTextMatrix(r, 1, QString::number(r));
+    grid_->SetForeColorMatrix(r, 2, 0x0000FF);
+    grid_->SetRow(r);
+  }
+  EXPECT_EQ(changes.count(), 0);
+  EXPECT_EQ(grid_->GetRow(), 100);
+  grid_->SetRedraw(true);
+  EXPECT_EQ(changes.count(), 1);
+  EXPECT_EQ(grid_->currentIndex().row(), 99);  // the current cell applied once drawing is on
+  // A column's alignment holds for its cells without one of their own.
+  EXPECT_EQ(grid_->LookOf(7, 1).alignment, flexAlignRightCenter);
+  EXPECT_EQ(grid_->LookOf(7, 0).alignment, flexAlignGeneral);
+  grid_->SetRow(7);
+  grid_->SetCol(1);
+  grid_->SetCellAlignment(flexAlignLeftCenter);
+  EXPECT_EQ(grid_->LookOf(7, 1).alignment, flexAlignLeftCenter);
+  EXPECT_EQ(grid_->LookOf(8, 1).alignment, flexAlignRightCenter);
+  EXPECT_EQ(grid_->LookOf(8, 2).foreColour, 0x0000FFu);
+  EXPECT_EQ(grid_->GetRow(), 7);
 }
 
 TEST_F(FlexGridTest, RowDataMovesWithItsRowAndNewRowsStartAtZero) {

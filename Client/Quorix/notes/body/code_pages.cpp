@@ -8,11 +8,11 @@ namespace quorix::client::body {
 
 namespace {
 
-QString decode1252(const QByteArray& bytes) {
-  QString text;
-  text.reserve(bytes.size());
-  for (const char byte : bytes) text.append(QChar(characterOfCp1252Byte(static_cast<unsigned char>(byte))));
-  return text;
+void append1252(QString& text, QByteArrayView bytes) {
+  const qsizetype start = text.size();
+  text.resize(start + bytes.size());
+  QChar* out = text.data() + start;
+  for (const char byte : bytes) *out++ = QChar(characterOfCp1252Byte(static_cast<unsigned char>(byte)));
 }
 
 const char* codecName(int codePage) {
@@ -56,16 +56,25 @@ int codePageOfCharset(int charset) {
 }
 
 QString decodeCodePage(const QByteArray& bytes, int codePage) {
+  QString text;
+  appendCodePage(text, bytes, codePage);
+  return text;
+}
+
+void appendCodePage(QString& text, QByteArrayView bytes, int codePage) {
   if (codePage != kDefaultCodePage) {
     if (const char* name = codecName(codePage)) {
       QStringDecoder decoder(name);
       if (decoder.isValid()) {
-        QString text = decoder.decode(bytes);
-        if (!decoder.hasError()) return text;
+        const QString decoded = decoder.decode(bytes);
+        if (!decoder.hasError()) {
+          text += decoded;
+          return;
+        }
       }
     }
   }
-  return decode1252(bytes);
+  append1252(text, bytes);
 }
 
 std::optional<unsigned char> cp1252Byte(char16_t c) { return cp1252ByteOf(c); }

@@ -15,6 +15,8 @@ inline constexpr int kDefaultCodePage = 1252;
 int codePageOfCharset(int charset);
 // Bytes of that code page as text.
 QString decodeCodePage(const QByteArray& bytes, int codePage);
+// The same, appended to `text` (which keeps its room between calls).
+void appendCodePage(QString& text, QByteArrayView bytes, int codePage);
 // The 1252 byte of a character; nothing when 1252 has no such character.
 std::optional<unsigned char> cp1252Byte(char16_t c);
 

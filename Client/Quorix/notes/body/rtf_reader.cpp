@@ -3,6 +3,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocumentFragment>
+#include <QHash>
 #include <QTextList>
 #include <QUrl>
 #include <map>
@@ -41,6 +42,17 @@ struct ParaState {
   int firstIndent = 0;  // \fi, twips
   bool bullet = false;
 };
+
+// What decides a run's character format, as a key of the built formats.
+struct FormatKey {
+  int font = 0, halfPoints = 0, colour = 0, background = 0;
+  unsigned styles = 0;
+  QString link;
+  bool operator==(const FormatKey&) const = default;
+};
+size_t qHash(const FormatKey& k, size_t seed = 0) {
+  return qHashMulti(seed, k.font, k.halfPoints, k.colour, k.background, k.styles, k.link);
+}
 
 struct Group {
   CharState chars;
@@ -116,6 +128,9 @@ class Reader {
   int lastListBlock_ = -1;
   int pictureCount_ = 0;
   RtfReadReport report_;
+  // The formats built so far; the font and colour tables they come from
+  // are read before the text that uses them.
+  mutable QHash<FormatKey, QTextCharFormat> formats_;
 };
 
 RtfReadReport Reader::run() {
@@ -123,12 +138,17 @@ RtfReadReport Reader::run() {
   // edit the user can undo.
   const bool undo = document_.isUndoRedoEnabled();
   document_.setUndoRedoEnabled(false);
+  // Without a page size the document is not laid out while it fills. Given
+  // its page again once it is whole, it is laid out from its start, a step
+  // at a time: what a view shows first is laid out at once, the rest in
+  // the steps that follow from the event loop, so a long body shows without
+  // waiting for the whole of it.
+  const QSizeF page = document_.pageSize();
+  document_.setPageSize(QSizeF(0, 0));
   document_.clear();
   setDefaultBodyFormat(document_);
   cursor_ = QTextCursor(&document_);
-  // One edit: the document is laid out once, when it is filled, not after
-  // every run (which also spares the cursor from following each run's
-  // place on screen).
+  // One edit, so that the views hear of the new content once.
   cursor_.beginEditBlock();
   if (!input_.startsWith("{\\rtf")) {
     cursor_.insertText(decodeCodePage(input_, kDefaultCodePage));
@@ -138,6 +158,7 @@ RtfReadReport Reader::run() {
   cursor_.endEditBlock();
   registerBodyObjects(document_);
   document_.setUndoRedoEnabled(undo);
+  document_.setPageSize(page);
   return report_;
 }
 
@@ -226,8 +247,10 @@ void Reader::readRichText() {
 void Reader::readWholeGroup(QByteArrayView group, QByteArrayView word, bool starred) {
   if (is(word, "fonttbl")) {
     readFontTable(group, documentCodePage_, fonts_);
+    formats_.clear();
   } else if (is(word, "colortbl")) {
     colours_ = readColourTable(group);
+    formats_.clear();
   } else if (is(word, "pntext") || is(word, "listtext") || is(word, "pn")) {
     // The bullet as another program drew it; the paragraph's own bullet
     // mark draws it here.
@@ -388,10 +411,11 @@ void Reader::appendBytes(QByteArrayView bytes) {
   pendingBytes_.append(bytes.data(), bytes.size());
 }
 
+// The pending bytes and text keep their room from one run to the next.
 void Reader::flushBytes() {
   if (pendingBytes_.isEmpty()) return;
-  const QByteArray bytes = std::exchange(pendingBytes_, QByteArray());
-  pendingText_ += decodeCodePage(bytes, currentCodePage());
+  appendCodePage(pendingText_, pendingBytes_, currentCodePage());
+  pendingBytes_.resize(0);
 }
 
 void Reader::appendText(const QString& text) {
@@ -402,10 +426,11 @@ void Reader::appendText(const QString& text) {
 void Reader::flushText() {
   flushBytes();
   if (pendingText_.isEmpty()) return;
-  const QString text = std::exchange(pendingText_, QString());
-  if (stack_.back().chars.hidden) return;
-  bodyStarted_ = true;
-  cursor_.insertText(text, charFormat());
+  if (!stack_.back().chars.hidden) {
+    bodyStarted_ = true;
+    cursor_.insertText(pendingText_, charFormat());
+  }
+  pendingText_.resize(0);
 }
 
 QColor Reader::colour(int index) const {
@@ -413,8 +438,14 @@ QColor Reader::colour(int index) const {
   return colours_[static_cast<std::size_t>(index)];
 }
 
+// A body has few distinct formats and many runs: each format is built once.
 QTextCharFormat Reader::charFormat() const {
   const CharState& c = stack_.back().chars;
+  const FormatKey key{c.font, c.halfPoints, c.colour, c.background,
+                      (c.bold ? 1u : 0u) | (c.italic ? 2u : 0u) | (c.underline ? 4u : 0u) | (c.strike ? 8u : 0u),
+                      c.linkTarget};
+  auto cached = formats_.constFind(key);
+  if (cached != formats_.constEnd()) return *cached;
   QTextCharFormat format;
   auto font = fonts_.find(c.font);
   format.setFontFamilies({font != fonts_.end() && !font->second.family.isEmpty() ? font->second.family
@@ -432,6 +463,7 @@ QTextCharFormat Reader::charFormat() const {
     format.setAnchor(true);
     format.setAnchorHref(c.linkTarget);
   }
+  formats_.insert(key, format);
   return format;
 }
 

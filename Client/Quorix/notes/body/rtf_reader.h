@@ -9,8 +9,10 @@
 // makes sense and never makes it fail or read outside its input. Its time
 // grows with the input's length alone: groups are read as they come, in one
 // pass, however deep they nest (past 512 levels they count as part of the
-// level above). The document is filled as one edit, laid out once at the
-// end, and its undo history starts afresh.
+// level above). The document is filled as one edit and its undo history
+// starts afresh; it is not laid out while it fills, and once it is whole it
+// is laid out from its start a step at a time (the first step at once, the
+// others from the event loop), as a text document lays out a new text.
 #pragma once
 
 #include <QByteArray>

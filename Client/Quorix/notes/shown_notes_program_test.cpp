@@ -1,0 +1,156 @@
+// The Quorix program itself (offscreen, its files in a temporary folder, its
+// server a fake one on 127.0.0.1) starting with ten thousand notes left on
+// the screen: it reopens as many as it keeps open at once, stays
+// responsive meanwhile, and SIGTERM ends it within a second at any point.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "Client/Quorix/link/fake_server.h"
+#include "Client/Quorix/notes/notes_test_support.h"
+#include "Client/Quorix/notes/post_office.h"
+#include "Common/wire_codes.h"
+#include "Platform/named_event.h"
+#include "Platform/paths.h"
+#include "Platform/process.h"
+#include "Platform/testing/eventually.h"
+#include "Platform/testing/temp_folder.h"
+
+namespace quorix::client {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::Bytes;
+using testing::FakeServer;
+
+constexpr int kShownNotes = 10'000;
+constexpr const char* kCompanionEvent = "VantorelEvent";
+constexpr const char* kLeftClosed = "Notes left on the screen and not opened again (too many notes open), Code = ";
+
+class ShownNotesProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = temp_.path();
+    ASSERT_FALSE(dir_.empty());
+    // Ten thousand notes that were on the screen when the client last quit.
+    CNotesStore store;
+    store.SetBasePath(dir_);
+    ASSERT_EQ(store.CreateDefaultFolders(), notes_code::kDone);
+    std::vector<NoteRecord> notes;
+    for (int i = 0; i < kShownNotes; ++i) {
+      notes.push_back(client::testing::noteWith("Flood " + std::to_string(i), kNoteFlagsReceivedNote));
+      notes.back().sender = "pc9";
+      notes.back().displayState = kNoteShown;
+      notes.back().right = 240;
+      notes.back().bottom = 160;
+    }
+    const std::string body = "{\\rtf1\\ansi Another note that came in.\\par}";
+    ASSERT_EQ(client::testing::saveNotes(store, kInboxFolder, notes, {body.begin(), body.end()}).size(),
+              static_cast<std::size_t>(kShownNotes));
+  }
+  void TearDown() override {
+    client_.reset();  // kills it when it still runs
+    // A killed client leaves its companion event's name behind.
+    platform::setPathRootsForTesting({dir_ + "/system", dir_ + "/data", dir_ + "/run"});
+    EXPECT_TRUE(platform::removeNamedEvent(kCompanionEvent).ok());
+    platform::clearPathRootsForTesting();
+  }
+  void start() {
+    platform::StartOptions options;
+    options.replaceEnvironment = true;
+    options.environment = {
+        "QT_QPA_PLATFORM=offscreen",
+        "XDG_CONFIG_HOME=" + dir_ + "/config",
+        "QUORIX_SYSTEM_DIR=" + dir_ + "/system",
+        "QUORIX_DATA_ROOT=" + dir_ + "/data",
+        "QUORIX_RUNTIME_DIR=" + dir_ + "/run",
+        "HOME=" + dir_,
+        "QUORIX_TEST_LINK=127.0.0.1," + std::to_string(server_.udpPort()) + "," +
+            std::to_string(server_.tcpPort()) + ",0,0",
+    };
+    options.errorFile = dir_ + "/client.err";
+    options.workingFolder = dir_;
+    client_ = std::make_unique<platform::ChildProcess>();
+    ASSERT_TRUE(client_->start({QUORIX_PROGRAM}, options).ok());
+  }
+  std::string readFile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  std::string clientLog() { return readFile(dir_ + "/QuorixCliLog"); }
+  // SIGTERM; the time the program took to end, with its status.
+  std::chrono::milliseconds terminate(int& status) {
+    const auto signalled = std::chrono::steady_clock::now();
+    client_->signal(SIGTERM);
+    EXPECT_TRUE(client_->wait(30s, &status).ok()) << readFile(dir_ + "/client.err");
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - signalled);
+  }
+  // Goodbyes (CLIENT_DOWN) the server heard.
+  int goodbyes() {
+    int count = 0;
+    Bytes datagram;
+    while (server_.nextDatagram(datagram, 500ms)) count += datagram == Bytes{0x17, 0x10} ? 1 : 0;
+    return count;
+  }
+
+  quorix::testing::TempFolder temp_;
+  std::string dir_;
+  FakeServer server_;
+  std::unique_ptr<platform::ChildProcess> client_;
+};
+
+// The client announces itself (CLI_FINDSERVER) as start-up ends, when the
+// notes left on the screen have begun to reopen.
+TEST_F(ShownNotesProgramTest, SigtermWhileTheNotesReopenEndsTheProgramWithinASecond) {
+  start();
+  Bytes datagram;
+  ASSERT_TRUE(server_.nextDatagram(datagram, 60s)) << readFile(dir_ + "/client.err");
+  EXPECT_EQ(datagram, (Bytes{0x01, 0x10}));
+  int status = -1;
+  const std::chrono::milliseconds took = terminate(status);
+  EXPECT_EQ(status, 0);
+  EXPECT_LT(took, 1s);
+  EXPECT_EQ(goodbyes(), 1);
+}
+
+TEST_F(ShownNotesProgramTest, OnlyAsManyNotesAsAreKeptOpenReopenAndTheProgramStaysResponsive) {
+  start();
+  Bytes datagram;
+  std::uint16_t clientPort = 0;
+  ASSERT_TRUE(server_.nextDatagram(datagram, 60s, &clientPort)) << readFile(dir_ + "/client.err");
+  // It answers the server while the notes reopen...
+  server_.sendCode(clientPort, SERVER_REPLY);
+  server_.sendCode(clientPort, STATUS_POLL);
+  Bytes answer;
+  ASSERT_TRUE(server_.nextConnection(answer, 20s));
+  EXPECT_EQ(answer, (Bytes{0x03, 0x10, 0x04, 0x10}));
+  // ...which end with the notes beyond those it keeps open left in their
+  // folder, counted in the client log.
+  const std::string expected =
+      kLeftClosed + std::to_string(kShownNotes - static_cast<int>(CNoteManager::kMostRestoredWindows));
+  EXPECT_TRUE(quorix::testing::eventually([&] { return clientLog().find(expected) != std::string::npos; }, 60s,
+                                          20ms))
+      << clientLog();
+  server_.sendCode(clientPort, CLIENT_STATUS);
+  ASSERT_TRUE(server_.nextConnection(answer, 20s));
+  EXPECT_EQ(answer, (Bytes{0x27, 0x10}));
+  int status = -1;
+  const std::chrono::milliseconds took = terminate(status);
+  EXPECT_EQ(status, 0);
+  EXPECT_LT(took, 1s);
+  // Every note is still stored, still marked as left on the screen.
+  CNotesStore store;
+  store.SetBasePath(dir_);
+  std::vector<NoteRecord> inbox;
+  ASSERT_EQ(store.ReadFolderHeaders(kInboxFolder, inbox, true), notes_code::kHeadersRead);
+  ASSERT_EQ(inbox.size(), static_cast<std::size_t>(kShownNotes));
+  for (const NoteRecord& note : inbox) ASSERT_EQ(note.displayState, kNoteShown) << note.noteId;
+}
+
+}  // namespace
+}  // namespace quorix::client

@@ -1,0 +1,200 @@
+// Showing a large stored note in its note window, on Qt's offscreen
+// platform: the post office opens the note, the window is made, takes the
+// note's header, reads its body and is shown and painted once.
+//
+//   ShowLargeNote/attachment   a file of 2.5 MB attached to a few lines of
+//                              text (about 5 MB of rich text)
+//   ShowLargeNote/text         about 5 MB of formatted text: paragraphs of
+//                              runs in several fonts, sizes and colours,
+//                              links and bullets, and addresses typed in it
+//   ShowLargeNote/picture      a picture of 1,200 x 700 pixels in 24 bits
+//                              (about 5 MB of rich text)
+//
+// Counters: body_MB, the rich text's size; rss_growth_MB, the resident
+// memory the first shown window holds beyond what the process held before
+// it. The bodies are made once and kept as files beside the folders
+// (QX_NOTES_BENCH_FOLDERS); the memory is the window's alone in a run that
+// finds them there, one body a run:
+//   notes_bench --benchmark_filter='ShowLargeNote/1/'
+// Showing a note leaves the rest of a long text to be laid out from the
+// event loop, step by step, after it shows; that is not timed.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QRandomGenerator>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <chrono>
+#include <span>
+
+#include "Client/Quorix/notes/body/body_formatting.h"
+#include "Client/Quorix/notes/body/body_objects.h"
+#include "Client/Quorix/notes/body/rtf_reader.h"
+#include "Client/Quorix/notes/body/rtf_writer.h"
+#include "Client/Quorix/notewindows/note_wnd.h"
+#include "Platform/file_io.h"
+#include "Platform/process.h"
+#include "bench/notes/notes_application.h"
+#include "bench/notes/notes_workspace.h"
+
+namespace {
+
+using namespace quorix::bench_notes;
+namespace body = quorix::client::body;
+
+constexpr qsizetype kBodyBytes = 5'000'000;
+
+QByteArray attachmentBody() {
+  QTextDocument document;
+  body::setDefaultBodyFormat(document);
+  QTextCursor cursor(&document);
+  cursor.insertText(QStringLiteral("The figures of the year, as promised: see the file below.\n"));
+  QByteArray data(2'500'000, '\0');
+  QRandomGenerator random(7);
+  for (char& c : data) c = static_cast<char>(random.bounded(256));
+  QTextCharFormat file;
+  file.setObjectType(body::kAttachmentObject);
+  file.setProperty(body::kFileName, QStringLiteral("figures.xlsx"));
+  file.setProperty(body::kFileData, data);
+  cursor.insertText(QString(QChar::ObjectReplacementCharacter), file);
+  cursor.insertText(QStringLiteral("\nCall me when you have read it."));
+  return body::writeRtf(document);
+}
+
+QByteArray textBody() {
+  QTextDocument document;
+  body::setDefaultBodyFormat(document);
+  QTextCursor cursor(&document);
+  const QString families[] = {"Times New Roman", "Arial", "Courier New", "Verdana"};
+  const QColor colours[] = {Qt::black, QColor(0x12, 0x80, 0xFE), QColor(200, 0, 0), QColor(0, 120, 0)};
+  // Paragraphs are added in chunks and the size checked after each chunk.
+  for (int paragraph = 0;; ++paragraph) {
+    if (paragraph > 0) cursor.insertBlock();
+    for (int run = 0; run < 8; ++run) {
+      const int k = paragraph * 8 + run;
+      QTextCharFormat format;
+      format.setFontFamilies({families[k % 4]});
+      format.setFontPointSize(8 + k % 5 * 2);
+      format.setForeground(colours[k / 3 % 4]);
+      format.setFontWeight(k % 3 == 0 ? QFont::Bold : QFont::Normal);
+      format.setFontItalic(k % 5 == 0);
+      if (run == 4 && paragraph % 3 == 0) {
+        format.setAnchor(true);
+        format.setAnchorHref(QStringLiteral("http://example.org/page/%1").arg(paragraph));
+      }
+      const QString words = run == 6 ? QStringLiteral("Mail ann@example.org or see www.example.org/%1. ").arg(k)
+                                     : QStringLiteral("Words of run %1 in paragraph %2, caf\u00e9. ").arg(run).arg(paragraph);
+      cursor.insertText(words, format);
+    }
+    body::setBullet(cursor, paragraph % 5 == 0, 0);
+    if (paragraph % 512 == 511) {
+      QByteArray rtf = body::writeRtf(document);
+      if (rtf.size() >= kBodyBytes) return rtf;
+    }
+  }
+}
+
+QByteArray pictureBody() {
+  QImage image(1200, 700, QImage::Format_RGB32);
+  QRandomGenerator random(11);
+  for (int y = 0; y < image.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < image.width(); ++x) line[x] = qRgb(x % 256, y % 256, static_cast<int>(random.bounded(256)));
+  }
+  QTextDocument document;
+  body::setDefaultBodyFormat(document);
+  document.addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("qx-bench:1")), image);
+  QTextCursor cursor(&document);
+  cursor.insertText(QStringLiteral("The view from the office:\n"));
+  QTextImageFormat picture;
+  picture.setName(QStringLiteral("qx-bench:1"));
+  picture.setWidth(image.width());
+  picture.setHeight(image.height());
+  cursor.insertImage(picture);
+  return body::writeRtf(document);
+}
+
+struct LargeNote {
+  const char* name;
+  QByteArray (*make)();
+};
+const LargeNote kNotes[] = {{"attachment", attachmentBody}, {"text", textBody}, {"picture", pictureBody}};
+
+// Shows the note and paints its window once; the window, or null.
+[[gnu::noinline]] quorix::client::notewindows::CNoteWnd* showNote(CNoteManager& postOffice, std::uint32_t id) {
+  if (postOffice.ShowNote(kInboxFolder, id, 0) != 1) return nullptr;
+  auto* window = dynamic_cast<quorix::client::notewindows::CNoteWnd*>(postOffice.windows().back());
+  if (window == nullptr) return nullptr;
+  QApplication::processEvents();
+  window->repaint();
+  return window;
+}
+
+// The body of a kind, made once and kept as a file beside the benchmarks'
+// folders: a run that finds it reads it, so that its memory is the shown
+// window's alone.
+QByteArray largeBody(const LargeNote& kind) {
+  const std::string path = workspace().keptPath(std::string("large-") + kind.name + ".rtf");
+  std::vector<std::uint8_t> kept;
+  if (quorix::platform::readWholeFile(path, 64 * 1024 * 1024, kept).ok() && !kept.empty()) {
+    return QByteArray(reinterpret_cast<const char*>(kept.data()), static_cast<qsizetype>(kept.size()));
+  }
+  const QByteArray rtf = kind.make();
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(rtf.constData());
+  quorix::platform::replaceFileAtomically(path, std::span(bytes, static_cast<std::size_t>(rtf.size())));
+  return rtf;
+}
+
+void ShowLargeNote(benchmark::State& state) {
+  notesApplication();
+  const LargeNote& kind = kNotes[state.range(0)];
+  state.SetLabel(kind.name);
+  const QByteArray rtf = largeBody(kind);
+  quorix::testing::TempFolder folder("qxnotewindowbench");
+  CNotesStore store;
+  store.SetBasePath(folder.path());
+  NoteRecord record = receivedNote(1);
+  record.left = 100;
+  record.top = 100;
+  record.right = 500;
+  record.bottom = 400;
+  const std::uint32_t id =
+      store.CreateDefaultFolders() == code::kDone
+          ? fileNote(store, kInboxFolder, record, std::vector<std::uint8_t>(rtf.begin(), rtf.end()))
+          : 0;
+  if (id == 0) {
+    state.SkipWithError("the note could not be filed");
+    return;
+  }
+  quorix::client::notewindows::CNoteWindowFactory windows;
+  PostOfficeServices services;
+  services.store = &store;
+  services.windows = &windows;
+  CNoteManager postOffice(services);
+  double growth = 0;
+  for (auto _ : state) {
+    const std::uint64_t before = quorix::platform::residentBytes();
+    NoteWindow* window = showNote(postOffice, id);
+    state.PauseTiming();
+    if (window == nullptr) {
+      state.SkipWithError("the note was not shown");
+      break;
+    }
+    const std::uint64_t after = quorix::platform::residentBytes();
+    if (growth == 0) growth = after > before ? static_cast<double>(after - before) : 0;
+    // Closed without a save: the note stays as it was filed.
+    window->modified = false;
+    window->setBodyModified(false);
+    postOffice.HideNote(window);
+    window->DestroyWindow();
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    state.ResumeTiming();
+  }
+  state.counters["body_MB"] = static_cast<double>(rtf.size()) / 1e6;
+  state.counters["rss_growth_MB"] = growth / (1024.0 * 1024.0);
+}
+
+BENCHMARK(ShowLargeNote)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
