@@ -561,6 +561,11 @@ void DeskDayOnLan::annBrowsesHerNotes() {
 // shows the Inbox gets its row in the list at once. Ann sends it to herself.
 void DeskDayOnLan::annGetsANoteWhileTheBrowserShowsTheInbox() {
   const LanDesktop& screen = *ann_.desktop;
+  // The Inbox lists one note, its current row; the row below it is blank.
+  // (The current row's text is white on the selection, the others' dark.)
+  const QRect nextRow = annBrowserListRow_.translated(0, annBrowserListRow_.height());
+  ASSERT_TRUE(screen.waitToSee([&](const QImage& p) { return !showsText(p, nextRow); }, 20s))
+      << "the Inbox lists more than the one note before the new one is sent";
   const std::set<WindowId> before = shown(ann_);
   ASSERT_TRUE(chooseFromTray(ann_, {"n"})) << "the tray menu did not open";
   const WindowId draft = screen.waitForWindow(kNote, 30s, before);
@@ -585,11 +590,12 @@ void DeskDayOnLan::annGetsANoteWhileTheBrowserShowsTheInbox() {
   // (Only then does the picture of the list show the browser's own rows.)
   ASSERT_TRUE(quorix::testing::eventually([&] { return above(screen, annBrowser_, arrived); }, 20s, 200ms))
       << "a click on its caption left the browser underneath the note";
-  const QRect below = annBrowserListRow_.translated(0, annBrowserListRow_.height());
-  const QRect above = annBrowserListRow_.translated(0, -annBrowserListRow_.height());
+  // The new note's row comes below the current one, which stays current.
+  const QRect browserArea = screen.box(annBrowser_).rect;
   const bool listed = screen.waitToSee(
       [&](const QImage& p) {
-        return showsText(p, annBrowserListRow_) && (showsText(p, below) || showsText(p, above));
+        const BrowserPicture seen = readBrowser(p, browserArea);
+        return seen.found && seen.listRow == annBrowserListRow_ && seen.listRowHasNote && showsText(p, nextRow);
       },
       20s);
   shot(ann_, "browser-lists-the-note-that-arrived");
