@@ -8,7 +8,7 @@
 #include <mutex>
 #include <string>
 
-#include "Client/Quorix/widgets/cp1252_text.h"
+#include "Client/Quorix/records/cp1252_text.h"
 
 namespace quorix::client {
 namespace {
@@ -37,7 +37,7 @@ platform::MessageBoxAnswer showOnThisThread(std::string_view text, std::string_v
                                             const platform::MessageBoxStyle& style) {
   QMessageBox box;
   box.setWindowTitle(QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())));
-  box.setText(widgets::fromCp1252OrUtf8(text));
+  box.setText(client::fromCp1252OrUtf8(text));
   switch (style.icon) {
     case platform::MessageBoxIcon::Stop: box.setIcon(QMessageBox::Critical); break;
     case platform::MessageBoxIcon::Information: box.setIcon(QMessageBox::Information); break;

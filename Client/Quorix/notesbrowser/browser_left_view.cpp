@@ -9,7 +9,7 @@
 #include "Client/Quorix/settings/message_boxes.h"
 #include "Client/Quorix/widgets/color_tree_ctrl.h"
 #include "Client/Quorix/widgets/colorref.h"
-#include "Client/Quorix/widgets/cp1252_text.h"
+#include "Client/Quorix/records/cp1252_text.h"
 #include "Client/Quorix/widgets/frame_drawing.h"
 #include "Client/Quorix/widgets/shaped_button.h"
 #include "Client/Quorix/widgets/window_message.h"
@@ -116,7 +116,7 @@ void CBrowserLeftView::FillTree() {
   QTreeWidgetItem* inbox = nullptr;
   QTreeWidgetItem* first = nullptr;
   for (const FolderEntry& entry : folderTreeEntries(stored)) {
-    QTreeWidgetItem* item = insertFolder(widgets::fromCp1252(entry.text), entry.image);
+    QTreeWidgetItem* item = insertFolder(client::fromCp1252(entry.text), entry.image);
     if (entry.image == kFolderImageInbox) inbox = item;
     if (first == nullptr) first = item;
   }
@@ -150,7 +150,7 @@ void CBrowserLeftView::OnRenameFolder() {
     showMessage("Please choose a notes folder to modify.");
     return;
   }
-  if (isFixedFolder(widgets::toCp1252(tree_->GetItemText(selected)))) {
+  if (isFixedFolder(client::toCp1252(tree_->GetItemText(selected)))) {
     showMessage("This folder can't be renamed");
     return;
   }
@@ -173,7 +173,7 @@ void CBrowserLeftView::OnDeleteFolder() {
     showMessage("Please choose a notes folder to delete.");
     return;
   }
-  const std::string name = widgets::toCp1252(tree_->GetItemText(selected));
+  const std::string name = client::toCp1252(tree_->GetItemText(selected));
   if (isFixedFolder(name)) {
     showMessage("This folder can't be deleted");
     return;

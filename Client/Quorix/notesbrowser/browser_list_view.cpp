@@ -12,7 +12,7 @@
 #include "Client/Quorix/notewindows/note_pictures.h"
 #include "Client/Quorix/settings/message_boxes.h"
 #include "Client/Quorix/widgets/colorref.h"
-#include "Client/Quorix/widgets/cp1252_text.h"
+#include "Client/Quorix/records/cp1252_text.h"
 #include "Client/Quorix/widgets/flex_grid.h"
 #include "Client/Quorix/widgets/frame_drawing.h"
 #include "Client/Quorix/widgets/grid_columns.h"
@@ -130,10 +130,10 @@ void CBrowserRightTopView::resetGrid(bool sentFolder) {
 // where they are.
 void CBrowserRightTopView::fillRow(int row, const NoteListRow& note) {
   grid_->SetRowData(row, static_cast<long>(note.noteId));
-  grid_->SetTextMatrix(row, 0, widgets::fromCp1252(note.subject));
-  grid_->SetTextMatrix(row, 1, widgets::fromCp1252(note.who));
-  grid_->SetTextMatrix(row, 2, widgets::fromCp1252(note.date));
-  grid_->SetTextMatrix(row, 3, widgets::fromCp1252(note.priority));
+  grid_->SetTextMatrix(row, 0, client::fromCp1252(note.subject));
+  grid_->SetTextMatrix(row, 1, client::fromCp1252(note.who));
+  grid_->SetTextMatrix(row, 2, client::fromCp1252(note.date));
+  grid_->SetTextMatrix(row, 3, client::fromCp1252(note.priority));
   grid_->SetForeColorMatrix(row, 3, note.greyed ? 0xC0C0C0 : note.red ? 0x0000FF : kGridText);
 }
 
@@ -263,13 +263,13 @@ void CBrowserRightTopView::ReloadList() {
     return;
   }
   std::vector<NoteRecord> notes;
-  switch (frame_.store().ReadFolderHeaders(widgets::toCp1252(folder), notes, true)) {
+  switch (frame_.store().ReadFolderHeaders(client::toCp1252(folder), notes, true)) {
     case code::kReadHeadersFailed: showMessage("Unable to read notes"); return;
     case code::kNoSuchFolder: showMessage("Notes folder does not exist"); return;
     case code::kOutOfMemory: showMessage("Unable to allocate memory"); return;
     default: break;
   }
-  resetGrid(isSentFolder(widgets::toCp1252(folder)));
+  resetGrid(isSentFolder(client::toCp1252(folder)));
   rows_.load(notes, sentFolder_);
   showAllRows();
   frame_.store().FreeHeaderList(notes);
@@ -283,12 +283,12 @@ void CBrowserRightTopView::SelectionChanged() {
 
 void CBrowserRightTopView::OpenNote() {
   const std::uint32_t id = currentNote();
-  if (id != 0 && !frame_.currentFolder().isEmpty()) frame_.showNote(widgets::toCp1252(frame_.currentFolder()), id);
+  if (id != 0 && !frame_.currentFolder().isEmpty()) frame_.showNote(client::toCp1252(frame_.currentFolder()), id);
 }
 
 void CBrowserRightTopView::ReplyOrForward(bool reply, bool toAll) {
   const std::uint32_t id = currentNote();
-  if (id >= 1) frame_.postOffice().ReplyOrForward(widgets::toCp1252(frame_.currentFolder()), id, reply, toAll);
+  if (id >= 1) frame_.postOffice().ReplyOrForward(client::toCp1252(frame_.currentFolder()), id, reply, toAll);
 }
 
 void CBrowserRightTopView::removeRows(const std::vector<std::uint32_t>& ids) {
@@ -305,7 +305,7 @@ void CBrowserRightTopView::reloadAfterFailure() {
 void CBrowserRightTopView::DeleteNotes() {
   std::vector<std::uint32_t> ids = selectedNotes();
   if (ids.empty()) return;
-  const std::string folder = widgets::toCp1252(frame_.currentFolder());
+  const std::string folder = client::toCp1252(frame_.currentFolder());
   if (LowerFolderName(folder) == "trash") {
     BoxRequest question;
     question.text = "Delete " + std::to_string(ids.size()) + " note(s) from Trash?";
@@ -335,7 +335,7 @@ void CBrowserRightTopView::CopyOrMove(const std::string& folder, bool keep) {
   if (ids.empty() || folder.empty()) return;
   const std::vector<std::uint32_t> selected = ids;
   const int firstRow = static_cast<int>(std::min(grid_->GetRow(), grid_->GetRowSel()));
-  const int result = frame_.store().CopyNotes(widgets::toCp1252(frame_.currentFolder()), ids, folder, true, keep);
+  const int result = frame_.store().CopyNotes(client::toCp1252(frame_.currentFolder()), ids, folder, true, keep);
   switch (result) {
     case code::kNotesCopied:
       if (!keep) removeRows(selected);
@@ -353,7 +353,7 @@ void CBrowserRightTopView::ShowContextMenu() {
   std::vector<std::string> stored;
   std::vector<FolderEntry> targets;
   if (frame_.store().ListFolders(stored) == code::kFoldersListed) {
-    targets = copyMoveTargets(stored, widgets::toCp1252(frame_.currentFolder()));
+    targets = copyMoveTargets(stored, client::toCp1252(frame_.currentFolder()));
   }
   const int pictures[] = {IDB_FOLDER_USER, IDB_FOLDER_INBOX, IDB_FOLDER_DRAFT, IDB_FOLDER_SENT, IDB_FOLDER_TRASH};
   widgets::COwnerMenu menu(this);
@@ -365,7 +365,7 @@ void CBrowserRightTopView::ShowContextMenu() {
     sub->AppendSideBar(0, new widgets::OwnerMenuSideBar(15, "Folders", 0xD5AAAA, 0x000000, 0xFFFFFF));
   }
   for (std::size_t i = 0; i < targets.size(); ++i) {
-    const QString name = widgets::fromCp1252(targets[i].text);
+    const QString name = client::fromCp1252(targets[i].text);
     const QPixmap picture = menuPicture(pictures[targets[i].image]);
     copyMenu->AppendItem(0, new widgets::OwnerMenuTextItem(kCopyFirst + static_cast<unsigned>(i), name, picture, 16,
                                                            16, 16));
@@ -405,7 +405,7 @@ void CBrowserRightTopView::ShowContextMenu() {
 
 void CBrowserRightTopView::AddNote(const NoteRecord& record) {
   const bool blank = rows_.rows().size() == 1 && rows_.rows().front().noteId == 0;
-  if (!rows_.add(record, widgets::toCp1252(frame_.currentFolder()), sentFolder_)) return;
+  if (!rows_.add(record, client::toCp1252(frame_.currentFolder()), sentFolder_)) return;
   // The note takes the blank row of an empty folder, or comes after the
   // last row. The current row and the view stay where the user left them,
   // and the preview goes on showing its note; only when the note went into
@@ -421,7 +421,7 @@ void CBrowserRightTopView::AddNote(const NoteRecord& record) {
 }
 
 void CBrowserRightTopView::RemoveNote(const NoteRecord& record) {
-  if (record.folder != widgets::toCp1252(frame_.currentFolder())) return;
+  if (record.folder != client::toCp1252(frame_.currentFolder())) return;
   const NoteListRows::Removal removal = rows_.removeNotes({record.noteId});
   if (!removal.any()) return;
   removeGridRows(removal);

@@ -8,7 +8,7 @@
 #include "Client/Quorix/opener/desktop_opener.h"
 #include "Client/Quorix/settings/message_boxes.h"
 #include "Client/Quorix/widgets/colorref.h"
-#include "Client/Quorix/widgets/cp1252_text.h"
+#include "Client/Quorix/records/cp1252_text.h"
 #include "Client/Quorix/widgets/frame_drawing.h"
 #include "Client/Quorix/widgets/window_message.h"
 
@@ -63,7 +63,7 @@ void CBrowserRightBottomView::ShowPreview(std::uint32_t noteId) {
   compound::Stream stream;
   {
     auto lock = frame_.store().Lock();
-    switch (frame_.store().OpenNote(widgets::toCp1252(folder), noteId, record, storage, stream)) {
+    switch (frame_.store().OpenNote(client::toCp1252(folder), noteId, record, storage, stream)) {
       case code::kOpenFailed: showMessage("Unable to read note."); return;
       case code::kNoSuchFolder: showMessage("Notes folder does not exist"); return;
       default: break;

@@ -7,7 +7,7 @@
 #include "Client/Quorix/settings/message_boxes.h"
 #include "Client/Quorix/widgets/bitmaps.h"
 #include "Client/Quorix/widgets/cp1252_field.h"
-#include "Client/Quorix/widgets/cp1252_text.h"
+#include "Client/Quorix/records/cp1252_text.h"
 #include "Client/Quorix/widgets/hover_bitmap_button.h"
 
 namespace quorix::client::notewindows {
@@ -85,9 +85,9 @@ int CNoteFolderDlg::exec() {
 void CNoteFolderDlg::accept() {
   if (store_ == nullptr) return;
   folderName = edit_->text();
-  std::string old = widgets::toCp1252(oldName);
-  const FolderOutcome outcome = applyFolderName(*store_, renameMode, old, widgets::toCp1252(folderName));
-  if (!outcome.message.empty() || outcome.close) oldName = widgets::fromCp1252(old);
+  std::string old = client::toCp1252(oldName);
+  const FolderOutcome outcome = applyFolderName(*store_, renameMode, old, client::toCp1252(folderName));
+  if (!outcome.message.empty() || outcome.close) oldName = client::fromCp1252(old);
   if (!outcome.message.empty()) showMessage(outcome.message);
   if (outcome.focusName) edit_->setFocus();
   if (outcome.close) CPaintedDialog::accept();

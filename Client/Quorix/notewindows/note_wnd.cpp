@@ -21,7 +21,7 @@
 #include "Client/Quorix/settings/message_boxes.h"
 #include "Client/Quorix/widgets/colorref.h"
 #include "Client/Quorix/widgets/cp1252_field.h"
-#include "Client/Quorix/widgets/cp1252_text.h"
+#include "Client/Quorix/records/cp1252_text.h"
 #include "Client/Quorix/widgets/in_place_edit.h"
 #include "Client/Quorix/widgets/tip_content.h"
 #include "Client/Quorix/widgets/tip_wnd.h"
@@ -54,7 +54,7 @@ void* xConnection() {
 }
 
 QFont captionFont(const NoteRecord& record) {
-  QFont font(widgets::fromCp1252(record.captionFont.faceName));
+  QFont font(client::fromCp1252(record.captionFont.faceName));
   font.setPixelSize(std::max(8, std::abs(record.captionFont.height)));
   font.setBold(record.captionFont.weight >= 600);
   return font;
@@ -212,7 +212,7 @@ void CNoteWnd::setBodyModified(bool changed) { body_->document()->setModified(ch
 void CNoteWnd::insertAtBodyStart(const std::string& text) {
   body_->setReadOnly(false);
   QTextDocument* document = body_->document();
-  const QString lines = widgets::fromCp1252(text);
+  const QString lines = client::fromCp1252(text);
   // The lines put before the quoted text are paragraphs of their own, in
   // the body's plain format: the first quoted paragraph's bullet, indent,
   // alignment and character format stay with it.
@@ -259,7 +259,7 @@ void CNoteWnd::applyRecord() {
   body_->noteFlags = record.flags;
   body_->composeMode = composeMode;
   body_->setReadOnly((record.flags & kNoteFlagReadOnly) != 0);
-  subject_->setText(widgets::fromCp1252(record.subject));
+  subject_->setText(client::fromCp1252(record.subject));
   if (created_ && record.right > record.left && record.bottom > record.top) {
     setGeometry(record.left, record.top, std::max(record.right - record.left, kMinimumNoteSize),
                 std::max(record.bottom - record.top, kMinimumNoteSize));
@@ -296,9 +296,9 @@ void CNoteWnd::renewHeaderPopup() {
   const auto lines = headerPopupLines(record);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     content.AddBold(true);
-    content.AddText(widgets::fromCp1252(lines[i].first));
+    content.AddText(client::fromCp1252(lines[i].first));
     content.AddBold(false);
-    content.AddText(widgets::fromCp1252(lines[i].second) + (i + 1 < lines.size() ? "\n" : ""));
+    content.AddText(client::fromCp1252(lines[i].second) + (i + 1 < lines.size() ? "\n" : ""));
   }
   // The caption band from its left edge to the priority icon.
   header_->AddTool(this, content, QRect(0, 0, priorityIconRect().left(), kCaptionBand), 1);
@@ -318,12 +318,12 @@ QRect CNoteWnd::priorityIconRect() const {
 QRect CNoteWnd::closeIconRect() const { return {width() - kFrameWidth - kIconWidth, kFrameWidth - 1, kIconWidth, kIconWidth}; }
 
 QString CNoteWnd::shownCaption() const {
-  const QString text = widgets::fromCp1252(noteCaptionText(record));
+  const QString text = client::fromCp1252(noteCaptionText(record));
   return captionCut_ >= 0 ? text.left(captionCut_) + QStringLiteral("...") : text;
 }
 
 void CNoteWnd::computeCaptionCut() {
-  const QString text = widgets::fromCp1252(noteCaptionText(record));
+  const QString text = client::fromCp1252(noteCaptionText(record));
   const QFontMetrics metrics(captionFont(record));
   const int room = width() - (2 * kFrameWidth + 3 * kIconWidth + 12);
   if (metrics.horizontalAdvance(text) < room) {
@@ -493,7 +493,7 @@ void CNoteWnd::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void CNoteWnd::beginSubjectEdit() {
   if (subjectShown_) return;
-  subject_->setText(widgets::fromCp1252(record.subject));
+  subject_->setText(client::fromCp1252(record.subject));
   subjectShown_ = true;
   subject_->show();
   layoutChildren();
@@ -505,7 +505,7 @@ void CNoteWnd::finishSubjectEdit() {
   if (!subjectShown_) return;
   subjectShown_ = false;
   subject_->hide();
-  record.subject = widgets::toCp1252(subject_->text().remove('\n'));
+  record.subject = client::toCp1252(subject_->text().remove('\n'));
   computeCaptionCut();
   layoutChildren();
   renewHeaderPopup();

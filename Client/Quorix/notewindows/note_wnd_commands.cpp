@@ -13,7 +13,7 @@
 #include "Client/Quorix/settings/client_settings.h"
 #include "Client/Quorix/settings/message_boxes.h"
 #include "Client/Quorix/widgets/colorref.h"
-#include "Client/Quorix/widgets/cp1252_text.h"
+#include "Client/Quorix/records/cp1252_text.h"
 #include "Client/Quorix/widgets/focus_return.h"
 #include "Client/Quorix/widgets/owner_menu.h"
 
@@ -126,14 +126,14 @@ void CNoteWnd::sendToAddress(bool hideAfter) {
 void CNoteWnd::onSettings() {
   const widgets::FocusReturn back(body_);
   CNoteSettingsDlg dialog(this);
-  dialog.subject = widgets::fromCp1252(record.subject);
+  dialog.subject = client::fromCp1252(record.subject);
   dialog.stayOnTop = record.stayOnTop != 0;
   dialog.showDate = record.showDate != 0;
   dialog.frameColour = record.frameColour;
   dialog.bodyColour = record.bodyColour;
   dialog.titleColour = record.titleTextColour;
   if (dialog.exec() != QDialog::Accepted) return;
-  record.subject = widgets::toCp1252(dialog.subject);
+  record.subject = client::toCp1252(dialog.subject);
   record.stayOnTop = dialog.stayOnTop ? 1 : 0;
   record.showDate = dialog.showDate ? 1 : 0;
   record.frameColour = dialog.frameColour;

@@ -6,7 +6,7 @@
 
 #include "Client/Quorix/pickers/send_to_lists.h"
 #include "Client/Quorix/widgets/bitmaps.h"
-#include "Client/Quorix/widgets/cp1252_text.h"
+#include "Client/Quorix/records/cp1252_text.h"
 #include "Client/Quorix/widgets/hover_bitmap_button.h"
 
 namespace quorix::client::pickers {
@@ -20,7 +20,7 @@ CActivePcsDlg::CActivePcsDlg(QWidget* parent, const std::string& listText) : QDi
   list_->setGeometry(12, 30, 216, 200);
   list_->setSortingEnabled(true);
   for (const std::string& line : activePcLines(listText)) {
-    auto* item = new QListWidgetItem(widgets::fromCp1252(line), list_);
+    auto* item = new QListWidgetItem(client::fromCp1252(line), list_);
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
     item->setCheckState(Qt::Unchecked);
   }
@@ -39,7 +39,7 @@ CActivePcsDlg::CActivePcsDlg(QWidget* parent, const std::string& listText) : QDi
 void CActivePcsDlg::accept() {
   std::vector<std::string> ticked;
   for (int i = 0; i < list_->count(); ++i) {
-    if (list_->item(i)->checkState() == Qt::Checked) ticked.push_back(widgets::toCp1252(list_->item(i)->text()));
+    if (list_->item(i)->checkState() == Qt::Checked) ticked.push_back(client::toCp1252(list_->item(i)->text()));
   }
   picked_ = pickedList(ticked);
   QDialog::accept();

@@ -15,7 +15,7 @@
 #include "Client/Quorix/settings/message_boxes.h"
 #include "Client/Quorix/widgets/bitmaps.h"
 #include "Client/Quorix/widgets/cp1252_field.h"
-#include "Client/Quorix/widgets/cp1252_text.h"
+#include "Client/Quorix/records/cp1252_text.h"
 #include "Client/Quorix/widgets/hover_bitmap_button.h"
 
 namespace quorix::client::pickers {
@@ -92,13 +92,13 @@ int CSendToDlg::RequestActivePcs(int button) {
   if (client::RequestActivePcs(server.address, server.port, std::chrono::seconds(30), list) != 1) return 0;
   const std::string picked = runPicker(list);
   QLineEdit* field = button == 1167 ? to_edit_ : cc_edit_;
-  if (!picked.empty()) field->setText(widgets::fromCp1252(picked) + field->text());
+  if (!picked.empty()) field->setText(client::fromCp1252(picked) + field->text());
   return 1;
 }
 
 void CSendToDlg::accept() {
   const SendToLists lists =
-      prepareSendToLists(widgets::toCp1252(to_edit_->text()), widgets::toCp1252(cc_edit_->text()));
+      prepareSendToLists(client::toCp1252(to_edit_->text()), client::toCp1252(cc_edit_->text()));
   if (!lists.message.empty()) {
     showMessage(lists.message, MessageBoxButtons::Ok, MessageBoxIcon::Information);
     to_edit_->setFocus();

@@ -18,7 +18,7 @@
 #include "Client/Quorix/widgets/bitmaps.h"
 #include "Client/Quorix/widgets/colorref.h"
 #include "Client/Quorix/widgets/cp1252_field.h"
-#include "Client/Quorix/widgets/cp1252_text.h"
+#include "Client/Quorix/records/cp1252_text.h"
 #include "Client/Quorix/worldclock/world_clock.h"
 #include "Client/Quorix/worldclock/world_clock_tables.h"
 
@@ -104,14 +104,14 @@ void CSettingPost::load() {
   values_ = LoadPostPage();
   showDate_->setChecked(values_.showDate);
   stayOnTop_->setChecked(values_.stayOnTop);
-  subject_->setText(widgets::fromCp1252(values_.title));
+  subject_->setText(client::fromCp1252(values_.title));
   update();
 }
 
 void CSettingPost::save() {
   values_.showDate = showDate_->isChecked();
   values_.stayOnTop = stayOnTop_->isChecked();
-  values_.title = widgets::toCp1252(subject_->text());
+  values_.title = client::toCp1252(subject_->text());
   SavePostPage(values_);
 }
 

@@ -12,7 +12,7 @@
 #include "Client/Quorix/settings/message_boxes.h"
 #include "Client/Quorix/widgets/bitmaps.h"
 #include "Client/Quorix/widgets/cp1252_field.h"
-#include "Client/Quorix/widgets/cp1252_text.h"
+#include "Client/Quorix/records/cp1252_text.h"
 #include "Client/Quorix/widgets/hover_bitmap_button.h"
 #include "Platform/share_paths.h"
 
@@ -112,8 +112,8 @@ void CRemoteExecuteDlg::OnBrowse() {
 
 void CRemoteExecuteDlg::accept() {
   RemoteExecuteInput input;
-  input.name = widgets::toCp1252(name_->text());
-  input.pcNames = widgets::toCp1252(pcs_->text());
+  input.name = client::toCp1252(name_->text());
+  input.pcNames = client::toCp1252(pcs_->text());
   for (int i = 0; i < files_->count(); ++i) input.listLines.push_back(files_->item(i)->text().toStdString());
   input.fileToExecute = execute_->text().toStdString();
   const RemoteExecuteCheck check = checkRemoteExecute(input, order_);

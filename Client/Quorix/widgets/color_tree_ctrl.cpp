@@ -11,7 +11,7 @@
 #include "Client/Quorix/widgets/bitmaps.h"
 #include "Client/Quorix/widgets/colorref.h"
 #include "Client/Quorix/widgets/cp1252_field.h"
-#include "Client/Quorix/widgets/cp1252_text.h"
+#include "Client/Quorix/records/cp1252_text.h"
 #include "Client/Quorix/widgets/window_message.h"
 
 namespace quorix::widgets {
@@ -128,7 +128,7 @@ void CColorTreeCtrl::SetItemUnderline(HTREEITEM item, int underline) {
 }
 
 void CColorTreeCtrl::SetItemFont(HTREEITEM item, const QString& face) {
-  const std::string name = toCp1252(face);
+  const std::string name = client::toCp1252(face);
   if (name.size() > 31) return;
   setAttr(item, TIA_FACE, [&](TreeItemAttr& a) {
     std::memset(a.face, 0, sizeof a.face);
@@ -148,7 +148,7 @@ QFont CColorTreeCtrl::itemFont(HTREEITEM item) const {
   if (attr->flags & TIA_BOLD) result.setWeight(attr->bold == 1 ? QFont::Bold : QFont::Normal);
   if (attr->flags & TIA_ITALIC) result.setItalic(attr->italic != 0);
   if (attr->flags & TIA_UNDERLINE) result.setUnderline(attr->underline != 0);
-  if (attr->flags & TIA_FACE) result.setFamily(fromCp1252(attr->face));
+  if (attr->flags & TIA_FACE) result.setFamily(client::fromCp1252(attr->face));
   return result;
 }
 

@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "Client/Quorix/widgets/cp1252_text.h"
+#include "Client/Quorix/records/cp1252_text.h"
 
 namespace quorix::widgets {
 
@@ -39,7 +39,7 @@ QString withoutRefused(QStringView text, QString* first, int* pos) {
   qsizetype removedBefore = 0;
   for (qsizetype i = 0; i < text.size();) {
     const QStringView character = characterAt(text, i);
-    if (firstCharacterOutsideCp1252(character) == 0) {
+    if (client::firstCharacterOutsideCp1252(character) == 0) {
       if (first != nullptr && first->isEmpty()) *first = character.toString();
       if (i < at) removedBefore += std::min<qsizetype>(character.size(), at - i);
     } else {
@@ -112,7 +112,7 @@ class DocumentGuard : public QObject {
     QString first;
     for (qsizetype i = 0; i < arrived.size();) {
       const QStringView character = characterAt(arrived, i);
-      if (!isStructure(character.front()) && firstCharacterOutsideCp1252(character) == 0) {
+      if (!isStructure(character.front()) && client::firstCharacterOutsideCp1252(character) == 0) {
         refused.emplace_back(arrivedFrom_ + static_cast<int>(i), static_cast<int>(character.size()));
         if (first.isEmpty()) first = character.toString();
       }
@@ -204,7 +204,7 @@ CCp1252Validator::CCp1252Validator(QLineEdit* field)
     : QValidator(field), tip_(new CCp1252RefusalTip(field)), taken_(field->text()) {}
 
 QValidator::State CCp1252Validator::validate(QString& input, int& pos) const {
-  if (firstCharacterOutsideCp1252(input) < 0) {
+  if (client::firstCharacterOutsideCp1252(input) < 0) {
     taken_ = input;
     return Acceptable;
   }

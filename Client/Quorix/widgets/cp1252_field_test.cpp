@@ -14,7 +14,7 @@
 #include <memory>
 
 #include "Client/Quorix/widgets/cp1252_test_support.h"
-#include "Client/Quorix/widgets/cp1252_text.h"
+#include "Client/Quorix/records/cp1252_text.h"
 #include "Client/Quorix/widgets/qt_test_application.h"
 
 namespace quorix::widgets {
@@ -70,7 +70,7 @@ TEST_F(Cp1252FieldTest, TypedPunctuationOfTheCodePageIsTakenInEveryKindOfField) 
     c.field->setFocus();
     typeKeys(c.field, kTypedPunctuation);
     EXPECT_EQ(c.text(), kTypedPunctuation) << c.name;
-    EXPECT_EQ(toCp1252(c.text()), kTypedPunctuationBytes) << c.name;
+    EXPECT_EQ(client::toCp1252(c.text()), kTypedPunctuationBytes) << c.name;
     EXPECT_FALSE(tipOf(c.field)->isVisible()) << c.name;
   }
 }
@@ -131,7 +131,7 @@ TEST_F(Cp1252FieldTest, PastedTextKeepsWhatTheCodePageHolds) {
     EXPECT_EQ(c.text(), QStringLiteral("aód – “x”!b")) << c.name;
     // Undo does not bring the refused characters back.
     QTest::keyClick(c.field, Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(firstCharacterOutsideCp1252(c.text()), -1) << c.name << ": " << c.text().toStdString();
+    EXPECT_EQ(client::firstCharacterOutsideCp1252(c.text()), -1) << c.name << ": " << c.text().toStdString();
   }
   // A paste of refused characters alone changes nothing, the selection kept.
   QApplication::clipboard()->setText(QStringLiteral("λ😀"));
@@ -178,11 +178,11 @@ TEST_F(Cp1252FieldTest, TheTipStaysInsideTheWindowAndOffItsButtons) {
 TEST_F(Cp1252FieldTest, TextReadFromEightBitFieldsIsKeptWhenEdited) {
   std::string all;
   for (int b = 0x20; b < 256; ++b) all.push_back(static_cast<char>(b));
-  line_->setText(fromCp1252(all));
+  line_->setText(client::fromCp1252(all));
   line_->setFocus();
   line_->end(false);
   typeKeys(line_, QStringLiteral("!"));
-  EXPECT_EQ(toCp1252(line_->text()), all + "!");
+  EXPECT_EQ(client::toCp1252(line_->text()), all + "!");
   EXPECT_FALSE(tipOf(line_)->isVisible());
 }
 

@@ -11,7 +11,7 @@
 #include "Client/Quorix/inventory/views/admin_pictures.h"
 #include "Client/Quorix/inventory/views/excel_exports.h"
 #include "Client/Quorix/settings/message_boxes.h"
-#include "Client/Quorix/widgets/cp1252_text.h"
+#include "Client/Quorix/records/cp1252_text.h"
 
 namespace quorix::client::views {
 namespace {
@@ -86,7 +86,7 @@ void CLeftView::BuildTree() {
   network->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
   if (AdminHost* host = adminHost()) {
     for (const PcListNode* node = host->pcList().GetHead(); node != nullptr; node = node->next) {
-      addItem(network, widgets::fromCp1252(node->name), PcImage(node->osText, node->state));
+      addItem(network, client::fromCp1252(node->name), PcImage(node->osText, node->state));
     }
     network->sortChildren(0, Qt::AscendingOrder);
     if (!BuildQueryTree()) inform("Unable to build query tree.");
@@ -100,9 +100,9 @@ bool CLeftView::BuildQueryTree() {
   std::vector<SavedQueryEntry> entries;
   const bool whole = ReadSavedQueries(entries);
   for (const SavedQueryEntry& entry : entries) {
-    QTreeWidgetItem* query = addItem(root, widgets::fromCp1252(entry.name), kImageSavedQuery);
+    QTreeWidgetItem* query = addItem(root, client::fromCp1252(entry.name), kImageSavedQuery);
     if (!entry.pcs.empty()) query->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
-    for (const std::string& pc : entry.pcs) addItem(query, widgets::fromCp1252(pc), kImageQueryPc);
+    for (const std::string& pc : entry.pcs) addItem(query, client::fromCp1252(pc), kImageQueryPc);
     query->sortChildren(0, Qt::AscendingOrder);
   }
   root->sortChildren(0, Qt::AscendingOrder);
@@ -136,7 +136,7 @@ void CLeftView::onSelChanged(QTreeWidgetItem* item) {
   host->pcInfo().SetNotifyWindow([window](bool success) {
     QCoreApplication::postEvent(window, new PrivateMessageEvent(PrivateMessage::UM_PC_INFO_DONE, 0, success ? 0 : 1));
   });
-  const std::string name = widgets::toCp1252(item->text(0));
+  const std::string name = client::toCp1252(item->text(0));
   if (host->pcInfo().Request(name) == 1) GetDocument()->selectedMachineName = name;
 }
 
@@ -150,9 +150,9 @@ std::vector<std::string> CLeftView::ExportSelection() const {
   if (item == nullptr) return {};
   std::vector<TreeChild> children;
   for (int i = 0; i < item->childCount(); ++i) {
-    children.push_back({widgets::toCp1252(item->child(i)->text(0)), imageOf(item->child(i))});
+    children.push_back({client::toCp1252(item->child(i)->text(0)), imageOf(item->child(i))});
   }
-  return ExportNames(widgets::toCp1252(item->text(0)), imageOf(item), children);
+  return ExportNames(client::toCp1252(item->text(0)), imageOf(item), children);
 }
 
 void CLeftView::contextMenuEvent(QContextMenuEvent* event) {

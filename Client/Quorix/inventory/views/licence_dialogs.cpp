@@ -8,7 +8,7 @@
 #include "Client/Quorix/inventory/licence_display.h"
 #include "Client/Quorix/inventory/views/dialog_parts.h"
 #include "Client/Quorix/settings/message_boxes.h"
-#include "Client/Quorix/widgets/cp1252_text.h"
+#include "Client/Quorix/records/cp1252_text.h"
 
 namespace quorix::client::views {
 namespace {
@@ -56,7 +56,7 @@ CModifyLicencesDlg::CModifyLicencesDlg(QWidget* parent) : QDialog(parent) {
 }
 
 void CModifyLicencesDlg::OnInitDialog() {
-  title_->setText(widgets::fromCp1252(m_name));
+  title_->setText(client::fromCp1252(m_name));
   licences_->setEnabled(m_unlimited != 1);
   alertLimit_->setEnabled(m_alert == 1);
   alert_->setChecked(m_alert != 0);
@@ -110,7 +110,7 @@ CSoftwareDlg::CSoftwareDlg(QWidget* parent) : QDialog(parent) {
 
 void CSoftwareDlg::FillPcList() {
   list_->clear();
-  for (const std::string& name : InstalledPcNames(m_machineList)) list_->addItem(widgets::fromCp1252(name));
+  for (const std::string& name : InstalledPcNames(m_machineList)) list_->addItem(client::fromCp1252(name));
 }
 
 int CSoftwareDlg::exec() {

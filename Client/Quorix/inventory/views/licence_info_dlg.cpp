@@ -13,13 +13,13 @@
 #include "Client/Quorix/inventory/views/quorix_doc.h"
 #include "Client/Quorix/settings/message_boxes.h"
 #include "Client/Quorix/widgets/cp1252_field.h"
-#include "Client/Quorix/widgets/cp1252_text.h"
+#include "Client/Quorix/records/cp1252_text.h"
 
 namespace quorix::client::views {
 namespace {
 
-QString text(const std::string& s) { return widgets::fromCp1252(s); }
-std::string text(const QLineEdit* edit) { return widgets::toCp1252(edit->text()); }
+QString text(const std::string& s) { return client::fromCp1252(s); }
+std::string text(const QLineEdit* edit) { return client::toCp1252(edit->text()); }
 
 }  // namespace
 

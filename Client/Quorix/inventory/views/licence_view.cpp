@@ -12,7 +12,7 @@
 #include "Client/Quorix/inventory/views/excel_exports.h"
 #include "Client/Quorix/inventory/views/licence_dialogs.h"
 #include "Client/Quorix/settings/message_boxes.h"
-#include "Client/Quorix/widgets/cp1252_text.h"
+#include "Client/Quorix/records/cp1252_text.h"
 #include "Client/Quorix/widgets/owner_menu.h"
 
 namespace quorix::client::views {
@@ -105,7 +105,7 @@ void CLicenceView::FillRow(int gridRow, const LicenceRecord& record) {
     grid_->SetCellFontBold(look.bold);
     grid_->SetCellForeColor(look.red ? kRed : kBlack);
     grid_->SetCellAlignment(kAlignments[c].data);
-    grid_->SetText(widgets::fromCp1252(look.texts[static_cast<std::size_t>(c)]));
+    grid_->SetText(client::fromCp1252(look.texts[static_cast<std::size_t>(c)]));
     if (c == kAlertColumn) {
       grid_->SetPictureType(widgets::flexPictureColor);
       grid_->SetCellAlignment(widgets::flexAlignCenterCenter);

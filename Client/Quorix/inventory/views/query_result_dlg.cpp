@@ -10,7 +10,7 @@
 #include "Client/Quorix/inventory/views/excel_exports.h"
 #include "Client/Quorix/settings/message_boxes.h"
 #include "Client/Quorix/widgets/cp1252_field.h"
-#include "Client/Quorix/widgets/cp1252_text.h"
+#include "Client/Quorix/records/cp1252_text.h"
 
 namespace quorix::client::views {
 
@@ -67,13 +67,13 @@ CQueryResultDlg::CQueryResultDlg(CQueryManager& engine, QWidget* parent) : QDial
 
 void CQueryResultDlg::BuildSummary() {
   // The box shows the summary's line breaks as lines.
-  query_->setPlainText(widgets::fromCp1252(quorix::client::BuildSummary(m_criteria)).replace("\r\n", "\n"));
+  query_->setPlainText(client::fromCp1252(quorix::client::BuildSummary(m_criteria)).replace("\r\n", "\n"));
 }
 
 void CQueryResultDlg::FillResultList() {
   if (m_resultList.empty()) return;
   NormaliseResultList(m_resultList);
-  for (const std::string& name : ResultListNames(m_resultList)) list_->addItem(widgets::fromCp1252(name));
+  for (const std::string& name : ResultListNames(m_resultList)) list_->addItem(client::fromCp1252(name));
   count_->setText(QString::number(list_->count()));
 }
 
@@ -88,7 +88,7 @@ int CQueryResultDlg::exec() {
 }
 
 bool CQueryResultDlg::save() {
-  const std::string name = widgets::toCp1252(name_->text().trimmed());
+  const std::string name = client::toCp1252(name_->text().trimmed());
   if (name.empty()) {
     showMessage("Invalid query name.", MessageBoxButtons::Ok, MessageBoxIcon::Information);
     name_->setFocus();

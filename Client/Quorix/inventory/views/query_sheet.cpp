@@ -19,7 +19,7 @@
 #include "Client/Quorix/inventory/views/query_result_dlg.h"
 #include "Client/Quorix/settings/message_boxes.h"
 #include "Client/Quorix/widgets/cp1252_field.h"
-#include "Client/Quorix/widgets/cp1252_text.h"
+#include "Client/Quorix/records/cp1252_text.h"
 
 namespace quorix::client::views {
 namespace {
@@ -140,11 +140,11 @@ void CQueryPage::SetDefaults(bool refresh) {
 }
 
 void CQueryPage::SaveControls() {
-  for (std::size_t i = 0; i < controls_.size(); ++i) values_[i] = widgets::toCp1252(textOf(controls_[i]));
+  for (std::size_t i = 0; i < controls_.size(); ++i) values_[i] = client::toCp1252(textOf(controls_[i]));
 }
 
 void CQueryPage::LoadControls() {
-  for (std::size_t i = 0; i < controls_.size(); ++i) setTextOf(controls_[i], widgets::fromCp1252(values_[i]));
+  for (std::size_t i = 0; i < controls_.size(); ++i) setTextOf(controls_[i], client::fromCp1252(values_[i]));
 }
 
 bool CQueryPage::OnKillActive() {

@@ -11,7 +11,7 @@
 #include "Client/Quorix/inventory/views/admin_pictures.h"
 #include "Client/Quorix/inventory/views/dialog_units.h"
 #include "Client/Quorix/widgets/colorref.h"
-#include "Client/Quorix/widgets/cp1252_text.h"
+#include "Client/Quorix/records/cp1252_text.h"
 
 namespace quorix::client::views {
 namespace {
@@ -206,7 +206,7 @@ QString CQuorixView::countText(int id) const {
 QString CQuorixView::titleText() const {
   QString title = "System Information";
   if (GetDocument() != nullptr && !GetDocument()->selectedMachineName.empty()) {
-    title += " - " + widgets::fromCp1252(GetDocument()->selectedMachineName);
+    title += " - " + client::fromCp1252(GetDocument()->selectedMachineName);
   }
   return title;
 }

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Client/Quorix/inventory/views/admin_pictures.h"
-#include "Client/Quorix/widgets/cp1252_text.h"
+#include "Client/Quorix/records/cp1252_text.h"
 
 namespace quorix::client::views {
 namespace {
@@ -77,7 +77,7 @@ void ShowTabContent(widgets::CMSFlexGrid& content, const TabContent& tab) {
   content.SetFixedCols(tab.fixedCols);
   content.SetFormatString(QString::fromLocal8Bit(tab.formatString));
   for (const GridCell& cell : tab.cells) {
-    content.SetTextArray(cell.row * content.GetCols() + cell.col, widgets::fromCp1252(cell.text));
+    content.SetTextArray(cell.row * content.GetCols() + cell.col, client::fromCp1252(cell.text));
   }
   for (long c = 0; c < content.GetCols(); ++c) content.SetMergeCol(c, c == 0 && tab.mergeFirstColumn);
   FitContentColumns(content);

@@ -2,7 +2,7 @@
 
 #include <QBuffer>
 
-#include "Client/Quorix/widgets/cp1252_text.h"
+#include "Client/Quorix/records/cp1252_text.h"
 #include "Common/byte_codec.h"
 
 namespace quorix::client::body {
@@ -144,7 +144,7 @@ bool readLengthPrefixed(ByteReader& r, QByteArray& out) {
 }
 
 QByteArray codePageName(const QString& name) {
-  QByteArray bytes = QByteArray::fromStdString(widgets::toCp1252(name));
+  QByteArray bytes = QByteArray::fromStdString(client::toCp1252(name));
   bytes.replace('\0', '_');
   return bytes;
 }
@@ -247,7 +247,7 @@ std::optional<PackagedFile> decodePackage(const QByteArray& objectData) {
   PackagedFile file;
   // The label is the name shown; a path in it keeps only its last part.
   const QByteArray& shown = label.isEmpty() ? original : label;
-  QString name = widgets::fromCp1252(std::string_view(shown.constData(), static_cast<std::size_t>(shown.size())));
+  QString name = client::fromCp1252(std::string_view(shown.constData(), static_cast<std::size_t>(shown.size())));
   const qsizetype cut = std::max(name.lastIndexOf('\\'), name.lastIndexOf('/'));
   file.name = cut >= 0 ? name.mid(cut + 1) : name;
   file.data = QByteArray(data.data(), static_cast<qsizetype>(data.size()));

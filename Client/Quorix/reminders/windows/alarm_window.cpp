@@ -16,7 +16,7 @@
 #include "Client/Quorix/reminders/windows/windows_support.h"
 #include "Client/Quorix/widgets/bitmaps.h"
 #include "Client/Quorix/widgets/colorref.h"
-#include "Client/Quorix/widgets/cp1252_text.h"
+#include "Client/Quorix/records/cp1252_text.h"
 #include "Client/Quorix/widgets/dialog_painting.h"
 #include "Client/Quorix/widgets/gdi_drawing.h"
 
@@ -210,11 +210,11 @@ void CReminderAlarmWnd::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void CReminderAlarmWnd::UpdateTexts() {
-  title_->setText(widgets::fromCp1252(reminder_->name));
+  title_->setText(client::fromCp1252(reminder_->name));
   timeLabel_->setText("Time : ");
   time_->setText(QString::fromStdString(AlarmTimeText(reminder_->fireTime)));
   noteLabel_->setText("Note : ");
-  note_->setPlainText(widgets::fromCp1252(reminder_->note));
+  note_->setPlainText(client::fromCp1252(reminder_->note));
   LayoutChildren();
 }
 

@@ -17,7 +17,7 @@
 #include "Client/Quorix/widgets/bitmaps.h"
 #include "Client/Quorix/widgets/colorref.h"
 #include "Client/Quorix/widgets/cp1252_field.h"
-#include "Client/Quorix/widgets/cp1252_text.h"
+#include "Client/Quorix/records/cp1252_text.h"
 #include "Client/Quorix/widgets/dialog_units.h"
 #include "Client/Quorix/widgets/flat_combo_box.h"
 #include "Client/Quorix/widgets/flat_date_time_ctrl.h"
@@ -139,8 +139,8 @@ void CReminderDlg::setRecord(const ReminderRecord& record) {
 }
 
 void CReminderDlg::RecordToControls() {
-  name_->setText(widgets::fromCp1252(record_.name));
-  note_->setPlainText(widgets::fromCp1252(record_.note));
+  name_->setText(client::fromCp1252(record_.name));
+  note_->setPlainText(client::fromCp1252(record_.note));
   const QDate date(record_.start.year, record_.start.month, record_.start.day);
   date_->setDate(date.isValid() ? date : QDate::currentDate());
   time_->setTime(QTime(record_.start.hour % 24, record_.start.minute % 60));
@@ -182,8 +182,8 @@ void CReminderDlg::OnOK() {
   int advance = 0;
   int duration = 0;
   if (!readAmounts(advance, duration)) return;
-  record_.name = widgets::toCp1252(name_->text());
-  record_.note = widgets::toCp1252(widgets::documentText(*note_->document()));
+  record_.name = client::toCp1252(name_->text());
+  record_.note = client::toCp1252(widgets::documentText(*note_->document()));
   if (date_->date().year() >= 2035) {
     showReminderBox("Please specify a start date before year 2035.");
     date_->setFocus();
@@ -259,12 +259,12 @@ void CReminderTypeDlg::setMode(int mode) {
 
 void CReminderTypeDlg::setRecord(const ReminderTypeRecord& record) {
   record_ = record;
-  if (mode_ == 1) name_->setText(widgets::fromCp1252(record.name));
+  if (mode_ == 1) name_->setText(client::fromCp1252(record.name));
 }
 
 void CReminderTypeDlg::OnOK() {
   if (store_ == nullptr) return;
-  const std::string name = Trimmed(widgets::toCp1252(name_->text()));
+  const std::string name = Trimmed(client::toCp1252(name_->text()));
   if (name.empty()) {
     showReminderBox("Please specify a reminder type.");
     name_->setFocus();

@@ -18,7 +18,7 @@
 #include "Client/Quorix/reminders/windows/reminders_frame.h"
 #include "Client/Quorix/reminders/windows/windows_support.h"
 #include "Client/Quorix/widgets/colorref.h"
-#include "Client/Quorix/widgets/cp1252_text.h"
+#include "Client/Quorix/records/cp1252_text.h"
 #include "Client/Quorix/widgets/dialog_units.h"
 #include "Client/Quorix/widgets/flex_grid.h"
 #include "Client/Quorix/widgets/frame_drawing.h"
@@ -62,7 +62,7 @@ using RowTexts = std::array<QString, kColumns>;
 // What a reminder's row shows in each column; the name's four blanks hold
 // the row picture.
 RowTexts rowTexts(const ReminderRecord& reminder) {
-  return {"    " + widgets::fromCp1252(reminder.name), QString::fromStdString(ListStartText(reminder.start)),
+  return {"    " + client::fromCp1252(reminder.name), QString::fromStdString(ListStartText(reminder.start)),
           QString::fromStdString(AmountText(reminder.advanceAmount, reminder.advanceUnit)),
           QString::fromStdString(AmountText(reminder.durationAmount, reminder.durationUnit)),
           QString::fromStdString(DescribeRecurrence(reminder.recurrence))};

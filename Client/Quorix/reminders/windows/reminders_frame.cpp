@@ -14,7 +14,7 @@
 #include "Client/Quorix/reminders/windows/reminder_list_view.h"
 #include "Client/Quorix/reminders/windows/windows_support.h"
 #include "Client/Quorix/widgets/colorref.h"
-#include "Client/Quorix/widgets/cp1252_text.h"
+#include "Client/Quorix/records/cp1252_text.h"
 #include "Client/Quorix/widgets/frame_drawing.h"
 #include "Client/Quorix/widgets/window_message.h"
 
@@ -100,7 +100,7 @@ void CReminderLeftTopView::paintEvent(QPaintEvent*) {
 }
 
 QTreeWidgetItem* CReminderLeftTopView::addTypeItem(const std::string& name) {
-  auto* item = new QTreeWidgetItem(root_, QStringList(widgets::fromCp1252(name)));
+  auto* item = new QTreeWidgetItem(root_, QStringList(client::fromCp1252(name)));
   tree_->SetItemBold(item, 1);
   tree_->SetItemColor(item, kTypeColour);
   return item;
@@ -126,7 +126,7 @@ void CReminderLeftTopView::FillTypeTree() {
 std::string CReminderLeftTopView::selectedTypeText() const {
   QTreeWidgetItem* item = tree_->currentItem();
   if (item == nullptr || item == root_) return {};
-  return widgets::toCp1252(item->text(0));
+  return client::toCp1252(item->text(0));
 }
 
 void CReminderLeftTopView::OnTypeSelChanged() {
@@ -161,12 +161,12 @@ void CReminderLeftTopView::OnModifyType() {
   CReminderTypeDlg dialog(store_, this);
   dialog.setMode(1);
   ReminderTypeRecord current;
-  current.name = widgets::toCp1252(item->text(0));
+  current.name = client::toCp1252(item->text(0));
   dialog.setRecord(current);
   if (runDialog(dialog) != QDialog::Accepted) return;
   // The list keeps showing the same reminders, now under the new name.
   const QSignalBlocker quiet(tree_);
-  item->setText(0, widgets::fromCp1252(dialog.record().name));
+  item->setText(0, client::fromCp1252(dialog.record().name));
   tree_->SetItemBold(item, 1);
   tree_->SetItemColor(item, kTypeColour);
   tree_->setCurrentItem(item);
@@ -178,7 +178,7 @@ void CReminderLeftTopView::OnDeleteType() {
   QTreeWidgetItem* item = chosenType("Please choose a reminder type to delete.");
   if (item == nullptr || store_ == nullptr) return;
   ReminderTypeRecord type;
-  type.name = widgets::toCp1252(item->text(0));
+  type.name = client::toCp1252(item->text(0));
   int count = 0;
   const int counted = store_->CountReminders(&type, &count);
   if (const std::string message = CountRemindersMessage(counted); !message.empty()) {

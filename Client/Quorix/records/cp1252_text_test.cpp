@@ -1,10 +1,10 @@
-#include "Client/Quorix/widgets/cp1252_text.h"
+#include "Client/Quorix/records/cp1252_text.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace quorix::widgets {
+namespace quorix::client {
 namespace {
 
 // The characters people type every day that Latin-1 lacks, and their bytes.
@@ -77,4 +77,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace quorix::widgets
+}  // namespace quorix::client

@@ -1,10 +1,10 @@
-#include "Client/Quorix/widgets/cp1252_text.h"
+#include "Client/Quorix/records/cp1252_text.h"
 
 #include <QStringDecoder>
 
 #include "Client/Quorix/records/code_page_1252.h"
 
-namespace quorix::widgets {
+namespace quorix::client {
 
 namespace {
 
@@ -54,4 +54,4 @@ qsizetype firstCharacterOutsideCp1252(QStringView text) {
   return -1;
 }
 
-}  // namespace quorix::widgets
+}  // namespace quorix::client

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace quorix::widgets {
+namespace quorix::client {
 
 // The text of an 8-bit field.
 QString fromCp1252(std::string_view bytes);
@@ -33,4 +33,4 @@ QString fromCp1252OrUtf8(std::string_view bytes);
 // for; -1 when it holds every one.
 qsizetype firstCharacterOutsideCp1252(QStringView text);
 
-}  // namespace quorix::widgets
+}  // namespace quorix::client
