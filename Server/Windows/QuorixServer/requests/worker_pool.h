@@ -111,6 +111,7 @@ class WorkerPool {
   void stop();
 
   bool stopping() const;
+  const WorkerPoolLimits& limits() const { return limits_; }
   std::size_t threadCount() const;
   // Workers waiting for work, those waiting in a source not counted.
   std::size_t idleCount() const;
