@@ -10,16 +10,13 @@ TransferProgress::TransferProgress(ProgressLimits limits)
 TransferProgress::Clock::time_point TransferProgress::giveUpAt(Clock::time_point now,
                                                                Clock::time_point quietSince) const {
   const Clock::time_point silentEnd = quietSince + limits_.silence;
-  Clock::duration allowed = limits_.grace;
-  if (limits_.slowestBytesPerSecond > 0) {
-    // The waiting time the bytes so far have earned, in whole milliseconds
-    // (no overflow: at most 2^64 bytes at one byte a second is far beyond it).
-    const std::uint64_t earnedMs = bytes_ / limits_.slowestBytesPerSecond * 1000 +
-                                   bytes_ % limits_.slowestBytesPerSecond * 1000 / limits_.slowestBytesPerSecond;
-    allowed = std::max<Clock::duration>(allowed, std::chrono::milliseconds(std::min<std::uint64_t>(earnedMs, 1ULL << 40)));
-  }
-  const Clock::time_point rateEnd = now + (allowed - waited_);
-  return std::min(silentEnd, rateEnd);
+  if (limits_.slowestBytesPerSecond == 0) return silentEnd;
+  // The waiting time the bytes so far have earned, in whole milliseconds.
+  const std::uint64_t earnedMs = bytes_ / limits_.slowestBytesPerSecond * 1000 +
+                                 bytes_ % limits_.slowestBytesPerSecond * 1000 / limits_.slowestBytesPerSecond;
+  const Clock::duration allowed =
+      std::max<Clock::duration>(limits_.grace, std::chrono::milliseconds(std::min<std::uint64_t>(earnedMs, 1ULL << 40)));
+  return std::min(silentEnd, now + (allowed - waited_));
 }
 
 void TransferProgress::received(std::size_t count, Clock::time_point now) {

@@ -10,7 +10,8 @@
 //            received must average at least the slowest rate over the time
 //            waited; below it the transfer ends.
 // So a transfer that has waited w in all, having received b bytes, may go on
-// waiting while w < max(grace, b / rate).
+// waiting while w < max(grace, b / rate). Without a rate (0) only silence
+// ends it.
 //
 // The receive loops of tcp_stream.h update the progress; other threads may
 // read when its last byte came (lastByteAt) at any time.

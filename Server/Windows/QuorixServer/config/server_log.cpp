@@ -1,5 +1,6 @@
 #include "Server/Windows/QuorixServer/config/server_log.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -46,16 +47,21 @@ bool folderOfLogPathExists(const std::string& logPath) {
   return platform::pathKind(folder) == platform::PathKind::Folder;
 }
 
-// ctime() of now, formatted once per second and thread.
-const std::string& currentTimeText(const platform::Clock& clock) {
+// ctime() of now, formatted once per second and thread. Kept in plain
+// characters, which outlive the thread's objects: lines may still be
+// written while a program ends.
+std::string_view currentTimeText(const platform::Clock& clock) {
   thread_local std::time_t second = -1;
-  thread_local std::string text;
+  thread_local char text[64];
+  thread_local std::size_t length = 0;
   const std::time_t now = clock.now();
   if (now != second) {
-    text = ctimeText(now);
+    const std::string formatted = ctimeText(now);
+    length = std::min(formatted.size(), sizeof text);
+    formatted.copy(text, length);
     second = now;
   }
-  return text;
+  return {text, length};
 }
 
 // What the event-log writers need of the settings, rebuilt when the
