@@ -169,11 +169,11 @@ TEST_F(TcpRequestServerTest, StopLeavesNoThreadNoDescriptorAndNoListener) {
   EXPECT_EQ(platform::connectTcp({platform::kLoopbackAddress, port}, 1000ms, late).error, ECONNREFUSED);
 }
 
-// A peer that sends its request a little at a time has one time-out for
-// the whole request, not one per piece: SYSTEM_INFO announcing 65,535
-// items and sending one empty item every 100 ms is closed once the time-out
-// after its first byte has passed.
-TEST_F(TcpRequestServerTest, ATrickledRequestEndsWhenItsOneTimeOutHasPassed) {
+// A peer that sends its request a little at a time is held to a floor of
+// average rate, not served a time-out per piece: SYSTEM_INFO announcing
+// 65,535 items and sending one empty item every 100 ms is closed once it
+// has waited its time-out at that crawl.
+TEST_F(TcpRequestServerTest, ATrickledRequestEndsOnceItHasCrawledForItsTimeOut) {
   constexpr std::chrono::milliseconds kTimeout = 1500ms;
   context().endpoints.receiveTimeout = kTimeout;
   RunningServer running(context());
@@ -226,6 +226,50 @@ TEST_F(TcpRequestServerTest, ConnectionsOverAnAddressesShareAreClosedAtOnceAndLo
     EXPECT_TRUE(eventually([&] { return running.server.connectionsFrom(platform::kLoopbackAddress) == 0; }, 20'000ms));
     EXPECT_TRUE(getVersion(running.port()));
   }
+  running.stop();
+}
+
+// Connections still arriving are bounded over all addresses: once the
+// bound is reached, each newcomer makes the one that has gone longest
+// without a byte close, so stalled connections never keep a request out.
+TEST_F(TcpRequestServerTest, StalledConnectionsOverTheBoundMakeRoomOldestSilentFirst) {
+  constexpr std::size_t kBound = 4;
+  RunningServer running(context(), {.maxThreads = 64, .reserveThreads = 1, .sourceWaiters = 1, .idleTime = 10'000ms});
+  running.server.limitArriving(kBound);
+  EXPECT_EQ(running.server.arrivingLimit(), kBound);
+  // The first ones send nothing; the last of them half a code, later.
+  std::vector<Socket> first;
+  for (std::size_t i = 0; i < kBound; ++i) {
+    first.push_back(stalledClient(running.port(), 0));
+    ASSERT_TRUE(eventually([&] { return running.server.arrivingCount() == i + 1; })) << i;
+  }
+  const std::uint8_t half = static_cast<std::uint8_t>(GETVERSION & 0xFF);
+  ASSERT_TRUE(platform::sendAll(first.back(), &half, 1, 2000ms).ok());
+  ASSERT_TRUE(eventually([&] {
+    return running.server.arrivingCount() == kBound && running.pool.threadCount() > kBound;
+  }));
+  // Three newcomers: the three silent since they were accepted make room,
+  // in the order they came; the one that sent a byte stays.
+  std::vector<Socket> newcomers;
+  for (std::size_t i = 0; i < 3; ++i) {
+    newcomers.push_back(stalledClient(running.port(), 0));
+    EXPECT_TRUE(endedByServer(first[i])) << "stalled connection " << i;
+    EXPECT_TRUE(eventually([&] { return running.server.arrivingEvictions() == i + 1; })) << i;
+  }
+  EXPECT_LE(running.server.arrivingCount(), kBound);
+  // A bystander still gets its answer (should it have to wait for its code,
+  // the oldest silent one makes room for it).
+  EXPECT_TRUE(getVersion(running.port()));
+  EXPECT_LE(running.server.arrivingCount(), kBound);
+  // The newest stay.
+  for (const Socket& socket : newcomers) {
+    std::uint8_t byte = 0;
+    EXPECT_EQ(platform::receiveExact(socket, &byte, 1, 100ms).code, platform::NetCode::TimedOut);
+  }
+  const std::string errors = readText(folder_ / "logs/error.log");
+  EXPECT_NE(errors.find("\"HandleRequest\":Silent connection closed to make room for a new one:127.0.0.1:0:"),
+            std::string::npos)
+      << errors;
   running.stop();
 }
 
