@@ -30,11 +30,19 @@ NetStatus waitFor(int fd, short events, Clock::time_point deadline) {
 }  // namespace
 
 NetStatus connectTcp(Ipv4Endpoint to, std::chrono::milliseconds timeout, Socket& out, ConnectStep* failedStep) {
+  return connectTcpFrom(kAnyAddress, to, timeout, out, failedStep);
+}
+
+NetStatus connectTcpFrom(std::uint32_t localAddress, Ipv4Endpoint to, std::chrono::milliseconds timeout, Socket& out,
+                         ConnectStep* failedStep) {
   ConnectStep ignored;
   ConnectStep& step = failedStep != nullptr ? *failedStep : ignored;
   step = ConnectStep::Socket;
   Socket socket;
   if (NetStatus s = openTcpSocket(socket); !s.ok()) return s;
+  if (localAddress != kAnyAddress) {
+    if (NetStatus s = bindSocket(socket, {localAddress, 0}); !s.ok()) return s;
+  }
   if (NetStatus s = setNonBlocking(socket, true); !s.ok()) return s;
   step = ConnectStep::Connect;
   if (to.address == kAnyAddress) return {NetCode::Refused, EDESTADDRREQ};

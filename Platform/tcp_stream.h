@@ -23,6 +23,10 @@ inline constexpr std::chrono::milliseconds kDefaultReceiveTimeout{30'000};
 enum class ConnectStep { Socket, Connect };
 NetStatus connectTcp(Ipv4Endpoint to, std::chrono::milliseconds timeout, Socket& out,
                      ConnectStep* failedStep = nullptr);
+// As connectTcp, from one of this machine's addresses (kAnyAddress: the
+// system's choice), on a port the system picks.
+NetStatus connectTcpFrom(std::uint32_t localAddress, Ipv4Endpoint to, std::chrono::milliseconds timeout, Socket& out,
+                         ConnectStep* failedStep = nullptr);
 
 // Sends all count bytes before the time-out. On failure part of the data may
 // already have gone; the connection is then unusable.
