@@ -237,28 +237,30 @@ TEST_F(TcpRequestServerTest, StalledConnectionsOverTheBoundMakeRoomOldestSilentF
   RunningServer running(context(), {.maxThreads = 64, .reserveThreads = 1, .sourceWaiters = 1, .idleTime = 10'000ms});
   running.server.limitArriving(kBound);
   EXPECT_EQ(running.server.arrivingLimit(), kBound);
-  // The first ones send nothing; the last of them half a code, later.
+  // The first ones send nothing; then the first of them a query's code and
+  // part of its length, which the server reads (its request line shows it).
   std::vector<Socket> first;
   for (std::size_t i = 0; i < kBound; ++i) {
     first.push_back(stalledClient(running.port(), 0));
     ASSERT_TRUE(eventually([&] { return running.server.arrivingCount() == i + 1; })) << i;
   }
-  const std::uint8_t half = static_cast<std::uint8_t>(GETVERSION & 0xFF);
-  ASSERT_TRUE(platform::sendAll(first.back(), &half, 1, 2000ms).ok());
+  const std::uint8_t queryHead[3] = {static_cast<std::uint8_t>(QUERY_REQUEST & 0xFF),
+                                     static_cast<std::uint8_t>(QUERY_REQUEST >> 8), 0x10};
+  ASSERT_TRUE(platform::sendAll(first[0], queryHead, sizeof queryHead, 2000ms).ok());
   ASSERT_TRUE(eventually([&] {
-    return running.server.arrivingCount() == kBound && running.pool.threadCount() > kBound;
+    return readText(folder_ / "logs/client.log").find("QUERY_REQUEST request; Client = 127.0.0.1") != std::string::npos;
   }));
-  // Three newcomers: the three silent since they were accepted make room,
-  // in the order they came; the one that sent a byte stays.
+  // Three newcomers: the ones silent since they came make room, in the
+  // order they came; the one that sent bytes later stays.
   std::vector<Socket> newcomers;
-  for (std::size_t i = 0; i < 3; ++i) {
+  for (std::size_t i = 1; i <= 3; ++i) {
     newcomers.push_back(stalledClient(running.port(), 0));
     EXPECT_TRUE(endedByServer(first[i])) << "stalled connection " << i;
-    EXPECT_TRUE(eventually([&] { return running.server.arrivingEvictions() == i + 1; })) << i;
+    EXPECT_TRUE(eventually([&] { return running.server.arrivingEvictions() == i; })) << i;
   }
   EXPECT_LE(running.server.arrivingCount(), kBound);
   // A bystander still gets its answer (should it have to wait for its code,
-  // the oldest silent one makes room for it).
+  // the query, silent longer than the newcomers, makes room for it).
   EXPECT_TRUE(getVersion(running.port()));
   EXPECT_LE(running.server.arrivingCount(), kBound);
   // The newest stay.

@@ -257,7 +257,9 @@ TEST_P(SlowSourceTasks, NeverKeepTheNextTaskWaiting) {
   std::promise<void> quick;
   source.push([&] { quick.set_value(); });
   EXPECT_EQ(quick.get_future().wait_for(5s), std::future_status::ready);
-  EXPECT_EQ(started.load(), 8);
+  // Each slow task counts itself on a thread of its own, maybe after the
+  // quick one ran: all eight get there while they hold their threads.
+  EXPECT_TRUE(eventually([&] { return started.load() == 8; })) << started.load();
   EXPECT_TRUE(eventually([&] { return pool.sourceWaiterCount() >= 1; }));
   EXPECT_LE(source.maxWaiting(), static_cast<int>(GetParam()));
   gate.release();
