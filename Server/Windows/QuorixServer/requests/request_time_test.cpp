@@ -26,8 +26,8 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 using testing::Bytes;
 
-// The request's time-out in these tests: a thirtieth of the server's.
-constexpr std::chrono::milliseconds kTimeout = 1000ms;
+// The request's time-out in these tests: a tenth of the server's.
+constexpr std::chrono::milliseconds kTimeout = 3000ms;
 
 // A loopback connection whose client end sends the first `head` bytes at
 // once, the rest in pieces, one every `every`, and then closes its sending
@@ -85,16 +85,16 @@ class PacedNote {
   std::thread sender_;
 };
 
-// 400 KiB at about 80 kB/s: five times the time-out, and longer than a
-// time-out that grew with the announced length (a second per 256 KiB).
+// 640 KiB at about 80 kB/s, 8 s: longer than a time-out that grew with the
+// announced length (a second more per 256 KiB, 6 s in all).
 TEST(RequestTime, ANoteOverASlowButSteadyLinkIsRelayedWhateverItsLength) {
   testing::RelayEnvironment env;
   testing::MessageSocket& pc2 = env.addRunningPc("pc2");
-  const Bytes body = testing::patternBytes(400 * 1024, 3);
-  PacedNote sender(testing::senderBytes(MESSAGE, testing::makeNote(5, "pc1", "pc2", body)), 8 * 1024, 100ms);
+  const Bytes body = testing::patternBytes(640 * 1024, 3);
+  PacedNote sender(testing::senderBytes(MESSAGE, testing::makeNote(5, "pc1", "pc2", body)), 16 * 1024, 200ms);
   Clock::duration took{};
   EXPECT_EQ(sender.relay(env.context(), took), 0) << env.errorLog();
-  EXPECT_GT(took, 3 * kTimeout) << "the link was not slow: the test proves nothing";
+  EXPECT_GT(took, kTimeout + 3s) << "the link was not slow: the test proves nothing";
   ASSERT_TRUE(pc2.waitForConnections(1, 10s));
   testing::DeliveredNote delivered;
   ASSERT_TRUE(testing::decodeDeliveredNote(pc2.received()[0], delivered));
@@ -107,9 +107,9 @@ TEST(RequestTime, ANoteOverASlowButSteadyLinkIsRelayedWhateverItsLength) {
 TEST(RequestTime, AFrameThatAnnouncesMuchAndTricklesIsClosedAfterAboutItsTimeOut) {
   testing::RelayEnvironment env;
   env.addRunningPc("pc2");
-  // A well-formed note of 60 body bytes that says its body is the largest:
-  // its head at once, then the body a byte every 200 ms (12 s for all 60).
-  const Bytes body(60, 0x41);
+  // A well-formed note of 150 body bytes that says its body is the largest:
+  // its head at once, then the body a byte every 200 ms (30 s for all).
+  const Bytes body(150, 0x41);
   Bytes bytes = testing::senderBytes(MESSAGE, testing::makeNote(6, "pc1", "pc2", body));
   storeU32(bytes.data() + 2 + 12, kMaxBodyLength);
   const std::size_t head = bytes.size() - body.size() - 4;
@@ -117,7 +117,7 @@ TEST(RequestTime, AFrameThatAnnouncesMuchAndTricklesIsClosedAfterAboutItsTimeOut
   Clock::duration took{};
   EXPECT_NE(sender.relay(env.context(), took), 0);
   EXPECT_GE(took, kTimeout);
-  EXPECT_LT(took, 5 * kTimeout);
+  EXPECT_LT(took, 3 * kTimeout);
   EXPECT_NE(env.errorLog().find("Unable to recv data buffer"), std::string::npos) << env.errorLog();
   EXPECT_TRUE(testing::folderEntries(env.unsentFolderPath()).empty()) << "its body file stayed";
 }

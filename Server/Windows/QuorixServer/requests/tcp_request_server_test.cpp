@@ -149,7 +149,7 @@ TEST_F(TcpRequestServerTest, StopLeavesNoThreadNoDescriptorAndNoListener) {
   const std::size_t descriptorsBefore = entriesOf("/proc/self/fd");
   std::uint16_t port = 0;
   {
-    RunningServer running(context());
+    RunningServer running(context(), {.sourceWaiters = 2});
     port = running.port();
     std::vector<Socket> stalled;
     for (int i = 0; i < 3; ++i) stalled.push_back(stalledClient(port, 0));

@@ -238,8 +238,7 @@ TEST(WorkerPoolSource, EachTaskRunsOnTheThreadThatReceivedIt) {
   ASSERT_EQ(all.get_future().wait_for(10s), std::future_status::ready);
   pool.detach(source);
   EXPECT_EQ(source.foreignRuns(), 0);
-  EXPECT_GE(source.maxWaiting(), 1);
-  EXPECT_LE(source.maxWaiting(), 2);  // the default number of workers waiting in a source
+  EXPECT_EQ(source.maxWaiting(), 1);  // the default number of workers waiting in a source
   EXPECT_EQ(source.rejected(), 0);
 }
 
