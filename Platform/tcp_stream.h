@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Platform/socket.h"
+#include "Platform/transfer_progress.h"
 
 namespace quorix::platform {
 
@@ -22,6 +23,10 @@ inline constexpr std::chrono::milliseconds kDefaultReceiveTimeout{30'000};
 enum class ConnectStep { Socket, Connect };
 NetStatus connectTcp(Ipv4Endpoint to, std::chrono::milliseconds timeout, Socket& out,
                      ConnectStep* failedStep = nullptr);
+// As connectTcp, from one of this machine's addresses (kAnyAddress: the
+// system's choice), on a port the system picks.
+NetStatus connectTcpFrom(std::uint32_t localAddress, Ipv4Endpoint to, std::chrono::milliseconds timeout, Socket& out,
+                         ConnectStep* failedStep = nullptr);
 
 // Sends all count bytes before the time-out. On failure part of the data may
 // already have gone; the connection is then unusable.
@@ -45,6 +50,14 @@ inline constexpr std::size_t kReceivePiece = 64 * 1024;
 // arrive (its earlier content untouched), and the status says why as
 // receiveExact's does.
 NetStatus receiveAppending(const Socket& socket, std::size_t count, std::chrono::milliseconds timeout,
+                           std::vector<std::uint8_t>& out);
+
+// As receiveExact and receiveAppending, waiting as the transfer's progress
+// allows (transfer_progress.h) instead of to a fixed time-out; TimedOut when
+// the peer fell silent or too slow. The progress counts the bytes and waits.
+NetStatus receiveExact(const Socket& socket, void* data, std::size_t count, TransferProgress& progress,
+                       std::size_t* received = nullptr);
+NetStatus receiveAppending(const Socket& socket, std::size_t count, TransferProgress& progress,
                            std::vector<std::uint8_t>& out);
 
 }  // namespace quorix::platform

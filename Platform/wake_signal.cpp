@@ -56,4 +56,32 @@ WaitOutcome waitReadable(int fd, const WakeSignal* wake, std::chrono::millisecon
   }
 }
 
+WaitOutcome waitAnyReadable(const std::vector<int>& fds, const WakeSignal* wake, std::chrono::milliseconds timeout,
+                            std::vector<std::size_t>& readable, int* error) {
+  readable.clear();
+  std::vector<pollfd> polled;
+  polled.reserve(fds.size() + 1);
+  for (int fd : fds) polled.push_back({fd, POLLIN, 0});
+  const bool withWake = wake && wake->fd() >= 0;
+  if (withWake) polled.push_back({wake->fd(), POLLIN, 0});
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + std::max(timeout, std::chrono::milliseconds(0));
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    const int wait = left.count() > 0 ? static_cast<int>(std::min<long long>(left.count(), 1 << 30)) : 0;
+    const int ready = ::poll(polled.data(), polled.size(), wait);
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      if (error) *error = errno;
+      return WaitOutcome::Failed;
+    }
+    if (withWake && (polled.back().revents & POLLIN)) return WaitOutcome::Woken;
+    for (std::size_t i = 0; i < fds.size(); ++i) {
+      if (polled[i].revents != 0) readable.push_back(i);
+    }
+    if (!readable.empty()) return WaitOutcome::Readable;
+    if (Clock::now() >= deadline) return WaitOutcome::TimedOut;
+  }
+}
+
 }  // namespace quorix::platform

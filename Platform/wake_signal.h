@@ -4,6 +4,8 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
+#include <vector>
 
 #include "Platform/socket.h"
 
@@ -34,5 +36,11 @@ enum class WaitOutcome { Readable, Woken, TimedOut, Failed };
 // (a negative time-out waits without limit). Failed leaves errno in *error.
 WaitOutcome waitReadable(int fd, const WakeSignal* wake, std::chrono::milliseconds timeout,
                          int* error = nullptr);
+
+// As waitReadable for several descriptors at once (the time-out at least
+// 0): Readable with the indexes of those ready (an error or hang-up counts)
+// in readable.
+WaitOutcome waitAnyReadable(const std::vector<int>& fds, const WakeSignal* wake, std::chrono::milliseconds timeout,
+                            std::vector<std::size_t>& readable, int* error = nullptr);
 
 }  // namespace quorix::platform

@@ -1,14 +1,20 @@
 #include "Server/Windows/QuorixServer/config/server_log.h"
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <ctime>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
 #include "Platform/file_io.h"
 #include "Platform/local_calendar.h"
 #include "Platform/paths.h"
+#include "Server/Windows/QuorixServer/config/server_log_file.h"
+#include "Server/Windows/QuorixServer/config/server_log_repeats.h"
 #include "Server/Windows/QuorixServer/core/message_boxes.h"
 #include "Server/Windows/QuorixServer/core/server_context.h"
 
@@ -19,61 +25,9 @@ namespace {
 constexpr const char* kErrorLogName = "error.log";
 constexpr const char* kErrfileName = "errfile";
 
-// One log file, kept open between writes. The file serves as long as it
-// names the file at this path; a log deleted behind our back (no links
-// left) is opened afresh instead of written into the void.
-class LogFile {
- public:
-  // Appends line to path, rotating to oldPath first when the file has
-  // reached rotateAt bytes (no rotation when rotate is false). Returns false
-  // when the file could not be opened.
-  bool append(std::mutex& errfileMutex, const std::string& path, const std::string& oldPath, bool rotate,
-              unsigned long long rotateAt, std::string_view line);
-
- private:
-  bool openFresh(const std::string& path, bool truncate);
-
-  std::mutex mutex_;
-  platform::File file_;
-  std::string path_;
-};
-
-void LockLogFile(std::mutex& errfileMutex, const platform::File& file, std::uint64_t length,
-                 std::string_view logPath);
-
-bool LogFile::openFresh(const std::string& path, bool truncate) {
-  (void)file_.close();
-  const platform::OpenMode mode = truncate ? platform::OpenMode::AppendEmptied : platform::OpenMode::Append;
-  if (!platform::openFile(path, mode, file_).ok()) return false;
-  path_ = path;
-  return true;
-}
-
-bool LogFile::append(std::mutex& errfileMutex, const std::string& path, const std::string& oldPath, bool rotate,
-                     unsigned long long rotateAt, std::string_view line) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  platform::FileInfo info;
-  bool existed = true;
-  const bool cachedUsable = file_.isOpen() && path_ == path && file_.info(info).ok() && info.links > 0;
-  if (!cachedUsable) {
-    existed = platform::pathInfo(path, info).ok();
-    if (!openFresh(path, false)) return false;
-    if (!existed) info.size = 0;
-  }
-  std::uint64_t length = info.size;
-  if (existed && rotate && info.size >= rotateAt) {
-    (void)platform::removeFile(oldPath);
-    if (platform::renameFile(path, oldPath).ok()) {
-      if (!openFresh(path, true)) return false;
-      length = 0;
-    }
-    // A failed rename keeps appending to the full file.
-  }
-  LockLogFile(errfileMutex, file_, length, path);
-  (void)file_.writeAll(line);
-  file_.unlockRange(0, length);
-  return true;
-}
+// The logs by index: the three event logs by their kind, then error.log.
+constexpr int kErrorLogIndex = 3;
+constexpr int kLogCount = 4;
 
 void appendToErrfile(std::mutex& errfileMutex, const std::string& errfilePath, std::string_view text) {
   std::lock_guard<std::mutex> lock(errfileMutex);
@@ -82,20 +36,6 @@ void appendToErrfile(std::mutex& errfileMutex, const std::string& errfilePath, s
     return;  // the line is lost; there is nowhere left to report it
   }
   (void)file.writeAll(text);
-}
-
-// Locks the region [0, length) of the log with up to six non-blocking tries,
-// 10 ms apart while another holder has it. After the sixth failure it notes
-// the fact in errfile and returns: the caller writes unlocked.
-void LockLogFile(std::mutex& errfileMutex, const platform::File& file, std::uint64_t length,
-                 std::string_view logPath) {
-  for (int attempt = 0; attempt < 6; ++attempt) {
-    const platform::FileStatus locked = file.lockRangeNoWait(0, length);
-    if (locked.ok()) return;
-    if (locked.code == platform::FileCode::Busy) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  const std::string folder(logPath.substr(0, logPath.find_last_of('/') + 1));
-  appendToErrfile(errfileMutex, platform::joinPath(folder, kErrfileName), "unable to open ERRORLOG file\n");
 }
 
 // The index of a kind's log: 0 msg.log, 1 client.log, 2 server.log.
@@ -107,37 +47,67 @@ bool folderOfLogPathExists(const std::string& logPath) {
   return platform::pathKind(folder) == platform::PathKind::Folder;
 }
 
-// ctime() of now, formatted once per second and thread.
-const std::string& currentTimeText(const platform::Clock& clock) {
+// ctime() of now, formatted once per second and thread. Kept in plain
+// characters, which outlive the thread's objects: lines may still be
+// written while a program ends.
+std::string_view currentTimeText(const platform::Clock& clock) {
   thread_local std::time_t second = -1;
-  thread_local std::string text;
+  thread_local char text[64];
+  thread_local std::size_t length = 0;
   const std::time_t now = clock.now();
   if (now != second) {
-    text = ctimeText(now);
+    const std::string formatted = ctimeText(now);
+    length = std::min(formatted.size(), sizeof text);
+    formatted.copy(text, length);
     second = now;
   }
-  return text;
+  return {text, length};
 }
 
 // What the event-log writers need of the settings, rebuilt when the
 // settings change.
 struct LogTarget {
   std::string logPath;
-  unsigned long long rotateAt = 0;
-  std::string paths[3];  // msg.log, client.log, server.log
-  std::string oldPaths[3];
+  LogDestination destinations[3];  // msg.log, client.log, server.log
 };
 
 }  // namespace
 
 struct ServerLogs::Files {
-  LogFile error;
-  LogFile events[3];  // msg.log, client.log, server.log
+  LogFile logs[kLogCount];  // msg.log, client.log, server.log, error.log
+  RepeatedLines repeats[kLogCount];
   std::mutex errfile;
 
   std::mutex targetMutex;
   std::uint64_t targetGeneration = 0;
   std::shared_ptr<const LogTarget> target;
+
+  // The thread that writes the summaries of repeated lines when their
+  // minute ends; started by the first line counted.
+  std::mutex summariesMutex;
+  std::condition_variable summariesWake;
+  std::thread summaries;
+  std::atomic<bool> summariesStarted{false};
+  // Set while the thread may be about to wait without a time: a counted
+  // line must then wake it.
+  std::atomic<bool> summariesIdle{false};
+  bool closing = false;
+
+  ~Files() {
+    {
+      std::lock_guard<std::mutex> lock(summariesMutex);
+      closing = true;
+    }
+    summariesWake.notify_all();
+    if (summaries.joinable()) summaries.join();
+    // What was counted still gets its summary, timed now.
+    for (int log = 0; log < kLogCount; ++log) {
+      std::vector<DueSummary> due;
+      repeats[log].collectAll(due);
+      for (DueSummary& summary : due) summary.clock = &platform::systemClock();
+      writeSummaries(log, due);
+    }
+  }
 
   // The event-log target for the settings in force.
   std::shared_ptr<const LogTarget> currentTarget(const SettingsStore& store) {
@@ -147,21 +117,95 @@ struct ServerLogs::Files {
       const ServerSettings settings = store.current();
       auto fresh = std::make_shared<LogTarget>();
       fresh->logPath = settings.logPath;
-      fresh->rotateAt = rotationBytes(settings.maxLogMB);
       const char* names[3] = {"msg.log", "client.log", "server.log"};
       for (int i = 0; i < 3; ++i) {
-        fresh->paths[i] = settings.logPath + names[i];
-        fresh->oldPaths[i] = settings.logPath + "old_" + names[i];
+        fresh->destinations[i] = {settings.logPath + names[i], settings.logPath + "old_" + names[i], true,
+                                  rotationBytes(settings.maxLogMB), settings.logPath + kErrfileName};
       }
       target = std::move(fresh);
       targetGeneration = now;
     }
     return target;
   }
+
+  // Appends the line and its time; when the log cannot be opened, errfile
+  // in the log's folder says so.
+  void appendTimed(int log, const std::string& text, const LogDestination& destination, const platform::Clock& clock) {
+    std::string line;
+    line.reserve(text.size() + 26);
+    line.append(text).append(currentTimeText(clock));
+    if (logs[log].append(destination, line)) return;
+    appendToErrfile(errfile, destination.errfilePath,
+                    (log == kErrorLogIndex ? "unable to open  file:" : "unable to open file:") +
+                        destination.errfilePath + "\n");
+  }
+
+  void writeSummaries(int log, const std::vector<DueSummary>& due) {
+    for (const DueSummary& summary : due) appendTimed(log, summary.text, summary.destination, *summary.clock);
+  }
+
+  // Writes the line unless it repeats one written within the minute, and
+  // the summaries that fell due before it.
+  void write(int log, const LineWithoutTime& line, const LogDestination& destination, const platform::Clock& clock) {
+    std::vector<DueSummary> due;
+    const bool fresh = repeats[log].admit(line, destination, &clock, std::chrono::steady_clock::now(), due);
+    writeSummaries(log, due);
+    if (fresh) {
+      appendTimed(log, line.text, destination, clock);
+    } else {
+      summariesNeeded();
+    }
+  }
+
+  // A line was counted: its summary is due when its minute ends.
+  void summariesNeeded() {
+    if (summariesStarted.load() && !summariesIdle.load()) return;
+    std::lock_guard<std::mutex> lock(summariesMutex);
+    if (!summariesStarted.load()) {
+      summaries = std::thread([this] { writeSummariesWhenDue(); });
+      summariesStarted.store(true);
+    } else {
+      summariesWake.notify_one();
+    }
+  }
+
+  void writeSummariesWhenDue() {
+    std::unique_lock<std::mutex> lock(summariesMutex);
+    while (!closing) {
+      // Idle first, then the look: a line counted after the look finds the
+      // mark set and wakes the wait.
+      summariesIdle.store(true);
+      std::optional<std::chrono::steady_clock::time_point> next;
+      for (const RepeatedLines& each : repeats) {
+        const std::optional<std::chrono::steady_clock::time_point> end = each.nextEnd();
+        if (end && (!next || *end < *next)) next = end;
+      }
+      if (next) {
+        summariesIdle.store(false);
+        summariesWake.wait_until(lock, *next);
+      } else {
+        summariesWake.wait(lock);
+      }
+      summariesIdle.store(false);
+      if (closing) return;
+      lock.unlock();
+      const auto now = std::chrono::steady_clock::now();
+      for (int log = 0; log < kLogCount; ++log) {
+        std::vector<DueSummary> due;
+        repeats[log].collectDue(now, due);
+        writeSummaries(log, due);
+      }
+      lock.lock();
+    }
+  }
 };
 
 ServerLogs::ServerLogs() : files_(std::make_unique<Files>()) {}
 ServerLogs::~ServerLogs() = default;
+
+void ServerLogs::setRepeatWindow(std::chrono::steady_clock::duration window) {
+  for (RepeatedLines& each : files_->repeats) each.setWindow(window);
+}
 
 std::string ctimeText(long long secondsSinceEpoch) {
   return platform::ctimeText(static_cast<std::time_t>(secondsSinceEpoch));
@@ -199,42 +243,40 @@ unsigned long long rotationBytes(unsigned maxLogMB) { return static_cast<unsigne
 
 void WriteErrorLog(ServerContext& context, std::string_view functionText, std::string_view message,
                    std::string_view extra, int errorNumber) {
-  const ServerSettings settings = context.settings.current();
   ServerLogs::Files& files = context.logs.files();
-  std::string line;
-  line.reserve(functionText.size() + message.size() + extra.size() + 48);
-  line.append(functionText).append(":").append(message).append(":").append(escapeLogText(extra)).append(":");
-  line.append(std::to_string(errorNumber)).append(":").append(ctimeText(context.clock->now()));
+  LineWithoutTime line;
+  line.text.reserve(functionText.size() + message.size() + extra.size() + 24);
+  line.text.append(functionText).append(":").append(message);
+  line.countAt = line.text.size();
+  line.text.append(":").append(escapeLogText(extra)).append(":").append(std::to_string(errorNumber)).append(":");
 
+  const ServerSettings settings = context.settings.current();
+  LogDestination destination;
   if (!settings.logPath.empty() && folderOfLogPathExists(settings.logPath)) {
-    const std::string path = settings.logPath + kErrorLogName;
-    if (!files.error.append(files.errfile, path, settings.logPath + "old_" + kErrorLogName, true,
-                            rotationBytes(settings.maxLogMB), line)) {
-      const std::string errfile = settings.logPath + kErrfileName;
-      appendToErrfile(files.errfile, errfile, "unable to open  file:" + errfile + "\n");
-    }
-    return;
+    destination = {settings.logPath + kErrorLogName, settings.logPath + "old_" + kErrorLogName, true,
+                   rotationBytes(settings.maxLogMB), settings.logPath + kErrfileName};
+  } else {
+    // No log folder yet: the current folder's error.log, merged into the log
+    // folder's at the next start.
+    destination = {kErrorLogName, "", false, 0, settings.logPath + kErrfileName};
   }
-  // No log folder yet: the current folder's error.log, merged into the log
-  // folder's at the next start.
-  if (!files.error.append(files.errfile, kErrorLogName, "", false, 0, line)) {
-    const std::string errfile = settings.logPath + kErrfileName;
-    appendToErrfile(files.errfile, errfile, "unable to open  file:" + errfile + "\n");
-  }
+  files.write(kErrorLogIndex, line, destination, *context.clock);
 }
 
 void WriteMsgLog(ServerContext& context, int kind, std::string_view function, std::string_view text) {
   ServerLogs::Files& files = context.logs.files();
   const std::shared_ptr<const LogTarget> target = files.currentTarget(context.settings);
   const int index = eventLogIndex(kind);
-  std::string line;
-  line.reserve(function.size() + text.size() + 32);
-  line.append(function).append(":").append(text).append(":").append(currentTimeText(*context.clock));
-  if (!files.events[index].append(files.errfile, target->paths[index], target->oldPaths[index], true,
-                                  target->rotateAt, line)) {
-    const std::string errfile = target->logPath + kErrfileName;
-    appendToErrfile(files.errfile, errfile, "unable to open file:" + errfile + "\n");
-  }
+  LineWithoutTime line;
+  line.text.reserve(function.size() + text.size() + 2);
+  line.text.append(function).append(":").append(text);
+  // The count goes at the end of the text, before the line break many
+  // texts end with.
+  std::size_t textEnd = line.text.size();
+  while (textEnd > function.size() + 1 && line.text[textEnd - 1] == '\n') --textEnd;
+  line.countAt = textEnd;
+  line.text.append(":");
+  files.write(index, line, target->destinations[index], *context.clock);
 }
 
 void WriteMsgLog(ServerContext& context, EventLog log, std::string_view function, std::string_view text) {

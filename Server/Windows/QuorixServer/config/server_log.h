@@ -8,10 +8,13 @@
 //
 // A log that has reached MaxLogMB x 1,000,000 bytes is renamed "old_" + its
 // name (replacing the previous old copy) before the next line is written.
-// One lock per log covers the size check, the rotation and the write, so
-// concurrent writers neither lose lines nor rotate twice. When a log cannot
-// be opened, a line naming the problem goes to "errfile" in the log folder
-// and the log line is lost; logging never fails its caller.
+// Each log stays open between lines, and one lock per log covers the size
+// check, the rotation and the write, so concurrent writers neither lose
+// lines nor rotate twice (server_log_file.h). A line that repeats one
+// written within the last minute is counted instead, and a summary line
+// gives the count when the minute ends (server_log_repeats.h). When a log
+// cannot be opened, a line naming the problem goes to "errfile" in the log
+// folder and the log line is lost; logging never fails its caller.
 //
 // A text that came from the network (a name, a list, a title) goes into a
 // line only through escapeLogText, so that it can neither end the line nor
@@ -19,6 +22,7 @@
 #pragma once
 
 #include <cerrno>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -29,13 +33,19 @@ struct ServerContext;
 
 enum class EventLog { Message = 0, Client = 1, Server = 2 };
 
-// The log files one server keeps open between writes, with the lock of each.
+// The log files one server keeps open between writes, with the lock of
+// each, and the repeated lines being counted. Destroying it writes the
+// summaries of the lines counted so far.
 class ServerLogs {
  public:
   ServerLogs();
   ~ServerLogs();
   ServerLogs(const ServerLogs&) = delete;
   ServerLogs& operator=(const ServerLogs&) = delete;
+
+  // How long a line is watched for repeats before its summary: a minute,
+  // shorter in tests.
+  void setRepeatWindow(std::chrono::steady_clock::duration window);
 
   // What the log writers keep; known to the log writers only.
   struct Files;

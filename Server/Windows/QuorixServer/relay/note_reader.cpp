@@ -73,11 +73,6 @@ bool receiveBlock(TcpRequest& request, std::uint32_t count, std::vector<std::uin
 
 }  // namespace
 
-std::chrono::milliseconds bodyAllowance(std::uint32_t bodyLength) {
-  const std::uint32_t seconds = bodyLength / kBodyBytesPerExtraSecond + (bodyLength % kBodyBytesPerExtraSecond != 0);
-  return std::chrono::seconds(seconds);
-}
-
 int RecvDataBuffer(ServerContext& context, TcpRequest& request, std::uint32_t bodyLength, std::string& bodyPath,
                    bool* diskFull) {
   constexpr const char* kFunction = "RecvDataBuffer";
@@ -172,10 +167,6 @@ int ReadDataToMessageRecord(ServerContext& context, TcpRequest& request, Message
     }
     return fail("Unable to allocate for header buffer", EMSGSIZE);
   }
-
-  // A long body gets time in proportion to its length on top of the
-  // request's own, so that a large attachment over a slow link arrives.
-  ExtendRequestDeadline(request, bodyAllowance(prefix.bodyLength));
 
   std::vector<std::uint8_t> envelopeBytes;
   if (!receiveBlock(request, prefix.envelopeLength, envelopeBytes)) {

@@ -27,12 +27,6 @@ struct ServerContext;
 // The piece size of bodies on the way to and from their file.
 inline constexpr std::size_t kBodyPieceSize = 65'535;
 
-// The time a note's sender gets for its body beyond the request's own
-// time-out: a second for every 256 KiB announced (4 minutes and 16 seconds
-// more for a body at its cap).
-inline constexpr std::uint32_t kBodyBytesPerExtraSecond = 256 * 1024;
-std::chrono::milliseconds bodyAllowance(std::uint32_t bodyLength);
-
 // 0 and the record (its body in a new body file) when the whole note was
 // read; 1 when it was not: the failure is logged, any body file made for it
 // is deleted and the record is left as it was.

@@ -65,8 +65,9 @@ void serveNote(ServerContext& context, TcpRequest& request, int kind) {
   }
 }
 
-// Holds back the answer to a wrong login as the peer's record of wrong
-// logins says; false when the server stops meanwhile.
+// Holds back the answer to a wrong login as the records of wrong logins
+// say; false when the request is to be closed without an answer (refused,
+// or the server stops meanwhile).
 bool slowWrongLogin(ServerContext& context, const TcpRequest& request) {
   const LoginThrottle::Clock::time_point now = LoginThrottle::Clock::now();
   const LoginThrottle::WrongAnswer answer = context.loginThrottle.wrongLogin(request.peerAddress, now);
@@ -76,9 +77,22 @@ bool slowWrongLogin(ServerContext& context, const TcpRequest& request) {
                       std::to_string(answer.delay.count()) + " ms each",
                   EACCES);
   }
+  if (answer.overallWorthLogging) {
+    WriteErrorLog(context, quotedFunction(kFunction), "Wrong logins from all addresses: answers slowed down",
+                  std::to_string(answer.wrongLoginsOverall) + " wrong, " +
+                      std::to_string(answer.overallDelay.count()) + " ms each",
+                  EACCES);
+  }
+  if (answer.refused) {
+    WriteErrorLog(context, quotedFunction(kFunction), "Wrong login closed without an answer: too many waiting",
+                  request.peerText, EACCES);
+    return false;
+  }
   if (answer.answerAt <= now) return true;
-  return context.state.sleepUnlessStopping(
-      std::chrono::ceil<std::chrono::milliseconds>(answer.answerAt - now));
+  const bool slept =
+      context.state.sleepUnlessStopping(std::chrono::ceil<std::chrono::milliseconds>(answer.answerAt - now));
+  context.loginThrottle.answered(answer);
+  return slept;
 }
 
 // The login block of the three licence requests: read and validated.

@@ -276,12 +276,22 @@ TEST_F(StrangerOnLan, TwoThousandStalledQueriesKeepTheServerSmallAndDiscoveryAns
   const pid_t pid = server_->pid();
   const long rssBefore = statusField(pid, "VmRSS");
   strangerConnections(2000, stalledQueryHead());
-  // The request threads (at most 1,024 at once) each hold one.
-  ASSERT_TRUE(eventually([&] { return statusField(pid, "Threads") >= 1000; }, 60s))
-      << statusField(pid, "Threads") << " threads";
+  // The server keeps at most half its request threads (512) for requests
+  // still arriving: for each later one, the longest silent is closed.
+  std::vector<int> fds;
+  for (const Socket& socket : strangerSockets_) fds.push_back(socket.fd());
+  std::size_t closed = 0;
+  ASSERT_TRUE(eventually([&] {
+    std::vector<std::size_t> ready;
+    (void)platform::waitAnyReadable(fds, nullptr, 0ms, ready);
+    closed = ready.size();
+    return closed >= 2000 - 512;
+  }, 60s)) << closed << " closed";
+  EXPECT_LE(closed, 2000u - 500u) << "more closed than needed to make room";
   const long rssHeld = statusField(pid, "VmRSS");
   const std::chrono::milliseconds discovery = announce("pc1");
-  std::cout << "2,000 stalled QUERY_REQUEST connections: " << statusField(pid, "Threads") << " threads, VmRSS "
+  std::cout << "2,000 stalled QUERY_REQUEST connections, " << closed << " closed to make room: "
+            << statusField(pid, "Threads") << " threads, VmRSS "
             << rssBefore / 1024 << " MiB before, " << rssHeld / 1024 << " MiB held; discovery answered in "
             << discovery.count() << " ms\n";
   EXPECT_GT(rssHeld, 0);

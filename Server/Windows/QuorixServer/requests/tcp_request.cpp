@@ -5,13 +5,20 @@
 
 #include "Common/byte_codec.h"
 #include "Platform/tcp_stream.h"
-#include "Platform/wake_signal.h"
 #include "Server/Windows/QuorixServer/core/fatal_exit.h"
 
 namespace quorix::server {
 
+platform::ProgressLimits requestProgressLimits(std::chrono::milliseconds timeout) {
+  return {.silence = timeout, .grace = timeout, .slowestBytesPerSecond = kSlowestRequestRate};
+}
+
 TcpRequest::TcpRequest(platform::Socket accepted, std::uint32_t peer, std::chrono::milliseconds timeout)
-    : socket(std::move(accepted)), peerAddress(peer), peerText(platform::formatDotted(peer)), receiveTimeout(timeout) {}
+    : socket(std::move(accepted)),
+      peerAddress(peer),
+      peerText(platform::formatDotted(peer)),
+      receiveTimeout(timeout),
+      progress(requestProgressLimits(timeout)) {}
 
 TcpRequest::~TcpRequest() { socket.shutdownAndClose(); }
 
@@ -19,31 +26,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// What is left until deadline, never below zero (a receive or send with no
-// time left still takes what the socket holds at once).
+// What is left until deadline, never below zero (a send with no time left
+// still hands the socket what it takes at once).
 std::chrono::milliseconds timeLeft(Clock::time_point deadline) {
   const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
   return std::max(left, std::chrono::milliseconds(0));
-}
-
-// Starts the request's time at its first byte. False (errno set) when no
-// byte came within the time-out or the wait failed.
-bool startRequestTime(TcpRequest& request) {
-  if (request.requestDeadline) return true;
-  int error = 0;
-  switch (platform::waitReadable(request.socket.fd(), nullptr, request.receiveTimeout, &error)) {
-    case platform::WaitOutcome::Readable:
-    case platform::WaitOutcome::Woken:
-      request.requestDeadline = Clock::now() + request.receiveTimeout;
-      return true;
-    case platform::WaitOutcome::TimedOut:
-      errno = ETIMEDOUT;
-      return false;
-    case platform::WaitOutcome::Failed:
-      break;
-  }
-  errno = error;
-  return false;
 }
 
 int receiveResult(const platform::NetStatus& status, std::size_t count) {
@@ -57,20 +44,12 @@ int receiveResult(const platform::NetStatus& status, std::size_t count) {
 
 int RecvAll(TcpRequest& request, void* buffer, std::size_t count) {
   if (count == 0) return 0;
-  if (!startRequestTime(request)) return -1;
-  return receiveResult(
-      platform::receiveExact(request.socket, buffer, count, timeLeft(*request.requestDeadline)), count);
+  return receiveResult(platform::receiveExact(request.socket, buffer, count, request.progress), count);
 }
 
 int RecvAppend(TcpRequest& request, std::size_t count, std::vector<std::uint8_t>& out) {
   if (count == 0) return 0;
-  if (!startRequestTime(request)) return -1;
-  return receiveResult(
-      platform::receiveAppending(request.socket, count, timeLeft(*request.requestDeadline), out), count);
-}
-
-void ExtendRequestDeadline(TcpRequest& request, std::chrono::milliseconds extra) {
-  if (request.requestDeadline) *request.requestDeadline += extra;
+  return receiveResult(platform::receiveAppending(request.socket, count, request.progress, out), count);
 }
 
 bool SendReply(TcpRequest& request, const void* bytes, std::size_t count) {

@@ -2,15 +2,17 @@
 // request thread owns it; destroying it shuts the connection down in both
 // directions and closes it, which is how every request ends.
 //
-// A peer gets one time-out for its whole request, not one per receive: the
-// first receive waits up to the time-out for the request's first byte, and
-// from that byte on everything the request still has to bring must arrive
-// before the same time-out has passed again. A peer that sends a byte now
-// and then therefore holds its request thread no longer than one that
-// sends nothing. The reply likewise has one time-out, from its first send,
-// for everything the peer has to take. The server's own waits (its ready
-// mark, a lock) spend the peer's time too, but bytes that had already
-// arrived are taken whatever time is left.
+// A request's time follows its progress (Platform/transfer_progress.h), not a
+// total fixed by what it announces: the first byte must come within the
+// time-out, every later byte within the time-out of the one before, and once
+// the request has waited for its peer longer than the time-out in all, its
+// bytes must average at least kSlowestRequestRate over the time waited. A
+// large note over a slow link therefore arrives, while a peer that sends a
+// byte now and then is closed after about the time-out, whatever it
+// announced. The server's own waits (its ready mark, a lock) do not count
+// against the peer, and bytes that had already arrived are always taken. The
+// reply has one time-out, from its first send, for everything the peer has
+// to take.
 #pragma once
 
 #include <chrono>
@@ -22,10 +24,18 @@
 #include <vector>
 
 #include "Platform/socket.h"
+#include "Platform/transfer_progress.h"
 
 namespace quorix::server {
 
 struct ServerContext;
+
+// The least average rate, in bytes a second, of a request that has waited
+// for its peer longer than its time-out: a tenth of a slow link's.
+inline constexpr std::uint64_t kSlowestRequestRate = 8 * 1024;
+
+// The progress limits of a request whose time-out is timeout.
+platform::ProgressLimits requestProgressLimits(std::chrono::milliseconds timeout);
 
 struct TcpRequest {
   TcpRequest(platform::Socket accepted, std::uint32_t peer, std::chrono::milliseconds timeout);
@@ -38,23 +48,20 @@ struct TcpRequest {
   std::string peerText;            // dotted form, for the logs
   std::uint16_t code = 0;          // the request's code once read
   std::chrono::milliseconds receiveTimeout;
-  // Set by the first byte of the request, and by the first send of the reply.
-  std::optional<std::chrono::steady_clock::time_point> requestDeadline;
+  // The bytes received so far and the time spent waiting for them.
+  platform::TransferProgress progress;
+  // Set by the first send of the reply.
   std::optional<std::chrono::steady_clock::time_point> replyDeadline;
 };
 
-// Receives exactly count bytes within what is left of the request's time.
-// count when all arrived (and for count 0); 0 when the peer closed first;
-// -1 on an error or when the time ran out (errno ETIMEDOUT).
+// Receives exactly count bytes as the request's progress allows. count when
+// all arrived (and for count 0); 0 when the peer closed first; -1 on an
+// error or when the peer fell silent or too slow (errno ETIMEDOUT).
 int RecvAll(TcpRequest& request, void* buffer, std::size_t count);
 
 // As RecvAll, appending the bytes to out as they arrive: nothing is set
 // aside for bytes that are only announced. On failure out holds what came.
 int RecvAppend(TcpRequest& request, std::size_t count, std::vector<std::uint8_t>& out);
-
-// Gives the rest of the request more time: for a block whose length, within
-// its cap, needs longer than the time-out over a slow link.
-void ExtendRequestDeadline(TcpRequest& request, std::chrono::milliseconds extra);
 
 // Sends all bytes within what is left of the reply's time; false when the
 // send failed or timed out (errno is set).

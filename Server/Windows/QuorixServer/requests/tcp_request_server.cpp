@@ -1,5 +1,6 @@
 #include "Server/Windows/QuorixServer/requests/tcp_request_server.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 
@@ -31,11 +32,13 @@ constexpr std::chrono::milliseconds kMemoryReturnInterval{2000};
 // One accepted connection, served by the thread that accepted it
 // (PerformActionOnRequest). Destroying it, run or not, shuts the connection
 // down and closes it.
-class ConnectionTask final : public PoolTask {
+class ConnectionTask final : public PoolTask, private platform::PeerWaitObserver {
  public:
   ConnectionTask(TcpRequestServer& server, platform::Socket socket, std::uint32_t peer)
       : server_(server), request_(std::move(socket), peer, server.context().endpoints.receiveTimeout) {
     server_.beginConnection(request_.socket.fd());
+    arriving_.request = &request_;
+    request_.progress.observeWaits(this);
   }
   ~ConnectionTask() override { server_.endConnection(request_); }
   ConnectionTask(const ConnectionTask&) = delete;
@@ -52,11 +55,18 @@ class ConnectionTask final : public PoolTask {
   const std::string& peerText() const { return request_.peerText; }
 
  private:
+  void waitBegins() override { server_.beginArriving(arriving_); }
+  void waitEnds() override { server_.endArriving(arriving_); }
+
   TcpRequestServer& server_;
   TcpRequest request_;
+  ArrivingConnection arriving_;
 };
 
 }  // namespace
+
+TcpRequestServer::TcpRequestServer(ServerContext& context, WorkerPool& pool)
+    : context_(context), pool_(pool), arrivingLimit_(std::max<std::size_t>(pool.limits().maxThreads / 2, 1)) {}
 
 void TcpRequestServer::open() {
   const ServerEndpoints& endpoints = context_.endpoints;
@@ -216,6 +226,58 @@ void TcpRequestServer::endConnection(TcpRequest& request) {
     if (--liveRequests_ == 0) allEnded_.notify_all();
   }
   returnFreedMemory();
+}
+
+std::size_t TcpRequestServer::arrivingCount() const {
+  std::lock_guard<std::mutex> lock(arrivingMutex_);
+  return arriving_.size();
+}
+
+std::uint64_t TcpRequestServer::arrivingEvictions() const {
+  std::lock_guard<std::mutex> lock(arrivingMutex_);
+  return evictions_;
+}
+
+void TcpRequestServer::beginArriving(ArrivingConnection& connection) {
+  std::string evictedPeer;
+  {
+    std::lock_guard<std::mutex> lock(arrivingMutex_);
+    if (arriving_.size() >= arrivingLimit_) {
+      // The one that has gone longest without a byte makes room. Its thread
+      // is waiting on it, so its socket is still open: shut down, it wakes
+      // and ends its request.
+      std::size_t oldest = 0;
+      for (std::size_t i = 1; i < arriving_.size(); ++i) {
+        if (arriving_[i]->request->progress.lastByteAt() < arriving_[oldest]->request->progress.lastByteAt()) {
+          oldest = i;
+        }
+      }
+      ArrivingConnection& victim = *arriving_[oldest];
+      platform::shutdownBothWays(victim.request->socket.fd());
+      evictedPeer = victim.request->peerText;
+      arriving_[oldest] = arriving_.back();
+      arriving_[oldest]->slot = oldest;
+      arriving_.pop_back();
+      victim.slot = ArrivingConnection::kNotArriving;
+      ++evictions_;
+    }
+    connection.slot = arriving_.size();
+    arriving_.push_back(&connection);
+  }
+  if (!evictedPeer.empty()) {
+    WriteErrorLog(context_, quotedFunction(kFunction), "Silent connection closed to make room for a new one",
+                  evictedPeer, 0);
+  }
+}
+
+void TcpRequestServer::endArriving(ArrivingConnection& connection) {
+  std::lock_guard<std::mutex> lock(arrivingMutex_);
+  const std::size_t slot = connection.slot;
+  if (slot == ArrivingConnection::kNotArriving) return;  // shut down to make room
+  arriving_[slot] = arriving_.back();
+  arriving_[slot]->slot = slot;
+  arriving_.pop_back();
+  connection.slot = ArrivingConnection::kNotArriving;
 }
 
 void TcpRequestServer::returnFreedMemory() {

@@ -14,6 +14,14 @@
 // own addresses (loopback, its interfaces) are not limited: the server posts
 // its receipts and alerts to itself.
 //
+// Connections whose request is still arriving (their thread waits for the
+// peer's bytes) are bounded over all addresses, below the pool's thread
+// limit: when a connection starts to wait and the bound is reached, the one
+// of them that has gone longest without a byte is shut down to make room,
+// and error.log says so. Stalled connections, from however many addresses,
+// can therefore never take every thread, and a newcomer that sends its
+// request always gets in.
+//
 // Memory that served requests freed goes back to the system now and then
 // as connections end, so that a burst leaves no lasting mark.
 //
@@ -30,6 +38,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -45,10 +54,17 @@ namespace quorix::server {
 struct ServerContext;
 struct TcpRequest;
 
+// A connection while its thread waits for the peer's bytes.
+struct ArrivingConnection {
+  static constexpr std::size_t kNotArriving = SIZE_MAX;
+  TcpRequest* request = nullptr;
+  std::size_t slot = kNotArriving;  // its place among the arriving ones
+};
+
 class TcpRequestServer : private TaskSource {
  public:
   // Serves the context's endpoint; the context must outlive the server.
-  TcpRequestServer(ServerContext& context, WorkerPool& pool) : context_(context), pool_(pool) {}
+  TcpRequestServer(ServerContext& context, WorkerPool& pool);
   ~TcpRequestServer() override { stop(); }
   TcpRequestServer(const TcpRequestServer&) = delete;
   TcpRequestServer& operator=(const TcpRequestServer&) = delete;
@@ -72,6 +88,18 @@ class TcpRequestServer : private TaskSource {
   // Whether this machine's own addresses are limited like any other; off
   // unless a test on loopback turns it on. Set before start().
   void limitOwnAddresses(bool on) { limitOwnAddresses_ = on; }
+
+  // The most connections still arriving at once; by default half the
+  // pool's thread limit. Set before start().
+  void limitArriving(std::size_t count) { arrivingLimit_ = count == 0 ? 1 : count; }
+  std::size_t arrivingLimit() const { return arrivingLimit_; }
+  // The connections waiting for their peer's bytes now, and how many were
+  // shut down to make room since the start.
+  std::size_t arrivingCount() const;
+  std::uint64_t arrivingEvictions() const;
+  // Called by a connection's thread around each wait for its peer's bytes.
+  void beginArriving(ArrivingConnection& connection);
+  void endArriving(ArrivingConnection& connection);
 
   // The connections being served, so that stop() can end them. begin is
   // called as a connection is accepted; end shuts the connection down and
@@ -114,6 +142,10 @@ class TcpRequestServer : private TaskSource {
   std::vector<std::uint32_t> ownAddresses_;  // this machine's interfaces, found by open()
   bool limitOwnAddresses_ = false;
   std::atomic<std::int64_t> lastMemoryReturn_{0};  // steady clock, milliseconds
+  mutable std::mutex arrivingMutex_;
+  std::vector<ArrivingConnection*> arriving_;
+  std::size_t arrivingLimit_;
+  std::uint64_t evictions_ = 0;
 };
 
 }  // namespace quorix::server

@@ -149,7 +149,7 @@ TEST_F(TcpRequestServerTest, StopLeavesNoThreadNoDescriptorAndNoListener) {
   const std::size_t descriptorsBefore = entriesOf("/proc/self/fd");
   std::uint16_t port = 0;
   {
-    RunningServer running(context());
+    RunningServer running(context(), {.sourceWaiters = 2});
     port = running.port();
     std::vector<Socket> stalled;
     for (int i = 0; i < 3; ++i) stalled.push_back(stalledClient(port, 0));
@@ -169,11 +169,11 @@ TEST_F(TcpRequestServerTest, StopLeavesNoThreadNoDescriptorAndNoListener) {
   EXPECT_EQ(platform::connectTcp({platform::kLoopbackAddress, port}, 1000ms, late).error, ECONNREFUSED);
 }
 
-// A peer that sends its request a little at a time has one time-out for
-// the whole request, not one per piece: SYSTEM_INFO announcing 65,535
-// items and sending one empty item every 100 ms is closed once the time-out
-// after its first byte has passed.
-TEST_F(TcpRequestServerTest, ATrickledRequestEndsWhenItsOneTimeOutHasPassed) {
+// A peer that sends its request a little at a time is held to a floor of
+// average rate, not served a time-out per piece: SYSTEM_INFO announcing
+// 65,535 items and sending one empty item every 100 ms is closed once it
+// has waited its time-out at that crawl.
+TEST_F(TcpRequestServerTest, ATrickledRequestEndsOnceItHasCrawledForItsTimeOut) {
   constexpr std::chrono::milliseconds kTimeout = 1500ms;
   context().endpoints.receiveTimeout = kTimeout;
   RunningServer running(context());
@@ -226,6 +226,52 @@ TEST_F(TcpRequestServerTest, ConnectionsOverAnAddressesShareAreClosedAtOnceAndLo
     EXPECT_TRUE(eventually([&] { return running.server.connectionsFrom(platform::kLoopbackAddress) == 0; }, 20'000ms));
     EXPECT_TRUE(getVersion(running.port()));
   }
+  running.stop();
+}
+
+// Connections still arriving are bounded over all addresses: once the
+// bound is reached, each newcomer makes the one that has gone longest
+// without a byte close, so stalled connections never keep a request out.
+TEST_F(TcpRequestServerTest, StalledConnectionsOverTheBoundMakeRoomOldestSilentFirst) {
+  constexpr std::size_t kBound = 4;
+  RunningServer running(context(), {.maxThreads = 64, .reserveThreads = 1, .sourceWaiters = 1, .idleTime = 10'000ms});
+  running.server.limitArriving(kBound);
+  EXPECT_EQ(running.server.arrivingLimit(), kBound);
+  // The first ones send nothing; then the first of them a query's code and
+  // part of its length, which the server reads (its request line shows it).
+  std::vector<Socket> first;
+  for (std::size_t i = 0; i < kBound; ++i) {
+    first.push_back(stalledClient(running.port(), 0));
+    ASSERT_TRUE(eventually([&] { return running.server.arrivingCount() == i + 1; })) << i;
+  }
+  const std::uint8_t queryHead[3] = {static_cast<std::uint8_t>(QUERY_REQUEST & 0xFF),
+                                     static_cast<std::uint8_t>(QUERY_REQUEST >> 8), 0x10};
+  ASSERT_TRUE(platform::sendAll(first[0], queryHead, sizeof queryHead, 2000ms).ok());
+  ASSERT_TRUE(eventually([&] {
+    return readText(folder_ / "logs/client.log").find("QUERY_REQUEST request; Client = 127.0.0.1") != std::string::npos;
+  }));
+  // Three newcomers: the ones silent since they came make room, in the
+  // order they came; the one that sent bytes later stays.
+  std::vector<Socket> newcomers;
+  for (std::size_t i = 1; i <= 3; ++i) {
+    newcomers.push_back(stalledClient(running.port(), 0));
+    EXPECT_TRUE(endedByServer(first[i])) << "stalled connection " << i;
+    EXPECT_TRUE(eventually([&] { return running.server.arrivingEvictions() == i; })) << i;
+  }
+  EXPECT_LE(running.server.arrivingCount(), kBound);
+  // A bystander still gets its answer (should it have to wait for its code,
+  // the query, silent longer than the newcomers, makes room for it).
+  EXPECT_TRUE(getVersion(running.port()));
+  EXPECT_LE(running.server.arrivingCount(), kBound);
+  // The newest stay.
+  for (const Socket& socket : newcomers) {
+    std::uint8_t byte = 0;
+    EXPECT_EQ(platform::receiveExact(socket, &byte, 1, 100ms).code, platform::NetCode::TimedOut);
+  }
+  const std::string errors = readText(folder_ / "logs/error.log");
+  EXPECT_NE(errors.find("\"HandleRequest\":Silent connection closed to make room for a new one:127.0.0.1:0:"),
+            std::string::npos)
+      << errors;
   running.stop();
 }
 

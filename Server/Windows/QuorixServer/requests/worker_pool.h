@@ -12,7 +12,10 @@
 // keeps the source from being served. A worker that finishes its task goes
 // back to waiting in the source while fewer than sourceWaiters do; with
 // more than one waiting, the next task usually finds a worker there already
-// and no thread has to wake another for it.
+// and no thread has to wake another for it. One waiter is the default: the
+// worker woken to take over is the most recently idle, still warm, and
+// woken while the task runs, which on a busy machine answers a lone client
+// sooner than two waiters that the system wakes in turn.
 //
 // A worker is in one of these states:
 //   idle       waiting on its own wake-up, on the idle stack (the most
@@ -76,7 +79,7 @@ class TaskSource {
 struct WorkerPoolLimits {
   std::size_t maxThreads = 1024;
   std::size_t reserveThreads = 4;  // idle workers that never time out
-  std::size_t sourceWaiters = 2;   // workers waiting in an attached source at once
+  std::size_t sourceWaiters = 1;   // workers waiting in an attached source at once
   std::chrono::milliseconds idleTime{10'000};
   // Tasks that may wait for a worker once every thread is busy; submit()
   // refuses more. Without limit unless set.
@@ -111,6 +114,7 @@ class WorkerPool {
   void stop();
 
   bool stopping() const;
+  const WorkerPoolLimits& limits() const { return limits_; }
   std::size_t threadCount() const;
   // Workers waiting for work, those waiting in a source not counted.
   std::size_t idleCount() const;

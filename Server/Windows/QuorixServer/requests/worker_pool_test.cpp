@@ -238,8 +238,7 @@ TEST(WorkerPoolSource, EachTaskRunsOnTheThreadThatReceivedIt) {
   ASSERT_EQ(all.get_future().wait_for(10s), std::future_status::ready);
   pool.detach(source);
   EXPECT_EQ(source.foreignRuns(), 0);
-  EXPECT_GE(source.maxWaiting(), 1);
-  EXPECT_LE(source.maxWaiting(), 2);  // the default number of workers waiting in a source
+  EXPECT_EQ(source.maxWaiting(), 1);  // the default number of workers waiting in a source
   EXPECT_EQ(source.rejected(), 0);
 }
 
@@ -257,7 +256,9 @@ TEST_P(SlowSourceTasks, NeverKeepTheNextTaskWaiting) {
   std::promise<void> quick;
   source.push([&] { quick.set_value(); });
   EXPECT_EQ(quick.get_future().wait_for(5s), std::future_status::ready);
-  EXPECT_EQ(started.load(), 8);
+  // Each slow task counts itself on a thread of its own, maybe after the
+  // quick one ran: all eight get there while they hold their threads.
+  EXPECT_TRUE(eventually([&] { return started.load() == 8; })) << started.load();
   EXPECT_TRUE(eventually([&] { return pool.sourceWaiterCount() >= 1; }));
   EXPECT_LE(source.maxWaiting(), static_cast<int>(GetParam()));
   gate.release();
