@@ -1,7 +1,5 @@
 #include "Common/name_lists.h"
 
-#include "Common/byte_codec.h"
-
 namespace quorix {
 
 namespace {
@@ -24,15 +22,6 @@ bool sameNameIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
     if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
-  }
-  return true;
-}
-
-bool isListableMachineName(std::string_view name) {
-  if (name.size() > kMaxMachineNameBytes || !isSafePathElement(name)) return false;
-  for (const char c : name) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == ';' || c == ',' || byte < 0x20 || byte == 0x7F) return false;
   }
   return true;
 }

@@ -9,6 +9,7 @@
 #include "Server/Windows/QuorixServer/licences/login.h"
 #include "Server/Windows/QuorixServer/licences/software_requests.h"
 #include "Server/Windows/QuorixServer/licences/swinfo_file.h"
+#include "Server/Windows/QuorixServer/machines/machine_names.h"
 #include "Server/Windows/QuorixServer/relay/message_record.h"
 #include "Server/Windows/QuorixServer/relay/note_reader.h"
 #include "Server/Windows/QuorixServer/relay/unsent_folder.h"

@@ -1,3 +1,4 @@
+#include "Server/Windows/QuorixServer/machines/machine_names.h"
 #include "Server/Windows/QuorixServer/machines/query_request.h"
 
 #include <algorithm>
@@ -5,7 +6,6 @@
 #include <string_view>
 #include <vector>
 
-#include "Common/name_lists.h"
 #include "Common/wire_codes.h"
 #include "Platform/folder_list.h"
 #include "Server/Windows/QuorixQuery/quorixquerywrapper.h"

@@ -1,3 +1,4 @@
+#include "Server/Windows/QuorixServer/machines/machine_names.h"
 #include "Server/Windows/QuorixServer/machines/system_list.h"
 
 #include <algorithm>
@@ -5,7 +6,6 @@
 #include <chrono>
 #include <mutex>
 
-#include "Common/name_lists.h"
 #include "Common/wire_codes.h"
 #include "Server/Windows/QuorixServer/core/broadcast.h"
 #include "Server/Windows/QuorixServer/core/fatal_exit.h"

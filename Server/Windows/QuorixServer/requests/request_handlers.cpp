@@ -1,3 +1,4 @@
+#include "Server/Windows/QuorixServer/machines/machine_names.h"
 #include "Server/Windows/QuorixServer/requests/request_handlers.h"
 
 #include <cerrno>
@@ -9,7 +10,6 @@
 
 #include "Common/byte_codec.h"
 #include "Common/inventory_reader.h"
-#include "Common/name_lists.h"
 #include "Common/wire_codes.h"
 #include "Platform/host_names.h"
 #include "Server/Windows/QuorixServer/config/server_log.h"

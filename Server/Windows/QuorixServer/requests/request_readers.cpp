@@ -1,3 +1,4 @@
+#include "Server/Windows/QuorixServer/machines/machine_names.h"
 #include "Server/Windows/QuorixServer/requests/request_readers.h"
 
 #include <cerrno>

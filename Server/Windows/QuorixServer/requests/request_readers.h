@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "Common/name_lists.h"
 #include "Server/Windows/QuorixServer/requests/tcp_request.h"
 
 namespace quorix::server {
