@@ -240,7 +240,9 @@ int ProcessMessage(ServerContext& context, TcpRequest& request, int kind) {
   setFailedLists(record, walk, std::vector<bool>(walk.names.size(), false));
   KeptState kept;
   kept.origin = request.peerAddress;
-  kept.kept = !walk.names.empty() && keepNote(context, record, kept.origin) == 0;
+  // A note that got no room in the store (one the server posted itself)
+  // goes only to the PCs that run.
+  kept.kept = !walk.names.empty() && room.held() && keepNote(context, record, kept.origin) == 0;
   room.release();
   if (kept.kept) reachStep(context.relay, RelayStep::NoteKept);
 
