@@ -207,7 +207,7 @@ TEST(FullDisk, ANoteThatMeetsAFullDiskHarmsNoStoredNoteAndItsSenderIsTold) {
     int relayResult;          // what the relay of the note returns
     bool runningPcGetsIt;     // pc2 gets the note
     const char* noticeText;   // what pc1's notice says
-    const char* errorLogged;  // in error.log
+    const char* errorLogged;  // in error.log; null: nothing to look for
   };
   const Case cases[] = {
       {"refused by the free margin", Fault::MarginRefuses, 1, false,
@@ -216,14 +216,16 @@ TEST(FullDisk, ANoteThatMeetsAFullDiskHarmsNoStoredNoteAndItsSenderIsTold) {
       {"body meets a full disk", Fault::BodyMeetsFullDisk, 1, false,
        "to \\b pc2;pc3\\b0  was refused by the server: the server's disk is full.",
        "Unable to write data buffer to file"},
+      // error.log is on the full disk too: what it says is lost.
       {"record meets a full disk at the store's commit", Fault::RecordMeetsFullDisk, 0, true,
-       "could not be kept for \\b pc3\\b0 : ", "AddFailedMessage:"},
+       "could not be kept for \\b pc3\\b0 : the server's disk is full. They will not receive it", nullptr},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
     quorix::testing::TempFolder outer;
     const std::string own = platform::joinPath(outer.path(), "quorixdb");
+    // The work runs on a thread of its own, where the trace must be set.
     const std::string why = ::quorix::testing::runWithOwnFileSystem(own, [&] {
+      SCOPED_TRACE(c.name);
       RelayEnvironment env;
       ServerContext& context = env.context();
       env.useServerFolder(own);
@@ -287,9 +289,11 @@ TEST(FullDisk, ANoteThatMeetsAFullDiskHarmsNoStoredNoteAndItsSenderIsTold) {
       context.relay.stepReached = nullptr;
       context.relay.diskSpace = nullptr;
 
-      EXPECT_NE(env.errorLog().find(c.errorLogged), std::string::npos) << env.errorLog();
+      if (c.errorLogged) {
+        EXPECT_NE(env.errorLog().find(c.errorLogged), std::string::npos) << env.errorLog();
+      }
       EXPECT_EQ(storedNotes(env), before);
-      EXPECT_TRUE(strayEntries(env).empty()) << strayEntries(env).front();
+      EXPECT_EQ(strayEntries(env), std::vector<std::string>{});
       expectBodiesIntact(env, storedBody);
       EXPECT_TRUE(eventually([&] { return notesHolding(pc1, c.noticeText) == 1; }, 10s))
           << "no notice saying " << c.noticeText;
@@ -437,10 +441,11 @@ TEST(FullDisk, AStoreWriteThatMeetsAFullDiskKeepsTheLastCommittedState) {
       {"a forwarding pass's new store", Write::ForwardingPass, 3000},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
     quorix::testing::TempFolder outer;
     const std::string own = platform::joinPath(outer.path(), "quorixdb");
+    // The work runs on a thread of its own, where the trace must be set.
     const std::string why = ::quorix::testing::runWithOwnFileSystem(own, [&] {
+      SCOPED_TRACE(c.name);
       RelayEnvironment env;
       ServerContext& context = env.context();
       env.useServerFolder(own);
@@ -489,7 +494,7 @@ TEST(FullDisk, AStoreWriteThatMeetsAFullDiskKeepsTheLastCommittedState) {
         EXPECT_EQ(storedNotes(env), before) << "after failure " << failures;
         std::vector<std::string> stray = strayEntries(env);
         stray.erase(std::remove(stray.begin(), stray.end(), bodyFileName(added.bodyPath)), stray.end());
-        EXPECT_TRUE(stray.empty()) << stray.front();
+        EXPECT_EQ(stray, std::vector<std::string>{});
         expectBodiesIntact(env, bodyOf);
         ASSERT_TRUE(filler.shrink(kPage));
       }
