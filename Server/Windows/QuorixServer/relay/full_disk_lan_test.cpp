@@ -133,8 +133,9 @@ class FullDiskOnLan : public ::testing::Test {
                                                   "QUORIX_RUNTIME_DIR=" + folder() + "/run"};
     server_ = lan_->start(kServerPc, argv, environment, folder());
     ASSERT_TRUE(server_) << "QuorixServer did not start";
-    ASSERT_TRUE(eventually([&] { return !server_->running() || log("server.log").find("Server is UP - ") != std::string::npos; },
-                           20s, 10ms));
+    ASSERT_TRUE(eventually(
+        [&] { return !server_->running() || log("server.log").find("Server is UP - ") != std::string::npos; }, 20s,
+        10ms));
     ASSERT_TRUE(server_->running()) << server_->standardError();
     ASSERT_TRUE(receive("pc1", SERVERUP, 20s)) << "no SERVERUP from the starting server";
   }
@@ -157,7 +158,8 @@ class FullDiskOnLan : public ::testing::Test {
   }
 
   MessageSocket& startClient(const std::string& pc) {
-    Socket listener = lan_->runIn(pc, [] { return testing::openTestListener({platform::kAnyAddress, kClientTcpPort}); });
+    Socket listener =
+        lan_->runIn(pc, [] { return testing::openTestListener({platform::kAnyAddress, kClientTcpPort}); });
     EXPECT_TRUE(listener.valid());
     clients_[pc] = std::make_unique<MessageSocket>(std::move(listener));
     return *clients_[pc];

@@ -76,8 +76,8 @@ class DiskFiller {
     for (int round = 0; round < 1024; ++round) {
       const std::uint64_t available = freeBytes(folder);
       if (available <= left) return true;
-      const std::size_t size =
-          static_cast<std::size_t>(std::min<std::uint64_t>(piece.size(), std::max<std::uint64_t>(available - left, kPage)));
+      const std::uint64_t wanted = std::max<std::uint64_t>(available - left, kPage);
+      const std::size_t size = static_cast<std::size_t>(std::min<std::uint64_t>(piece.size(), wanted));
       const platform::FileStatus written = file_.writeAll(piece.data(), size);
       if (written.code == platform::FileCode::DiskFull) return true;
       if (!written.ok()) return false;
@@ -183,6 +183,9 @@ std::size_t notesHolding(const MessageSocket& pc, const std::string& text) {
   return count;
 }
 
+// A free-space reading that lies: far more room than the disk has.
+std::optional<DiskSpace> roomThatIsNotThere(const std::string&) { return DiskSpace{1ull << 40, 1ull << 39}; }
+
 constexpr std::size_t kStoredBody = 1'000'000;
 Bytes storedBody(std::uint32_t id) { return testing::patternBytes(kStoredBody, id); }
 
@@ -260,11 +263,11 @@ TEST(FullDisk, ANoteThatMeetsAFullDiskHarmsNoStoredNoteAndItsSenderIsTold) {
           break;
         case Fault::BodyMeetsFullDisk:
           // Room that is not there: the body's own write finds the disk full.
-          context.relay.diskSpace = [](const std::string&) { return std::optional<DiskSpace>(DiskSpace{1ull << 40, 1ull << 39}); };
+          context.relay.diskSpace = roomThatIsNotThere;
           body = testing::patternBytes(3'000'000, 100);
           break;
         case Fault::RecordMeetsFullDisk:
-          context.relay.diskSpace = [](const std::string&) { return std::optional<DiskSpace>(DiskSpace{1ull << 40, 1ull << 39}); };
+          context.relay.diskSpace = roomThatIsNotThere;
           // A record of 64 KiB needs new room in the store file; the disk
           // fills once the body is written, and has room again once pc2 got
           // the note.
@@ -357,7 +360,8 @@ TEST(FullDisk, BodiesStillArrivingHoldOnTheDiskOnlyWhatTheyHaveStillToWrite) {
     for (const char* sender : {"pc4", "pc5", "pc6"}) {
       env.addRunningPc(sender);
       const std::uint32_t id = static_cast<std::uint32_t>(10 + stalled.size());
-      Bytes bytes = testing::senderBytes(MESSAGE, testing::makeNote(id, sender, "pc2", testing::patternBytes(kAnnounced, id)));
+      Bytes bytes =
+          testing::senderBytes(MESSAGE, testing::makeNote(id, sender, "pc2", testing::patternBytes(kAnnounced, id)));
       bytes.erase(bytes.begin(), bytes.begin() + 2);
       bytes.resize(bytes.size() - 4 - (kAnnounced - kSent));
       stalled.push_back(std::make_unique<ServedNote>(context, env.addressOf(sender)));
@@ -373,8 +377,9 @@ TEST(FullDisk, BodiesStillArrivingHoldOnTheDiskOnlyWhatTheyHaveStillToWrite) {
     EXPECT_EQ(env.relay(testing::senderBytes(MESSAGE, testing::makeNote(1, "pc1", "pc3", fits)), kMessageKindNote,
                         env.addressOf("pc1")),
               0);
-    EXPECT_EQ(env.relay(testing::senderBytes(MESSAGE, testing::makeNote(2, "pc1", "pc3", testing::patternBytes(3'000'000, 2))),
-                        kMessageKindNote, env.addressOf("pc1")),
+    const Bytes tooLarge = testing::patternBytes(3'000'000, 2);
+    EXPECT_EQ(env.relay(testing::senderBytes(MESSAGE, testing::makeNote(2, "pc1", "pc3", tooLarge)), kMessageKindNote,
+                        env.addressOf("pc1")),
               1);
     std::vector<NoteFacts> stored = storedNotes(env);
     ASSERT_EQ(stored.size(), 1u);
@@ -471,7 +476,9 @@ TEST(FullDisk, AStoreWriteThatMeetsAFullDiskKeepsTheLastCommittedState) {
           after.emplace_back(7, bodyFileName(added.bodyPath), "pc2;pc3;", "", 64 * 1024);
           break;
         case Write::ChangedRecord:
-          write = [&] { return updateKeptNote(context, changed, env.addressOf("pc1").hostOrder()) == KeptUpdate::Kept; };
+          write = [&] {
+            return updateKeptNote(context, changed, env.addressOf("pc1").hostOrder()) == KeptUpdate::Kept;
+          };
           std::get<2>(after[2]) = "pc3;";
           break;
         case Write::ForwardingPass:
