@@ -1,5 +1,6 @@
 #include "Server/Windows/QuorixServer/relay/kept_notes.h"
 
+#include <algorithm>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -116,6 +117,7 @@ namespace {
 // removes, and what the index learns once the batch is on disk.
 struct Applied {
   bool ok = false;
+  bool diskFull = false;  // not ok, as the disk was full
   KeptUpdate outcome = KeptUpdate::Failed;
   std::optional<IndexedNote> entry;  // put into the index
   std::string removed;               // stream taken out of the index
@@ -136,6 +138,7 @@ Applied writeNew(ServerContext& context, compound::Storage& store, const Message
   if (written != compound::Result::ok) {
     logStore(context, kAdd, step == StreamStep::Open ? "Error opening stream " : "Unable to read to stream ",
              compound::describe(written));
+    applied.diskFull = written == compound::Result::diskFull;
     return applied;
   }
   applied.ok = true;
@@ -178,6 +181,7 @@ Applied writeUpdate(ServerContext& context, compound::Storage& store, const Kept
   }
   if (result != compound::Result::ok) {
     logStore(context, kAdd, "Unable to read to stream ", compound::describe(result));
+    applied.diskFull = result == compound::Result::diskFull;
     return applied;
   }
   applied.ok = true;
@@ -196,13 +200,16 @@ Applied writeUpdate(ServerContext& context, compound::Storage& store, const Kept
 void writeBatch(ServerContext& context, const std::vector<KeptChange*>& batch) {
   std::lock_guard<std::mutex> busy(context.stores.unsent);
   UnsentIndex& index = context.unsentStore.index;
-  const auto failAll = [&] {
-    for (KeptChange* change : batch) change->outcome = KeptUpdate::Failed;
+  const auto failAll = [&](bool diskFull = false) {
+    for (KeptChange* change : batch) {
+      change->outcome = KeptUpdate::Failed;
+      change->diskFull = diskFull;
+    }
   };
   const platform::FileStatus folder = makeUnsentFolder(context);
   if (!folder.ok()) {
     logStore(context, kAdd, "SetCurrentDirectory failed", unsentFolder(context), folder.error);
-    return failAll();
+    return failAll(folder.code == platform::FileCode::DiskFull);
   }
   if (!indexUnsentStore(context, kAdd)) return failAll();
   const std::string path = unsentStorePath(context);
@@ -210,7 +217,7 @@ void writeBatch(ServerContext& context, const std::vector<KeptChange*>& batch) {
   const compound::Result opened = openOrCreateStore(path, store);
   if (opened != compound::Result::ok) {
     logStore(context, kAdd, "SetCurrentDirectory failed", compound::describe(opened));
-    return failAll();
+    return failAll(opened == compound::Result::diskFull);
   }
   std::vector<Applied> applied;
   applied.reserve(batch.size());
@@ -223,10 +230,14 @@ void writeBatch(ServerContext& context, const std::vector<KeptChange*>& batch) {
   if (released != compound::Result::ok) {
     index.forget();
     logStore(context, kAdd, "Unable to read to stream ", compound::describe(released));
-    return failAll();
+    // A change that failed on its own may have failed for the full disk
+    // the commit met.
+    return failAll(released == compound::Result::diskFull ||
+                   std::any_of(applied.begin(), applied.end(), [](const Applied& each) { return each.diskFull; }));
   }
   for (std::size_t i = 0; i < batch.size(); ++i) {
     batch[i]->outcome = applied[i].ok ? applied[i].outcome : KeptUpdate::Failed;
+    batch[i]->diskFull = applied[i].diskFull;
     if (!applied[i].ok) continue;
     if (applied[i].entry) index.put(std::move(*applied[i].entry));
     if (!applied[i].removed.empty()) index.remove(applied[i].removed);
@@ -261,9 +272,10 @@ void KeptChanges::apply(ServerContext& context, KeptChange& change) {
   }
 }
 
-std::uint32_t keepNote(ServerContext& context, const MessageRecord& record, std::uint32_t origin) {
+std::uint32_t keepNote(ServerContext& context, const MessageRecord& record, std::uint32_t origin, bool* diskFull) {
   KeptChange change{&record, origin, true};
   context.unsentStore.changes.apply(context, change);
+  if (diskFull) *diskFull = change.outcome != KeptUpdate::Kept && change.diskFull;
   return change.outcome == KeptUpdate::Kept ? 0 : 0xFFFE;
 }
 

@@ -41,6 +41,7 @@ struct KeptChange {
   std::uint32_t origin = 0;
   bool isNew = false;
   KeptUpdate outcome = KeptUpdate::Failed;
+  bool diskFull = false;  // it failed because the disk was full
   bool done = false;
 };
 
@@ -73,8 +74,10 @@ RoomRefusal reserveStoreRoom(ServerContext& context, std::uint32_t origin, const
 const char* refusalMessage(RoomRefusal refusal);
 
 // Writes the record into a new stream of the store (created when missing).
-// 0 stored; 0xFFFE not (logged under AddFailedMessage).
-std::uint32_t keepNote(ServerContext& context, const MessageRecord& record, std::uint32_t origin);
+// 0 stored; 0xFFFE not (logged under AddFailedMessage; diskFull, when
+// given, tells whether the disk was full).
+std::uint32_t keepNote(ServerContext& context, const MessageRecord& record, std::uint32_t origin,
+                       bool* diskFull = nullptr);
 
 // The stored record of the note with this record's body file takes the
 // record's failed lists; with none left, the record leaves the store (its

@@ -61,6 +61,14 @@ void noticeRefusal(ServerContext& context, int kind, const NoteEnvelope& envelop
   (void)SendNoticeToSender(context, facts);
 }
 
+// A note the server posted itself (a receipt, a notice, a licence alert):
+// the note-sending library's API_MESSAGE from the address the server posts
+// its notes to.
+bool postedByServer(ServerContext& context, const TcpRequest& request, int kind) {
+  const std::uint32_t own = context.serverAddressForNotes.load();
+  return kind == kMessageKindApi && own != 0 && request.peerAddress == own;
+}
+
 // Receives count bytes into a new block, which grows as they arrive: a
 // sender that announces a block at its cap and stalls holds nothing.
 bool receiveBlock(TcpRequest& request, std::uint32_t count, std::vector<std::uint8_t>& out) {
@@ -74,7 +82,7 @@ bool receiveBlock(TcpRequest& request, std::uint32_t count, std::vector<std::uin
 }  // namespace
 
 int RecvDataBuffer(ServerContext& context, TcpRequest& request, std::uint32_t bodyLength, std::string& bodyPath,
-                   bool* diskFull) {
+                   bool* diskFull, StoreRoom* room) {
   constexpr const char* kFunction = "RecvDataBuffer";
   if (diskFull) *diskFull = false;
   platform::File file;
@@ -108,6 +116,7 @@ int RecvDataBuffer(ServerContext& context, TcpRequest& request, std::uint32_t bo
       break;
     }
     left -= static_cast<std::uint32_t>(size);
+    if (room) room->wrote(size);
     reachStep(context.relay, RelayStep::BodyPieceWritten);
   }
   // The body is on disk, and its name in the folder, before anything can
@@ -188,7 +197,11 @@ int ReadDataToMessageRecord(ServerContext& context, TcpRequest& request, Message
     const RoomRefusal refusal = reserveStoreRoom(context, request.peerAddress, envelope.sender,
                                                  storedSize(context, envelope, prefix.headerLength, prefix.bodyLength),
                                                  reserved);
-    if (refusal != RoomRefusal::None) {
+    // The server's own note is small, and nobody could be told of its
+    // refusal (a notice refused for the very reason it tells would be
+    // lost): it is read without room, and goes to the PCs that run
+    // without the store.
+    if (refusal != RoomRefusal::None && !postedByServer(context, request, kind)) {
       noticeRefusal(context, kind, envelope, refusal);
       return fail("Unable to read data buffer", ENOSPC);
     }
@@ -200,7 +213,7 @@ int ReadDataToMessageRecord(ServerContext& context, TcpRequest& request, Message
     return fail("Unable to read data buffer", folder.error);
   }
   bool diskFull = false;
-  if (RecvDataBuffer(context, request, prefix.bodyLength, note.bodyPath, &diskFull) != 0) {
+  if (RecvDataBuffer(context, request, prefix.bodyLength, note.bodyPath, &diskFull, &reserved) != 0) {
     if (diskFull) noticeRefusal(context, kind, envelope, RoomRefusal::Disk);
     return fail("Unable to read data buffer", diskFull ? ENOSPC : EIO);
   }

@@ -36,15 +36,19 @@ inline constexpr std::size_t kBodyPieceSize = 65'535;
 // until the caller stores or drops the note); a note the store's bounds or
 // the disk's free margin leave no room for is refused unread, as is one
 // whose body meets a full disk. Its sender is then told by a notice when
-// kind is kMessageKindNote. Without room, no room is asked for.
+// kind is kMessageKindNote. A note the server posted itself (an API_MESSAGE
+// from its address for notes) that gets no room is read all the same, and
+// room is then left empty: the note is for the PCs that run, not for the
+// store. Without room, no room is asked for.
 int ReadDataToMessageRecord(ServerContext& context, TcpRequest& request, MessageRecord& record,
                             StoreRoom* room = nullptr, int kind = kMessageKindApi);
 
 // Receives bodyLength bytes into the new body file and syncs it and its
 // name to disk; 0 and the file's full path when the file holds the whole
 // body, 1 otherwise (the file is deleted; diskFull, when given, tells
-// whether the disk was full).
+// whether the disk was full). room, when given, learns of every piece
+// written.
 int RecvDataBuffer(ServerContext& context, TcpRequest& request, std::uint32_t bodyLength, std::string& bodyPath,
-                   bool* diskFull = nullptr);
+                   bool* diskFull = nullptr, StoreRoom* room = nullptr);
 
 }  // namespace quorix::server

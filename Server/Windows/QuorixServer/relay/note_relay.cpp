@@ -148,8 +148,9 @@ std::string failedRecipients(const MessageRecord& record) {
 // The note's place in the store while it is delivered: the record is kept
 // before the first delivery and follows them.
 struct KeptState {
-  bool kept = false;     // the store holds the record
-  bool left = false;     // and has let it go: nobody waits
+  bool kept = false;      // the store holds the record
+  bool left = false;      // and has let it go: nobody waits
+  bool diskFull = false;  // not kept, as the disk was full
   std::uint32_t origin = 0;
 };
 
@@ -196,6 +197,7 @@ void MessageDispatcher(ServerContext& context, MessageRecord& record, int kind, 
       facts.sender = record.sender;
       facts.recipients = failedRecipients(record);
       facts.noteTime = record.receiveTime;
+      if (kept.diskFull) facts.reason = RoomRefusal::Disk;
       (void)SendNoticeToSender(context, facts);
     }
     dropBody(context, record);
@@ -240,7 +242,9 @@ int ProcessMessage(ServerContext& context, TcpRequest& request, int kind) {
   setFailedLists(record, walk, std::vector<bool>(walk.names.size(), false));
   KeptState kept;
   kept.origin = request.peerAddress;
-  kept.kept = !walk.names.empty() && keepNote(context, record, kept.origin) == 0;
+  // A note that got no room in the store (one the server posted itself)
+  // goes only to the PCs that run.
+  kept.kept = !walk.names.empty() && room.held() && keepNote(context, record, kept.origin, &kept.diskFull) == 0;
   room.release();
   if (kept.kept) reachStep(context.relay, RelayStep::NoteKept);
 

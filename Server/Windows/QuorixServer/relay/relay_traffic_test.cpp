@@ -37,67 +37,18 @@ using testing::Bytes;
 using testing::DeliveredNote;
 using testing::MessageSocket;
 using testing::RelayEnvironment;
+using testing::ServedNote;
 
 // Larger than a loopback connection's buffers take: its send waits until
 // the PC reads.
 constexpr std::size_t kBufferFillingBody = 24u << 20;
-
-// One connection to the server side: what the test sends goes over
-// loopback, and ServeMessage reads it on a thread of its own, as a request
-// thread does after the code.
-class ServedNote {
- public:
-  // The note comes from the address from (127.0.0.1 when none).
-  explicit ServedNote(ServerContext& context, IpAddress from = {}) {
-    platform::Socket listener = testing::openTestListener({platform::kLoopbackAddress, 0});
-    platform::Ipv4Endpoint local;
-    EXPECT_TRUE(listener.valid() && platform::localEndpoint(listener, local).ok());
-    EXPECT_TRUE(platform::connectTcp(local, 2000ms, client_).ok());
-    EXPECT_EQ(platform::waitReadable(listener.fd(), nullptr, 5000ms), platform::WaitOutcome::Readable);
-    platform::Socket accepted;
-    platform::Ipv4Endpoint peer;
-    int error = 0;
-    EXPECT_EQ(platform::acceptConnection(listener, accepted, peer, error), platform::AcceptCode::Accepted);
-    server_ = std::thread([this, &context, socket = std::move(accepted), peer, from]() mutable {
-      TcpRequest request(std::move(socket), from.isNone() ? peer.address : from.hostOrder(), 20'000ms);
-      ServeMessage(context, request);
-      std::lock_guard<std::mutex> lock(mutex_);
-      done_ = true;
-      changed_.notify_all();
-    });
-  }
-  ~ServedNote() {
-    client_.shutdownAndClose();
-    if (server_.joinable()) server_.join();
-  }
-
-  // Sends the bytes after the code (a sender's frame), on a thread of its
-  // own when they may not all fit the connection's buffers.
-  void send(const Bytes& bytes) { EXPECT_TRUE(platform::sendAll(client_, bytes.data(), bytes.size(), 20'000ms).ok()); }
-  void close() { client_.shutdownAndClose(); }
-  bool done() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return done_;
-  }
-  bool waitDone(std::chrono::milliseconds timeout) const {
-    std::unique_lock<std::mutex> lock(mutex_);
-    return changed_.wait_for(lock, timeout, [this] { return done_; });
-  }
-
- private:
-  platform::Socket client_;
-  std::thread server_;
-  mutable std::mutex mutex_;
-  mutable std::condition_variable changed_;
-  bool done_ = false;
-};
 
 // A note served whole: the sender's bytes sent on a thread of its own.
 struct SentNote {
   SentNote(ServerContext& context, const NoteFrame& frame) : served(context) {
     Bytes bytes = testing::senderBytes(MESSAGE, frame);
     bytes.erase(bytes.begin(), bytes.begin() + 2);  // the request thread has read the code
-    sender = std::thread([this, bytes = std::move(bytes)] { served.send(bytes); });
+    sender = std::thread([this, bytes = std::move(bytes)] { EXPECT_TRUE(served.send(bytes)); });
   }
   ~SentNote() {
     if (sender.joinable()) sender.join();
@@ -169,7 +120,7 @@ TEST(RelayTraffic, ASenderThatStallsHoldsUpNoOtherNote) {
   Bytes head = testing::frameHead(MESSAGE, 25, 10, 1'000'000);
   head.erase(head.begin(), head.begin() + 2);
   head.resize(8);
-  stalled.send(head);
+  EXPECT_TRUE(stalled.send(head));
 
   SentNote bystander(context, testing::makeNote(3, "pc1", "pc2", testing::patternBytes(700, 3)));
   ASSERT_TRUE(pc2.waitForConnections(1, 10s));
@@ -204,7 +155,7 @@ TEST(RelayTraffic, BodiesStillArrivingHoldTheirRoomInTheStoreUntilTheyEnd) {
     Bytes bytes = testing::senderBytes(MESSAGE, testing::makeNote(id, sender, "pc2", testing::patternBytes(450'000, id)));
     bytes.erase(bytes.begin(), bytes.begin() + 2);
     bytes.resize(bytes.size() - 350'000);
-    served->send(bytes);
+    EXPECT_TRUE(served->send(bytes));
     return served;
   };
   std::unique_ptr<ServedNote> first = stalledNote("pc1", 1);
@@ -224,7 +175,7 @@ TEST(RelayTraffic, BodiesStillArrivingHoldTheirRoomInTheStoreUntilTheyEnd) {
   Bytes head = testing::senderBytes(MESSAGE, testing::makeNote(3, "pc4", "pc2", testing::patternBytes(200'000, 3)));
   head.erase(head.begin(), head.begin() + 2);
   head.resize(head.size() - 200'000 - 4);
-  refused.send(head);
+  EXPECT_TRUE(refused.send(head));
   ASSERT_TRUE(refused.waitDone(20s));
   EXPECT_EQ(bodyFiles(), 2u);
   EXPECT_NE(env.errorLog().find("AddFailedMessage:Note not stored: the store of undelivered notes would pass its size"),
@@ -241,7 +192,7 @@ TEST(RelayTraffic, BodiesStillArrivingHoldTheirRoomInTheStoreUntilTheyEnd) {
     ServedNote again(context, env.addressOf("pc4"));
     Bytes bytes = testing::senderBytes(MESSAGE, testing::makeNote(4, "pc4", "pc2", testing::patternBytes(200'000, 4)));
     bytes.erase(bytes.begin(), bytes.begin() + 2);
-    std::thread sender([&] { again.send(bytes); });
+    std::thread sender([&] { EXPECT_TRUE(again.send(bytes)); });
     ASSERT_TRUE(again.waitDone(20s));
     sender.join();
   }

@@ -204,15 +204,22 @@ RoomRefusal UnsentIndex::reserve(const ServerSettings& settings, std::uint32_t o
   if (usage.bytes + bytes > settings.unsentStoreMaxBytes) return RoomRefusal::Size;
   if (origin != 0 && usage.originBytes + bytes > settings.unsentStoreSenderMaxBytes) return RoomRefusal::Share;
   if (disk) {
-    // What the notes still arriving will take is not written yet: it comes
-    // off what the disk has left.
+    // What the notes still arriving will take and have not written yet
+    // comes off what the disk has left (what they wrote is gone from it).
     std::uint64_t arriving = 0;
-    for (const auto& [other, reservation] : reservations_) arriving += reservation.bytes;
+    for (const auto& [other, reservation] : reservations_) {
+      arriving += reservation.bytes - std::min(reservation.written, reservation.bytes);
+    }
     if (disk->available < margin || disk->available - margin < arriving + bytes) return RoomRefusal::Disk;
   }
   id = nextReservation_++;
   reservations_[id] = Reservation{origin, bytes};
   return RoomRefusal::None;
+}
+
+void UnsentIndex::wrote(std::uint64_t id, std::uint64_t bytes) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (const auto found = reservations_.find(id); found != reservations_.end()) found->second.written += bytes;
 }
 
 void UnsentIndex::release(std::uint64_t id) {

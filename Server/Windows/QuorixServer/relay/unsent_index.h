@@ -87,8 +87,13 @@ class UnsentIndex {
   // Sets room aside for a note of bytes (its record and its body) from the
   // origin, when the bounds of settings and the disk (keeping margin free)
   // allow it. The reservation id, or the refusal.
+  // The bounds of the store count a note's room whole until it is stored
+  // or dropped; the disk, whose free space already lacks what a note has
+  // written of its body, counts only the part of the room not yet written.
   RoomRefusal reserve(const ServerSettings& settings, std::uint32_t origin, std::uint64_t bytes,
                       const std::optional<DiskSpace>& disk, std::uint64_t margin, std::uint64_t& id);
+  // bytes more of the note with this room are on the disk.
+  void wrote(std::uint64_t id, std::uint64_t bytes);
   void release(std::uint64_t id);
 
   struct Usage {
@@ -102,6 +107,7 @@ class UnsentIndex {
   struct Reservation {
     std::uint32_t origin = 0;
     std::uint64_t bytes = 0;
+    std::uint64_t written = 0;  // of bytes, on the disk already
   };
   static std::optional<platform::FileInfo> stampOf(const std::string& path);
   Usage usageLocked(std::uint32_t origin) const;
@@ -144,6 +150,12 @@ class StoreRoom {
   void release() {
     if (index_) index_->release(id_);
     index_ = nullptr;
+  }
+  // Whether room is set aside.
+  bool held() const { return index_ != nullptr; }
+  // bytes more of the note are on the disk.
+  void wrote(std::uint64_t bytes) {
+    if (index_) index_->wrote(id_, bytes);
   }
 
  private:

@@ -19,6 +19,7 @@
 #include "Server/Windows/QuorixServer/relay/relay_settings.h"
 #include "Server/Windows/QuorixServer/config/server_settings.h"
 #include "Server/Windows/QuorixServer/machines/system_list.h"
+#include "Server/Windows/QuorixServer/requests/request_handlers.h"
 #include "Server/Windows/QuorixServer/requests/tcp_request.h"
 #include "Server/Windows/QuorixServer/testing/loopback_server.h"
 
@@ -219,6 +220,54 @@ std::vector<std::string> folderEntries(const std::string& folder) {
   return names;
 }
 
+ServedNote::ServedNote(ServerContext& context, IpAddress from) {
+  platform::Socket listener = openTestListener({platform::kLoopbackAddress, 0});
+  platform::Ipv4Endpoint local;
+  if (!listener.valid() || !platform::localEndpoint(listener, local).ok() ||
+      !platform::connectTcp(local, 2000ms, client_).ok() ||
+      platform::waitReadable(listener.fd(), nullptr, 5000ms) != platform::WaitOutcome::Readable) {
+    client_ = {};
+    done_ = true;
+    return;
+  }
+  platform::Socket accepted;
+  platform::Ipv4Endpoint peer;
+  int error = 0;
+  if (platform::acceptConnection(listener, accepted, peer, error) != platform::AcceptCode::Accepted) {
+    client_ = {};
+    done_ = true;
+    return;
+  }
+  server_ = std::thread([this, &context, socket = std::move(accepted), peer, from]() mutable {
+    TcpRequest request(std::move(socket), from.isNone() ? peer.address : from.hostOrder(), 20'000ms);
+    ServeMessage(context, request);
+    std::lock_guard<std::mutex> lock(mutex_);
+    done_ = true;
+    changed_.notify_all();
+  });
+}
+
+ServedNote::~ServedNote() {
+  client_.shutdownAndClose();
+  if (server_.joinable()) server_.join();
+}
+
+bool ServedNote::send(const Bytes& bytes) {
+  return client_.valid() && platform::sendAll(client_, bytes.data(), bytes.size(), 20'000ms).ok();
+}
+
+void ServedNote::close() { client_.shutdownAndClose(); }
+
+bool ServedNote::done() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return done_;
+}
+
+bool ServedNote::waitDone(std::chrono::milliseconds timeout) const {
+  std::unique_lock<std::mutex> lock(mutex_);
+  return changed_.wait_for(lock, timeout, [this] { return done_; });
+}
+
 TestPcs::TestPcs(ServerContext& context, const RelaySettings& relay)
     : context_(context), previousHosts_(context.hosts), previousRelay_(context.relay) {
   if (platform::openTcpSocket(refusing_).ok() && platform::bindSocket(refusing_, {platform::kLoopbackAddress, 0}).ok()) {
@@ -314,16 +363,11 @@ RelaySettings immediateRelay() {
 }  // namespace
 
 RelayEnvironment::RelayEnvironment(std::time_t now)
-    : TestPcs(ownedContext, immediateRelay()), clock_(now, 0, TimeZoneInformation{}) {
+    : TestPcs(ownedContext, immediateRelay()),
+      serverFolder_(platform::joinPath(folder_.path(), "quorixdb")),
+      clock_(now, 0, TimeZoneInformation{}) {
   ServerContext& context = ownedContext;
-  context.settings.update([this](ServerSettings& s) {
-    s.quorixdatabasePath = platform::joinPath(folder_.path(), "quorixdb");
-    s.databasePath = platform::joinPath(s.quorixdatabasePath, "db") + "/";
-    s.logPath = platform::joinPath(s.quorixdatabasePath, "log") + "/";
-  });
-  const ServerSettings settings = context.settings.current();
-  platform::makeFolders(settings.databasePath);
-  platform::makeFolders(settings.logPath);
+  useServerFolder(serverFolder_);
   context.clock = &clock_;
   context.state.markReady();
   context.state.markFirstDiscoveryPassEnded();
@@ -331,21 +375,48 @@ RelayEnvironment::RelayEnvironment(std::time_t now)
   std::uint16_t sink = 0;
   if (openLoopbackClientPort(datagramSink_, sink)) context.endpoints = loopbackEndpoints(sink);
   context.notePoster = [this](IpAddress, const ReceiptNote& note) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (failReceipts_) return -4;
-    receipts_.push_back(note);
+    IpAddress from;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (failReceipts_) return -4;
+      receipts_.push_back(note);
+      from = postedNotesFrom_;
+    }
+    if (from.isNone()) return 0;
+    // As the note-sending library posts it: API_MESSAGE, note id 0.
+    NoteFrame frame = makeNote(0, "qxserver", note.to, Bytes(note.text.begin(), note.text.end()));
+    frame.header = Bytes(note.subject.begin(), note.subject.end());
+    const Bytes bytes = senderBytes(API_MESSAGE, frame);
+    std::thread poster([this, &bytes, from] { (void)relay(bytes, kMessageKindApi, from); });
+    poster.join();
     return 0;
   };
 }
 
-RelayEnvironment::~RelayEnvironment() = default;
-
-std::string RelayEnvironment::unsentFolderPath() const {
-  return platform::joinPath(platform::joinPath(folder_.path(), "quorixdb"), "UnSentMsg");
+void RelayEnvironment::useServerFolder(const std::string& folder) {
+  serverFolder_ = folder;
+  ownedContext.settings.update([&](ServerSettings& s) {
+    s.quorixdatabasePath = folder;
+    s.databasePath = platform::joinPath(folder, "db") + "/";
+    s.logPath = platform::joinPath(folder, "log") + "/";
+  });
+  const ServerSettings settings = ownedContext.settings.current();
+  platform::makeFolders(settings.databasePath);
+  platform::makeFolders(settings.logPath);
 }
 
+void RelayEnvironment::relayPostedNotes(IpAddress serverAddress) {
+  ownedContext.serverAddressForNotes.store(serverAddress.hostOrder());
+  std::lock_guard<std::mutex> lock(mutex_);
+  postedNotesFrom_ = serverAddress;
+}
+
+RelayEnvironment::~RelayEnvironment() = default;
+
+std::string RelayEnvironment::unsentFolderPath() const { return platform::joinPath(serverFolder_, "UnSentMsg"); }
+
 std::string RelayEnvironment::errorLog() const {
-  std::ifstream in(platform::joinPath(platform::joinPath(folder_.path(), "quorixdb/log"), "error.log"));
+  std::ifstream in(platform::joinPath(platform::joinPath(serverFolder_, "log"), "error.log"));
   std::stringstream text;
   text << in.rdbuf();
   return text.str();

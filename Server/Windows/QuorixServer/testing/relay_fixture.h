@@ -109,6 +109,34 @@ Bytes frameHead(std::uint16_t code, std::uint32_t envelopeLength, std::uint32_t 
 // The names in a folder, sorted; none when it cannot be read.
 std::vector<std::string> folderEntries(const std::string& folder);
 
+// One connection to the server side: what the test sends goes over
+// loopback, and ServeMessage reads it on a thread of its own, as a request
+// thread does after the code.
+class ServedNote {
+ public:
+  // The note comes from the address from (127.0.0.1 when none). A
+  // connection that cannot be made is done at once, and takes no bytes.
+  explicit ServedNote(ServerContext& context, IpAddress from = {});
+  ~ServedNote();
+  ServedNote(const ServedNote&) = delete;
+  ServedNote& operator=(const ServedNote&) = delete;
+
+  // Sends the bytes after the code (a sender's frame), on a thread of its
+  // own when they may not all fit the connection's buffers. False when
+  // they did not all go.
+  bool send(const Bytes& bytes);
+  void close();
+  bool done() const;
+  bool waitDone(std::chrono::milliseconds timeout) const;
+
+ private:
+  platform::Socket client_;
+  std::thread server_;
+  mutable std::mutex mutex_;
+  mutable std::condition_variable changed_;
+  bool done_ = false;
+};
+
 // Test PCs with made-up addresses (10.0.0.2 and up) that a server's
 // look-ups name both ways and its system list holds. A running PC's message
 // socket is a listener on 127.0.0.1 and the relay delivers there; a stopped
@@ -164,12 +192,23 @@ class RelayEnvironment : private OwnedContext, public TestPcs {
   ServerContext& context() { return ownedContext; }
   platform::FakeClock& clock() { return clock_; }
   const std::string& folder() const { return folder_.path(); }
+  // The server's folder (quorixdb): in the temporary folder unless moved.
+  const std::string& serverFolder() const { return serverFolder_; }
   std::string unsentFolderPath() const;
   std::string errorLog() const;
+  // Moves the server's folder (its db, log and UnSentMsg) to folder, made
+  // when missing: a folder on a file system of its own, say.
+  void useServerFolder(const std::string& folder);
 
   // Receipts handed to the note-sending library; failReceipts makes them fail.
   std::vector<ReceiptNote> receipts() const;
   void failReceipts(bool fail);
+  // From now on every note the server posts (receipts, notices) is also
+  // relayed, as the note-sending library's API_MESSAGE from the server's
+  // own address (which becomes the context's address for its notes), on a
+  // thread of its own that the post waits for: it reaches its recipient
+  // through the relay and the store like any program's note.
+  void relayPostedNotes(IpAddress serverAddress);
 
   // Relays one note as a request thread would: the bytes after the 2-byte
   // code go over a loopback connection (closed after them) and
@@ -179,11 +218,13 @@ class RelayEnvironment : private OwnedContext, public TestPcs {
 
  private:
   quorix::testing::TempFolder folder_;
+  std::string serverFolder_;
   platform::FakeClock clock_;
   platform::Socket datagramSink_;  // where the server's datagrams go instead of the LAN
   mutable std::mutex mutex_;
   std::vector<ReceiptNote> receipts_;
   bool failReceipts_ = false;
+  IpAddress postedNotesFrom_;  // none: posted notes are only captured
 };
 
 }  // namespace quorix::server::testing

@@ -1,0 +1,358 @@
+// The real QuorixServer on the simulated LAN, its database folder a file
+// system of 16 MiB of its own (a tmpfs mounted in the server's own mount
+// namespace before it starts), while a stranger with 40 addresses opens a
+// note from each whose announced body of 4 MiB never ends: the stranger
+// gets the room of a few of them and no more, the file system keeps its
+// free margin, a real PC's notes to a PC that is off take the room left
+// (their bodies being written never count twice), are stored and are
+// delivered once it comes up, and each of its notes there is no room for is
+// refused with a notice to it.
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <set>
+#include <thread>
+
+#include "Common/byte_codec.h"
+#include "Common/wire_codes.h"
+#include "Platform/datagram.h"
+#include "Platform/lan/lan_harness.h"
+#include "Platform/tcp_stream.h"
+#include "Platform/wake_signal.h"
+#include "Server/Windows/QuorixServer/relay/note_reader.h"
+#include "Server/Windows/QuorixServer/relay/notice_notes.h"
+#include "Server/Windows/QuorixServer/testing/lan_server.h"
+#include "Server/Windows/QuorixServer/testing/relay_fixture.h"
+#include "Server/Windows/QuorixServer/testing/server_test_support.h"
+
+namespace quorix::server {
+namespace {
+
+using namespace std::chrono_literals;
+using platform::Socket;
+using testing::Bytes;
+using testing::DeliveredNote;
+using testing::MessageSocket;
+
+constexpr const char* kServerPc = "qxsrv";
+constexpr const char* kStranger = "stranger";
+constexpr int kStrangerAddresses = 40;                         // 198.18.0.100 to 198.18.0.139
+constexpr std::uint32_t kFirstStrangerAddress = 0xC6120064;  // 198.18.0.100
+constexpr std::uint64_t kFileSystemSize = 16u << 20;
+constexpr std::uint64_t kMargin = kFileSystemSize / 20;  // what the store keeps free on it
+constexpr std::uint32_t kStrangerBody = 4u << 20;         // announced
+constexpr std::size_t kStrangerSent = (4u << 20) - 100'000;  // sent, then nothing more
+
+// A connection to the server's request port from one of the PC's own
+// addresses, made on a thread inside the PC; invalid when it fails.
+Socket connectFrom(const lan::SimulatedLan& lan, const std::string& pc, std::uint32_t source, std::uint32_t server) {
+  return lan.runIn(pc, [&] {
+    Socket socket;
+    if (!platform::openTcpSocket(socket).ok() || !platform::bindSocket(socket, {source, 0}).ok()) return Socket{};
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(kServerTcpPort);
+    to.sin_addr.s_addr = htonl(server);
+    if (::connect(socket.fd(), reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0) return Socket{};
+    return socket;
+  });
+}
+
+// What a sender writes of a note up to its body: the code, the lengths
+// (the body's as announced), the envelope and the header.
+Bytes noteHead(std::uint32_t id, const std::string& sender, const std::string& to, std::uint32_t bodyLength) {
+  Bytes bytes = testing::senderBytes(MESSAGE, testing::makeNote(id, sender, to, {}));
+  bytes.resize(bytes.size() - 4);  // no closing word
+  storeU32(bytes.data() + 2 + 12, bodyLength);
+  return bytes;
+}
+
+class FullDiskOnLan : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::string why = lan::SimulatedLan::unavailableReason(); !why.empty()) GTEST_SKIP() << why;
+    std::string why;
+    lan_ = lan::SimulatedLan::create({kServerPc, kStranger, "pc1", "pc2"}, why);
+    ASSERT_TRUE(lan_) << why;
+    const std::string netns = lan_->pc(kStranger).netns;
+    for (int i = 0; i < kStrangerAddresses; ++i) {
+      const std::string address = "198.18.0." + std::to_string(100 + i) + "/24";
+      ASSERT_EQ(lan::runCommand({"ip", "-n", netns, "addr", "add", address, "dev", "eth0"}), 0) << address;
+    }
+    for (const char* pc : {"pc1", "pc2"}) {
+      datagrams_[pc] = testing::openClientPort(*lan_, pc);
+      ASSERT_TRUE(datagrams_[pc].valid());
+    }
+  }
+
+  void TearDown() override {
+    strangerSockets_.clear();
+    for (auto& [name, socket] : clients_) socket->stop();
+    server_.reset();
+    lan_.reset();
+  }
+
+  std::string folder() const { return testing::lanServerFolder(*lan_, kServerPc); }
+  std::string database() const { return folder() + "/data/quorixdb"; }
+  // A path of the server's database as the server sees it: through its own
+  // mount namespace, where the database is its file system.
+  std::string inServer(const std::string& path) const {
+    return "/proc/" + std::to_string(server_->pid()) + "/root" + path;
+  }
+  std::string log(const std::string& name) const { return readText(inServer(database() + "/log/" + name)); }
+  std::string unsentFolder() const { return inServer(database() + "/UnSentMsg"); }
+
+  // The file system of the server's database: its size and what is free.
+  bool databaseSpace(std::uint64_t& total, std::uint64_t& free) const {
+    struct statvfs info {};
+    if (::statvfs(inServer(database()).c_str(), &info) != 0) return false;
+    total = static_cast<std::uint64_t>(info.f_blocks) * info.f_frsize;
+    free = static_cast<std::uint64_t>(info.f_bavail) * info.f_frsize;
+    return true;
+  }
+
+  // Starts QuorixServer in its PC with a tmpfs of 16 MiB mounted on its
+  // database folder first, in the mount namespace `ip netns exec` gives it
+  // (which nothing outside sees), and waits until it serves.
+  void startServerOnItsOwnFileSystem() {
+    std::filesystem::create_directories(database());
+    const std::vector<std::string> argv = {
+        "sh", "-c", "mount -t tmpfs -o size=16m,mode=0755 tmpfs \"$0\" && exec \"$@\"", database(),
+        QUORIX_SERVER_BINARY};
+    const std::vector<std::string> environment = {"QUORIX_SYSTEM_DIR=" + folder() + "/sys",
+                                                  "QUORIX_DATA_ROOT=" + folder() + "/data",
+                                                  "QUORIX_RUNTIME_DIR=" + folder() + "/run"};
+    server_ = lan_->start(kServerPc, argv, environment, folder());
+    ASSERT_TRUE(server_) << "QuorixServer did not start";
+    ASSERT_TRUE(eventually(
+        [&] { return !server_->running() || log("server.log").find("Server is UP - ") != std::string::npos; }, 20s,
+        10ms));
+    ASSERT_TRUE(server_->running()) << server_->standardError();
+    ASSERT_TRUE(receive("pc1", SERVERUP, 20s)) << "no SERVERUP from the starting server";
+  }
+
+  bool receive(const std::string& pc, std::uint16_t code, std::chrono::milliseconds timeout) {
+    const Socket& socket = datagrams_.at(pc);
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0 || platform::waitReadable(socket.fd(), nullptr, left) != platform::WaitOutcome::Readable) {
+        return false;
+      }
+      std::uint8_t bytes[512];
+      platform::ReceivedDatagram datagram;
+      if (platform::receiveDatagram(socket, bytes, datagram).ok() && datagram.size == 2 && loadU16(bytes) == code) {
+        return true;
+      }
+    }
+  }
+
+  MessageSocket& startClient(const std::string& pc) {
+    Socket listener =
+        lan_->runIn(pc, [] { return testing::openTestListener({platform::kAnyAddress, kClientTcpPort}); });
+    EXPECT_TRUE(listener.valid());
+    clients_[pc] = std::make_unique<MessageSocket>(std::move(listener));
+    return *clients_[pc];
+  }
+
+  void announce(const std::string& pc) {
+    ASSERT_TRUE(platform::sendDatagram(datagrams_.at(pc), {platform::kLimitedBroadcast, kServerUdpPort},
+                                       codeBytes(CLI_FINDSERVER))
+                    .ok());
+    ASSERT_TRUE(receive(pc, SERVER_REPLY, 5s)) << pc;
+  }
+
+  Bytes exchange(const std::string& pc, const Bytes& request) {
+    return testing::exchangeWithServer(*lan_, kServerPc, pc, request);
+  }
+
+  // The body files of the store folder, by size.
+  std::vector<std::uint64_t> bodySizes() const {
+    std::vector<std::uint64_t> sizes;
+    for (const std::string& name : testing::folderEntries(unsentFolder())) {
+      if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+      std::error_code error;
+      const std::uint64_t size = std::filesystem::file_size(unsentFolder() + "/" + name, error);
+      if (!error) sizes.push_back(size);
+    }
+    return sizes;
+  }
+
+  // The notes a PC received, and those whose body holds text.
+  std::vector<DeliveredNote> notesOf(const std::string& pc) const {
+    std::vector<DeliveredNote> notes;
+    for (const Bytes& bytes : clients_.at(pc)->received()) {
+      DeliveredNote note;
+      if (testing::decodeDeliveredNote(bytes, note)) notes.push_back(std::move(note));
+    }
+    return notes;
+  }
+  std::size_t notesHolding(const std::string& pc, const std::string& text) const {
+    std::size_t count = 0;
+    for (const DeliveredNote& note : notesOf(pc)) {
+      count += std::string(note.body.begin(), note.body.end()).find(text) != std::string::npos;
+    }
+    return count;
+  }
+  // The notes whose reports the PC received, each naming pc2 as not reached.
+  std::set<std::uint32_t> reportedNotes(const std::string& pc) const {
+    std::set<std::uint32_t> notes;
+    for (const Bytes& bytes : clients_.at(pc)->received()) {
+      DeliveryReport report;
+      if (testing::decodeAck(bytes, report) && report.failedTo == "pc2;") notes.insert(report.noteId);
+    }
+    return notes;
+  }
+
+  std::unique_ptr<lan::SimulatedLan> lan_;
+  std::unique_ptr<lan::LanProcess> server_;
+  std::map<std::string, Socket> datagrams_;
+  std::map<std::string, std::unique_ptr<MessageSocket>> clients_;
+  std::vector<Socket> strangerSockets_;
+};
+
+TEST_F(FullDiskOnLan, AStrangersEndlessBodiesLeaveTheMarginFreeAndARealPcsNotesTheirRoom) {
+  startServerOnItsOwnFileSystem();
+  std::uint64_t total = 0;
+  std::uint64_t free = 0;
+  ASSERT_TRUE(databaseSpace(total, free));
+  ASSERT_EQ(total, kFileSystemSize) << "the database is not the server's own file system";
+  EXPECT_FALSE(std::filesystem::exists(database() + "/log/server.log")) << "the tmpfs is seen outside the server";
+  startClient("pc1");
+  announce("pc1");
+  // The server knows pc1 (its notices go only to PCs it knows).
+  ASSERT_TRUE(eventually([&] {
+    const Bytes list = exchange("pc1", codeBytes(GET_SYS_LIST));
+    return std::string(list.begin(), list.end()).find("pc1") != std::string::npos;
+  }, 20s));
+
+  // The free space of the database, watched every 2 ms for the rest of
+  // the test (at most a minute).
+  struct Watcher {
+    std::atomic<std::uint64_t> leastFree;
+    platform::WakeSignal stop;
+    std::thread thread;
+    ~Watcher() { end(); }
+    void end() {
+      stop.raise();
+      if (thread.joinable()) thread.join();
+    }
+  } watcher{{free}, {}, {}};
+  watcher.thread = std::thread([&] {
+    for (int round = 0; round < 30'000; ++round) {
+      std::uint64_t size = 0;
+      std::uint64_t now = 0;
+      if (databaseSpace(size, now) && now < watcher.leastFree) watcher.leastFree = now;
+      if (platform::waitReadable(watcher.stop.fd(), nullptr, 2ms) != platform::WaitOutcome::TimedOut) return;
+    }
+  });
+
+  // The stranger: from each of its addresses, a note to pc1 announcing a
+  // body of 4 MiB, of which all but 100,000 bytes come.
+  const std::uint32_t server = lan_->pc(kServerPc).address;
+  for (int i = 0; i < kStrangerAddresses; ++i) {
+    Socket socket = connectFrom(*lan_, kStranger, kFirstStrangerAddress + static_cast<std::uint32_t>(i), server);
+    ASSERT_TRUE(socket.valid()) << "connection " << i;
+    const Bytes head = noteHead(static_cast<std::uint32_t>(1000 + i), kStranger, "pc1", kStrangerBody);
+    ASSERT_TRUE(platform::sendAll(socket, head.data(), head.size(), 5000ms).ok());
+    strangerSockets_.push_back(std::move(socket));
+  }
+  const Bytes part = testing::patternBytes(kStrangerSent, 7);
+  for (const Socket& socket : strangerSockets_) {
+    // A note refused closes its connection: the rest does not go.
+    (void)platform::sendAll(socket, part.data(), part.size(), 5000ms);
+  }
+  // Each of the stranger's notes is refused (its connection closed) or has
+  // its body in a file up to its last whole piece.
+  const std::uint64_t written = kStrangerSent / kBodyPieceSize * kBodyPieceSize;
+  std::size_t refused = 0;
+  std::size_t holding = 0;
+  ASSERT_TRUE(eventually([&] {
+    refused = 0;
+    for (const Socket& socket : strangerSockets_) {
+      refused += platform::waitReadable(socket.fd(), nullptr, 0ms) == platform::WaitOutcome::Readable;
+    }
+    const std::vector<std::uint64_t> sizes = bodySizes();
+    holding = static_cast<std::size_t>(std::count(sizes.begin(), sizes.end(), written));
+    return refused + holding == strangerSockets_.size();
+  }, 20s)) << refused << " refused, " << holding << " bodies arriving";
+  EXPECT_GE(holding, 1u);
+  EXPECT_LE(holding * (kStrangerBody + std::uint64_t{100}), kFileSystemSize - kMargin);
+  EXPECT_NE(log("error.log").find("AddFailedMessage:Note not stored: the disk would keep less than its free margin"),
+            std::string::npos);
+
+  // Meanwhile pc1 sends 13 notes of 300 kB to pc2, which is off, all at
+  // once. The room the stranger left takes most of them: each of those is
+  // stored (its report names pc2); the rest are refused by the margin, each
+  // with a notice to pc1 (at most five a minute go to one PC).
+  constexpr std::uint32_t kNotes = 13;
+  std::map<std::uint32_t, NoteFrame> sent;
+  for (std::uint32_t id = 1; id <= kNotes; ++id) {
+    sent[id] = testing::makeNote(id, "pc1", "pc2", testing::patternBytes(300'000, id));
+  }
+  std::vector<std::thread> senders;
+  for (const auto& [id, note] : sent) {
+    senders.emplace_back([&] { EXPECT_EQ(exchange("pc1", testing::senderBytes(MESSAGE, note)), Bytes{}); });
+  }
+  for (std::thread& sender : senders) sender.join();
+  std::set<std::uint32_t> stored;
+  std::size_t notices = 0;
+  EXPECT_TRUE(eventually([&] {
+    stored = reportedNotes("pc1");
+    notices = notesHolding("pc1", "to \\b pc2\\b0  was refused by the server: the server's disk is full.");
+    return stored.size() + notices == kNotes;
+  }, 20s)) << stored.size() << " stored, " << notices << " refused";
+  EXPECT_GE(stored.size(), 8u);
+  EXPECT_GE(notices, 1u);
+
+  // pc2 comes up: each note stored reaches it whole.
+  MessageSocket& pc2 = startClient("pc2");
+  announce("pc2");
+  ASSERT_TRUE(pc2.waitForConnections(stored.size(), 20s));
+  std::vector<DeliveredNote> delivered = notesOf("pc2");
+  ASSERT_EQ(delivered.size(), stored.size());
+  for (const DeliveredNote& note : delivered) {
+    EXPECT_EQ(stored.count(note.noteId), 1u) << "note " << note.noteId;
+    EXPECT_EQ(note.body, sent[note.noteId].body) << "note " << note.noteId;
+  }
+
+  // The stranger gives up: nothing of its notes stays. (The notices the
+  // server told it by wait in the store for the stranger's PC, a few a
+  // minute.)
+  const std::size_t strangerNotes = strangerSockets_.size();
+  strangerSockets_.clear();
+  EXPECT_TRUE(eventually([&] {
+    const std::vector<std::uint64_t> sizes = bodySizes();
+    return sizes.size() <= kNoticesPerMinute &&
+           std::all_of(sizes.begin(), sizes.end(), [](std::uint64_t size) { return size < 10'000; });
+  }, 20s)) << bodySizes().size() << " body files";
+
+  watcher.end();
+  const std::uint64_t leastFree = watcher.leastFree;
+  // The store kept the margin free; what else the server writes there (its
+  // logs) may take a little of it.
+  std::error_code error;
+  std::uint64_t logs = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(inServer(database() + "/log"), error)) {
+    logs += entry.file_size();
+  }
+  std::cout << "database of " << total << " bytes: at least " << leastFree << " bytes free (margin " << kMargin
+            << ", logs " << logs << " bytes); " << holding << " of the stranger's " << strangerNotes
+            << " notes held room; of pc1's " << kNotes << ", " << stored.size() << " stored, " << notices
+            << " refused\n";
+  EXPECT_GE(leastFree + logs + 16 * 4096, kMargin);
+  EXPECT_TRUE(server_->running());
+}
+
+}  // namespace
+}  // namespace quorix::server
