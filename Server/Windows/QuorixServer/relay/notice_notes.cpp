@@ -34,44 +34,22 @@ std::string dateText(std::uint32_t secondsSince1970) {
 }  // namespace
 
 std::string noticeText(const NoticeFacts& facts) {
-  const std::string sender = escapeRichText(facts.sender);
   const std::string recipients = escapeRichText(facts.recipients);
-  std::string text =
-      "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1033{\\fonttbl{\\f0\\froman\\fprq13\\fcharset0 Times New "
-      "Roman;}{\\f1\\fswiss\\fcharset0 Arial;}}{\\colortbl ;\\red0\\green0\\blue0;}\\viewkind4\\uc1\\pard\\cf1\\f0\\fs20 "
-      "Hello " +
-      sender + ",\\par\n";
-  text += "\\par\n";
+  std::string paragraph;
   if (facts.kind == NoticeKind::Refused) {
-    text += "          Your note dated \\b " + dateText(facts.noteTime) + "\\b0\\  to \\b " + recipients +
-            "\\b0  was refused by the server: " + reasonText(facts.reason) +
-            ". Nobody received it; please send it again later.\\par\n";
+    paragraph = "          Your note dated \\b " + dateText(facts.noteTime) + "\\b0\\  to \\b " + recipients +
+                "\\b0  was refused by the server: " + reasonText(facts.reason) +
+                ". Nobody received it; please send it again later.";
   } else {
-    text += "          Your note dated \\b " + dateText(facts.noteTime) + "\\b0\\  could not be kept for \\b " +
-            recipients + "\\b0 : " + reasonText(facts.reason) +
-            ". They will not receive it; please send it to them again when their PCs are running.\\par\n";
+    paragraph = "          Your note dated \\b " + dateText(facts.noteTime) + "\\b0\\  could not be kept for \\b " +
+                recipients + "\\b0 : " + reasonText(facts.reason) +
+                ". They will not receive it; please send it to them again when their PCs are running.";
   }
-  text += "\\par\n";
-  text += "Regards,\\par\n";
-  text += "QuorixServer\\par\n";
-  text += "\\par\n";
-  text += "\\cf0\\f1\\par\n";
-  text += "}";
-  return text;
+  return serverLetterText(facts.sender, paragraph);
 }
 
 PostedNote buildNoticeNote(const NoticeFacts& facts) {
-  PostedNote note;
-  note.subject = "Note not kept";
-  note.to = facts.sender;
-  note.frameColour = 0x63B3BE;
-  note.bodyColour = 0xD3EAED;
-  note.titleTextColour = 0xFF0000;
-  note.priority = 2;
-  note.stayOnTop = 1;
-  note.showDate = 0;
-  note.text = noticeText(facts);
-  return note;
+  return serverLetterNote("Note not kept", facts.sender, noticeText(facts));
 }
 
 bool NoticeLimiter::allow(const std::string& pcName, std::int64_t now) {

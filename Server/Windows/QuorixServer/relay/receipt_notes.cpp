@@ -1,6 +1,7 @@
 #include "Server/Windows/QuorixServer/relay/receipt_notes.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "Platform/local_calendar.h"
 #include "Server/Windows/QuorixServer/config/server_log.h"
@@ -40,19 +41,14 @@ std::string receiptDateText(const std::tm& local) {
   return text;
 }
 
-std::string receiptText(const UnsentAckRecord& record) {
-  const std::string sender = escapeRichText(record.noteSender);
-  const std::string recipient = escapeRichText(record.recipient);
-  const std::string noteDate = receiptDateText(localFields(record.noteTime));
-  const std::string deliveryDate = receiptDateText(localFields(record.deliveryTime));
+std::string serverLetterText(const std::string& sender, const std::string& paragraph) {
   std::string text =
       "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1033{\\fonttbl{\\f0\\froman\\fprq13\\fcharset0 Times New "
       "Roman;}{\\f1\\fswiss\\fcharset0 Arial;}}{\\colortbl ;\\red0\\green0\\blue0;}\\viewkind4\\uc1\\pard\\cf1\\f0\\fs20 "
       "Hello " +
-      sender + ",\\par\n";
+      escapeRichText(sender) + ",\\par\n";
   text += "\\par\n";
-  text += "          Your note dated \\b " + noteDate + "\\b0\\  has been sent to \\b " + recipient + "\\b0  on  \\b " +
-          deliveryDate + "\\b0\\par\n";
+  text += paragraph + "\\par\n";
   text += "\\par\n";
   text += "Regards,\\par\n";
   text += "QuorixServer\\par\n";
@@ -62,18 +58,30 @@ std::string receiptText(const UnsentAckRecord& record) {
   return text;
 }
 
-ReceiptNote buildReceiptNote(const UnsentAckRecord& record) {
-  ReceiptNote note;
-  note.subject = "Acknowldgement for Note....";
-  note.to = record.noteSender;
+PostedNote serverLetterNote(std::string subject, std::string to, std::string text) {
+  PostedNote note;
+  note.subject = std::move(subject);
+  note.to = std::move(to);
   note.frameColour = 0x63B3BE;
   note.bodyColour = 0xD3EAED;
   note.titleTextColour = 0xFF0000;
   note.priority = 2;
   note.stayOnTop = 1;
   note.showDate = 0;
-  note.text = receiptText(record);
+  note.text = std::move(text);
   return note;
+}
+
+std::string receiptText(const UnsentAckRecord& record) {
+  const std::string recipient = escapeRichText(record.recipient);
+  const std::string noteDate = receiptDateText(localFields(record.noteTime));
+  const std::string deliveryDate = receiptDateText(localFields(record.deliveryTime));
+  return serverLetterText(record.noteSender, "          Your note dated \\b " + noteDate + "\\b0\\  has been sent to \\b " +
+                                                 recipient + "\\b0  on  \\b " + deliveryDate + "\\b0");
+}
+
+ReceiptNote buildReceiptNote(const UnsentAckRecord& record) {
+  return serverLetterNote("Acknowldgement for Note....", record.noteSender, receiptText(record));
 }
 
 std::uint32_t SendACKForUnSentNote(ServerContext& context, UnsentAckRecord& record) {

@@ -29,6 +29,15 @@ using ReceiptNote = PostedNote;
 // the 12-hour clock without leading zeros, for the given local time fields.
 std::string receiptDateText(const std::tm& local);
 
+// The rich text of a letter from the server to a note's sender, as receipts
+// and notices are written: "Hello <sender>," (escaped here), the paragraph
+// given (rich text whose names are already escaped), and the closing.
+std::string serverLetterText(const std::string& sender, const std::string& paragraph);
+
+// A letter of the server's to `to` with the given subject and rich text, in
+// the look of its receipts: priority 2, on top, without a date.
+PostedNote serverLetterNote(std::string subject, std::string to, std::string text);
+
 // The receipt's rich text for the record (its names already as they are to appear).
 std::string receiptText(const UnsentAckRecord& record);
 
