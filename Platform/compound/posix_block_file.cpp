@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <vector>
 
 #include "Platform/folder_list.h"
@@ -122,6 +123,13 @@ bool PosixBlockFile::stamp(FileStamp& out) {
   out.size = info.size;
   out.modifiedNanos = info.modifiedNanos;
   out.changedNanos = info.changedNanos;
+  return true;
+}
+
+bool PosixBlockFile::stampClock(std::int64_t& nanos) {
+  timespec now{};
+  if (::clock_gettime(CLOCK_REALTIME_COARSE, &now) != 0) return false;
+  nanos = std::int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
   return true;
 }
 

@@ -30,6 +30,9 @@ class PosixBlockFile final : public BlockFile {
   IoStatus size(std::uint64_t& out) override;
   IoStatus truncate(std::uint64_t size) override;
   bool stamp(FileStamp& out) override;
+  // The system's coarse real-time clock, which local file systems stamp
+  // changes with.
+  bool stampClock(std::int64_t& nanos) override;
 
   const platform::File& file() const { return file_; }
 
