@@ -39,11 +39,10 @@ class BlockFile {
     (void)out;
     return false;
   }
-  // The time that the file system would give a change of the file made
-  // now (file_stamp.h), in nanoseconds since 1970; false for files that
-  // have no stamp.
-  virtual bool stampClock(std::int64_t& nanos) {
-    (void)nanos;
+  // The clock that stamps the file's changes, read now (file_stamp.h);
+  // false for files that have no stamp.
+  virtual bool stampClock(StampClock& out) {
+    (void)out;
     return false;
   }
 };

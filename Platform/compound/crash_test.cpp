@@ -58,8 +58,8 @@ class StampedSharedFile final : public BlockFile {
     return target_->size(out.size) == IoStatus::ok;
   }
   // A clock that reads long after every change: every stamp is settled.
-  bool stampClock(std::int64_t& nanos) override {
-    nanos = *generation_ + 3600'000'000'000;
+  bool stampClock(StampClock& out) override {
+    out.coarseNanos = *generation_ + 3600'000'000'000;
     return true;
   }
 

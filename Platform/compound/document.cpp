@@ -92,7 +92,7 @@ void Document::keepTables() {
   // that changed within the stamping clock's step could change again and
   // keep the stamp, so its tables are read again at the next open.
   FileStamp now;
-  std::int64_t clock = 0;
+  StampClock clock;
   if (!file_->stamp(now) || !(now == stamp_)) return;
   if (!file_->stampClock(clock) || !stampIsSettled(now, clock)) return;
   detail::ParsedFile parsed;

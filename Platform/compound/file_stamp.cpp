@@ -13,14 +13,17 @@ std::int64_t stampStepNanos(const FileStamp& stamp) {
   return 2 * step;
 }
 
-bool stampIsSettled(const FileStamp& stamp, std::int64_t clockNanos) {
+bool stampIsSettled(const FileStamp& stamp, const StampClock& clock) {
   const std::int64_t newest = std::max(stamp.modifiedNanos, stamp.changedNanos);
-  if (newest > clockNanos) return false;
+  // A local file system's time ahead of its coarse clock is a finer one,
+  // given because someone had looked; the look that took this stamp makes
+  // the next change's time finer and later again.
+  if (newest > clock.coarseNanos) return clock.localFileSystem;
   // A change from now on gets at least the clock's present time, cut down
   // to the file system's step: that lies past the newest time once the
   // clock is a whole step beyond it. The difference of two times fits an
   // unsigned word whatever their sizes.
-  const auto since = static_cast<std::uint64_t>(clockNanos) - static_cast<std::uint64_t>(newest);
+  const auto since = static_cast<std::uint64_t>(clock.coarseNanos) - static_cast<std::uint64_t>(newest);
   return since >= static_cast<std::uint64_t>(stampStepNanos(stamp));
 }
 

@@ -1,6 +1,6 @@
-// File stamps and the stamp clock: when a stamp tells every later change
-// apart, and, on a real file system whose times step once a clock tick, that
-// tables kept between opens never hide a change made within that tick.
+// File stamps and the stamping clock: when a stamp tells every later change
+// apart, and, on real file systems, that tables kept between opens never
+// hide a change another process makes right after a close.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -44,24 +44,29 @@ TEST(FileStamps, AStampIsSettledOnceTheClockHasPassedItByTheFileSystemsStep) {
     const char* label;
     std::int64_t modified;
     std::int64_t changed;
-    std::int64_t clock;
+    std::int64_t coarse;
+    bool local;
     bool settled;
   };
   const Case cases[] = {
-      {"fine, the clock at the stamp", kFine, kFine, kFine, false},
-      {"fine, the clock a nanosecond on", kFine, kFine, kFine + 1, false},
-      {"fine, the clock a step on", kFine, kFine, kFine + 2, true},
-      {"fine, the clock a tick on", kFine, kFine, kFine + 4 * kMs, true},
-      {"the newer time counts", kFine - kSecond, kFine, kFine + 1, false},
-      {"a time ahead of the clock", kFine, kFine + kSecond, kFine, false},
-      {"whole seconds, the clock one on", kWhole, kWhole, kWhole + kSecond, false},
-      {"whole seconds, the clock two on", kWhole, kWhole, kWhole + 2 * kSecond, true},
-      {"hundredths, within their step", kWhole + 30 * kMs, kWhole + 30 * kMs, kWhole + 40 * kMs, false},
-      {"hundredths, past their step", kWhole + 30 * kMs, kWhole + 30 * kMs, kWhole + 50 * kMs, true},
-      {"far apart times", INT64_MIN + 1, INT64_MIN + 1, INT64_MAX, true},
+      {"fine, the clock at the stamp", kFine, kFine, kFine, true, false},
+      {"fine, the clock a nanosecond on", kFine, kFine, kFine + 1, true, false},
+      {"fine, the clock a step on", kFine, kFine, kFine + 2, true, true},
+      {"fine, the clock a tick on", kFine, kFine, kFine + 4 * kMs, false, true},
+      {"the newer time counts", kFine - kSecond, kFine, kFine + 1, true, false},
+      {"whole seconds, the clock one on", kWhole, kWhole, kWhole + kSecond, true, false},
+      {"whole seconds, the clock two on", kWhole, kWhole, kWhole + 2 * kSecond, true, true},
+      {"hundredths, within their step", kWhole + 30 * kMs, kWhole + 30 * kMs, kWhole + 40 * kMs, true, false},
+      {"hundredths, past their step", kWhole + 30 * kMs, kWhole + 30 * kMs, kWhole + 50 * kMs, true, true},
+      {"a finer time ahead of the clock", kFine, kFine + 3 * kMs, kFine, true, true},
+      {"a server's time ahead of the clock", kFine, kFine + 3 * kMs, kFine, false, false},
+      {"far apart times", INT64_MIN + 1, INT64_MIN + 1, INT64_MAX, false, true},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(stampIsSettled(stampAt(c.modified, c.changed), c.clock), c.settled) << c.label;
+    StampClock clock;
+    clock.coarseNanos = c.coarse;
+    clock.localFileSystem = c.local;
+    EXPECT_EQ(stampIsSettled(stampAt(c.modified, c.changed), clock), c.settled) << c.label;
   }
 }
 
@@ -84,24 +89,32 @@ bool sameStamp(const struct stat& a, const struct stat& b) {
          a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
 }
 
-// ramfs stamps a change with the kernel's coarse clock, which steps once a
-// tick. Another process swaps two streams' names right after this one
-// closed the file, within the same tick: the file keeps its stamp, header
-// and size. The next open here must still find the streams where they now
-// are.
-TEST(FileStamps, OnACoarseFileSystemAChangeRightAfterACloseIsNotHidden) {
+// What happened over the trials of swapRightAfterClose.
+struct SwapTrials {
+  std::string skipped;  // why the file system could not be mounted
+  int trials = 0;
+  int unseen = 0;  // the other process's swap kept the file's stamp
+  int kept = 0;    // the close kept the tables
+};
+
+// Another process swaps two streams' names right after this one closed the
+// file, on a file system of that type of its own. Every trial: the next
+// open finds the streams where they now are; tables kept at the close had a
+// stamp that the swap then moved; and a close whose stamp holds a finer
+// time than the coarse clock's keeps the tables.
+void swapRightAfterClose(const std::string& type, SwapTrials& out) {
   quorix::testing::TempFolder dir;
-  const std::string mount = dir / "coarse";
+  const std::string mount = dir / type;
   const std::vector<std::uint8_t> first = pattern(5000, 1);
   const std::vector<std::uint8_t> second = pattern(5000, 2);
-  int trials = 0;
-  int unseen = 0;  // trials where the other process's change kept the stamp
-  const std::string why = quorix::testing::runWithOwnFileSystem(
+  out.skipped = quorix::testing::runWithOwnFileSystem(
       mount,
       [&] {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        for (; trials < 40 && std::chrono::steady_clock::now() < deadline; ++trials) {
-          const std::string path = mount + "/Inbox" + std::to_string(trials);
+        for (; out.trials < 40 && std::chrono::steady_clock::now() < deadline; ++out.trials) {
+          SCOPED_TRACE("trial " + std::to_string(out.trials));
+          detail::forgetParsedFiles();
+          const std::string path = mount + "/Inbox" + std::to_string(out.trials);
           // The other process is ready before the close, so that its change
           // follows the close as closely as it can. It starts before the
           // file is opened here: a copy of this open would hold the lock.
@@ -121,8 +134,11 @@ TEST(FileStamps, OnACoarseFileSystemAChangeRightAfterACloseIsNotHidden) {
           ASSERT_EQ(writeWholeStream(root, "A", first), Result::ok);
           ASSERT_EQ(writeWholeStream(root, "B", second), Result::ok);
           ASSERT_EQ(root.release(), Result::ok);
+          const bool kept = detail::parsedFileCount() == 1;
           struct stat closed {};
           ASSERT_EQ(::stat(path.c_str(), &closed), 0);
+          timespec coarse{};
+          ASSERT_EQ(::clock_gettime(CLOCK_REALTIME_COARSE, &coarse), 0);
           ASSERT_EQ(::write(go[1], "g", 1), 1);
           ::close(go[1]);
           int status = 0;
@@ -131,21 +147,45 @@ TEST(FileStamps, OnACoarseFileSystemAChangeRightAfterACloseIsNotHidden) {
           ASSERT_EQ(WEXITSTATUS(status), static_cast<int>(Result::ok));
           struct stat swapped {};
           ASSERT_EQ(::stat(path.c_str(), &swapped), 0);
-          if (!sameStamp(closed, swapped)) continue;  // the clock ticked in between
-          ++unseen;
+          const bool unseen = sameStamp(closed, swapped);
+          out.unseen += unseen ? 1 : 0;
+          out.kept += kept ? 1 : 0;
+          EXPECT_FALSE(kept && unseen) << "tables kept although a change could keep the stamp";
+          const auto nanos = [](const timespec& t) { return std::int64_t{t.tv_sec} * kSecond + t.tv_nsec; };
+          if (nanos(closed.st_ctim) > nanos(coarse)) {
+            EXPECT_TRUE(kept) << "a finer time than the clock's";
+          }
           ASSERT_EQ(openFile(path, Access::read, root), Result::ok);
           std::vector<std::uint8_t> a;
           std::vector<std::uint8_t> b;
           ASSERT_EQ(readWholeStream(root, "A", a), Result::ok);
           ASSERT_EQ(readWholeStream(root, "B", b), Result::ok);
-          ASSERT_TRUE(a == second && b == first) << "trial " << trials << ": the names still point where they did";
+          ASSERT_TRUE(a == second && b == first) << "the names still point where they did";
           ASSERT_EQ(root.release(), Result::ok);
         }
       },
-      "ramfs");
+      type);
   detail::forgetParsedFiles();
-  if (!why.empty()) GTEST_SKIP() << why;
-  if (unseen == 0) GTEST_SKIP() << "the clock ticked between close and change in all " << trials << " trials";
+}
+
+// ramfs stamps every change with the kernel's coarse clock, which steps
+// once a tick: a swap within the tick of the close keeps the file's stamp,
+// header and size, and the tables of that close must not be kept.
+TEST(FileStamps, OnACoarseFileSystemAChangeRightAfterACloseIsNotHidden) {
+  SwapTrials trials;
+  swapRightAfterClose("ramfs", trials);
+  if (!trials.skipped.empty()) GTEST_SKIP() << trials.skipped;
+  if (trials.unseen == 0) GTEST_SKIP() << "the clock ticked between close and swap in all " << trials.trials << " trials";
+}
+
+// tmpfs gives the first change after a look at the file a finer time than
+// the coarse clock's (on kernels that do so): a close right after a write
+// keeps its tables, and the swap still moves the stamp.
+TEST(FileStamps, OnAFileSystemWithFinerTimesAClosedFileKeepsItsTables) {
+  SwapTrials trials;
+  swapRightAfterClose("tmpfs", trials);
+  if (!trials.skipped.empty()) GTEST_SKIP() << trials.skipped;
+  if (trials.kept == 0) GTEST_SKIP() << "this kernel gives tmpfs no finer times";
 }
 
 }  // namespace

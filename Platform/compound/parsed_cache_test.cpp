@@ -74,9 +74,9 @@ class StampedFile final : public BlockFile {
     out.changedNanos = state_->generation;
     return true;
   }
-  bool stampClock(std::int64_t& nanos) override {
+  bool stampClock(StampClock& out) override {
     if (!stamped_) return false;
-    nanos = state_->withinOneTick ? state_->generation : state_->generation + 3600'000'000'000;
+    out.coarseNanos = state_->withinOneTick ? state_->generation : state_->generation + 3600'000'000'000;
     return true;
   }
 

@@ -1,5 +1,8 @@
 #include "Platform/compound/posix_block_file.h"
 
+#include <linux/magic.h>
+#include <sys/vfs.h>
+
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -126,10 +129,28 @@ bool PosixBlockFile::stamp(FileStamp& out) {
   return true;
 }
 
-bool PosixBlockFile::stampClock(std::int64_t& nanos) {
+bool PosixBlockFile::stampClock(StampClock& out) {
   timespec now{};
   if (::clock_gettime(CLOCK_REALTIME_COARSE, &now) != 0) return false;
-  nanos = std::int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
+  out.coarseNanos = std::int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
+  // The kernel's own disk and memory file systems; a network or user-space
+  // file system may give times from another clock.
+  struct statfs kind {};
+  out.localFileSystem = false;
+  if (::fstatfs(file_.descriptor(), &kind) == 0) {
+    switch (static_cast<unsigned long>(kind.f_type)) {
+      case EXT4_SUPER_MAGIC:
+      case XFS_SUPER_MAGIC:
+      case BTRFS_SUPER_MAGIC:
+      case F2FS_SUPER_MAGIC:
+      case TMPFS_MAGIC:
+      case RAMFS_MAGIC:
+        out.localFileSystem = true;
+        break;
+      default:
+        break;
+    }
+  }
   return true;
 }
 

@@ -31,8 +31,8 @@ class PosixBlockFile final : public BlockFile {
   IoStatus truncate(std::uint64_t size) override;
   bool stamp(FileStamp& out) override;
   // The system's coarse real-time clock, which local file systems stamp
-  // changes with.
-  bool stampClock(std::int64_t& nanos) override;
+  // changes with, and whether the file lives on one of them.
+  bool stampClock(StampClock& out) override;
 
   const platform::File& file() const { return file_; }
 
