@@ -15,10 +15,10 @@ std::int64_t stampStepNanos(const FileStamp& stamp) {
 
 bool stampIsSettled(const FileStamp& stamp, const StampClock& clock) {
   const std::int64_t newest = std::max(stamp.modifiedNanos, stamp.changedNanos);
-  // A local file system's time ahead of its coarse clock is a finer one,
-  // given because someone had looked; the look that took this stamp makes
-  // the next change's time finer and later again.
-  if (newest > clock.coarseNanos) return clock.localFileSystem;
+  // A time ahead of the coarse clock shows a kernel that gives finer times
+  // after a look; on a file system that takes them, the look that took
+  // this stamp makes the next change's time differ.
+  if (newest > clock.coarseNanos) return clock.finerAfterALook;
   // A change from now on gets at least the clock's present time, cut down
   // to the file system's step: that lies past the newest time once the
   // clock is a whole step beyond it. The difference of two times fits an

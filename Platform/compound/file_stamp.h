@@ -9,12 +9,15 @@
 // file's newest time by the file system's step, every later change gets a
 // later time (unless the clock is set back).
 //
-// Some file systems give a finer time to the first change after someone
-// looked at the file's times, so that the change shows; such a time lies
-// ahead of the coarse clock. A stamp with a time ahead of the coarse clock,
-// on a local file system, is therefore settled as soon as it is taken: the
-// look that took it makes the next change's time finer and later still.
-// Times from elsewhere (a file server's clock) prove nothing of the kind.
+// Some file systems (ext4, xfs, btrfs and tmpfs, on kernels that do this)
+// give the first change after a look at a file's times a finer time than
+// the coarse clock's, so that the change shows: there the look that took
+// the stamp makes every later change's time differ. Such a kernel also
+// never stamps a change earlier than a finer time it gave before, on any
+// file system, so a time ahead of the coarse clock shows that the kernel
+// does this, but not that the file's own file system does: only those four
+// are trusted with it, and only when the time shows it. Times from
+// elsewhere (a file server's clock) prove nothing.
 #pragma once
 
 #include <cstdint>
@@ -40,16 +43,17 @@ std::int64_t stampStepNanos(const FileStamp& stamp);
 
 // The stamping clock, read right after the stamp was taken: the coarse
 // clock's time (nanoseconds since 1970), and whether the file lives on a
-// local file system, whose times come from that clock.
+// file system that gives a looked-at file's next change a finer time when
+// the kernel does so.
 struct StampClock {
   std::int64_t coarseNanos = 0;
-  bool localFileSystem = false;
+  bool finerAfterALook = false;
 };
 
 // True when no change made after the clock was read can leave the file with
 // this stamp: the coarse clock has passed both its times by the file
-// system's step, or, on a local file system, the stamp holds a finer time
-// ahead of the coarse clock.
+// system's step, or the stamp's time lies ahead of the coarse clock on a
+// file system that gives a looked-at file's next change a finer time.
 bool stampIsSettled(const FileStamp& stamp, const StampClock& clock);
 
 }  // namespace quorix::compound

@@ -45,7 +45,7 @@ TEST(FileStamps, AStampIsSettledOnceTheClockHasPassedItByTheFileSystemsStep) {
     std::int64_t modified;
     std::int64_t changed;
     std::int64_t coarse;
-    bool local;
+    bool finer;
     bool settled;
   };
   const Case cases[] = {
@@ -59,13 +59,13 @@ TEST(FileStamps, AStampIsSettledOnceTheClockHasPassedItByTheFileSystemsStep) {
       {"hundredths, within their step", kWhole + 30 * kMs, kWhole + 30 * kMs, kWhole + 40 * kMs, true, false},
       {"hundredths, past their step", kWhole + 30 * kMs, kWhole + 30 * kMs, kWhole + 50 * kMs, true, true},
       {"a finer time ahead of the clock", kFine, kFine + 3 * kMs, kFine, true, true},
-      {"a server's time ahead of the clock", kFine, kFine + 3 * kMs, kFine, false, false},
+      {"ahead of the clock elsewhere", kFine, kFine + 3 * kMs, kFine, false, false},
       {"far apart times", INT64_MIN + 1, INT64_MIN + 1, INT64_MAX, false, true},
   };
   for (const Case& c : cases) {
     StampClock clock;
     clock.coarseNanos = c.coarse;
-    clock.localFileSystem = c.local;
+    clock.finerAfterALook = c.finer;
     EXPECT_EQ(stampIsSettled(stampAt(c.modified, c.changed), clock), c.settled) << c.label;
   }
 }
@@ -100,8 +100,8 @@ struct SwapTrials {
 // Another process swaps two streams' names right after this one closed the
 // file, on a file system of that type of its own. Every trial: the next
 // open finds the streams where they now are; tables kept at the close had a
-// stamp that the swap then moved; and a close whose stamp holds a finer
-// time than the coarse clock's keeps the tables.
+// stamp that the swap then moved; and on tmpfs, a close whose stamp holds a
+// finer time than the coarse clock's keeps the tables.
 void swapRightAfterClose(const std::string& type, SwapTrials& out) {
   quorix::testing::TempFolder dir;
   const std::string mount = dir / type;
@@ -152,7 +152,7 @@ void swapRightAfterClose(const std::string& type, SwapTrials& out) {
           out.kept += kept ? 1 : 0;
           EXPECT_FALSE(kept && unseen) << "tables kept although a change could keep the stamp";
           const auto nanos = [](const timespec& t) { return std::int64_t{t.tv_sec} * kSecond + t.tv_nsec; };
-          if (nanos(closed.st_ctim) > nanos(coarse)) {
+          if (type == "tmpfs" && nanos(closed.st_ctim) > nanos(coarse)) {
             EXPECT_TRUE(kept) << "a finer time than the clock's";
           }
           ASSERT_EQ(openFile(path, Access::read, root), Result::ok);
@@ -169,8 +169,10 @@ void swapRightAfterClose(const std::string& type, SwapTrials& out) {
 }
 
 // ramfs stamps every change with the kernel's coarse clock, which steps
-// once a tick: a swap within the tick of the close keeps the file's stamp,
-// header and size, and the tables of that close must not be kept.
+// once a tick (or with a finer time given to another file system's file,
+// which may lie ahead of it): a swap within the tick of the close keeps the
+// file's stamp, header and size, and the tables of that close must not be
+// kept.
 TEST(FileStamps, OnACoarseFileSystemAChangeRightAfterACloseIsNotHidden) {
   SwapTrials trials;
   swapRightAfterClose("ramfs", trials);

@@ -133,19 +133,18 @@ bool PosixBlockFile::stampClock(StampClock& out) {
   timespec now{};
   if (::clock_gettime(CLOCK_REALTIME_COARSE, &now) != 0) return false;
   out.coarseNanos = std::int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
-  // The kernel's own disk and memory file systems; a network or user-space
-  // file system may give times from another clock.
+  // The file systems whose next change after a look gets a finer time, on
+  // kernels that give any; the others (ramfs, network and user-space file
+  // systems) may show a time ahead of the coarse clock without it.
   struct statfs kind {};
-  out.localFileSystem = false;
+  out.finerAfterALook = false;
   if (::fstatfs(file_.descriptor(), &kind) == 0) {
     switch (static_cast<unsigned long>(kind.f_type)) {
       case EXT4_SUPER_MAGIC:
       case XFS_SUPER_MAGIC:
       case BTRFS_SUPER_MAGIC:
-      case F2FS_SUPER_MAGIC:
       case TMPFS_MAGIC:
-      case RAMFS_MAGIC:
-        out.localFileSystem = true;
+        out.finerAfterALook = true;
         break;
       default:
         break;
