@@ -63,8 +63,9 @@ option(QUORIX_PRECOMPILED_HEADERS "Compile the headers most sources include once
 # sources of one folder, up to QUORIX_TEST_BATCH_SIZE at a time, as one
 # compile, which reads the precompiled header and makes the GoogleTest and
 # standard templates they share once instead of once per source. The
-# helpers in a test source's unnamed namespace therefore need names that no
-# other test source of its folder uses.
+# helpers in a test source's unnamed namespace should therefore have names
+# that no other test source of its folder uses; a batch where two clash is
+# compiled source by source, more slowly, with a note that names them.
 option(QUORIX_UNITY_TESTS "Compile each folder's test sources in batches" ON)
 set(QUORIX_TEST_BATCH_SIZE 8 CACHE STRING "Most test sources of one folder compiled together")
 
@@ -130,15 +131,21 @@ function(quorix_precompiled_headers)
   target_precompile_headers(qx_test_headers_qt PRIVATE ${QUORIX_TEST_HEADERS} ${QUORIX_QT_HEADERS})
 endfunction()
 
+# Compiles a target's sources through cmake/compile_fallback.sh (before the
+# build's own launcher, such as ccache): a source that fails to compile with
+# the precompiled header is compiled once more without it, and that result
+# counts, so that no source passes or fails on a warning only the header
+# brings out; a batch of test sources that fails is compiled source by
+# source.
+function(quorix_compile_with_fallback target)
+  set_property(TARGET ${target} PROPERTY CXX_COMPILER_LAUNCHER
+    ${PROJECT_SOURCE_DIR}/cmake/compile_fallback.sh ${CMAKE_CXX_COMPILER_LAUNCHER})
+endfunction()
+
 # A target's sources read the shared precompiled header of header_target.
-# They are compiled through cmake/pch_fallback.sh (before the build's own
-# launcher, such as ccache): a source that fails to compile with the header
-# is compiled once more without it, and that result counts, so that no
-# source passes or fails on a warning only the header brings out.
 function(quorix_reuse_headers target header_target)
   target_precompile_headers(${target} REUSE_FROM ${header_target})
-  set_property(TARGET ${target} PROPERTY CXX_COMPILER_LAUNCHER
-    ${PROJECT_SOURCE_DIR}/cmake/pch_fallback.sh ${CMAKE_CXX_COMPILER_LAUNCHER})
+  quorix_compile_with_fallback(${target})
 endfunction()
 
 # Sources of a Qt Widgets library or program read the Qt headers from the
@@ -225,7 +232,9 @@ function(quorix_choose_headers target)
 endfunction()
 
 # Puts a test program's sources in batches of up to QUORIX_TEST_BATCH_SIZE
-# sources of one folder, in the order given.
+# sources of one folder, in the order given. A batch whose sources do not
+# compile together (two helpers of one name) is compiled source by source,
+# with a note naming the clash.
 function(quorix_batch_test_sources target)
   if(NOT QUORIX_UNITY_TESTS)
     return()
@@ -244,6 +253,7 @@ function(quorix_batch_test_sources target)
     set_property(SOURCE ${source} PROPERTY UNITY_GROUP "${key}_${batch}")
   endforeach()
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  quorix_compile_with_fallback(${target})
 endfunction()
 
 # quorix_test(NAME name SOURCES a.cpp b.cpp LIBS lib1 lib2 [LABELS l1 l2] [TIMEOUT s] [RUN_SERIAL]

@@ -109,7 +109,7 @@ std::size_t notesBeingRelayed(ServerContext& context) {
   return context.notes.size();
 }
 
-std::vector<MessageRecord> notesInUnsentStore(const RelayEnvironment& env) {
+std::vector<MessageRecord> storedNotes(const RelayEnvironment& env) {
   std::vector<MessageRecord> notes;
   compound::Storage store;
   if (compound::openFile(platform::joinPath(env.unsentFolderPath(), "UnSentMsg"), compound::Access::read, store) !=
@@ -237,14 +237,14 @@ TEST(RelayTraffic, AForwardingPassKeepsNoNoteOutOfTheStoreWhileItSends) {
   SentNote failing(context, testing::makeNote(2, "pc1", "pc3", testing::patternBytes(300, 2)));
   ASSERT_TRUE(failing.served.waitDone(20s));
   EXPECT_FALSE(passDone);
-  EXPECT_EQ(notesInUnsentStore(env).size(), 2u);
+  EXPECT_EQ(storedNotes(env).size(), 2u);
 
   late.release();
   pass.join();
   EXPECT_EQ(passResult, 0u);
   ASSERT_TRUE(late.waitForConnections(1, 20s));
   // The delivered note left the store; the one stored meanwhile stays.
-  const std::vector<MessageRecord> notes = notesInUnsentStore(env);
+  const std::vector<MessageRecord> notes = storedNotes(env);
   ASSERT_EQ(notes.size(), 1u);
   EXPECT_EQ(notes[0].noteId, 2u);
   EXPECT_EQ(notes[0].failedTo, "pc3;");
@@ -279,7 +279,7 @@ TEST(RelayTraffic, PassesForTwoPcsOfOneNoteEachTakeOnlyTheirOwnPcOut) {
   ASSERT_TRUE(eventually([&] { return pc3Done.load(); }, 60s));
   EXPECT_EQ(pc3Result, 0u);
   ASSERT_TRUE(pc3.waitForConnections(1, 20s));
-  std::vector<MessageRecord> notes = notesInUnsentStore(env);
+  std::vector<MessageRecord> notes = storedNotes(env);
   ASSERT_EQ(notes.size(), 1u);
   EXPECT_EQ(notes[0].failedTo, "pc2;");
 
@@ -288,7 +288,7 @@ TEST(RelayTraffic, PassesForTwoPcsOfOneNoteEachTakeOnlyTheirOwnPcOut) {
   pc3Pass.join();
   EXPECT_EQ(pc2Result, 0u);
   ASSERT_TRUE(pc2.waitForConnections(1, 20s));
-  EXPECT_TRUE(notesInUnsentStore(env).empty());
+  EXPECT_TRUE(storedNotes(env).empty());
   // The body went with the note; the store file stays.
   EXPECT_EQ(testing::folderEntries(env.unsentFolderPath()).size(), bodies - 1);
   EXPECT_EQ(env.receipts().size(), 2u);
