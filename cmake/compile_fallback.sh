@@ -134,5 +134,5 @@ if [ -n "$depfile" ]; then
   } >"$depfile"
 fi
 echo "note: $source was compiled source by source; its sources do not compile together:"
-grep -m 5 'error:' "$log"
+grep -m 5 ' error: ' "$log" | sed 's/ error: / /'
 exit 0
