@@ -40,7 +40,7 @@ TEST(InventoryBufferReader, TrailingBytesAreIgnored) {
 
 // Offsets into the small buffer: L1 at 2, the hardware item from 4, L2 at
 // 150, the program count at 152.
-struct MalformedCase {
+struct MalformedInventory {
   const char* name;
   std::function<void(Bytes&)> damage;
   InventoryReadError expected;
@@ -48,7 +48,7 @@ struct MalformedCase {
 
 void setU16(Bytes& b, std::size_t at, std::uint16_t v) { storeU16(b.data() + at, v); }
 
-class InventoryBufferMalformedTest : public ::testing::TestWithParam<MalformedCase> {};
+class InventoryBufferMalformedTest : public ::testing::TestWithParam<MalformedInventory> {};
 
 TEST_P(InventoryBufferMalformedTest, RefusedWithoutReadingPastTheInput) {
   Bytes buffer = smallBuffer();
@@ -58,33 +58,33 @@ TEST_P(InventoryBufferMalformedTest, RefusedWithoutReadingPastTheInput) {
 }
 
 // Rows print by name (not byte by byte, which would read their padding).
-void PrintTo(const MalformedCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const MalformedInventory& c, std::ostream* out) { *out << c.name; }
 
 INSTANTIATE_TEST_SUITE_P(
     Inputs, InventoryBufferMalformedTest,
     ::testing::Values(
-        MalformedCase{"Empty", [](Bytes& b) { b.clear(); }, InventoryReadError::ShortInput},
-        MalformedCase{"OneByte", [](Bytes& b) { b.resize(1); }, InventoryReadError::ShortInput},
-        MalformedCase{"NoItems", [](Bytes& b) { b = {0, 0}; }, InventoryReadError::NoItems},
-        MalformedCase{"ThreeItems", [](Bytes& b) { setU16(b, 0, 3); }, InventoryReadError::BadItemCount},
-        MalformedCase{"NoHardwareLength", [](Bytes& b) { b.resize(3); }, InventoryReadError::ShortInput},
-        MalformedCase{"HardwareLengthPastEnd", [](Bytes& b) { setU16(b, 2, 0xFFFF); },
+        MalformedInventory{"Empty", [](Bytes& b) { b.clear(); }, InventoryReadError::ShortInput},
+        MalformedInventory{"OneByte", [](Bytes& b) { b.resize(1); }, InventoryReadError::ShortInput},
+        MalformedInventory{"NoItems", [](Bytes& b) { b = {0, 0}; }, InventoryReadError::NoItems},
+        MalformedInventory{"ThreeItems", [](Bytes& b) { setU16(b, 0, 3); }, InventoryReadError::BadItemCount},
+        MalformedInventory{"NoHardwareLength", [](Bytes& b) { b.resize(3); }, InventoryReadError::ShortInput},
+        MalformedInventory{"HardwareLengthPastEnd", [](Bytes& b) { setU16(b, 2, 0xFFFF); },
                       InventoryReadError::BadItemLength},
-        MalformedCase{"CutInsideHardware", [](Bytes& b) { b.resize(60); }, InventoryReadError::BadItemLength},
-        MalformedCase{"HardwareItemTooShort", [](Bytes& b) {
+        MalformedInventory{"CutInsideHardware", [](Bytes& b) { b.resize(60); }, InventoryReadError::BadItemLength},
+        MalformedInventory{"HardwareItemTooShort", [](Bytes& b) {
                         // L1 shrunk: the last device fields fall outside the item.
                         setU16(b, 2, 140);
                         b.erase(b.begin() + 4 + 140, b.begin() + 4 + 146);
                       },
                       InventoryReadError::TruncatedItem},
-        MalformedCase{"TextLengthPastItem", [](Bytes& b) { setU16(b, 4, 500); },
+        MalformedInventory{"TextLengthPastItem", [](Bytes& b) { setU16(b, 4, 500); },
                       InventoryReadError::TruncatedItem},
-        MalformedCase{"DriveCountTooLarge", [](Bytes& b) { b[4 + 70] = 200; },
+        MalformedInventory{"DriveCountTooLarge", [](Bytes& b) { b[4 + 70] = 200; },
                       InventoryReadError::TruncatedItem},
-        MalformedCase{"NoSoftwareItem", [](Bytes& b) { b.resize(150); }, InventoryReadError::ShortInput},
-        MalformedCase{"SoftwareLengthPastEnd", [](Bytes& b) { setU16(b, 150, 10); },
+        MalformedInventory{"NoSoftwareItem", [](Bytes& b) { b.resize(150); }, InventoryReadError::ShortInput},
+        MalformedInventory{"SoftwareLengthPastEnd", [](Bytes& b) { setU16(b, 150, 10); },
                       InventoryReadError::BadItemLength},
-        MalformedCase{"ProgramCountTooLarge", [](Bytes& b) { setU16(b, 152, 60000); },
+        MalformedInventory{"ProgramCountTooLarge", [](Bytes& b) { setU16(b, 152, 60000); },
                       InventoryReadError::TruncatedItem}),
     [](const auto& info) { return std::string(info.param.name); });
 

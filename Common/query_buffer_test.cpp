@@ -134,16 +134,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Damage to the packed distinct query (software count at its end minus the
 // three patterns: 9 + 3 + 2 bytes).
-struct MalformedCase {
+struct MalformedQuery {
   const char* name;
   std::function<void(Bytes&)> damage;
   QueryBufferError error;
   std::size_t patternsRead;
 };
 
-void PrintTo(const MalformedCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const MalformedQuery& c, std::ostream* out) { *out << c.name; }
 
-class QueryBufferMalformedTest : public ::testing::TestWithParam<MalformedCase> {};
+class QueryBufferMalformedTest : public ::testing::TestWithParam<MalformedQuery> {};
 
 TEST_P(QueryBufferMalformedTest, RefusedAsAWholeOrReadAsFarAsTheCountSays) {
   Bytes packed;
@@ -161,11 +161,11 @@ std::size_t countAt(const Bytes& b) { return b.size() - (9 + 3 + 2) - 2; }
 INSTANTIATE_TEST_SUITE_P(
     Inputs, QueryBufferMalformedTest,
     ::testing::Values(
-        MalformedCase{"Empty", [](Bytes& b) { b.clear(); }, QueryBufferError::Short, 0},
-        MalformedCase{"HalfFirstLength", [](Bytes& b) { b.resize(1); }, QueryBufferError::Short, 0},
-        MalformedCase{"FirstTokenPastTheEnd", [](Bytes& b) { storeU16(b.data(), 0xFFFF); }, QueryBufferError::Short,
+        MalformedQuery{"Empty", [](Bytes& b) { b.clear(); }, QueryBufferError::Short, 0},
+        MalformedQuery{"HalfFirstLength", [](Bytes& b) { b.resize(1); }, QueryBufferError::Short, 0},
+        MalformedQuery{"FirstTokenPastTheEnd", [](Bytes& b) { storeU16(b.data(), 0xFFFF); }, QueryBufferError::Short,
                       0},
-        MalformedCase{"NoAttributeByte",
+        MalformedQuery{"NoAttributeByte",
                       [](Bytes& b) {
                         // Cut just before the raw byte: 25 tokens are there.
                         ByteReader r(b);
@@ -174,14 +174,14 @@ INSTANTIATE_TEST_SUITE_P(
                         b.resize(r.position());
                       },
                       QueryBufferError::Short, 0},
-        MalformedCase{"NoSoftwareCount", [](Bytes& b) { b.resize(countAt(b)); }, QueryBufferError::Short, 0},
-        MalformedCase{"HalfSoftwareCount", [](Bytes& b) { b.resize(countAt(b) + 1); }, QueryBufferError::Short, 0},
-        MalformedCase{"CountOverThePatterns", [](Bytes& b) { b[countAt(b)] = 4; }, QueryBufferError::Short, 0},
-        MalformedCase{"LastPatternCut", [](Bytes& b) { b.pop_back(); }, QueryBufferError::Short, 0},
-        MalformedCase{"CountOfTheLowByteOnly", [](Bytes& b) { b[countAt(b) + 1] = 0x7F; }, QueryBufferError::None, 3},
-        MalformedCase{"NegativeCountReadsNone", [](Bytes& b) { b[countAt(b)] = 0x80; }, QueryBufferError::None, 0},
-        MalformedCase{"FewerThanWritten", [](Bytes& b) { b[countAt(b)] = 1; }, QueryBufferError::None, 1},
-        MalformedCase{"TrailingBytesIgnored", [](Bytes& b) { b.insert(b.end(), {0xFF, 0xFF}); },
+        MalformedQuery{"NoSoftwareCount", [](Bytes& b) { b.resize(countAt(b)); }, QueryBufferError::Short, 0},
+        MalformedQuery{"HalfSoftwareCount", [](Bytes& b) { b.resize(countAt(b) + 1); }, QueryBufferError::Short, 0},
+        MalformedQuery{"CountOverThePatterns", [](Bytes& b) { b[countAt(b)] = 4; }, QueryBufferError::Short, 0},
+        MalformedQuery{"LastPatternCut", [](Bytes& b) { b.pop_back(); }, QueryBufferError::Short, 0},
+        MalformedQuery{"CountOfTheLowByteOnly", [](Bytes& b) { b[countAt(b) + 1] = 0x7F; }, QueryBufferError::None, 3},
+        MalformedQuery{"NegativeCountReadsNone", [](Bytes& b) { b[countAt(b)] = 0x80; }, QueryBufferError::None, 0},
+        MalformedQuery{"FewerThanWritten", [](Bytes& b) { b[countAt(b)] = 1; }, QueryBufferError::None, 1},
+        MalformedQuery{"TrailingBytesIgnored", [](Bytes& b) { b.insert(b.end(), {0xFF, 0xFF}); },
                       QueryBufferError::None, 3}),
     [](const auto& info) { return std::string(info.param.name); });
 

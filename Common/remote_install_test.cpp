@@ -65,13 +65,13 @@ TEST(RemoteInstallOrder, RoundTripsAndPassesOverEmptyPaths) {
   EXPECT_EQ(back.filesToExecute, (std::vector<std::string>{"\\\\srv\\run.sh"}));
 }
 
-struct MalformedCase {
+struct MalformedOrderCase {
   const char* name;
   Bytes bytes;
   DecodeError error;
 };
 
-const MalformedCase kMalformed[] = {
+const MalformedOrderCase kMalformed[] = {
     {"Empty", {}, DecodeError::ShortInput},
     {"ShortSequence", {1, 0, 0}, DecodeError::ShortInput},
     {"NameRunsPastEnd", {0, 0, 0, 0, 9, 0, 'a'}, DecodeError::ShortInput},
@@ -83,7 +83,7 @@ const MalformedCase kMalformed[] = {
     {"OverTheLimit", Bytes(0x10000, 0), DecodeError::OverCap},
 };
 
-class MalformedOrder : public ::testing::TestWithParam<MalformedCase> {};
+class MalformedOrder : public ::testing::TestWithParam<MalformedOrderCase> {};
 
 TEST_P(MalformedOrder, IsRefusedWithoutTouchingTheOutput) {
   RemoteInstallOrder order{5, "kept", {}, {}};

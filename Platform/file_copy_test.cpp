@@ -17,13 +17,13 @@ std::string bytesOf(std::size_t size) {
   return text;
 }
 
-struct SizeCase {
+struct CopySizeCase {
   const char* name;
   std::size_t size;
   int pieces;
 };
 
-const SizeCase kSizes[] = {
+const CopySizeCase kSizes[] = {
     {"Empty", 0, 0},
     {"OneByte", 1, 1},
     {"ExactlyOnePiece", 65'536, 1},
@@ -31,7 +31,7 @@ const SizeCase kSizes[] = {
     {"ThreePieces", 3 * 65'536 - 1, 3},
 };
 
-class CopyFileToEnd : public ::testing::TestWithParam<SizeCase> {};
+class CopyFileToEnd : public ::testing::TestWithParam<CopySizeCase> {};
 
 TEST_P(CopyFileToEnd, CopiesEveryByteInPieces) {
   ::quorix::testing::TempFolder folder;

@@ -1,11 +1,21 @@
 # Warnings for the project's own code; third-party headers come in as SYSTEM.
 # The fuzz build (another compiler, sanitizers) turns them off as errors.
+# Every target of the project's own code passes here, so here it is also
+# given its precompiled header (quorix_choose_headers, below), once the
+# whole tree is read.
 option(QUORIX_WARNINGS_AS_ERRORS "Treat the project's warnings as errors" ON)
 function(quorix_warnings target)
   target_compile_options(${target} PRIVATE
     -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion)
   if(QUORIX_WARNINGS_AS_ERRORS)
     target_compile_options(${target} PRIVATE -Werror)
+  endif()
+  if(QUORIX_PRECOMPILED_HEADERS AND NOT QUORIX_FUZZ)
+    # Chosen once the whole tree is read: the libraries a target links and
+    # whether it reads the Qt headers are known only then. (A deferred call
+    # reads its arguments when it runs, so the name is written into it now.)
+    cmake_language(EVAL CODE
+      "cmake_language(DEFER DIRECTORY [[${PROJECT_SOURCE_DIR}]] CALL quorix_choose_headers [[${target}]])")
   endif()
 endfunction()
 
@@ -34,20 +44,40 @@ endfunction()
 # type's flags. In the RelWithDebInfo build the test programs' sources
 # (GoogleTest's macros expand into large functions, whose full debug
 # information is a third of their compile time) carry line tables only, so
-# failures and crashes still name their lines; their optimisation, and with
-# it the warnings, stays that of the build. Set it empty for full debug
-# information.
+# failures and crashes still name their lines, and are optimised at -O1,
+# which costs a third less than -O2 on those functions: the test code is
+# not what runs long. The two passes of -O2 that the flow-based warnings
+# rely on stay on, value ranges (-Warray-bounds) and string lengths
+# (-Wstringop-overflow, -Wstringop-truncation), so the test code gets the
+# warnings the code under test gets. Set it empty for full debug
+# information and the build's optimisation.
 if(CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
-  set(QUORIX_TEST_CXX_FLAGS "-g1" CACHE STRING "Compile options of the test programs' own sources")
+  set(QUORIX_TEST_CXX_FLAGS "-g1 -O1 -ftree-vrp -foptimize-strlen" CACHE STRING
+      "Compile options of the test programs' own sources")
 else()
   set(QUORIX_TEST_CXX_FLAGS "" CACHE STRING "Compile options of the test programs' own sources")
 endif()
 option(QUORIX_PRECOMPILED_HEADERS "Compile the headers most sources include once for many targets" ON)
 
+# Test programs compile their sources in batches (a unity build): the
+# sources of one folder, up to QUORIX_TEST_BATCH_SIZE at a time, as one
+# compile, which reads the precompiled header and makes the GoogleTest and
+# standard templates they share once instead of once per source. The
+# helpers in a test source's unnamed namespace should therefore have names
+# that no other test source of its folder uses; a batch where two clash is
+# compiled source by source, more slowly, with a note that names them.
+option(QUORIX_UNITY_TESTS "Compile each folder's test sources in batches" ON)
+set(QUORIX_TEST_BATCH_SIZE 8 CACHE STRING "Most test sources of one folder compiled together")
+
 # The Qt Widgets headers most windows and window tests include.
 set(QUORIX_QT_HEADERS
   <QApplication> <QCheckBox> <QDialog> <QHBoxLayout> <QImage> <QLabel> <QLineEdit> <QMouseEvent> <QPainter>
   <QPixmap> <QPointer> <QPushButton> <QString> <QTimer> <QVBoxLayout> <QWidget>)
+# The standard headers most of the project's sources include.
+set(QUORIX_CXX_HEADERS
+  <algorithm> <array> <atomic> <cerrno> <chrono> <condition_variable> <cstddef> <cstdint> <cstdio> <cstdlib>
+  <cstring> <deque> <filesystem> <fstream> <functional> <map> <memory> <mutex> <optional> <set> <span>
+  <sstream> <string> <string_view> <thread> <unordered_map> <utility> <vector>)
 # The standard headers and GoogleTest, which most tests include.
 set(QUORIX_TEST_HEADERS
   <gtest/gtest.h> <algorithm> <atomic> <chrono> <cstdint> <cstring> <filesystem> <fstream> <functional>
@@ -63,10 +93,12 @@ function(quorix_test_code target)
   # GoogleTest's macros shadow their own parameters.
   separate_arguments(flags UNIX_COMMAND "${QUORIX_TEST_CXX_FLAGS}")
   target_compile_options(${target} PRIVATE -Wno-shadow ${flags} -fPIC -Wno-error=invalid-pch)
+  set_property(TARGET ${target} PROPERTY QUORIX_TEST_CODE TRUE)
 endfunction()
 
 # The precompiled headers, each compiled once by a target of its own and put
 # in front of every source of the targets that reuse it:
+#   qx_cxx_headers      the standard headers, for the libraries of plain C++
 #   qx_test_headers     GoogleTest and standard headers, for the tests
 #   qx_test_headers_qt  the same and the Qt Widgets headers, for window tests
 #   qx_qt_headers       the Qt Widgets headers, for the window libraries
@@ -76,6 +108,10 @@ function(quorix_precompiled_headers)
   if(NOT QUORIX_PRECOMPILED_HEADERS OR QUORIX_FUZZ OR TARGET qx_qt_headers)
     return()
   endif()
+  add_library(qx_cxx_headers OBJECT ${PROJECT_SOURCE_DIR}/cmake/precompiled_headers.cpp)
+  quorix_warnings(qx_cxx_headers)
+  target_compile_options(qx_cxx_headers PRIVATE -Wno-error=invalid-pch)
+  target_precompile_headers(qx_cxx_headers PRIVATE ${QUORIX_CXX_HEADERS})
   find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets)
   add_library(qx_qt_headers OBJECT ${PROJECT_SOURCE_DIR}/cmake/precompiled_headers.cpp)
   target_link_libraries(qx_qt_headers PRIVATE Qt6::Widgets)
@@ -95,15 +131,21 @@ function(quorix_precompiled_headers)
   target_precompile_headers(qx_test_headers_qt PRIVATE ${QUORIX_TEST_HEADERS} ${QUORIX_QT_HEADERS})
 endfunction()
 
+# Compiles a target's sources through cmake/compile_fallback.sh (before the
+# build's own launcher, such as ccache): a source that fails to compile with
+# the precompiled header is compiled once more without it, and that result
+# counts, so that no source passes or fails on a warning only the header
+# brings out; a batch of test sources that fails is compiled source by
+# source.
+function(quorix_compile_with_fallback target)
+  set_property(TARGET ${target} PROPERTY CXX_COMPILER_LAUNCHER
+    ${PROJECT_SOURCE_DIR}/cmake/compile_fallback.sh ${CMAKE_CXX_COMPILER_LAUNCHER})
+endfunction()
+
 # A target's sources read the shared precompiled header of header_target.
-# They are compiled through cmake/pch_fallback.sh (before the build's own
-# launcher, such as ccache): a source that fails to compile with the header
-# is compiled once more without it, and that result counts, so that no
-# source passes or fails on a warning only the header brings out.
 function(quorix_reuse_headers target header_target)
   target_precompile_headers(${target} REUSE_FROM ${header_target})
-  set_property(TARGET ${target} PROPERTY CXX_COMPILER_LAUNCHER
-    ${PROJECT_SOURCE_DIR}/cmake/pch_fallback.sh ${CMAKE_CXX_COMPILER_LAUNCHER})
+  quorix_compile_with_fallback(${target})
 endfunction()
 
 # Sources of a Qt Widgets library or program read the Qt headers from the
@@ -147,11 +189,6 @@ function(quorix_links_qt_widgets out)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
-# quorix_test(NAME name SOURCES a.cpp b.cpp LIBS lib1 lib2 [LABELS l1 l2] [TIMEOUT s] [RUN_SERIAL]
-#             [ENVIRONMENT VAR=value])
-# One GoogleTest executable whose cases ctest lists one by one, with the
-# shared test support (Platform/testing/). RUN_SERIAL keeps its cases from
-# running beside any other test; ENVIRONMENT sets a variable for each case.
 # A test program reads the precompiled header with the Qt Widgets headers
 # when it links Qt Widgets, directly or through its libraries, and the one
 # without them otherwise.
@@ -165,6 +202,67 @@ function(quorix_choose_test_headers target)
   endif()
 endfunction()
 
+# The precompiled header of a target of the project's own code, once the
+# whole tree is read: none for the headers' own targets and for targets
+# that already chose one (the Qt code); the tests' one for test programs;
+# the standard headers for libraries and for other test code (the fuzz
+# replay program, compiled position-independent as the tests are, without
+# GoogleTest). Other programs are left out: they are compiled as
+# position-independent executables, which a header compiled for libraries
+# does not fit, and each is a source or two.
+function(quorix_choose_headers target)
+  if(NOT TARGET qx_cxx_headers OR target MATCHES "^qx_(cxx|qt|test)_headers")
+    return()
+  endif()
+  get_target_property(chosen ${target} PRECOMPILE_HEADERS_REUSE_FROM)
+  if(chosen)
+    return()
+  endif()
+  get_target_property(test_code ${target} QUORIX_TEST_CODE)
+  get_target_property(type ${target} TYPE)
+  get_target_property(libraries ${target} LINK_LIBRARIES)
+  if(test_code AND "GTest::gtest" IN_LIST libraries)
+    if(TARGET qx_test_headers)
+      quorix_choose_test_headers(${target})
+    endif()
+  elseif(test_code OR type MATCHES "^(STATIC|SHARED|MODULE|OBJECT)_LIBRARY$")
+    quorix_reuse_headers(${target} qx_cxx_headers)
+    target_compile_options(${target} PRIVATE -Wno-error=invalid-pch)
+  endif()
+endfunction()
+
+# Puts a test program's sources in batches of up to QUORIX_TEST_BATCH_SIZE
+# sources of one folder, in the order given. A batch whose sources do not
+# compile together (two helpers of one name) is compiled source by source,
+# with a note naming the clash.
+function(quorix_batch_test_sources target)
+  if(NOT QUORIX_UNITY_TESTS)
+    return()
+  endif()
+  get_target_property(sources ${target} SOURCES)
+  foreach(source ${sources})
+    get_filename_component(path ${source} ABSOLUTE)
+    get_filename_component(folder ${path} DIRECTORY)
+    file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${folder})
+    string(MAKE_C_IDENTIFIER "${folder}" key)
+    if(NOT DEFINED count_${key})
+      set(count_${key} 0)
+    endif()
+    math(EXPR batch "${count_${key}} / ${QUORIX_TEST_BATCH_SIZE}")
+    math(EXPR count_${key} "${count_${key}} + 1")
+    set_property(SOURCE ${source} PROPERTY UNITY_GROUP "${key}_${batch}")
+  endforeach()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  quorix_compile_with_fallback(${target})
+endfunction()
+
+# quorix_test(NAME name SOURCES a.cpp b.cpp LIBS lib1 lib2 [LABELS l1 l2] [TIMEOUT s] [RUN_SERIAL]
+#             [ENVIRONMENT VAR=value])
+# One GoogleTest executable whose cases ctest lists one by one, with the
+# shared test support (Platform/testing/). RUN_SERIAL keeps its cases from
+# running beside any other test; ENVIRONMENT sets a variable for each case.
+# Its sources are compiled in batches (quorix_batch_test_sources) and read
+# the tests' precompiled header (quorix_choose_headers).
 function(quorix_test)
   cmake_parse_arguments(T "RUN_SERIAL" "NAME;TIMEOUT;ENVIRONMENT" "SOURCES;LIBS;LABELS" ${ARGN})
   if(NOT QUORIX_BUILD_TESTS)
@@ -172,13 +270,7 @@ function(quorix_test)
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
   quorix_test_code(${T_NAME})
-  if(TARGET qx_test_headers)
-    # Chosen once the whole tree is read: a library the test links may be
-    # made in a folder read after this one. (A deferred call reads its
-    # arguments when it runs, so the name is written into it now.)
-    cmake_language(EVAL CODE
-      "cmake_language(DEFER DIRECTORY [[${PROJECT_SOURCE_DIR}]] CALL quorix_choose_test_headers [[${T_NAME}]])")
-  endif()
+  quorix_batch_test_sources(${T_NAME})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} qx_test_support GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)

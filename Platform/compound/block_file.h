@@ -11,20 +11,9 @@
 #include <cstdint>
 #include <vector>
 
-namespace quorix::compound {
+#include "Platform/compound/file_stamp.h"
 
-// One state of a file on disk: which file it is (device and inode) and
-// when it last changed. Equal stamps mean that nobody wrote the file in
-// between (the file system gives a write after a look at the file a change
-// time of its own).
-struct FileStamp {
-  std::uint64_t device = 0;
-  std::uint64_t inode = 0;
-  std::uint64_t size = 0;
-  std::int64_t modifiedNanos = 0;
-  std::int64_t changedNanos = 0;
-  bool operator==(const FileStamp&) const = default;
-};
+namespace quorix::compound {
 
 enum class IoStatus {
   ok,
@@ -47,6 +36,12 @@ class BlockFile {
   // The file's present stamp; false for files that have none (in memory),
   // whose parsed tables are therefore never kept between opens.
   virtual bool stamp(FileStamp& out) {
+    (void)out;
+    return false;
+  }
+  // The clock that stamps the file's changes, read now (file_stamp.h);
+  // false for files that have no stamp.
+  virtual bool stampClock(StampClock& out) {
     (void)out;
     return false;
   }

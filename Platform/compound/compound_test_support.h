@@ -4,9 +4,11 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -81,6 +83,16 @@ inline Result snapshotImage(const std::vector<std::uint8_t>& image, Snapshot& ou
   if (Result r = openInMemory(image, Access::read, root); r != Result::ok) return r;
   out.clear();
   return takeSnapshot(root, out);
+}
+
+// Runs `body` in a child process and returns its exit code (the result
+// kind of the call it made), or -1 when the child did not end normally.
+inline int inChild(const std::function<Result()>& body) {
+  const pid_t child = fork();
+  if (child == 0) _exit(static_cast<int>(body()));
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
 }
 
 // Runs a shell command; its standard output goes to `output`. The exit status.

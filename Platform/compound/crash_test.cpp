@@ -57,6 +57,11 @@ class StampedSharedFile final : public BlockFile {
     out.modifiedNanos = out.changedNanos = *generation_;
     return target_->size(out.size) == IoStatus::ok;
   }
+  // A clock that reads long after every change: every stamp is settled.
+  bool stampClock(StampClock& out) override {
+    out.coarseNanos = *generation_ + 3600'000'000'000;
+    return true;
+  }
 
  private:
   std::shared_ptr<FaultBlockFile> target_;

@@ -87,9 +87,14 @@ void Document::noteMatchingFile() { matched_ = takeStamp(stamp_, header_); }
 
 void Document::keepTables() {
   if (!matched_ || failed_ || directory_.hasChanges()) return;
-  // Nobody else may have written the file since the tables last matched it.
+  // Nobody else may have written the file since the tables last matched it,
+  // and nobody may write it from now on without moving its stamp: a file
+  // that changed within the stamping clock's step could change again and
+  // keep the stamp, so its tables are read again at the next open.
   FileStamp now;
+  StampClock clock;
   if (!file_->stamp(now) || !(now == stamp_)) return;
+  if (!file_->stampClock(clock) || !stampIsSettled(now, clock)) return;
   detail::ParsedFile parsed;
   parsed.stamp = stamp_;
   parsed.header = header_;

@@ -15,8 +15,10 @@
 // in the process's cache (parsed_cache.h), with the stamp and header it
 // had when this document last loaded or wrote it; the next open of the file,
 // unchanged, takes them instead of reading and checking it all again. A
-// file that someone else wrote meanwhile, or that failed or was left with
-// changes not written, leaves nothing behind.
+// file that someone else wrote meanwhile, that failed or was left with
+// changes not written, or whose stamp is not settled at close (it changed
+// within the stamping clock's step, so a later change could keep the
+// stamp) leaves nothing behind.
 #pragma once
 
 #include <memory>

@@ -6,10 +6,14 @@
 // A file is known by its stamp (device, inode, size, modification and change
 // times) together with its 512-byte header. Every writer changes the
 // modification and change times, and every commit of this layer moves at
-// least one table sector and so changes the header too. An open finds the
-// tables only when both match; the entry leaves the cache when it is taken
-// (an open file is exclusive, so nobody else needs it meanwhile), and a
-// stale one is dropped.
+// least one table sector and so changes the header too. Tables are kept
+// only when the stamp at close is settled (file_stamp.h): a file that
+// changed within the stamping clock's step could be written again, even
+// twice with its header coming back, and keep the stamp, so it is read
+// again.
+// An open finds the tables only when both stamp and header match; the
+// entry leaves the cache when it is taken (an open file is exclusive, so
+// nobody else needs it meanwhile), and a stale one is dropped.
 //
 // Process-wide and thread-safe. The cache holds a bounded amount: the least
 // recently closed files go first.

@@ -11,11 +11,13 @@
 #include "Platform/compound/compound_test_support.h"
 #include "Platform/compound/fault_block_file.h"
 #include "Platform/compound/parsed_cache.h"
+#include "Platform/testing/eventually.h"
 #include "Platform/testing/temp_folder.h"
 
 namespace quorix::compound {
 namespace {
 
+using testing::inChild;
 using testing::pattern;
 using testing::readWholeStream;
 using testing::Snapshot;
@@ -26,6 +28,9 @@ using testing::writeWholeStream;
 // A file that outlives the storages opened on it, with a stamp that moves
 // with every write and truncation, as a file system's change time does. It
 // counts the reads, so a test can tell whether an open read the tables.
+// Its clock reads long after the last change, unless the test holds it
+// within one tick: changes then keep the stamp, as under a coarse clock,
+// and the clock reads the stamp's own time.
 struct FileState {
   explicit FileState(std::vector<std::uint8_t> image, std::uint64_t inode, FaultPlan plan = {})
       : bytes(std::move(image), plan), inode(inode) {}
@@ -34,6 +39,10 @@ struct FileState {
   std::int64_t generation = 1;
   std::uint64_t reads = 0;
   bool sizeInStamp = true;  // false: a stamp that misses a change of size too
+  bool withinOneTick = false;
+  void changed() {
+    if (!withinOneTick) ++generation;
+  }
 };
 
 class StampedFile final : public BlockFile {
@@ -46,13 +55,13 @@ class StampedFile final : public BlockFile {
     return state_->bytes.readAt(o, b, s);
   }
   IoStatus writeAt(std::uint64_t o, const void* d, std::size_t s) override {
-    ++state_->generation;
+    state_->changed();
     return state_->bytes.writeAt(o, d, s);
   }
   IoStatus sync() override { return state_->bytes.sync(); }
   IoStatus size(std::uint64_t& out) override { return state_->bytes.size(out); }
   IoStatus truncate(std::uint64_t s) override {
-    ++state_->generation;
+    state_->changed();
     return state_->bytes.truncate(s);
   }
   bool stamp(FileStamp& out) override {
@@ -63,6 +72,11 @@ class StampedFile final : public BlockFile {
     if (!state_->sizeInStamp) out.size = 0;
     out.modifiedNanos = state_->generation;
     out.changedNanos = state_->generation;
+    return true;
+  }
+  bool stampClock(StampClock& out) override {
+    if (!stamped_) return false;
+    out.coarseNanos = state_->withinOneTick ? state_->generation : state_->generation + 3600'000'000'000;
     return true;
   }
 
@@ -225,6 +239,61 @@ TEST_F(KeptTables, EitherAMovedStampOrAnotherHeaderMakesTheOpenReadAgain) {
   }
 }
 
+// Under a coarse clock a file closed within the tick of its last change
+// could change again and keep its stamp: another writer swaps two streams'
+// names in two commits, which bring the header and the size back. Such a
+// close keeps nothing, so the next open finds the streams where they now
+// are; once the clock has moved on, a close keeps the tables again.
+TEST_F(KeptTables, ACloseWithinTheClocksTickKeepsNothingUntilTheClockMovesOn) {
+  auto state = std::make_shared<FileState>(emptyImage(), 8);
+  const std::vector<std::uint8_t> first = pattern(5000, 1);
+  const std::vector<std::uint8_t> second = pattern(5000, 2);
+  state->withinOneTick = true;
+  {
+    Storage root;
+    ASSERT_EQ(openStamped(state, root), Result::ok);
+    ASSERT_EQ(writeWholeStream(root, "A", first), Result::ok);
+    ASSERT_EQ(writeWholeStream(root, "B", second), Result::ok);
+    ASSERT_EQ(root.release(), Result::ok);
+  }
+  EXPECT_EQ(detail::parsedFileCount(), 0u);
+  const std::vector<std::uint8_t> closed = state->bytes.currentImage();
+  {
+    Storage other;
+    ASSERT_EQ(openStamped(state, other, false, false), Result::ok);
+    ASSERT_EQ(other.renameElement(u"A", u"T"), Result::ok);
+    ASSERT_EQ(other.commit(), Result::ok);
+    ASSERT_EQ(other.renameElement(u"B", u"A"), Result::ok);
+    ASSERT_EQ(other.renameElement(u"T", u"B"), Result::ok);
+    ASSERT_EQ(other.release(), Result::ok);
+  }
+  // Only the names changed: the header and the size are as they were.
+  const std::vector<std::uint8_t> swapped = state->bytes.currentImage();
+  ASSERT_EQ(swapped.size(), closed.size());
+  ASSERT_TRUE(std::equal(closed.begin(), closed.begin() + kHeaderSize, swapped.begin()));
+  ASSERT_NE(swapped, closed);
+
+  // An open that takes kept tables reads only the header.
+  const auto expectSwapped = [&](const char* when, bool fromKeptTables) {
+    Storage root;
+    const std::uint64_t readsBefore = state->reads;
+    ASSERT_EQ(openStamped(state, root), Result::ok) << when;
+    EXPECT_EQ(state->reads - readsBefore == 1, fromKeptTables) << when;
+    std::vector<std::uint8_t> a;
+    std::vector<std::uint8_t> b;
+    ASSERT_EQ(readWholeStream(root, "A", a), Result::ok) << when;
+    ASSERT_EQ(readWholeStream(root, "B", b), Result::ok) << when;
+    EXPECT_TRUE(a == second && b == first) << when;
+    ASSERT_EQ(root.release(), Result::ok) << when;
+  };
+  expectSwapped("within the tick", false);
+  EXPECT_EQ(detail::parsedFileCount(), 0u);
+  state->withinOneTick = false;
+  expectSwapped("once the clock moved on", false);
+  EXPECT_EQ(detail::parsedFileCount(), 1u);
+  expectSwapped("from the kept tables", true);
+}
+
 TEST_F(KeptTables, FailedCommitOrChangesLeftUnwrittenKeepNothing) {
   std::vector<std::uint8_t> image;
   {
@@ -284,14 +353,6 @@ TEST_F(KeptTables, FileWrittenWhileOpenKeepsNothing) {
   EXPECT_EQ(detail::parsedFileCount(), 0u);
 }
 
-// Runs `body` in a child process and returns its exit code.
-int inChild(const std::function<Result()>& body) {
-  const pid_t child = fork();
-  if (child == 0) _exit(static_cast<int>(body()));
-  int status = 0;
-  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
-}
 
 // Real files: another process writes the file (starting from the tables it
 // inherited), or the file is replaced by another under its name.
@@ -304,7 +365,13 @@ TEST_F(KeptTables, RealFileChangedByAnotherProcessOrReplacedIsReadAgain) {
     ASSERT_EQ(writeWholeStream(root, "C        1", pattern(200, 1)), Result::ok);
     ASSERT_EQ(root.release(), Result::ok);
   }
-  ASSERT_EQ(detail::parsedFileCount(), 1u);
+  // The file's stamp settles once the clock has moved on past its tick; a
+  // close from then on keeps the tables.
+  ASSERT_TRUE(quorix::testing::eventually([&] {
+    Storage root;
+    return openFile(path, Access::read, root) == Result::ok && root.release() == Result::ok &&
+           detail::parsedFileCount() == 1u;
+  }));
   ASSERT_EQ(inChild([&] {
               Storage root;
               if (const Result r = openFile(path, Access::readWrite, root); r != Result::ok) return r;

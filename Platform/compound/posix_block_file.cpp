@@ -1,9 +1,13 @@
 #include "Platform/compound/posix_block_file.h"
 
+#include <linux/magic.h>
+#include <sys/vfs.h>
+
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <vector>
 
 #include "Platform/folder_list.h"
@@ -122,6 +126,30 @@ bool PosixBlockFile::stamp(FileStamp& out) {
   out.size = info.size;
   out.modifiedNanos = info.modifiedNanos;
   out.changedNanos = info.changedNanos;
+  return true;
+}
+
+bool PosixBlockFile::stampClock(StampClock& out) {
+  timespec now{};
+  if (::clock_gettime(CLOCK_REALTIME_COARSE, &now) != 0) return false;
+  out.coarseNanos = std::int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
+  // The file systems whose next change after a look gets a finer time, on
+  // kernels that give any; the others (ramfs, network and user-space file
+  // systems) may show a time ahead of the coarse clock without it.
+  struct statfs kind {};
+  out.finerAfterALook = false;
+  if (::fstatfs(file_.descriptor(), &kind) == 0) {
+    switch (static_cast<unsigned long>(kind.f_type)) {
+      case EXT4_SUPER_MAGIC:
+      case XFS_SUPER_MAGIC:
+      case BTRFS_SUPER_MAGIC:
+      case TMPFS_MAGIC:
+        out.finerAfterALook = true;
+        break;
+      default:
+        break;
+    }
+  }
   return true;
 }
 

@@ -30,6 +30,10 @@ class PosixBlockFile final : public BlockFile {
   IoStatus size(std::uint64_t& out) override;
   IoStatus truncate(std::uint64_t size) override;
   bool stamp(FileStamp& out) override;
+  // The system's coarse real-time clock, which local file systems stamp
+  // changes with, and whether the file lives on one that gives a looked-at
+  // file's next change a finer time on kernels that do so.
+  bool stampClock(StampClock& out) override;
 
   const platform::File& file() const { return file_; }
 

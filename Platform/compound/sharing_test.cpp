@@ -11,20 +11,12 @@
 namespace quorix::compound {
 namespace {
 
+using testing::inChild;
 using testing::pattern;
 using testing::readWholeStream;
 using quorix::testing::TempFolder;
 using testing::writeWholeStream;
 
-// Runs `body` in a child process and returns its exit code (the result
-// kind of the call it made).
-int inChild(const std::function<Result()>& body) {
-  const pid_t child = fork();
-  if (child == 0) _exit(static_cast<int>(body()));
-  int status = 0;
-  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
-}
 
 class Sharing : public ::testing::Test {
  protected:

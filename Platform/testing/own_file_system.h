@@ -1,8 +1,10 @@
 // A folder that is a file system of its own, for tests of code that must
 // work when a folder is a mounted volume (a rename into it from outside
-// fails with EXDEV). The folder gets a fresh tmpfs in a private mount
-// namespace of one thread: no other thread and no other program sees the
-// mount, and it goes when the thread ends. Needs root.
+// fails with EXDEV), or on a file system of another kind (ramfs, whose
+// times step only once a clock tick). The folder gets a fresh file system
+// in a private mount namespace of one thread: no other thread and no other
+// program sees the mount (a process the thread forks does), and it goes
+// when the thread ends. Needs root.
 #pragma once
 
 #include <sched.h>
@@ -19,9 +21,11 @@
 namespace quorix::testing {
 
 // Runs work on a thread of its own on which folder (made when missing) is
-// a new, empty tmpfs of 16 MiB. Returns "" after work ran, or why it could
-// not run (work is then not called).
-inline std::string runWithOwnFileSystem(const std::string& folder, const std::function<void()>& work) {
+// a new, empty file system of that type: a tmpfs of 16 MiB, or a ramfs.
+// Returns "" after work ran, or why it could not run (work is then not
+// called).
+inline std::string runWithOwnFileSystem(const std::string& folder, const std::function<void()>& work,
+                                        const std::string& type = "tmpfs") {
   if (::geteuid() != 0) return "a mount of its own needs root";
   std::string why;
   std::thread worker([&] {
@@ -40,8 +44,9 @@ inline std::string runWithOwnFileSystem(const std::string& folder, const std::fu
       why = std::string("making the mounts private: ") + std::strerror(errno);
       return;
     }
-    if (::mount("tmpfs", folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=16m,mode=0755") != 0) {
-      why = std::string("mounting a tmpfs: ") + std::strerror(errno);
+    const char* options = type == "tmpfs" ? "size=16m,mode=0755" : "mode=0755";
+    if (::mount(type.c_str(), folder.c_str(), type.c_str(), MS_NOSUID | MS_NODEV, options) != 0) {
+      why = "mounting a " + type + ": " + std::strerror(errno);
       return;
     }
     work();

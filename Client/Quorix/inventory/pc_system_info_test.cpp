@@ -121,7 +121,7 @@ TEST_F(PcInfoFixture, ReadsEveryFieldOfBothItemsInWireOrder) {
   EXPECT_EQ(info->name(), "Desk1");
 }
 
-struct ReplyCase {
+struct InfoReplyCase {
   const char* name;
   Bytes reply;
   bool success;
@@ -130,32 +130,32 @@ struct ReplyCase {
   const char* message;
   platform::MessageBoxIcon icon;
 };
-void PrintTo(const ReplyCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const InfoReplyCase& c, std::ostream* os) { *os << c.name; }
 
 const Items kItems = itemsOf(officeReport());
-Bytes cut(Bytes bytes, std::size_t drop) {
+Bytes cutEnd(Bytes bytes, std::size_t drop) {
   bytes.resize(bytes.size() - drop);
   return bytes;
 }
-constexpr auto kInfo = platform::MessageBoxIcon::Information;
-constexpr auto kNoIcon = platform::MessageBoxIcon::None;
+constexpr auto kInfoIcon = platform::MessageBoxIcon::Information;
+constexpr auto kNoBoxIcon = platform::MessageBoxIcon::None;
 
-const ReplyCase kReplies[] = {
-    {"NoRecordFile", infoReply(MACHINE_INFO, {}), true, false, false, "", kInfo},
-    {"HardwareOnly", infoReply(MACHINE_INFO, {kItems.hardware}), true, true, false, "", kInfo},
+const InfoReplyCase kInfoReplies[] = {
+    {"NoRecordFile", infoReply(MACHINE_INFO, {}), true, false, false, "", kInfoIcon},
+    {"HardwareOnly", infoReply(MACHINE_INFO, {kItems.hardware}), true, true, false, "", kInfoIcon},
     {"ThirdItemIgnored", infoReply(MACHINE_INFO, {kItems.hardware, kItems.software, {1, 2, 3}}), true, true, true, "",
-     kInfo},
-    {"OtherCode", infoReply(MACHINE_STATUS, {}), false, false, false, "Quorix server is not responding.", kNoIcon},
+     kInfoIcon},
+    {"OtherCode", infoReply(MACHINE_STATUS, {}), false, false, false, "Quorix server is not responding.", kNoBoxIcon},
     {"ClosedInsideAnItem", infoReply(MACHINE_INFO, {kItems.hardware, kItems.software}, 5), false, false, false,
-     "Quorix server is not responding.", kNoIcon},
-    {"CountMissing", {0x08, 0x20}, false, false, false, "Quorix server is not responding.", kNoIcon},
-    {"HardwareItemTruncated", infoReply(MACHINE_INFO, {cut(kItems.hardware, 3), kItems.software}), false, false,
-     false, "Error in ConstructHarwareInfoFromBuffert.", kInfo},
-    {"SoftwareItemTruncated", infoReply(MACHINE_INFO, {kItems.hardware, cut(kItems.software, 1)}), false, false,
-     false, "Error in ConstructSoftwareInfoFromBuffer.", kInfo},
+     "Quorix server is not responding.", kNoBoxIcon},
+    {"CountMissing", {0x08, 0x20}, false, false, false, "Quorix server is not responding.", kNoBoxIcon},
+    {"HardwareItemTruncated", infoReply(MACHINE_INFO, {cutEnd(kItems.hardware, 3), kItems.software}), false, false,
+     false, "Error in ConstructHarwareInfoFromBuffert.", kInfoIcon},
+    {"SoftwareItemTruncated", infoReply(MACHINE_INFO, {kItems.hardware, cutEnd(kItems.software, 1)}), false, false,
+     false, "Error in ConstructSoftwareInfoFromBuffer.", kInfoIcon},
 };
 
-class PcInfoReplyTest : public PcInfoFixture, public ::testing::WithParamInterface<ReplyCase> {};
+class PcInfoReplyTest : public PcInfoFixture, public ::testing::WithParamInterface<InfoReplyCase> {};
 
 TEST_P(PcInfoReplyTest, EveryEndIsReportedAndFailuresLeaveNoRecords) {
   ScriptedServer server(testing::readExactly(testing::machineInfoRequest("lab").size()), GetParam().reply);
@@ -172,7 +172,7 @@ TEST_P(PcInfoReplyTest, EveryEndIsReportedAndFailuresLeaveNoRecords) {
   EXPECT_EQ(info->GetSoftwareInfo() != nullptr, GetParam().software);
 }
 
-INSTANTIATE_TEST_SUITE_P(PcInfo, PcInfoReplyTest, ::testing::ValuesIn(kReplies),
+INSTANTIATE_TEST_SUITE_P(PcInfo, PcInfoReplyTest, ::testing::ValuesIn(kInfoReplies),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ConstructHardwareInfoFromBuffer, EmptyTextsAreEmptyStringsAndCountsZero) {
@@ -203,7 +203,7 @@ TEST_F(PcInfoFixture, ConnectFailureShowsItsBoxAndKeepsTheWindowForTheNextReques
   const CPcSystemInfo::Outcome failed = complete(info);
   EXPECT_FALSE(failed.success);
   EXPECT_EQ(failed.message.text, "Socket Error. Unable to Connect.");
-  EXPECT_EQ(failed.message.icon, kInfo);
+  EXPECT_EQ(failed.message.icon, kInfoIcon);
 
   // The window stays set after a failure and hears of the next success...
   port = empty.port();

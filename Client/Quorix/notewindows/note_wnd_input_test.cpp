@@ -37,7 +37,7 @@ using testing::expectScreenshot;
 using testing::NoteWindowTest;
 using widgets::eventuallyInEventLoop;
 
-void typeInto(CNoteWnd* window, const QString& text) { QTest::keyClicks(window->body(), text); }
+void typeIntoBody(CNoteWnd* window, const QString& text) { QTest::keyClicks(window->body(), text); }
 
 // The centre of the character at a document position, in the body's
 // viewport (where a person points at it).
@@ -141,7 +141,7 @@ TEST_F(InputTest, DoubleClickSelectsAWordOpensALinkAndSavesOnlyAnAttachedFile) {
   const std::vector<std::uint8_t> data = client::testing::bodyBytes(3000, 5);
   client::testing::writeFile(dir_.path() + "/plan.bin", data);
   CNoteWnd* draft = newNote();
-  typeInto(draft, "Budget plan on www.example.org/plan and here: ");
+  typeIntoBody(draft, "Budget plan on www.example.org/plan and here: ");
   ASSERT_TRUE(draft->body()->InsertFileObject(QString::fromStdString(dir_.path() + "/plan.bin")));
   const QByteArray rtf = draft->body()->bodyRtf();
   CNoteWnd* note = showReceived("Plan", rtf, {300, 200, 700, 360}, false);
@@ -198,7 +198,7 @@ TEST_F(InputTest, AWrittenLinkWithAnotherSchemeIsPlainText) {
 TEST_F(InputTest, TypedAddressesShowAsLinksAndOpenInTheirOwnPrograms) {
   CNoteWnd* window = newNote();
   window->resize(460, 200);
-  typeInto(window, "Mail ann@example.org or mailto:bob@example.org, see www.example.org/a. Plain words.");
+  typeIntoBody(window, "Mail ann@example.org or mailto:bob@example.org, see www.example.org/a. Plain words.");
   CNoteRichEdit* body = window->body();
   const QTextBlock block = body->document()->firstBlock();
   QStringList shownAsLinks;
@@ -584,7 +584,7 @@ TEST_F(InputTest, FontListOffersEachFamilyOnceByItsOwnName) {
     return !list->isVisible();
   }));
   EXPECT_EQ(fonts->currentText(), family);
-  typeInto(window, "In the chosen font");
+  typeIntoBody(window, "In the chosen font");
   const QByteArray rtf = window->body()->bodyRtf();
   EXPECT_TRUE(rtf.contains(family.toLatin1() + ";")) << rtf.left(300).toStdString();
   EXPECT_FALSE(rtf.contains("[UKWN]"));

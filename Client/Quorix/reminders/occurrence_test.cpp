@@ -19,9 +19,9 @@ namespace {
 using testing::at;
 using testing::text;
 
-constexpr auto kUpcoming = OccurrenceResult::Upcoming;
-constexpr auto kPassed = OccurrenceResult::Passed;
-constexpr auto kNone = OccurrenceResult::NoOccurrence;
+using testing::kNone;
+using testing::kPassed;
+using testing::kUpcoming;
 
 // A reminder due at start, not recurring, with no advance.
 ReminderRecord reminderAt(const SystemTime& start) {

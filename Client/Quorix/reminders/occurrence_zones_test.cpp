@@ -17,9 +17,9 @@ namespace {
 using testing::at;
 using testing::text;
 
-constexpr auto kUpcoming = OccurrenceResult::Upcoming;
-constexpr auto kPassed = OccurrenceResult::Passed;
-constexpr auto kNone = OccurrenceResult::NoOccurrence;
+using testing::kNone;
+using testing::kPassed;
+using testing::kUpcoming;
 
 struct Rule {
   RecurrencePattern pattern = RecurrencePattern::Daily;

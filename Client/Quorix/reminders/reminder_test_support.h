@@ -1,7 +1,8 @@
 // Helpers of the reminder tests: zones of the tz database chosen by name
 // (never the process's or the machine's zone), short ways to write local
-// times, and the raw streams of a closed reminder file (to damage a record
-// as a disk or another program might).
+// times and the outcomes of an occurrence computation, and the raw streams
+// of a closed reminder file (to damage a record as a disk or another
+// program might).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "Client/Quorix/reminders/occurrence.h"
 #include "Common/time_layouts.h"
 #include "Platform/compound/compound.h"
 #include "Platform/local_calendar.h"
@@ -27,6 +29,11 @@ inline const platform::CalendarZone& zoneNamed(const std::string& name) {
   if (!zone) throw std::runtime_error("no zone " + name);
   return *zone;
 }
+
+// The outcomes of an occurrence computation, short for tables of cases.
+inline constexpr auto kUpcoming = OccurrenceResult::Upcoming;
+inline constexpr auto kPassed = OccurrenceResult::Passed;
+inline constexpr auto kNone = OccurrenceResult::NoOccurrence;
 
 inline const platform::CalendarZone& utcZone() { return zoneNamed("UTC"); }
 // Summer time from the last Sunday of March 02:00 to the last Sunday of

@@ -139,7 +139,7 @@ TEST_P(FailedReadTexts, WritesTheTextOfTheReadThatMeetsTheEnd) {
   EXPECT_EQ(out, row.out);
 }
 
-std::string RowName(const ::testing::TestParamInfo<TextRow>& info) { return info.param.name; }
+std::string TextRowName(const ::testing::TestParamInfo<TextRow>& info) { return info.param.name; }
 
 // The second group: each read of each member's walk has its own text.
 const auto kProcessorName = [](QuerySpec& q) { q.processorName = "x"; };
@@ -202,7 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
         TextRow{"ServicePackLengthAfterTheNumbers", kServicePack, after("WINNAME", 12), kTwo,
                 "cannot read from the file", ""},
         TextRow{"ServicePackText", kServicePack, inText("SPACK"), kTwo, "Cannot read from the file", ""}),
-    RowName);
+    TextRowName);
 
 // The walk through drives, printers and up time to the classes and their
 // devices, for the three device members of the second group.
@@ -312,7 +312,7 @@ INSTANTIATE_TEST_SUITE_P(
         TextRow{"UpTimeText", [](QuerySpec& q) { q.upTime = "x"; }, inText("UPTIME"), kThree, kThreeRead, ""},
         TextRow{"DeviceClassCount", [](QuerySpec& q) { q.deviceClassCount = "9"; }, inText("UPTIME"), kThree,
                 kThreeRead, ""}),
-    RowName);
+    TextRowName);
 
 // A file that opens but cannot be read fails the walk's first read, with
 // the system's error.

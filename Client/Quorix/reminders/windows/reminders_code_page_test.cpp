@@ -47,7 +47,7 @@ class QuietBoxes final : public platform::MessageBoxPresenter {
   std::vector<std::string> texts;
 };
 
-void settle() {
+void settleEvents() {
   for (int i = 0; i < 5; ++i) QApplication::processEvents();
 }
 
@@ -90,7 +90,7 @@ TEST_F(RemindersCodePageTest, TypedNamesAndNotesAreStoredAsTheirBytesAndListed) 
   CReminderFrameWnd window(&store_);
   window.setGeometry(50, 50, 900, 400);
   window.show();
-  settle();
+  settleEvents();
   setDialogRunner([](QDialog& opened) {
     if (auto* type = qobject_cast<CReminderTypeDlg*>(&opened)) {
       typeInto(*type, type->nameEdit(), kTypeName);
@@ -109,13 +109,13 @@ TEST_F(RemindersCodePageTest, TypedNamesAndNotesAreStoredAsTheirBytesAndListed) 
     return reminder->result();
   });
   window.typeView()->OnNewType();
-  settle();
+  settleEvents();
   EXPECT_EQ(window.selectedTypeName, kTypeBytes);
   EXPECT_EQ(window.typeView()->tree()->currentItem()->text(0), kTypeName);
   CReminderRightView* list = window.listView();
   list->SetRow(1);
   QTest::keyClick(list->grid(), Qt::Key_Return);
-  settle();
+  settleEvents();
   ASSERT_EQ(list->Rows(), 2);
   EXPECT_EQ(list->Text(1, 0), QStringLiteral("    ") + kTypedPunctuation);
   widgets::saveScreenshot(window, "reminders_window_punctuation");
@@ -131,7 +131,7 @@ TEST_F(RemindersCodePageTest, TypedNamesAndNotesAreStoredAsTheirBytesAndListed) 
   CReminderFrameWnd again(&store_);
   again.setGeometry(50, 50, 900, 400);
   again.show();
-  settle();
+  settleEvents();
   EXPECT_EQ(again.listView()->Text(1, 0), QStringLiteral("    ") + kTypedPunctuation);
   EXPECT_EQ(storedReminders(kTypeBytes).at(0).name, kTypedPunctuationBytes);
 }
@@ -148,7 +148,7 @@ TEST_F(RemindersCodePageTest, StoredHighBytesShowAsTheCodePagesCharacters) {
   CReminderFrameWnd window(&store_);
   window.setGeometry(50, 50, 900, 400);
   window.show();
-  settle();
+  settleEvents();
   EXPECT_EQ(window.typeView()->tree()->currentItem()->text(0), QStringLiteral("Café “2027”"));
   EXPECT_EQ(window.listView()->Text(1, 0), QStringLiteral("    ") + kHighBytesText);
   widgets::saveScreenshot(window, "reminders_window_stored_high_bytes");

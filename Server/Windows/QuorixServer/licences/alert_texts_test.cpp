@@ -5,10 +5,10 @@
 namespace quorix::server {
 namespace {
 
-const AlertReport kReport{"Editor", 5, 7, 6};
+const AlertReport kEditorReport{"Editor", 5, 7, 6};
 
 TEST(AlertTexts, NoteTextCarriesTheCountsInBoldLineByLine) {
-  const std::string note = formatAlertNoteText(kReport);
+  const std::string note = formatAlertNoteText(kEditorReport);
   EXPECT_EQ(note.rfind("{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1033{\\fonttbl{\\f0\\froman\\fprq13\\fcharset0 Times "
                        "New Roman;}",
                        0),
@@ -23,11 +23,11 @@ TEST(AlertTexts, NoteTextCarriesTheCountsInBoldLineByLine) {
 }
 
 TEST(AlertTexts, MailTextsForBothWays) {
-  EXPECT_EQ(formatLocalMailText(kReport),
+  EXPECT_EQ(formatLocalMailText(kEditorReport),
             "Hello,\n\nThis is to alert you that the number of installations has exceeded the alert limit for:\n\n"
             "Software:Editor\nNumber of Licences: 5\nNumber of installations: 7\nAlert limit: 6\n\nRegards,\n"
             "AutoAlert\nfrom QuorixServer\n\n\nPS: This is an automated mail. DO NOT REPLY");
-  EXPECT_EQ(formatSmtpMailText(kReport),
+  EXPECT_EQ(formatSmtpMailText(kEditorReport),
             "<b>Hello,</b><br><br>This is to alert you that the number of installations has exceeded the alert limit "
             "for:<br><br>Software:<b>Editor</b><br>Number of Licences: <b>5</b><br>Number of installations: "
             "<b>7</b><br>Alert limit: <b>6</b><br><br>Regards,<br><b>AutoAlert<br>from QuorixServer</b><br><br><br>"

@@ -76,6 +76,14 @@ void Write2Database(ServerContext& context, IpAddress peer, const std::vector<st
     return;
   }
 
+  // A client answers every poll with its inventory, mostly the same as the
+  // last one: a record already stored byte for byte is left as it is, so
+  // an unchanged PC costs one read instead of a write, two syncs and a
+  // rename. (One byte more than the record is read, so that a longer file
+  // never passes for it.)
+  std::vector<std::uint8_t> stored;
+  if (platform::readFilePrefix(path, record.size() + 1, stored).ok() && stored == record) return;
+
   const bool existed = platform::pathKind(path) == platform::PathKind::File;
   const std::string staging = recordStagingFolder(settings.databasePath);
   platform::FileStatus made = platform::makeFolders(staging);

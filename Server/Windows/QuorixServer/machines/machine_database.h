@@ -17,7 +17,9 @@
 //   - a name becomes part of a path only when it is a single safe element
 //     (no "/", "\", "..", NUL);
 //   - an inventory that does not fit the u16 length is refused and the old
-//     record stays.
+//     record stays;
+//   - a record is written only when its bytes change: an upload that
+//     matches the stored record byte for byte leaves the file untouched.
 //
 // Writers hold the machine-database lock of the context (taken by the
 // SYSTEM_INFO handler); readers take no lock.
@@ -53,7 +55,8 @@ std::string recordStagingFolder(const std::string& databasePath);
 bool removeRecordStaging(const std::string& databasePath);
 
 // Replaces the record of the listed machine at this address with the
-// inventory. Every failure is logged and leaves the old record as it was.
+// inventory, unless the stored record already holds exactly these bytes.
+// Every failure is logged and leaves the old record as it was.
 void Write2Database(ServerContext& context, IpAddress peer, const std::vector<std::uint8_t>& inventory);
 
 // MachineInfoReply for a machine: u16 MACHINE_INFO and the stored inventory,

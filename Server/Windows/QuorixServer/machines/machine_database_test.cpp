@@ -138,6 +138,50 @@ TEST(MachineDatabase, TheStagingFolderIsNoMachine) {
   EXPECT_TRUE(removeRecordStaging(db));  // nothing there: nothing to do
 }
 
+// Every poll uploads the PC's inventory, mostly unchanged: a record whose
+// bytes are already stored is left alone (the same file, not written
+// again), while any difference, also a damaged record that only begins with
+// the same bytes, replaces it.
+TEST(MachineDatabase, OnlyARecordWhoseBytesChangeIsWritten) {
+  RelayEnvironment env;
+  ServerContext& context = env.context();
+  env.addRunningPc("pc2");
+  const std::string path = platform::joinPath(context.settings.current().databasePath, "pc2");
+  const Bytes stored = inventoryOf("pc2", "Windows 2000", "10.0.0.2");
+  const Bytes record = withCode(static_cast<std::uint16_t>(stored.size()), stored);
+  const Bytes newer = inventoryOf("pc2", "Windows XP", "10.0.0.2");
+  Bytes longer = record;
+  longer.push_back(0);
+  const Bytes shorter(record.begin(), record.end() - 1);
+  struct Case {
+    const char* name;
+    Bytes onDisk;  // the record file before the upload; empty: none
+    Bytes upload;
+    bool rewritten;
+  } cases[] = {
+      {"none yet", {}, stored, true},
+      {"the same inventory", record, stored, false},
+      {"another inventory", record, newer, true},
+      {"a record with bytes after it", longer, stored, true},
+      {"a record cut short", shorter, stored, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    (void)platform::removeFile(path);
+    if (!c.onDisk.empty()) writeFile(path, c.onDisk);
+    platform::FileInfo before;
+    const bool existed = platform::pathInfo(path, before).ok();
+    Write2Database(context, env.addressOf("pc2"), c.upload);
+    EXPECT_EQ(fileBytes(path), withCode(static_cast<std::uint16_t>(c.upload.size()), c.upload));
+    platform::FileInfo after;
+    ASSERT_TRUE(platform::pathInfo(path, after).ok());
+    const bool untouched =
+        existed && after.inode == before.inode && after.changedNanos == before.changedNanos;
+    EXPECT_EQ(untouched, !c.rewritten);
+  }
+  EXPECT_EQ(env.errorLog().find("Write2Database"), std::string::npos) << env.errorLog();
+}
+
 TEST(MachineDatabase, RefusedUploadsKeepTheOldRecord) {
   RelayEnvironment env;
   ServerContext& context = env.context();

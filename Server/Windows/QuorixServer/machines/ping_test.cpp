@@ -15,7 +15,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-IpAddress dotted(const char* text) {
+IpAddress ipv4(const char* text) {
   IpAddress address;
   EXPECT_TRUE(IpAddress::fromDotted(text, address));
   return address;
@@ -85,14 +85,15 @@ TEST(ProcessData, JudgesEachDatagram) {
   ServerTestFolder folder;
   ServerContext& context = folder.context();
   folder.useLogFolder();
-  const IpAddress target = dotted("198.18.0.11");
-  const IpAddress other = dotted("198.18.0.12");
+  const IpAddress target = ipv4("198.18.0.11");
+  const IpAddress other = ipv4("198.18.0.12");
   const EchoMatch raw{target, 0x4242, true, true};
   const EchoMatch datagram{target, 0, false, false};
   Bytes otherType = echoReply(0x4242);
   otherType[0] = 11;  // time exceeded
   Bytes hugeHeader = withIpHeader(echoReply(0x4242));
   hugeHeader[0] = 0x4F;  // claims 60 bytes of header, 28 arrived
+  const std::array<std::uint8_t, 8> ourRequest = buildEchoRequest(0x4242);
   struct Case {
     const char* name;
     Bytes bytes;
@@ -111,9 +112,8 @@ TEST(ProcessData, JudgesEachDatagram) {
       {"nothing received", {}, target, raw, kPingNoAnswer},
       {"header longer than the datagram", hugeHeader, target, raw, kPingNoAnswer},
       {"other ICMP type", withIpHeader(otherType), target, raw, kPingNotOurs},
-      {"our request seen on a raw socket", withIpHeader(Bytes(buildEchoRequest(0x4242).begin(),
-                                                              buildEchoRequest(0x4242).end())),
-       target, raw, kPingNotOurs},
+      {"our request seen on a raw socket", withIpHeader(Bytes(ourRequest.begin(), ourRequest.end())), target, raw,
+       kPingNotOurs},
       {"datagram socket reply", echoReply(7), target, datagram, kPingAnswered},
       {"datagram socket reply from elsewhere", echoReply(7), other, datagram, kPingNotOurs},
   };
