@@ -32,7 +32,7 @@ std::atomic<bool> gTimeSync{true};
 bool testTimeSync() { return gTimeSync.load(); }
 
 // Counts the zones it is asked to set; never touches the machine's.
-class RecordingZoneSetter : public TimeZoneSetter {
+class CountingZoneSetter : public TimeZoneSetter {
  public:
   bool setTimeZone(const TimeZoneInformation&) override {
     ++calls;
@@ -42,7 +42,7 @@ class RecordingZoneSetter : public TimeZoneSetter {
 };
 
 // Another machine on loopback: 127.0.0.2, which runs no server.
-constexpr std::uint32_t kStranger = 0x7F000002;
+constexpr std::uint32_t kLoopbackStranger = 0x7F000002;
 
 class DiscoveryTest : public ::testing::Test {
  protected:
@@ -98,7 +98,7 @@ class DiscoveryTest : public ::testing::Test {
   // Sends bytes to the client from the stranger's address.
   void sendFromStranger(const Bytes& bytes) {
     if (!stranger_.valid()) {
-      ASSERT_TRUE(platform::openDatagramSocket({kStranger, 0}, false, stranger_).ok());
+      ASSERT_TRUE(platform::openDatagramSocket({kLoopbackStranger, 0}, false, stranger_).ok());
     }
     ASSERT_TRUE(platform::sendDatagram(stranger_, {platform::kLoopbackAddress, port_}, bytes).ok());
   }
@@ -135,7 +135,7 @@ class DiscoveryTest : public ::testing::Test {
   // 2023-11-14 22:13:20 UTC, one hour east of UTC.
   platform::FakeClock clock_{1'700'000'000, 3600, TimeZoneInformation{}};
   FixedInventory inventory_;
-  RecordingZoneSetter zones_;
+  CountingZoneSetter zones_;
   std::unique_ptr<DiscoveryThread> discovery_;
   std::uint16_t port_ = 0;
   platform::Socket stranger_;
@@ -224,7 +224,7 @@ TEST_P(ServerDown, GivesTheServerUpOnlyWhenItNoLongerAnswers) {
     // nothing answers at its address.
     strangerTakesOver();
     ASSERT_TRUE(ui_.waitForIcon(kIconConnected));
-    EXPECT_EQ(link_.serverAddress(), kStranger);
+    EXPECT_EQ(link_.serverAddress(), kLoopbackStranger);
     EXPECT_TRUE(logged("SYS_TIME from 127.0.0.2 refused: the server does not answer")) << log();
   }
   EXPECT_FALSE(clock_.lastSetTime().has_value());

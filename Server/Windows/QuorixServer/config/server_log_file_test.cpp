@@ -17,12 +17,6 @@ namespace {
 using namespace std::chrono_literals;
 using quorix::testing::eventually;
 
-std::size_t countOf(const std::string& text, const std::string& part) {
-  std::size_t count = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-  return count;
-}
-
 // Another program (log rotation, or the administrator) moves or removes the
 // log: within about a second the writer follows the name again, and no
 // line is lost meanwhile.
@@ -51,7 +45,7 @@ TEST(ServerLogFile, ALogMovedOrRemovedByAnotherProgramIsFollowedAndNoLineIsLost)
     EXPECT_LE(written, 200);
     if (!c.removed) {
       const std::string both = readText(moved) + readText(logs + "client.log");
-      EXPECT_EQ(countOf(both, "F:line "), static_cast<std::size_t>(written)) << both;
+      EXPECT_EQ(occurrencesIn(both, "F:line "), static_cast<std::size_t>(written)) << both;
       EXPECT_EQ(readText(moved).rfind("F:before:", 0), 0u);
     }
     EXPECT_EQ(readText(logs + "client.log").find("F:before:"), std::string::npos);
@@ -80,7 +74,7 @@ TEST(ServerLogFile, ALockHeldByAnotherProgramNeitherDelaysALineNorFillsErrfile) 
   ASSERT_TRUE(eventually([&] { return std::filesystem::exists(locked); }, 20s));
   for (int i = 0; i < 20; ++i) WriteMsgLog(context, EventLog::Server, "F", "while locked " + std::to_string(i));
   holder.kill();
-  EXPECT_EQ(countOf(readText(logs + "server.log"), "F:while locked "), 20u);
+  EXPECT_EQ(occurrencesIn(readText(logs + "server.log"), "F:while locked "), 20u);
   EXPECT_FALSE(std::filesystem::exists(logs + "errfile")) << readText(logs + "errfile");
 }
 

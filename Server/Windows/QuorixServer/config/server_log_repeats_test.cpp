@@ -93,12 +93,6 @@ TEST(RepeatedLines, BeyondTheWatchedLinesNewLinesAreWrittenAsTheyCome) {
   EXPECT_EQ(repeats.nextEnd(), std::nullopt);
 }
 
-std::size_t countOf(const std::string& text, const std::string& part) {
-  std::size_t count = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-  return count;
-}
-
 // The counts of the summaries of a line in a log's text.
 std::uint64_t countedIn(const std::string& text, const std::string& lineStart) {
   std::uint64_t counted = 0;
@@ -128,12 +122,12 @@ TEST(ServerLogFlood, OneLineRepeatedThirtyThousandTimesKeepsTheLogSmallAndEveryC
   ASSERT_TRUE(eventually([&] {
     const std::string client = readText(logs + "client.log");
     const std::string errors = readText(logs + "error.log");
-    return countOf(client, request + "\n") + countedIn(client, request) == kLines &&
-           countOf(errors, error + ":") + countedIn(errors, error) == kLines;
+    return occurrencesIn(client, request + "\n") + countedIn(client, request) == kLines &&
+           occurrencesIn(errors, error + ":") + countedIn(errors, error) == kLines;
   }, 20s)) << readText(logs + "client.log") << readText(logs + "error.log");
   const std::string client = readText(logs + "client.log");
-  EXPECT_GE(countOf(client, request + "\n"), 1u);
-  EXPECT_LE(countOf(client, request + "\n"), kLinesWrittenInFull * 2);
+  EXPECT_GE(occurrencesIn(client, request + "\n"), 1u);
+  EXPECT_LE(occurrencesIn(client, request + "\n"), kLinesWrittenInFull * 2);
   EXPECT_LT(client.size(), 20'000u);
   EXPECT_NE(client.find("F:after the flood:"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(logs + "old_client.log"));
@@ -162,7 +156,7 @@ TEST(ServerLogFlood, WhatWasCountedWhenTheServerEndsStillGetsItsSummary) {
     // The context ends here, well before its minute.
   }
   const std::string server = readText(logs + "server.log");
-  EXPECT_EQ(countOf(server, "F:Sent server version to: 127.0.0.1\n"), kLinesWrittenInFull);
+  EXPECT_EQ(occurrencesIn(server, "F:Sent server version to: 127.0.0.1\n"), kLinesWrittenInFull);
   EXPECT_EQ(countedIn(server, "F:Sent server version to: 127.0.0.1"), 5u) << server;
 }
 

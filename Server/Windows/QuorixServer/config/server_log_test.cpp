@@ -15,12 +15,6 @@ namespace {
 // ctime(): "Wed Jun 30 21:49:08 1993\n"
 const std::string kCtime = R"([A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9]\d \d\d:\d\d:\d\d \d{4}\n)";
 
-std::size_t countOf(const std::string& text, const std::string& part) {
-  std::size_t count = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-  return count;
-}
-
 TEST(ServerLog, ErrorLineCarriesQuotedFunctionMessageExtraErrorAndTime) {
   ServerTestFolder folder;
   ServerContext& context = folder.context();
@@ -54,7 +48,7 @@ TEST(ServerLog, TextsFromTheNetworkAreEscaped) {
   const std::string logs = folder.useLogFolder();
   WriteErrorLog(context, quotedFunction("InsertToSystemList"), "Invalid system name", "pc9\n\"Forged\":x:0:", 22);
   const std::string text = readText(logs + "error.log");
-  EXPECT_EQ(countOf(text, "\n"), 1u) << text;
+  EXPECT_EQ(occurrencesIn(text, "\n"), 1u) << text;
   EXPECT_TRUE(std::regex_match(
       text, std::regex("\"InsertToSystemList\":Invalid system name:pc9\\\\x0A\"Forged\":x:0::22:" + kCtime)))
       << text;
@@ -101,7 +95,7 @@ TEST(ServerLog, WithZeroMegabytesEveryWriteRotates) {
   const std::string logs = folder.useLogFolder(0);
   for (const char* text : {"one", "two", "three"}) WriteMsgLog(context, 1, "F", text);
   EXPECT_EQ(readText(logs + "client.log").rfind("F:three:", 0), 0u);
-  EXPECT_EQ(countOf(readText(logs + "client.log"), "F:"), 1u);
+  EXPECT_EQ(occurrencesIn(readText(logs + "client.log"), "F:"), 1u);
   EXPECT_EQ(readText(logs + "old_client.log").rfind("F:two:", 0), 0u);
 }
 
@@ -124,7 +118,7 @@ TEST(ServerLog, ConcurrentWritersLoseNoLineAndRotateOnce) {
   for (std::thread& w : writers) w.join();
   const std::string current = readText(logs + "msg.log");
   const std::string old = readText(logs + "old_msg.log");
-  EXPECT_EQ(countOf(current, "W:thread ") + countOf(old, "W:thread "), static_cast<std::size_t>(kThreads * kLines));
+  EXPECT_EQ(occurrencesIn(current, "W:thread ") + occurrencesIn(old, "W:thread "), static_cast<std::size_t>(kThreads * kLines));
   EXPECT_EQ(old.substr(0, 3), "aaa");
   // Every line whole: no two writers' bytes mixed.
   const std::regex line("W:thread \\d line \\d+:" + kCtime);

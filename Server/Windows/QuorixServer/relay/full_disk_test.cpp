@@ -106,26 +106,9 @@ using NoteFacts = std::tuple<std::uint32_t, std::string, std::string, std::strin
 
 // The store's notes (noteId, body file, failed To and Cc, header size),
 // sorted; ok false when the store cannot be read whole.
-std::vector<NoteFacts> storedNotes(const std::string& unsentFolder, bool& ok) {
+std::vector<NoteFacts> storedNoteFacts(const std::string& unsentFolder, bool& ok) {
   std::vector<NoteFacts> notes;
-  ok = true;
-  compound::Storage store;
-  const compound::Result opened =
-      compound::openFile(platform::joinPath(unsentFolder, "UnSentMsg"), compound::Access::read, store);
-  if (opened == compound::Result::fileNotFound) return notes;
-  std::vector<compound::ElementInfo> elements;
-  if (opened != compound::Result::ok || store.enumerate(elements) != compound::Result::ok) {
-    ok = false;
-    return notes;
-  }
-  for (const compound::ElementInfo& element : elements) {
-    Bytes bytes;
-    MessageRecord record;
-    if (readWholeStream(store, element.name, element.size, bytes) != compound::Result::ok ||
-        UnpackNoteRecord(record, bytes.data(), static_cast<std::uint32_t>(bytes.size())) != 1) {
-      ok = false;
-      continue;
-    }
+  for (const MessageRecord& record : testing::readStoredNotes(unsentFolder, ok)) {
     notes.emplace_back(record.noteId, bodyFileName(record.bodyPath), record.failedTo, record.failedCc,
                        record.header.size());
   }
@@ -133,9 +116,9 @@ std::vector<NoteFacts> storedNotes(const std::string& unsentFolder, bool& ok) {
   return notes;
 }
 
-std::vector<NoteFacts> storedNotes(const RelayEnvironment& env) {
+std::vector<NoteFacts> storedNoteFacts(const RelayEnvironment& env) {
   bool ok = false;
-  std::vector<NoteFacts> notes = storedNotes(env.unsentFolderPath(), ok);
+  std::vector<NoteFacts> notes = storedNoteFacts(env.unsentFolderPath(), ok);
   EXPECT_TRUE(ok) << "the store cannot be read whole";
   return notes;
 }
@@ -145,7 +128,7 @@ std::vector<NoteFacts> storedNotes(const RelayEnvironment& env) {
 // store, temporary files.
 std::vector<std::string> strayEntries(const RelayEnvironment& env) {
   std::vector<std::string> named = {"UnSentMsg", "UnSentAck"};
-  for (const NoteFacts& note : storedNotes(env)) named.push_back(std::get<1>(note));
+  for (const NoteFacts& note : storedNoteFacts(env)) named.push_back(std::get<1>(note));
   std::vector<std::string> stray;
   for (const std::string& name : testing::folderEntries(env.unsentFolderPath())) {
     if (std::find(named.begin(), named.end(), name) == named.end()) stray.push_back(name);
@@ -155,7 +138,7 @@ std::vector<std::string> strayEntries(const RelayEnvironment& env) {
 
 // The body file of every stored note holds the bytes it was sent with.
 void expectBodiesIntact(const RelayEnvironment& env, const std::function<Bytes(std::uint32_t)>& bodyOf) {
-  for (const NoteFacts& note : storedNotes(env)) {
+  for (const NoteFacts& note : storedNoteFacts(env)) {
     std::vector<std::uint8_t> bytes;
     ASSERT_TRUE(platform::readWholeFile(platform::joinPath(env.unsentFolderPath(), std::get<1>(note)), 64u << 20, bytes)
                     .ok());
@@ -249,7 +232,7 @@ TEST(FullDisk, ANoteThatMeetsAFullDiskHarmsNoStoredNoteAndItsSenderIsTold) {
       ASSERT_LT(stored, 40u);
       ASSERT_TRUE(eventually([&] { return notesHolding(pc1, "was refused by the server") == 1; }, 10s))
           << "the notice of the note the margin refused";
-      const std::vector<NoteFacts> before = storedNotes(env);
+      const std::vector<NoteFacts> before = storedNoteFacts(env);
       ASSERT_EQ(before.size(), stored);
       ASSERT_TRUE(strayEntries(env).empty());
 
@@ -295,7 +278,7 @@ TEST(FullDisk, ANoteThatMeetsAFullDiskHarmsNoStoredNoteAndItsSenderIsTold) {
       if (c.errorLogged) {
         EXPECT_NE(env.errorLog().find(c.errorLogged), std::string::npos) << env.errorLog();
       }
-      EXPECT_EQ(storedNotes(env), before);
+      EXPECT_EQ(storedNoteFacts(env), before);
       EXPECT_EQ(strayEntries(env), std::vector<std::string>{});
       expectBodiesIntact(env, storedBody);
       EXPECT_TRUE(eventually([&] { return notesHolding(pc1, c.noticeText) == 1; }, 10s))
@@ -314,7 +297,7 @@ TEST(FullDisk, ANoteThatMeetsAFullDiskHarmsNoStoredNoteAndItsSenderIsTold) {
         const std::uint32_t id = std::get<0>(each);
         EXPECT_TRUE(eventually([&] { return notesReceived(pc3, id, storedBody(id)) == 1; }, 10s)) << "note " << id;
       }
-      EXPECT_TRUE(storedNotes(env).empty());
+      EXPECT_TRUE(storedNoteFacts(env).empty());
       EXPECT_TRUE(strayEntries(env).empty());
       filler.remove();
     });
@@ -381,7 +364,7 @@ TEST(FullDisk, BodiesStillArrivingHoldOnTheDiskOnlyWhatTheyHaveStillToWrite) {
     EXPECT_EQ(env.relay(testing::senderBytes(MESSAGE, testing::makeNote(2, "pc1", "pc3", tooLarge)), kMessageKindNote,
                         env.addressOf("pc1")),
               1);
-    std::vector<NoteFacts> stored = storedNotes(env);
+    std::vector<NoteFacts> stored = storedNoteFacts(env);
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(std::get<0>(stored[0]), 1u);
     EXPECT_NE(env.errorLog().find("AddFailedMessage:Note not stored: the disk would keep less than its free margin"),
@@ -463,7 +446,7 @@ TEST(FullDisk, AStoreWriteThatMeetsAFullDiskKeepsTheLastCommittedState) {
         records.push_back(recordOf(env, id, c.headerSize));
         ASSERT_EQ(keepNote(context, records.back(), env.addressOf("pc1").hostOrder()), 0u);
       }
-      const std::vector<NoteFacts> before = storedNotes(env);
+      const std::vector<NoteFacts> before = storedNoteFacts(env);
       ASSERT_EQ(before.size(), 6u);
       std::vector<NoteFacts> after = before;
       MessageRecord added = recordOf(env, 7, 64 * 1024);
@@ -483,7 +466,7 @@ TEST(FullDisk, AStoreWriteThatMeetsAFullDiskKeepsTheLastCommittedState) {
           break;
         case Write::ForwardingPass:
           env.startPc("pc2");
-          write = [&] { return SendUnSentMessage(context, env.addressOf("pc2")) == 0 && storedNotes(env) != before; };
+          write = [&] { return SendUnSentMessage(context, env.addressOf("pc2")) == 0 && storedNoteFacts(env) != before; };
           for (NoteFacts& each : after) std::get<2>(each) = "pc3;";
           break;
       }
@@ -498,7 +481,7 @@ TEST(FullDisk, AStoreWriteThatMeetsAFullDiskKeepsTheLastCommittedState) {
         written = write();
         if (written) break;
         ++failures;
-        EXPECT_EQ(storedNotes(env), before) << "after failure " << failures;
+        EXPECT_EQ(storedNoteFacts(env), before) << "after failure " << failures;
         std::vector<std::string> stray = strayEntries(env);
         stray.erase(std::remove(stray.begin(), stray.end(), bodyFileName(added.bodyPath)), stray.end());
         EXPECT_EQ(stray, std::vector<std::string>{});
@@ -507,7 +490,7 @@ TEST(FullDisk, AStoreWriteThatMeetsAFullDiskKeepsTheLastCommittedState) {
       }
       EXPECT_TRUE(written);
       EXPECT_GE(failures, 2) << "the full disk met at one point only";
-      EXPECT_EQ(storedNotes(env), after);
+      EXPECT_EQ(storedNoteFacts(env), after);
       expectBodiesIntact(env, bodyOf);
       filler.remove();
     });

@@ -24,6 +24,7 @@
 #include "Server/Windows/QuorixServer/relay/unsent_records.h"
 #include "Server/Windows/QuorixServer/relay/unsent_store.h"
 #include "Server/Windows/QuorixServer/testing/relay_fixture.h"
+#include "Server/Windows/QuorixServer/testing/stored_notes.h"
 
 namespace quorix::server {
 namespace {
@@ -33,39 +34,7 @@ using testing::Bytes;
 using testing::DeliveredNote;
 using testing::MessageSocket;
 using testing::RelayEnvironment;
-
-// The store's notes; ok false when the store exists but cannot be read.
-std::vector<MessageRecord> storedNotes(const std::string& unsentFolder, bool& ok) {
-  std::vector<MessageRecord> notes;
-  ok = true;
-  compound::Storage store;
-  const compound::Result opened =
-      compound::openFile(platform::joinPath(unsentFolder, "UnSentMsg"), compound::Access::read, store);
-  if (opened == compound::Result::fileNotFound) return notes;
-  std::vector<compound::ElementInfo> elements;
-  if (opened != compound::Result::ok || store.enumerate(elements) != compound::Result::ok) {
-    ok = false;
-    return notes;
-  }
-  for (const compound::ElementInfo& element : elements) {
-    Bytes bytes;
-    MessageRecord record;
-    if (readWholeStream(store, element.name, element.size, bytes) != compound::Result::ok ||
-        UnpackNoteRecord(record, bytes.data(), static_cast<std::uint32_t>(bytes.size())) != 1) {
-      ok = false;
-      continue;
-    }
-    notes.push_back(record);
-  }
-  return notes;
-}
-
-std::vector<MessageRecord> storedNotes(const RelayEnvironment& env) {
-  bool ok = false;
-  std::vector<MessageRecord> notes = storedNotes(env.unsentFolderPath(), ok);
-  EXPECT_TRUE(ok);
-  return notes;
-}
+using testing::storedNotes;
 
 std::size_t bodyFiles(const std::string& unsentFolder) {
   std::size_t count = 0;
@@ -191,7 +160,7 @@ TEST(KeptNotes, AKillAtAnyStepOfARelayLosesTheNoteForNobody) {
     const Received pc2Before_ = receivedBy(pc2Before, 9, body);
 
     bool readable = false;
-    const std::vector<MessageRecord> left = storedNotes(unsentFolder, readable);
+    const std::vector<MessageRecord> left = testing::readStoredNotes(unsentFolder, readable);
     ASSERT_TRUE(readable) << "the store must always open and read";
     ASSERT_LE(left.size(), 1u);
     if (left.empty()) {
@@ -227,7 +196,7 @@ TEST(KeptNotes, AKillAtAnyStepOfARelayLosesTheNoteForNobody) {
     EXPECT_GE(pc2Before_.notes + pc2Late, 1u) << "pc2 never got the note";
     EXPECT_EQ(env.receipts().size(), 1 + pc2Late);
     bool ok = false;
-    EXPECT_TRUE(storedNotes(unsentFolder, ok).empty());
+    EXPECT_TRUE(testing::readStoredNotes(unsentFolder, ok).empty());
     EXPECT_EQ(bodyFiles(unsentFolder), 0u);
   }
   EXPECT_TRUE(finished) << "the relay never got past its steps";
@@ -257,7 +226,7 @@ TEST(KeptNotes, WhileANoteIsDeliveredTheStoreNamesOnlyThePcsStillWaiting) {
   // one user at a time.)
   EXPECT_TRUE(quorix::testing::eventually([&] {
     bool ok = false;
-    const std::vector<MessageRecord> notes = storedNotes(env.unsentFolderPath(), ok);
+    const std::vector<MessageRecord> notes = testing::readStoredNotes(env.unsentFolderPath(), ok);
     return ok && notes.size() == 1 && notes[0].failedTo == "slow;";
   }, 20s));
   // Its pass, should the PC announce itself meanwhile, leaves it to the relay.

@@ -27,6 +27,7 @@
 #include "Server/Windows/QuorixServer/relay/unsent_store.h"
 #include "Server/Windows/QuorixServer/requests/request_handlers.h"
 #include "Server/Windows/QuorixServer/testing/relay_fixture.h"
+#include "Server/Windows/QuorixServer/testing/stored_notes.h"
 
 namespace quorix::server {
 namespace {
@@ -37,6 +38,7 @@ using testing::Bytes;
 using testing::DeliveredNote;
 using testing::MessageSocket;
 using testing::RelayEnvironment;
+using testing::storedNotes;
 using testing::ServedNote;
 
 // Larger than a loopback connection's buffers take: its send waits until
@@ -60,25 +62,6 @@ struct SentNote {
 std::size_t notesBeingRelayed(ServerContext& context) {
   std::lock_guard<std::recursive_mutex> lock(context.locks.notes);
   return context.notes.size();
-}
-
-std::vector<MessageRecord> storedNotes(const RelayEnvironment& env) {
-  std::vector<MessageRecord> notes;
-  compound::Storage store;
-  if (compound::openFile(platform::joinPath(env.unsentFolderPath(), "UnSentMsg"), compound::Access::read, store) !=
-      compound::Result::ok) {
-    return notes;
-  }
-  std::vector<compound::ElementInfo> elements;
-  EXPECT_EQ(store.enumerate(elements), compound::Result::ok);
-  for (const compound::ElementInfo& element : elements) {
-    Bytes bytes;
-    EXPECT_EQ(readWholeStream(store, element.name, element.size, bytes), compound::Result::ok);
-    MessageRecord record;
-    EXPECT_EQ(UnpackNoteRecord(record, bytes.data(), static_cast<std::uint32_t>(bytes.size())), 1);
-    notes.push_back(record);
-  }
-  return notes;
 }
 
 TEST(RelayTraffic, APcThatNeverReadsHoldsUpOnlyTheNotesForItself) {

@@ -16,6 +16,7 @@
 #include "Server/Windows/QuorixServer/config/server_settings.h"
 #include "Server/Windows/QuorixServer/relay/store_streams.h"
 #include "Server/Windows/QuorixServer/testing/relay_fixture.h"
+#include "Server/Windows/QuorixServer/testing/stored_notes.h"
 #include "Server/Windows/QuorixServer/relay/unsent_folder.h"
 #include "Server/Windows/QuorixServer/relay/unsent_records.h"
 
@@ -26,6 +27,7 @@ using namespace std::chrono_literals;
 using testing::Bytes;
 using testing::DeliveredNote;
 using testing::RelayEnvironment;
+using testing::storedNotes;
 
 struct StoredStream {
   std::string name;
@@ -45,16 +47,6 @@ std::vector<StoredStream> readStore(const std::string& path) {
     streams.push_back(std::move(stream));
   }
   return streams;
-}
-
-std::vector<MessageRecord> storedNotes(const RelayEnvironment& env) {
-  std::vector<MessageRecord> notes;
-  for (const StoredStream& stream : readStore(platform::joinPath(env.unsentFolderPath(), "UnSentMsg"))) {
-    MessageRecord record;
-    EXPECT_EQ(UnpackNoteRecord(record, stream.bytes.data(), static_cast<std::uint32_t>(stream.bytes.size())), 1);
-    notes.push_back(record);
-  }
-  return notes;
 }
 
 // The numbered body files of the store folder.

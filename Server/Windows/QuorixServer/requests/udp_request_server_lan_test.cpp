@@ -31,7 +31,7 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 using platform::Socket;
 
-constexpr const char* kServerPc = "qxsrv";
+constexpr const char* kFloodedServerPc = "qxsrv";
 constexpr const char* kFlooder = "flooder";
 constexpr int kFloodAddresses = 151;              // 198.18.0.100 to 198.18.0.250
 constexpr std::uint32_t kFirstFloodAddress = 0xC6120064;  // 198.18.0.100
@@ -91,7 +91,7 @@ bool receiveCode(const Socket& socket, std::uint16_t code, std::chrono::millisec
 TEST(DiscoveryFlood, TheServerIsFoundAndStoredNotesGoOutWhile151AddressesFloodIt) {
   if (std::string why = lan::SimulatedLan::unavailableReason(); !why.empty()) GTEST_SKIP() << why;
   std::string why;
-  std::unique_ptr<lan::SimulatedLan> lan = lan::SimulatedLan::create({kServerPc, kFlooder, "pc1", "pc2"}, why);
+  std::unique_ptr<lan::SimulatedLan> lan = lan::SimulatedLan::create({kFloodedServerPc, kFlooder, "pc1", "pc2"}, why);
   ASSERT_TRUE(lan) << why;
   // The flooder's 151 more addresses.
   const std::string netns = lan->pc(kFlooder).netns;
@@ -99,12 +99,12 @@ TEST(DiscoveryFlood, TheServerIsFoundAndStoredNotesGoOutWhile151AddressesFloodIt
     const std::string address = "198.18.0." + std::to_string(100 + i) + "/24";
     ASSERT_EQ(lan::runCommand({"ip", "-n", netns, "addr", "add", address, "dev", "eth0"}), 0) << address;
   }
-  const std::string unsentFolder = testing::lanServerFolder(*lan, kServerPc) + "/data/quorixdb/UnSentMsg";
+  const std::string unsentFolder = testing::lanServerFolder(*lan, kFloodedServerPc) + "/data/quorixdb/UnSentMsg";
   writeStore(unsentFolder, "pc9", 0, 3300);  // pc9 never comes
   writeStore(unsentFolder, "pc2", 3300, 20);
-  std::unique_ptr<lan::LanProcess> server = testing::startLanServer(*lan, kServerPc, why);
+  std::unique_ptr<lan::LanProcess> server = testing::startLanServer(*lan, kFloodedServerPc, why);
   ASSERT_TRUE(server) << why;
-  const std::uint32_t serverAddress = lan->pc(kServerPc).address;
+  const std::uint32_t serverAddress = lan->pc(kFloodedServerPc).address;
 
   std::vector<Socket> flooders = lan->runIn(kFlooder, [] {
     std::vector<Socket> sockets;

@@ -14,9 +14,12 @@
 #include "Platform/paths.h"
 #include "Platform/tcp_listener.h"
 #include "Platform/tcp_stream.h"
+#include "Platform/compound/compound.h"
 #include "Server/Windows/QuorixServer/machines/host_lookup.h"
 #include "Server/Windows/QuorixServer/relay/note_relay.h"
 #include "Server/Windows/QuorixServer/relay/relay_settings.h"
+#include "Server/Windows/QuorixServer/relay/store_streams.h"
+#include "Server/Windows/QuorixServer/relay/unsent_records.h"
 #include "Server/Windows/QuorixServer/config/server_settings.h"
 #include "Server/Windows/QuorixServer/machines/system_list.h"
 #include "Server/Windows/QuorixServer/requests/request_handlers.h"
@@ -456,6 +459,31 @@ int RelayEnvironment::relay(const Bytes& bytes, int messageKind, IpAddress from)
   }
   sender.join();
   return result;
+}
+
+std::vector<MessageRecord> readStoredNotes(const std::string& unsentFolder, bool& ok) {
+  std::vector<MessageRecord> notes;
+  ok = true;
+  compound::Storage store;
+  const compound::Result opened =
+      compound::openFile(platform::joinPath(unsentFolder, "UnSentMsg"), compound::Access::read, store);
+  if (opened == compound::Result::fileNotFound) return notes;
+  std::vector<compound::ElementInfo> elements;
+  if (opened != compound::Result::ok || store.enumerate(elements) != compound::Result::ok) {
+    ok = false;
+    return notes;
+  }
+  for (const compound::ElementInfo& element : elements) {
+    Bytes bytes;
+    MessageRecord record;
+    if (readWholeStream(store, element.name, element.size, bytes) != compound::Result::ok ||
+        UnpackNoteRecord(record, bytes.data(), static_cast<std::uint32_t>(bytes.size())) != 1) {
+      ok = false;
+      continue;
+    }
+    notes.push_back(record);
+  }
+  return notes;
 }
 
 }  // namespace quorix::server::testing

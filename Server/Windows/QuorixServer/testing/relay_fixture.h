@@ -21,6 +21,7 @@
 #include "Platform/wake_signal.h"
 #include "Server/Windows/QuorixServer/core/ip_address.h"
 #include "Server/Windows/QuorixServer/core/server_context.h"
+#include "Server/Windows/QuorixServer/relay/message_record.h"
 #include "Server/Windows/QuorixServer/relay/receipt_notes.h"
 #include "Server/Windows/QuorixServer/relay/relay_settings.h"
 
@@ -108,6 +109,11 @@ Bytes frameHead(std::uint16_t code, std::uint32_t envelopeLength, std::uint32_t 
                 std::uint32_t bodyLength);
 // The names in a folder, sorted; none when it cannot be read.
 std::vector<std::string> folderEntries(const std::string& folder);
+
+// The notes of the undelivered-note store in the folder, in the store's
+// order; none when there is no store. ok is false when the store exists but
+// it, or one of its records, cannot be read.
+std::vector<MessageRecord> readStoredNotes(const std::string& unsentFolder, bool& ok);
 
 // One connection to the server side: what the test sends goes over
 // loopback, and ServeMessage reads it on a thread of its own, as a request
