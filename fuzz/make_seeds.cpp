@@ -28,9 +28,11 @@
 #include "Platform/compound/compound.h"
 #include "Platform/file_io.h"
 #include "Platform/settings/settings_file.h"
+#include "Platform/paths.h"
 #include "Platform/testing/temp_folder.h"
 #include "Server/Windows/QuorixQuery/testing/machine_fixture.h"
 #include "Server/Windows/QuorixServer/admin/control_protocol.h"
+#include "Server/Windows/QuorixServer/admin/database_move.h"
 #include "Server/Windows/QuorixServer/config/config_file.h"
 #include "Server/Windows/QuorixServer/config/preferences_file.h"
 #include "Server/Windows/QuorixServer/licences/alert_settings.h"
@@ -314,6 +316,12 @@ void serverFiles() {
   noteRequest.writeU8(5);
   (void)encodeNoteFrame(frame, EnvelopeByteOrder::SenderForm, true, noteRequest);
   seed("request_readers", "note", noteRequest.take());
+
+  // The journal a move writes into the folder it leaves.
+  const std::string from = context.settings.current().quorixdatabasePath;
+  if (server::writeMoveJournal(from, "/srv/data/./quorixdb/")) {
+    seed("database_move", "journal", fileBytes(platform::joinPath(from, ".quorixdb.moving-to")));
+  }
 }
 
 void timeAndSystem() {

@@ -40,9 +40,7 @@ bool writePathFile(const std::string& path, const std::string& folder) {
 std::optional<std::string> readPathFile(const std::string& path) {
   std::vector<std::uint8_t> bytes;
   if (!platform::readWholeFile(path, kPathFileCap, bytes).ok()) return std::nullopt;
-  std::string text(bytes.begin(), bytes.end());
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-  return normalFolderPath(text);
+  return readMovePathText(bytes);
 }
 
 bool markNames(const std::string& folder, const std::string& from) {
@@ -145,6 +143,18 @@ std::string normalFolderPath(const std::string& path) {
   std::string text = std::filesystem::path(path).lexically_normal().string();
   while (text.size() > 1 && text.back() == '/') text.pop_back();
   return text;
+}
+
+std::optional<std::string> readMovePathText(std::span<const std::uint8_t> bytes) {
+  std::string text(bytes.begin(), bytes.end());
+  if (!text.empty() && text.back() == '\n') text.pop_back();
+  if (!text.empty() && text.back() == '\r') text.pop_back();
+  if (text.empty() || text.front() != '/') return std::nullopt;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) return std::nullopt;
+  }
+  return normalFolderPath(text);
 }
 
 std::string moveStageFor(const std::string& to) {

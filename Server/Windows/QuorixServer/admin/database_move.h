@@ -30,7 +30,10 @@
 // findLeftoverMove tells from the named folder alone how far a move got.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -60,6 +63,13 @@ struct MoveHooks {
 
 // The folder path without "." and ".." steps, doubled or final slashes.
 std::string normalFolderPath(const std::string& path);
+
+// The folder that the bytes of a journal or a mark name: one line (its line
+// end may follow) holding an absolute path, returned in its normal form.
+// Nothing for anything else: an empty or relative path, a second line, a
+// NUL or another control character, so that a damaged file never names a
+// folder the move would act on.
+std::optional<std::string> readMovePathText(std::span<const std::uint8_t> bytes);
 
 // Where the copy for a move to `to` is made.
 std::string moveStageFor(const std::string& to);

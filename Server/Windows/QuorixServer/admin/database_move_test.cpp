@@ -11,6 +11,9 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <span>
+#include <string>
 
 #include "Platform/testing/cut_short.h"
 #include "Platform/testing/own_file_system.h"
@@ -220,6 +223,32 @@ TEST_F(DatabaseMove, AMountPointThatHoldsFilesIsRefused) {
     EXPECT_EQ(configText(), config_);
   });
   if (!why.empty()) GTEST_SKIP() << why;
+}
+
+// A journal or mark is one line naming a folder by its absolute path;
+// anything else names no folder, so that a damaged file never sends a move
+// to a folder it was not meant for.
+TEST(MovePathText, NamesAFolderOnlyByOneLineOfAbsolutePath) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::optional<std::string> folder;
+  } cases[] = {
+      {"line", "/srv/data/quorixdb\n", "/srv/data/quorixdb"},
+      {"without line end", "/srv/data/quorixdb", "/srv/data/quorixdb"},
+      {"with return", "/srv/data/quorixdb\r\n", "/srv/data/quorixdb"},
+      {"steps and slashes", "/srv//data/./x/../quorixdb/\n", "/srv/data/quorixdb"},
+      {"empty", "", std::nullopt},
+      {"line end only", "\n", std::nullopt},
+      {"relative", "srv/quorixdb\n", std::nullopt},
+      {"second line", "/srv/a\n/srv/b\n", std::nullopt},
+      {"nul", std::string("/srv/a\0/etc", 11), std::nullopt},
+      {"control character", "/srv/\x1b[2Ja\n", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(c.bytes.data());
+    EXPECT_EQ(readMovePathText(std::span<const std::uint8_t>(bytes, c.bytes.size())), c.folder) << c.name;
+  }
 }
 
 }  // namespace
