@@ -120,6 +120,16 @@ ConfigParseResult parseConfigText(std::string_view text, ServerSettings& setting
       result.emptyKeys.emplace_back(key);
       continue;
     }
+    // A folder's name never holds a control character: such a value (a
+    // stray carriage return, a damaged file) names no folder, and written
+    // back on a line of its own it would not read the same.
+    if (std::any_of(value.begin(), value.end(), [](char c) {
+          const auto byte = static_cast<unsigned char>(c);
+          return byte < 0x20 || byte == 0x7F;
+        })) {
+      result.invalidPaths.emplace_back(key);
+      continue;
+    }
     if (key == "LogPath") settings.logPath = folderWithSlash(value);
     if (key == "DatabasePath") settings.databasePath = folderWithSlash(value);
     if (key == "ReportPath") {
@@ -254,6 +264,9 @@ void ReadOptionsFromConfigFile(ServerContext& context) {
       WriteErrorLog(context, quotedFunction("ReadOptionsFromConfigFile"), "Empty parameter value ignored", key, 0);
     }
     if (!result.reportPathGiven) settings.reportPath = platform::joinPath(settings.quorixdatabasePath, "report") + "/";
+    for (const std::string& key : result.invalidPaths) {
+      WriteErrorLog(context, quotedFunction("ReadOptionsFromConfigFile"), "Invalid parameter value ignored", key, 0);
+    }
     for (const std::string& key : result.invalidLimits) {
       WriteErrorLog(context, quotedFunction("ReadOptionsFromConfigFile"), "Invalid parameter value ignored", key, 0);
     }

@@ -31,6 +31,7 @@ struct ConfigParseResult {
   std::vector<std::string> emptyKeys;     // keys whose empty value was ignored
   bool reportPathGiven = false;           // a ReportPath line set the report folder
   std::vector<std::string> invalidLimits; // limit keys whose value was ignored
+  std::vector<std::string> invalidPaths;  // path keys whose value holds a control character, ignored
 };
 
 // Applies the lines of text to settings (the preferences are not touched).

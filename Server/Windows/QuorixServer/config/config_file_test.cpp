@@ -113,6 +113,23 @@ TEST(ConfigParseNetwork, EmptyValuesAreReportedByKey) {
   EXPECT_EQ(result.emptyKeys, (std::vector<std::string>{"LogPath", "ReportPath"}));
 }
 
+// A path with a control character (a stray carriage return before the
+// line's own) is ignored and reported, so the paths the server writes back
+// read the same again.
+TEST(ConfigParseNetwork, PathsWithControlCharactersAreIgnoredAndReported) {
+  const ServerSettings defaults;
+  ServerSettings settings;
+  const ConfigParseResult result =
+      parseConfigText("QuorixdatabasePath=\r\r\nDatabasePath=/srv/db\x01\nLogPath=/srv/log\r\n", settings);
+  EXPECT_EQ(result.invalidPaths, (std::vector<std::string>{"QuorixdatabasePath", "DatabasePath"}));
+  EXPECT_EQ(settings.quorixdatabasePath, defaults.quorixdatabasePath);
+  EXPECT_EQ(settings.databasePath, defaults.databasePath);
+  EXPECT_EQ(settings.logPath, "/srv/log/");
+  ServerSettings again;
+  (void)parseConfigText(configTemplateText(settings), again);
+  EXPECT_EQ(again.quorixdatabasePath, settings.quorixdatabasePath);
+}
+
 TEST(ConfigFile, FirstStartWritesTheTemplateAndLogsGoToItsLogFolder) {
   ServerTestFolder folder;
   ServerContext& context = folder.context();
