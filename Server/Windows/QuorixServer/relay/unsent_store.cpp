@@ -357,9 +357,9 @@ void ScheduleUnSentMessage(ServerContext& context, const std::string& pcName) {
     return;
   }
   const auto pass = [&context, pcName] {
-    // An index not built yet (the first announcements after a start) is
-    // built now, off the datagram threads; then the pass runs only when a
-    // note waits for the PC or has expired.
+    // The index is read from the store here, off the datagram threads,
+    // when it does not hold the store's current state (as after a start);
+    // then the pass runs only when a note waits for the PC or has expired.
     {
       std::lock_guard<std::mutex> busy(context.stores.unsent);
       if (!indexUnsentStore(context, "SendUnSentMessage")) return;
