@@ -1,6 +1,7 @@
 #include "Server/Windows/QuorixServer/relay/note_reader.h"
 
 #include <cerrno>
+#include <limits>
 #include <vector>
 
 #include "Common/byte_codec.h"
@@ -14,6 +15,7 @@
 #include "Server/Windows/QuorixServer/relay/recipient_lists.h"
 #include "Server/Windows/QuorixServer/relay/relay_settings.h"
 #include "Server/Windows/QuorixServer/relay/unsent_folder.h"
+#include "Server/Windows/QuorixServer/relay/unsent_records.h"
 
 namespace quorix::server {
 
@@ -30,14 +32,22 @@ bool receiveWord(TcpRequest& request, std::uint8_t* place) {
 // peer simply closed.
 int receiveError() { return errno != 0 ? errno : ECONNRESET; }
 
-// The bytes a note takes in the store: its record, with every list in its
-// failed lists and the body's path, and its body.
+// The bytes a note takes in the store: its record as it is first kept
+// (every recipient waiting, so each failed list as long as its list and a
+// final ";", and the body's path with the longest name a body gets), and
+// its body.
 std::uint64_t storedSize(ServerContext& context, const NoteEnvelope& envelope, std::uint32_t headerLength,
                          std::uint32_t bodyLength) {
-  const std::uint64_t lists = envelope.to.size() + envelope.cc.size() + envelope.third.size();
-  const std::uint64_t path = unsentFolder(context).size() + 1 + 10;
-  return 4 + 2 + 4 + 4 + 8 * 2 + envelope.sender.size() + 2 * lists + 3 + 4 + headerLength + 4 + path +
-         std::uint64_t{bodyLength};
+  MessageRecord kept;
+  kept.sender = envelope.sender;
+  kept.to = envelope.to;
+  kept.cc = envelope.cc;
+  kept.third = envelope.third;
+  kept.failedTo = envelope.to + ";";
+  kept.failedCc = envelope.cc + ";";
+  kept.failedThird = envelope.third + ";";
+  kept.bodyPath = bodyFileOf(context, std::to_string(std::numeric_limits<std::uint32_t>::max()));
+  return packedNoteRecordSize(kept, headerLength) + bodyLength;
 }
 
 // Every PC a note names, as one list.

@@ -17,14 +17,21 @@ bool fitsCount(const std::string& text) { return std::strlen(text.c_str()) <= 0x
 
 }  // namespace
 
-int PackNoteRecord(const MessageRecord& record, std::vector<std::uint8_t>& out) {
-  const std::string* texts[] = {&record.sender,   &record.to,       &record.cc,       &record.third,
-                                &record.bodyPath, &record.failedTo, &record.failedCc, &record.failedThird};
-  std::uint64_t size = 4 + 2 + 4 + 4 + 4 + record.header.size() + 4;
-  for (const std::string* text : texts) {
-    if (!fitsCount(*text)) return 0;
+std::uint64_t packedNoteRecordSize(const MessageRecord& record, std::uint64_t headerBytes) {
+  std::uint64_t size = 4 + 2 + 4 + 4 + 4 + headerBytes + 4;
+  for (const std::string* text : {&record.sender, &record.to, &record.cc, &record.third, &record.bodyPath,
+                                  &record.failedTo, &record.failedCc, &record.failedThird}) {
     size += packedSize(*text);
   }
+  return size;
+}
+
+int PackNoteRecord(const MessageRecord& record, std::vector<std::uint8_t>& out) {
+  for (const std::string* text : {&record.sender, &record.to, &record.cc, &record.third, &record.bodyPath,
+                                  &record.failedTo, &record.failedCc, &record.failedThird}) {
+    if (!fitsCount(*text)) return 0;
+  }
+  const std::uint64_t size = packedNoteRecordSize(record, record.header.size());
   if (size > 0xFFFFFFFFu - 1) return 0;
   std::vector<std::uint8_t> buffer(static_cast<std::size_t>(size) + 1);
   std::uint8_t* b = buffer.data();

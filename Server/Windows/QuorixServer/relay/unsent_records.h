@@ -32,6 +32,11 @@ struct UnsentAckRecord {
   std::string fixedText = "Quorix";
 };
 
+// The bytes PackNoteRecord makes of record when its header holds
+// headerBytes bytes: its fixed fields, the header, and each text up to its
+// first NUL with its count.
+std::uint64_t packedNoteRecordSize(const MessageRecord& record, std::uint64_t headerBytes);
+
 // 1 and the packed record; 0 when a field does not fit its count (out untouched).
 int PackNoteRecord(const MessageRecord& record, std::vector<std::uint8_t>& out);
 // 1 and the record; 0 when a field runs past the bytes (out untouched).
