@@ -62,27 +62,22 @@ void serveClientDown(ServerContext& context, const UdpRequest& request) {
 
 }  // namespace
 
-bool AnswerUDPRequest(ServerContext& context, const UdpRequest& request) {
+void AnswerUDPRequest(ServerContext& context, const UdpRequest& request) {
   const bool ready = context.state.ready();
   switch (request.code) {
     case SRV_FINDSERVER:
       // Answered even during start-up, so a second server learns of this one.
       reply(request, SERVER_REPLY, {request.source.address, context.endpoints.udpPort});
-      return true;
+      return;
     case CLI_FINDSERVER:
-      if (ready && !reply(request, SERVER_REPLY, request.source)) {
-        ReportFailure(context, kFunction, "Unable to send message", platform::formatDotted(request.source.address),
-                      kSeverityAbandon, errno);
-      }
-      return true;
     case API_FINDSERVER:
-      if (ready && !reply(request, API_SERVER_REPLY, request.source)) {
+      if (ready && !reply(request, request.code == CLI_FINDSERVER ? SERVER_REPLY : API_SERVER_REPLY, request.source)) {
         ReportFailure(context, kFunction, "Unable to send message", platform::formatDotted(request.source.address),
                       kSeverityAbandon, errno);
       }
-      return true;
+      return;
     default:
-      return false;
+      return;
   }
 }
 
@@ -183,18 +178,19 @@ void UdpRequestServer::HandlePollRequest() {
     }
     const UdpRequest request{&socket_, loadU16(code), datagram.source};
     // The answer first, from this thread; the rest waits for the pool.
-    (void)AnswerUDPRequest(context_, request);
+    AnswerUDPRequest(context_, request);
     if (!beginWork(request.source.address, request.code)) continue;  // the same work waits already
     std::unique_ptr<PoolTask> task = std::make_unique<DatagramTask>(*this, request);
     if (pool_.submit(task)) {
       dropLogged_ = false;
-    } else if (!dropLogged_) {
-      workStarted(request.source.address, request.code);
+      continue;
+    }
+    // Dropped: the same work may be asked for again.
+    workStarted(request.source.address, request.code);
+    if (!dropLogged_) {
       dropLogged_ = true;
       ReportFailure(context_, kFunction, "PerformUDPRequest creation failed",
                     platform::formatDotted(datagram.source.address), kSeverityAbandon, EAGAIN);
-    } else {
-      workStarted(request.source.address, request.code);
     }
   }
 }

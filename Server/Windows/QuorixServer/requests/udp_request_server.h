@@ -43,9 +43,8 @@ struct UdpRequest {
 };
 
 // Answers a discovery datagram (SRV_FINDSERVER; CLI_FINDSERVER and
-// API_FINDSERVER once the server is ready). True when the code is one of
-// them: its answer went out (or was due to nobody yet).
-bool AnswerUDPRequest(ServerContext& context, const UdpRequest& request);
+// API_FINDSERVER once the server is ready); other codes get no answer.
+void AnswerUDPRequest(ServerContext& context, const UdpRequest& request);
 // Serves what follows the datagram: the answer's log line, the announcing
 // PC's listing, poll and stored notes, CLIENT_DOWN, or the log line of an
 // invalid code.
