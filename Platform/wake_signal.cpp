@@ -32,12 +32,14 @@ bool WakeSignal::raised() const {
   return ::poll(&p, 1, 0) > 0;
 }
 
-WaitOutcome waitReadable(int fd, const WakeSignal* wake, std::chrono::milliseconds timeout, int* error) {
+namespace {
+
+// Polls fds (the wake signal's last when withWake) until one is readable,
+// the wake signal is raised or the timeout (negative: none) has passed.
+WaitOutcome pollUntil(pollfd* fds, nfds_t count, bool withWake, std::chrono::milliseconds timeout, int* error) {
   using Clock = std::chrono::steady_clock;
   const bool forever = timeout.count() < 0;
   const Clock::time_point deadline = Clock::now() + (forever ? std::chrono::milliseconds(0) : timeout);
-  pollfd fds[2] = {{fd, POLLIN, 0}, {wake ? wake->fd() : -1, POLLIN, 0}};
-  const nfds_t count = (wake && wake->fd() >= 0) ? 2 : 1;
   for (;;) {
     int wait = -1;
     if (!forever) {
@@ -50,10 +52,18 @@ WaitOutcome waitReadable(int fd, const WakeSignal* wake, std::chrono::millisecon
       if (error) *error = errno;
       return WaitOutcome::Failed;
     }
-    if (count == 2 && (fds[1].revents & POLLIN)) return WaitOutcome::Woken;
+    if (withWake && (fds[count - 1].revents & POLLIN)) return WaitOutcome::Woken;
     if (ready > 0) return WaitOutcome::Readable;  // POLLERR/POLLHUP count: the next call reports them
     if (!forever && Clock::now() >= deadline) return WaitOutcome::TimedOut;
   }
+}
+
+}  // namespace
+
+WaitOutcome waitReadable(int fd, const WakeSignal* wake, std::chrono::milliseconds timeout, int* error) {
+  pollfd fds[2] = {{fd, POLLIN, 0}, {wake ? wake->fd() : -1, POLLIN, 0}};
+  const bool withWake = wake && wake->fd() >= 0;
+  return pollUntil(fds, withWake ? 2 : 1, withWake, timeout, error);
 }
 
 WaitOutcome waitAnyReadable(const std::vector<int>& fds, const WakeSignal* wake, std::chrono::milliseconds timeout,
@@ -64,24 +74,13 @@ WaitOutcome waitAnyReadable(const std::vector<int>& fds, const WakeSignal* wake,
   for (int fd : fds) polled.push_back({fd, POLLIN, 0});
   const bool withWake = wake && wake->fd() >= 0;
   if (withWake) polled.push_back({wake->fd(), POLLIN, 0});
-  using Clock = std::chrono::steady_clock;
-  const Clock::time_point deadline = Clock::now() + std::max(timeout, std::chrono::milliseconds(0));
-  for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    const int wait = left.count() > 0 ? static_cast<int>(std::min<long long>(left.count(), 1 << 30)) : 0;
-    const int ready = ::poll(polled.data(), polled.size(), wait);
-    if (ready < 0) {
-      if (errno == EINTR) continue;
-      if (error) *error = errno;
-      return WaitOutcome::Failed;
-    }
-    if (withWake && (polled.back().revents & POLLIN)) return WaitOutcome::Woken;
-    for (std::size_t i = 0; i < fds.size(); ++i) {
-      if (polled[i].revents != 0) readable.push_back(i);
-    }
-    if (!readable.empty()) return WaitOutcome::Readable;
-    if (Clock::now() >= deadline) return WaitOutcome::TimedOut;
+  const WaitOutcome outcome =
+      pollUntil(polled.data(), polled.size(), withWake, std::max(timeout, std::chrono::milliseconds(0)), error);
+  if (outcome != WaitOutcome::Readable) return outcome;
+  for (std::size_t i = 0; i < fds.size(); ++i) {
+    if (polled[i].revents != 0) readable.push_back(i);
   }
+  return outcome;
 }
 
 }  // namespace quorix::platform
