@@ -82,56 +82,18 @@ NetStatus sendAll(const Socket& socket, const void* data, std::size_t count, std
 
 namespace {
 
-// What a receive loop waits by: a fixed deadline, or a transfer's progress.
-class WaitBound {
- public:
-  // The moment a wait that begins at now gives up; nothing came since quietSince.
-  virtual Clock::time_point giveUpAt(Clock::time_point now, Clock::time_point quietSince) = 0;
-  virtual void received(std::size_t count) = 0;
-  virtual void waitBegins() = 0;
-  virtual void waitEnded(Clock::duration waited) = 0;
-
- protected:
-  ~WaitBound() = default;
-};
-
-class DeadlineBound final : public WaitBound {
- public:
-  explicit DeadlineBound(Clock::time_point deadline) : deadline_(deadline) {}
-  Clock::time_point giveUpAt(Clock::time_point, Clock::time_point) override { return deadline_; }
-  void received(std::size_t) override {}
-  void waitBegins() override {}
-  void waitEnded(Clock::duration) override {}
-
- private:
-  Clock::time_point deadline_;
-};
-
-class ProgressBound final : public WaitBound {
- public:
-  explicit ProgressBound(TransferProgress& progress) : progress_(progress) {}
-  Clock::time_point giveUpAt(Clock::time_point now, Clock::time_point quietSince) override {
-    return progress_.giveUpAt(now, quietSince);
-  }
-  void received(std::size_t count) override { progress_.received(count, Clock::now()); }
-  void waitBegins() override { progress_.waitBegins(); }
-  void waitEnded(Clock::duration waited) override { progress_.waitEnded(waited); }
-
- private:
-  TransferProgress& progress_;
-};
-
-// The one receive loop: count bytes into bytes, waiting as the bound allows.
-// Bytes already there are taken whatever the bound says.
-NetStatus receiveUntil(const Socket& socket, std::uint8_t* bytes, std::size_t count, WaitBound& bound,
-                       std::size_t& got) {
+// The one receive loop: count bytes into bytes, waiting until the deadline,
+// or, given a transfer's progress, as long as its progress allows. Bytes
+// already there are taken whatever the bound says.
+NetStatus receiveUntil(const Socket& socket, std::uint8_t* bytes, std::size_t count, Clock::time_point deadline,
+                       TransferProgress* progress, std::size_t& got) {
   got = 0;
   std::optional<Clock::time_point> quietSince;  // since the last byte, while waiting
   while (got < count) {
     const ssize_t n = ::recv(socket.fd(), bytes + got, count - got, MSG_DONTWAIT);
     if (n > 0) {
       got += static_cast<std::size_t>(n);
-      bound.received(static_cast<std::size_t>(n));
+      if (progress) progress->received(static_cast<std::size_t>(n), Clock::now());
       quietSince.reset();
       continue;
     }
@@ -140,11 +102,11 @@ NetStatus receiveUntil(const Socket& socket, std::uint8_t* bytes, std::size_t co
     if (errno == EAGAIN || errno == EWOULDBLOCK) {
       const Clock::time_point now = Clock::now();
       if (!quietSince) quietSince = now;
-      const Clock::time_point giveUp = bound.giveUpAt(now, *quietSince);
+      const Clock::time_point giveUp = progress ? progress->giveUpAt(now, *quietSince) : deadline;
       if (giveUp <= now) return {NetCode::TimedOut, ETIMEDOUT};
-      bound.waitBegins();
+      if (progress) progress->waitBegins();
       const NetStatus status = waitFor(socket.fd(), POLLIN, giveUp);
-      bound.waitEnded(Clock::now() - now);
+      if (progress) progress->waitEnded(Clock::now() - now);
       if (!status.ok()) return status;
       continue;
     }
@@ -156,12 +118,12 @@ NetStatus receiveUntil(const Socket& socket, std::uint8_t* bytes, std::size_t co
 // receiveAppending's loop: the bytes land in a piece first and only then
 // join out, so a stalled peer makes out grow by nothing, and the piece is
 // touched only by bytes that came.
-NetStatus receiveAppendingBounded(const Socket& socket, std::size_t count, WaitBound& bound,
-                                  std::vector<std::uint8_t>& out) {
+NetStatus receiveAppendingUntil(const Socket& socket, std::size_t count, Clock::time_point deadline,
+                                TransferProgress* progress, std::vector<std::uint8_t>& out) {
   std::uint8_t piece[kReceivePiece];
   while (count > 0) {
     std::size_t got = 0;
-    const NetStatus status = receiveUntil(socket, piece, std::min(count, sizeof piece), bound, got);
+    const NetStatus status = receiveUntil(socket, piece, std::min(count, sizeof piece), deadline, progress, got);
     out.insert(out.end(), piece, piece + got);
     if (!status.ok()) return status;
     count -= got;
@@ -174,31 +136,28 @@ NetStatus receiveAppendingBounded(const Socket& socket, std::size_t count, WaitB
 NetStatus receiveExact(const Socket& socket, void* data, std::size_t count, std::chrono::milliseconds timeout,
                        std::size_t* received) {
   std::size_t got = 0;
-  DeadlineBound bound(Clock::now() + timeout);
-  const NetStatus status = receiveUntil(socket, static_cast<std::uint8_t*>(data), count, bound, got);
+  const NetStatus status =
+      receiveUntil(socket, static_cast<std::uint8_t*>(data), count, Clock::now() + timeout, nullptr, got);
   if (received) *received = got;
   return status;
 }
 
 NetStatus receiveAppending(const Socket& socket, std::size_t count, std::chrono::milliseconds timeout,
                            std::vector<std::uint8_t>& out) {
-  DeadlineBound bound(Clock::now() + timeout);
-  return receiveAppendingBounded(socket, count, bound, out);
+  return receiveAppendingUntil(socket, count, Clock::now() + timeout, nullptr, out);
 }
 
 NetStatus receiveExact(const Socket& socket, void* data, std::size_t count, TransferProgress& progress,
                        std::size_t* received) {
   std::size_t got = 0;
-  ProgressBound bound(progress);
-  const NetStatus status = receiveUntil(socket, static_cast<std::uint8_t*>(data), count, bound, got);
+  const NetStatus status = receiveUntil(socket, static_cast<std::uint8_t*>(data), count, {}, &progress, got);
   if (received) *received = got;
   return status;
 }
 
 NetStatus receiveAppending(const Socket& socket, std::size_t count, TransferProgress& progress,
                            std::vector<std::uint8_t>& out) {
-  ProgressBound bound(progress);
-  return receiveAppendingBounded(socket, count, bound, out);
+  return receiveAppendingUntil(socket, count, {}, &progress, out);
 }
 
 }  // namespace quorix::platform
