@@ -255,10 +255,7 @@ void TcpRequestServer::beginArriving(ArrivingConnection& connection) {
       ArrivingConnection& victim = *arriving_[oldest];
       platform::shutdownBothWays(victim.request->socket.fd());
       evictedPeer = victim.request->peerText;
-      arriving_[oldest] = arriving_.back();
-      arriving_[oldest]->slot = oldest;
-      arriving_.pop_back();
-      victim.slot = ArrivingConnection::kNotArriving;
+      removeArrivingLocked(oldest);
       ++evictions_;
     }
     connection.slot = arriving_.size();
@@ -272,12 +269,16 @@ void TcpRequestServer::beginArriving(ArrivingConnection& connection) {
 
 void TcpRequestServer::endArriving(ArrivingConnection& connection) {
   std::lock_guard<std::mutex> lock(arrivingMutex_);
-  const std::size_t slot = connection.slot;
-  if (slot == ArrivingConnection::kNotArriving) return;  // shut down to make room
+  if (connection.slot == ArrivingConnection::kNotArriving) return;  // shut down to make room
+  removeArrivingLocked(connection.slot);
+}
+
+void TcpRequestServer::removeArrivingLocked(std::size_t slot) {
+  ArrivingConnection* removed = arriving_[slot];
   arriving_[slot] = arriving_.back();
   arriving_[slot]->slot = slot;
   arriving_.pop_back();
-  connection.slot = ArrivingConnection::kNotArriving;
+  removed->slot = ArrivingConnection::kNotArriving;
 }
 
 void TcpRequestServer::returnFreedMemory() {

@@ -121,6 +121,9 @@ class TcpRequestServer : private TaskSource {
   bool isOwnAddress(std::uint32_t address) const;
   // Hands freed memory back to the system, at most every few seconds.
   void returnFreedMemory();
+  // Under arrivingMutex_: takes the connection at slot out of the arriving
+  // ones (the last takes its slot).
+  void removeArrivingLocked(std::size_t slot);
 
   ServerContext& context_;
   WorkerPool& pool_;
