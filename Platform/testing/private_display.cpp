@@ -73,6 +73,25 @@ void endProgram(ChildProcess& program) {
 
 }  // namespace
 
+PrivateDisplay* PrivateDisplay::forThisProgram(const Options& options, std::string& why) {
+  static std::string failure;
+  static const std::unique_ptr<PrivateDisplay> display = [&options] {
+    if (const std::string missing = missingPrograms(options); !missing.empty()) {
+      failure = "not installed: " + missing;
+      return std::unique_ptr<PrivateDisplay>();
+    }
+    std::unique_ptr<PrivateDisplay> started = start(options, failure);
+    if (started != nullptr) {
+      ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+      ::setenv("DISPLAY", started->name().c_str(), 1);
+      ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + started->folder() + "/no-session-bus").c_str(), 1);
+    }
+    return started;
+  }();
+  why = failure;
+  return display.get();
+}
+
 std::string PrivateDisplay::missingPrograms(const Options& options) {
   std::string missing;
   if (!isExecutable(kXServer)) missing = kXServer;

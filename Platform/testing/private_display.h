@@ -42,6 +42,13 @@ class PrivateDisplay {
   // The display, ready for clients (and managed when asked). Null, with
   // why, when a program is missing or does not come up in time.
   static std::unique_ptr<PrivateDisplay> start(const Options& options, std::string& why);
+  // The display this test program's windows run on: started with the
+  // options at the first call (later calls get the same one), before the
+  // program makes its application, and made the display its toolkit uses
+  // (DISPLAY, the X platform, and no session bus, so the desktop holds
+  // nothing but the X server and what the options start). It lives as long
+  // as the program. Null, with why, when it cannot start.
+  static PrivateDisplay* forThisProgram(const Options& options, std::string& why);
   ~PrivateDisplay();
   PrivateDisplay(const PrivateDisplay&) = delete;
   PrivateDisplay& operator=(const PrivateDisplay&) = delete;

@@ -35,31 +35,15 @@ namespace {
 
 using widgets::eventuallyInEventLoop;
 
-// The display of this test program, made before its application, which
-// then runs on it; it lives as long as the program.
+// The display of this test program, with a window manager and a panel
+// holding the tray.
 platform::PrivateDisplay* desktop(std::string& why) {
-  static std::string failure;
-  static const std::unique_ptr<platform::PrivateDisplay> display = [] {
-    platform::PrivateDisplay::Options options;
-    options.width = 1024;
-    options.height = 768;
-    options.windowManager = true;
-    options.panel = true;
-    if (const std::string missing = platform::PrivateDisplay::missingPrograms(options); !missing.empty()) {
-      failure = "not installed: " + missing;
-      return std::unique_ptr<platform::PrivateDisplay>();
-    }
-    auto started = platform::PrivateDisplay::start(options, failure);
-    if (started != nullptr) {
-      setenv("QT_QPA_PLATFORM", "xcb", 1);
-      setenv("DISPLAY", started->name().c_str(), 1);
-      // No session bus: the tray is the panel's, through the X server.
-      setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + started->folder() + "/no-session-bus").c_str(), 1);
-    }
-    return started;
-  }();
-  why = failure;
-  return display.get();
+  platform::PrivateDisplay::Options options;
+  options.width = 1024;
+  options.height = 768;
+  options.windowManager = true;
+  options.panel = true;
+  return platform::PrivateDisplay::forThisProgram(options, why);
 }
 
 class FrameOnADesktop : public ::testing::Test {

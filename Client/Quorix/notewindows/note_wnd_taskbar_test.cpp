@@ -29,27 +29,9 @@ using widgets::eventuallyInEventLoop;
 
 const std::vector<std::string> kOffTaskbar = {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"};
 
-// The display of this test program, made before its application, which
-// then runs on it; it lives as long as the program.
+// The display of this test program, managed by a window manager.
 platform::PrivateDisplay* managedDisplay(std::string& why) {
-  static std::string failure;
-  static const std::unique_ptr<platform::PrivateDisplay> display = [] {
-    const platform::PrivateDisplay::Options options{800, 600, true};
-    if (const std::string missing = platform::PrivateDisplay::missingPrograms(options); !missing.empty()) {
-      failure = "not installed: " + missing;
-      return std::unique_ptr<platform::PrivateDisplay>();
-    }
-    auto started = platform::PrivateDisplay::start(options, failure);
-    if (started != nullptr) {
-      setenv("QT_QPA_PLATFORM", "xcb", 1);
-      setenv("DISPLAY", started->name().c_str(), 1);
-      // No session bus: nothing of the desktop's but the X server.
-      setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + started->folder() + "/no-session-bus").c_str(), 1);
-    }
-    return started;
-  }();
-  why = failure;
-  return display.get();
+  return platform::PrivateDisplay::forThisProgram({800, 600, true}, why);
 }
 
 std::string joined(const std::vector<std::string>& names) {
