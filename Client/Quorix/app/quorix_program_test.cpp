@@ -43,16 +43,7 @@ class ProgramTest : public ::testing::Test {
   platform::ChildProcess& start(const std::string& stderrFile) {
     platform::StartOptions options;
     options.replaceEnvironment = true;
-    options.environment = {
-        "QT_QPA_PLATFORM=offscreen",
-        "XDG_CONFIG_HOME=" + dir_ + "/config",
-        "QUORIX_SYSTEM_DIR=" + dir_ + "/system",
-        "QUORIX_DATA_ROOT=" + dir_ + "/data",
-        "QUORIX_RUNTIME_DIR=" + dir_ + "/run",
-        "HOME=" + dir_,
-        "QUORIX_TEST_LINK=127.0.0.1," + std::to_string(server_.udpPort()) + "," +
-            std::to_string(server_.tcpPort()) + ",0,0",
-    };
+    options.environment = server_.programEnvironment(dir_);
     options.errorFile = stderrFile;
     options.workingFolder = dir_;
     running_.push_back(std::make_unique<platform::ChildProcess>());

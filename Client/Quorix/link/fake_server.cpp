@@ -152,4 +152,16 @@ std::vector<RecordingUi::TimerCall> RecordingUi::timers() {
   return timers_;
 }
 
+std::vector<std::string> FakeServer::programEnvironment(const std::string& folder) const {
+  return {
+      "QT_QPA_PLATFORM=offscreen",
+      "XDG_CONFIG_HOME=" + folder + "/config",
+      "QUORIX_SYSTEM_DIR=" + folder + "/system",
+      "QUORIX_DATA_ROOT=" + folder + "/data",
+      "QUORIX_RUNTIME_DIR=" + folder + "/run",
+      "HOME=" + folder,
+      "QUORIX_TEST_LINK=127.0.0.1," + std::to_string(udpPort_) + "," + std::to_string(tcpPort_) + ",0,0",
+  };
+}
+
 }  // namespace quorix::client::testing

@@ -30,6 +30,11 @@ class FakeServer {
   std::uint16_t udpPort() const { return udpPort_; }
   std::uint16_t tcpPort() const { return tcpPort_; }
 
+  // The whole environment of a real Quorix program that the test runs in
+  // folder (its settings, system, data and run-time folders there, on Qt's
+  // offscreen platform) and that finds this server.
+  std::vector<std::string> programEnvironment(const std::string& folder) const;
+
   // Sends bytes as one datagram to the client's UDP port on 127.0.0.1.
   void sendTo(std::uint16_t clientPort, const Bytes& bytes);
   void sendCode(std::uint16_t clientPort, std::uint16_t code);

@@ -61,16 +61,7 @@ class ShownNotesProgramTest : public ::testing::Test {
   void start() {
     platform::StartOptions options;
     options.replaceEnvironment = true;
-    options.environment = {
-        "QT_QPA_PLATFORM=offscreen",
-        "XDG_CONFIG_HOME=" + dir_ + "/config",
-        "QUORIX_SYSTEM_DIR=" + dir_ + "/system",
-        "QUORIX_DATA_ROOT=" + dir_ + "/data",
-        "QUORIX_RUNTIME_DIR=" + dir_ + "/run",
-        "HOME=" + dir_,
-        "QUORIX_TEST_LINK=127.0.0.1," + std::to_string(server_.udpPort()) + "," +
-            std::to_string(server_.tcpPort()) + ",0,0",
-    };
+    options.environment = server_.programEnvironment(dir_);
     options.errorFile = dir_ + "/client.err";
     options.workingFolder = dir_;
     client_ = std::make_unique<platform::ChildProcess>();
