@@ -141,6 +141,21 @@ class ServerOnLan : public ::testing::Test {
     ASSERT_FALSE(receiveUntil(clientPort_, SERVERUP, 15s).empty()) << "no SERVERUP from the starting server";
   }
 
+  // SIGTERM ends the server within a second, with status 0 and its Exit
+  // sequence logged; the time it took is recorded as ms_from_signal_to_end.
+  void expectSigtermEndsWithinASecond(lan::LanProcess& server) {
+    const auto signalled = std::chrono::steady_clock::now();
+    server.sendSignal(SIGTERM);
+    int status = -1;
+    ASSERT_TRUE(server.waitForExit(5s, status));
+    const auto took = std::chrono::steady_clock::now() - signalled;
+    RecordProperty("ms_from_signal_to_end",
+                   static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+    EXPECT_LT(took, 1000ms);
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(logText(kServerPc, "server.log").find("WndProc:Server is DOWN - :"), std::string::npos);
+  }
+
   std::unique_ptr<lan::SimulatedLan> lan_;
   std::vector<std::unique_ptr<lan::LanProcess>> processes_;
   Socket clientPort_;
@@ -330,16 +345,7 @@ TEST_F(ServerOnLan, SigtermEndsTheServerWithinASecondWhileADeliveryHangs) {
   ASSERT_TRUE(platform::sendAll(sender, request.bytes().data(), request.size(), 10s).ok());
   // The server is delivering once pc2's queue holds its connection.
   ASSERT_EQ(platform::waitReadable(silentRecipient.fd(), nullptr, 10s), platform::WaitOutcome::Readable);
-  const auto signalled = std::chrono::steady_clock::now();
-  server->sendSignal(SIGTERM);
-  int status = -1;
-  ASSERT_TRUE(server->waitForExit(5s, status));
-  const auto took = std::chrono::steady_clock::now() - signalled;
-  RecordProperty("ms_from_signal_to_end",
-                 static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
-  EXPECT_LT(took, 1000ms);
-  EXPECT_EQ(status, 0);
-  EXPECT_NE(logText(kServerPc, "server.log").find("WndProc:Server is DOWN - :"), std::string::npos);
+  expectSigtermEndsWithinASecond(*server);
 }
 
 // A database folder of 10,000 machine records, which the server lists after
@@ -369,16 +375,7 @@ TEST_F(ServerOnLan, SigtermEndsTheServerWithinASecondWhileItReadsTenThousandReco
     return text.find("pc0") != std::string::npos;
   };
   ASSERT_TRUE(eventually(listsARecord, 30s, 1ms));
-  const auto signalled = std::chrono::steady_clock::now();
-  server->sendSignal(SIGTERM);
-  int status = -1;
-  ASSERT_TRUE(server->waitForExit(5s, status));
-  const auto took = std::chrono::steady_clock::now() - signalled;
-  RecordProperty("ms_from_signal_to_end",
-                 static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
-  EXPECT_LT(took, 1000ms);
-  EXPECT_EQ(status, 0);
-  EXPECT_NE(logText(kServerPc, "server.log").find("WndProc:Server is DOWN - :"), std::string::npos);
+  expectSigtermEndsWithinASecond(*server);
 }
 
 }  // namespace
