@@ -11,7 +11,6 @@
 // Both take much of the machine for a few seconds, so they run alone.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <atomic>
@@ -29,6 +28,7 @@
 #include "Platform/datagram.h"
 #include "Platform/lan/lan_harness.h"
 #include "Platform/tcp_stream.h"
+#include "Platform/testing/descriptor_limit.h"
 #include "Platform/testing/eventually.h"
 #include "Platform/wake_signal.h"
 #include "Server/Windows/QuorixServer/licences/password_file.h"
@@ -92,13 +92,7 @@ class CrowdOnLan : public ::testing::Test {
     if (std::string why = lan::SimulatedLan::unavailableReason(); !why.empty()) GTEST_SKIP() << why;
     // The crowd's connections are descriptors of this test, and the
     // server, started from it, inherits the limit.
-    rlimit files{};
-    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &files), 0);
-    if (files.rlim_cur < kDescriptorsNeeded && files.rlim_max >= kDescriptorsNeeded) {
-      files.rlim_cur = kDescriptorsNeeded;
-      ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &files), 0);
-    }
-    if (files.rlim_cur < kDescriptorsNeeded) GTEST_SKIP() << "too few descriptors allowed";
+    if (std::string why = quorix::testing::allowDescriptors(kDescriptorsNeeded); !why.empty()) GTEST_SKIP() << why;
     std::string why;
     lan_ = lan::SimulatedLan::create({kServerPc, kCrowdPc, "pc1", "pc2"}, why);
     ASSERT_TRUE(lan_) << why;

@@ -5,7 +5,6 @@
 // and names that would break the PC lists are refused.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <sys/socket.h>
 
 #include <atomic>
@@ -23,6 +22,7 @@
 #include "Platform/datagram.h"
 #include "Platform/lan/lan_harness.h"
 #include "Platform/tcp_stream.h"
+#include "Platform/testing/descriptor_limit.h"
 #include "Platform/wake_signal.h"
 #include "Server/Windows/QuorixQuery/testing/machine_fixture.h"
 #include "Server/Windows/QuorixServer/testing/lan_server.h"
@@ -65,13 +65,7 @@ class StrangerOnLan : public ::testing::Test {
     if (std::string why = lan::SimulatedLan::unavailableReason(); !why.empty()) GTEST_SKIP() << why;
     // The stranger's connections and the server's are all descriptors of
     // this test and its children.
-    rlimit files{};
-    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &files), 0);
-    if (files.rlim_cur < kDescriptorsNeeded && files.rlim_max >= kDescriptorsNeeded) {
-      files.rlim_cur = kDescriptorsNeeded;
-      ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &files), 0);
-    }
-    if (files.rlim_cur < kDescriptorsNeeded) GTEST_SKIP() << "too few descriptors allowed";
+    if (std::string why = quorix::testing::allowDescriptors(kDescriptorsNeeded); !why.empty()) GTEST_SKIP() << why;
     std::string why;
     lan_ = lan::SimulatedLan::create({kServerPc, kStranger, "pc1", "pc2"}, why);
     ASSERT_TRUE(lan_) << why;
