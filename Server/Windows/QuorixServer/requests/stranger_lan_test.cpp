@@ -99,20 +99,9 @@ class StrangerOnLan : public ::testing::Test {
     ASSERT_TRUE(receive("pc1", SERVERUP, 20s)) << "no SERVERUP from the starting server";
   }
 
+  // Receives datagrams on the PC's port 6503 until one is the code.
   bool receive(const std::string& pc, std::uint16_t code, std::chrono::milliseconds timeout) {
-    const Socket& socket = datagrams_.at(pc);
-    const auto deadline = Clock::now() + timeout;
-    for (;;) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-      if (left.count() <= 0 || platform::waitReadable(socket.fd(), nullptr, left) != platform::WaitOutcome::Readable) {
-        return false;
-      }
-      std::uint8_t bytes[512];
-      platform::ReceivedDatagram datagram;
-      if (platform::receiveDatagram(socket, bytes, datagram).ok() && datagram.size == 2 && loadU16(bytes) == code) {
-        return true;
-      }
-    }
+    return testing::receiveCode(datagrams_.at(pc), code, timeout);
   }
 
   // CLI_FINDSERVER from the PC; how long its SERVER_REPLY took, or -1 ms

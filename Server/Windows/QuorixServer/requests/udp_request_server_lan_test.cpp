@@ -73,21 +73,6 @@ void writeStore(const std::string& unsentFolder, const std::string& to, int firs
   ASSERT_EQ(store.release(), compound::Result::ok);
 }
 
-bool receiveCode(const Socket& socket, std::uint16_t code, std::chrono::milliseconds timeout) {
-  const auto deadline = Clock::now() + timeout;
-  for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    if (left.count() <= 0 || platform::waitReadable(socket.fd(), nullptr, left) != platform::WaitOutcome::Readable) {
-      return false;
-    }
-    std::uint8_t bytes[64];
-    platform::ReceivedDatagram datagram;
-    if (platform::receiveDatagram(socket, bytes, datagram).ok() && datagram.size == 2 && loadU16(bytes) == code) {
-      return true;
-    }
-  }
-}
-
 TEST(DiscoveryFlood, TheServerIsFoundAndStoredNotesGoOutWhile151AddressesFloodIt) {
   if (std::string why = lan::SimulatedLan::unavailableReason(); !why.empty()) GTEST_SKIP() << why;
   std::string why;
@@ -154,7 +139,7 @@ TEST(DiscoveryFlood, TheServerIsFoundAndStoredNotesGoOutWhile151AddressesFloodIt
     bool answered = false;
     while (Clock::now() < end) {
       (void)platform::sendDatagram(pc1, {serverAddress, kServerUdpPort}, codeBytes(CLI_FINDSERVER));
-      answered = receiveCode(pc1, SERVER_REPLY, 100ms) || answered;
+      answered = testing::receiveCode(pc1, SERVER_REPLY, 100ms) || answered;
     }
     answeredHalves += answered;
   }
@@ -170,7 +155,7 @@ TEST(DiscoveryFlood, TheServerIsFoundAndStoredNotesGoOutWhile151AddressesFloodIt
   bool found = false;
   for (int attempt = 0; attempt < 20 && !found; ++attempt) {
     (void)platform::sendDatagram(pc2, {serverAddress, kServerUdpPort}, codeBytes(CLI_FINDSERVER));
-    found = receiveCode(pc2, SERVER_REPLY, 500ms);
+    found = testing::receiveCode(pc2, SERVER_REPLY, 500ms);
   }
   EXPECT_TRUE(found);
   EXPECT_TRUE(pc2Inbox.waitForConnections(20, 30s)) << pc2Inbox.connections() << " of 20 stored notes arrived";

@@ -1,5 +1,5 @@
 // What the tests of the real server on the simulated LAN share: the client
-// port of a PC, the server program started in a PC and waited for until it
+// port of a PC and the codes it receives, the server program started in a PC and waited for until it
 // serves, and one TCP exchange with it.
 #pragma once
 
@@ -11,10 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "Common/byte_codec.h"
 #include "Common/wire_codes.h"
 #include "Platform/datagram.h"
 #include "Platform/lan/lan_harness.h"
 #include "Platform/tcp_stream.h"
+#include "Platform/wake_signal.h"
 
 namespace quorix::server::testing {
 
@@ -26,6 +28,24 @@ inline platform::Socket openClientPort(const lan::SimulatedLan& lan, const std::
     (void)platform::openDatagramSocket({platform::kAnyAddress, kClientUdpPort}, true, socket);
     return socket;
   });
+}
+
+// Reads datagrams from the port until one is the 2-byte code; false when
+// none came within the timeout.
+inline bool receiveCode(const platform::Socket& port, std::uint16_t code, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0 || platform::waitReadable(port.fd(), nullptr, left) != platform::WaitOutcome::Readable) {
+      return false;
+    }
+    std::uint8_t bytes[512];
+    platform::ReceivedDatagram datagram;
+    if (platform::receiveDatagram(port, bytes, datagram).ok() && datagram.size == 2 && loadU16(bytes) == code) {
+      return true;
+    }
+  }
 }
 
 // How a test starts QuorixServer in a PC.
