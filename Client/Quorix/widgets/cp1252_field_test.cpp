@@ -12,6 +12,7 @@
 #include <QTextEdit>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "Client/Quorix/widgets/cp1252_test_support.h"
 #include "Client/Quorix/records/cp1252_text.h"
@@ -48,6 +49,21 @@ class Cp1252FieldTest : public ::testing::Test {
 
   static QLabel* tipOf(QWidget* field) { return refusalTipOf(field); }
 
+  // Each guarded field: where keys go, and the text it holds.
+  struct FieldCase {
+    const char* name;
+    QWidget* field;
+    std::function<QString()> text;
+  };
+  std::vector<FieldCase> everyField() {
+    return {
+        {"line edit", line_, [this] { return line_->text(); }},
+        {"combo box", combo_->lineEdit(), [this] { return combo_->currentText(); }},
+        {"text edit", text_, [this] { return text_->toPlainText(); }},
+        {"plain text edit", plain_, [this] { return plain_->toPlainText(); }},
+    };
+  }
+
   std::unique_ptr<QWidget> window_;
   QLineEdit* line_ = nullptr;
   QComboBox* combo_ = nullptr;
@@ -56,16 +72,7 @@ class Cp1252FieldTest : public ::testing::Test {
 };
 
 TEST_F(Cp1252FieldTest, TypedPunctuationOfTheCodePageIsTakenInEveryKindOfField) {
-  const struct {
-    const char* name;
-    QWidget* field;
-    std::function<QString()> text;
-  } cases[] = {
-      {"line edit", line_, [this] { return line_->text(); }},
-      {"combo box", combo_->lineEdit(), [this] { return combo_->currentText(); }},
-      {"text edit", text_, [this] { return text_->toPlainText(); }},
-      {"plain text edit", plain_, [this] { return plain_->toPlainText(); }},
-  };
+  const std::vector<FieldCase> cases = everyField();
   for (const auto& c : cases) {
     c.field->setFocus();
     typeKeys(c.field, kTypedPunctuation);
@@ -76,16 +83,7 @@ TEST_F(Cp1252FieldTest, TypedPunctuationOfTheCodePageIsTakenInEveryKindOfField) 
 }
 
 TEST_F(Cp1252FieldTest, ACharacterOutsideTheCodePageIsRefusedWithTheTip) {
-  const struct {
-    const char* name;
-    QWidget* field;
-    std::function<QString()> text;
-  } cases[] = {
-      {"line edit", line_, [this] { return line_->text(); }},
-      {"combo box", combo_->lineEdit(), [this] { return combo_->currentText(); }},
-      {"text edit", text_, [this] { return text_->toPlainText(); }},
-      {"plain text edit", plain_, [this] { return plain_->toPlainText(); }},
-  };
+  const std::vector<FieldCase> cases = everyField();
   for (const auto& c : cases) {
     c.field->setFocus();
     typeKeys(c.field, QStringLiteral("ok ✓ 😀 €"));
@@ -107,16 +105,7 @@ TEST_F(Cp1252FieldTest, ACharacterOutsideTheCodePageIsRefusedWithTheTip) {
 
 TEST_F(Cp1252FieldTest, PastedTextKeepsWhatTheCodePageHolds) {
   QApplication::clipboard()->setText(QStringLiteral("Łódź – “x”"));
-  const struct {
-    const char* name;
-    QWidget* field;
-    std::function<QString()> text;
-  } cases[] = {
-      {"line edit", line_, [this] { return line_->text(); }},
-      {"combo box", combo_->lineEdit(), [this] { return combo_->currentText(); }},
-      {"text edit", text_, [this] { return text_->toPlainText(); }},
-      {"plain text edit", plain_, [this] { return plain_->toPlainText(); }},
-  };
+  const std::vector<FieldCase> cases = everyField();
   for (const auto& c : cases) {
     c.field->setFocus();
     typeKeys(c.field, QStringLiteral("ab"));
