@@ -1,11 +1,8 @@
 // The records of the server's two note stores (relay/unsent_records.h): the
 // input unpacked as an undelivered note and as a receipt; whatever unpacks
 // packs again to bytes that unpack to the same fields, and a stored body
-// path always names a file inside the store folder, or none. The summary
-// the store's bounds read never reads past the input, and agrees with the
-// whole record wherever that unpacks.
-#include <algorithm>
-
+// path always names a file inside the store folder, or none; the record's
+// size as counted before packing is the size packed.
 #include "Server/Windows/QuorixServer/relay/unsent_folder.h"
 #include "Server/Windows/QuorixServer/relay/unsent_records.h"
 #include "fuzz/fuzz_input.h"
@@ -14,18 +11,11 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace quorix::server;
   const auto length = static_cast<std::uint32_t>(size);
-  const RecordBytesReader readAt = [&](std::uint64_t offset, std::size_t count, std::uint8_t* out) {
-    QX_FUZZ_CHECK(offset + count <= size);
-    std::copy_n(data + offset, count, out);
-    return true;
-  };
-  NoteRecordSummary summary;
-  const bool summarized = SummarizeNoteRecord(readAt, size, summary) == 1;
   MessageRecord note;
   if (UnpackNoteRecord(note, data, length) == 1) {
-    QX_FUZZ_CHECK(summarized && summary.sender == note.sender && summary.bodyLength == note.bodyLength);
     std::vector<std::uint8_t> packed;
     QX_FUZZ_CHECK(PackNoteRecord(note, packed) == 1);
+    QX_FUZZ_CHECK(packed.size() == packedNoteRecordSize(note, note.header.size()));
     MessageRecord again;
     QX_FUZZ_CHECK(UnpackNoteRecord(again, packed.data(), static_cast<std::uint32_t>(packed.size())) == 1);
     QX_FUZZ_CHECK(again.noteId == note.noteId && again.header == note.header && again.bodyPath == note.bodyPath &&

@@ -78,37 +78,6 @@ int UnpackNoteRecord(MessageRecord& out, const std::uint8_t* bytes, std::uint32_
   return 1;
 }
 
-int SummarizeNoteRecord(const RecordBytesReader& readAt, std::uint64_t length, NoteRecordSummary& out) {
-  // The fields before the sender: note id, version, receive time, second word.
-  std::uint64_t at = 4 + 2 + 4 + 4;
-  // Reads a u16 or u32 field at `at` and moves past it.
-  const auto readWord = [&](std::size_t size, std::uint32_t& value) {
-    std::uint8_t raw[4] = {};
-    if (at + size > length || !readAt(at, size, raw)) return false;
-    value = size == 2 ? loadU16(raw) : loadU32(raw);
-    at += size;
-    return true;
-  };
-  NoteRecordSummary summary;
-  std::uint32_t count = 0;
-  if (!readWord(2, count) || at + count > length) return 0;
-  summary.sender.resize(count);
-  if (count != 0 && !readAt(at, count, reinterpret_cast<std::uint8_t*>(summary.sender.data()))) return 0;
-  at += count;
-  for (int list = 0; list < 3; ++list) {  // To, Cc, the third list
-    if (!readWord(2, count) || at + count > length) return 0;
-    at += count;
-  }
-  std::uint32_t headerLength = 0;
-  if (!readWord(4, headerLength) || at + headerLength > length) return 0;
-  at += headerLength;
-  if (!readWord(4, summary.bodyLength)) return 0;
-  // A sender that holds a NUL reads, as its unpacked form does, up to it.
-  summary.sender.resize(std::strlen(summary.sender.c_str()));
-  out = std::move(summary);
-  return 1;
-}
-
 int PackAckRecord(const UnsentAckRecord& record, std::vector<std::uint8_t>& out) {
   const std::string* texts[] = {&record.noteSender, &record.recipient, &record.fixedText};
   std::uint32_t size = 10;

@@ -15,7 +15,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,18 +40,6 @@ std::uint64_t packedNoteRecordSize(const MessageRecord& record, std::uint64_t he
 int PackNoteRecord(const MessageRecord& record, std::vector<std::uint8_t>& out);
 // 1 and the record; 0 when a field runs past the bytes (out untouched).
 int UnpackNoteRecord(MessageRecord& out, const std::uint8_t* bytes, std::uint32_t length);
-
-// What the store's bounds need of a note record: its sender and its body's
-// length, read from the record's leading fields only (the header block
-// between them is skipped, not read). readAt(offset, count, out) fetches
-// count bytes of the record at offset and gives false when it cannot.
-// 1 and the summary; 0 when a field runs past length or cannot be read.
-struct NoteRecordSummary {
-  std::string sender;
-  std::uint32_t bodyLength = 0;
-};
-using RecordBytesReader = std::function<bool(std::uint64_t offset, std::size_t count, std::uint8_t* out)>;
-int SummarizeNoteRecord(const RecordBytesReader& readAt, std::uint64_t length, NoteRecordSummary& out);
 
 int PackAckRecord(const UnsentAckRecord& record, std::vector<std::uint8_t>& out);
 int UnpackAckRecord(UnsentAckRecord& out, const std::uint8_t* bytes, std::uint32_t length);

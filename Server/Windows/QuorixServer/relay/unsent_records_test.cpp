@@ -59,44 +59,6 @@ TEST(UnsentRecords, EveryTruncationIsRefusedAndLeavesTheOutputAlone) {
   }
 }
 
-// The store's bounds read a record's sender and body length field by field,
-// past the header without taking it; every truncation fails, and no read
-// goes beyond the record.
-TEST(UnsentRecords, TheSummaryReadsSenderAndBodyLengthAndNothingPastTheRecord) {
-  MessageRecord record = sampleRecord();
-  record.header.assign(100'000, 7);
-  Bytes bytes;
-  ASSERT_EQ(PackNoteRecord(record, bytes), 1);
-  std::size_t readBytes = 0;
-  for (std::size_t cut = 0; cut <= bytes.size(); ++cut) {
-    readBytes = 0;
-    const RecordBytesReader readAt = [&](std::uint64_t offset, std::size_t count, std::uint8_t* out) {
-      EXPECT_LE(offset + count, cut);
-      readBytes += count;
-      std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(offset), count, out);
-      return true;
-    };
-    NoteRecordSummary summary;
-    summary.sender = "untouched";
-    const int result = SummarizeNoteRecord(readAt, cut, summary);
-    // Everything up to the body length word must be there; what follows it is not read.
-    const std::size_t needed = 14 + (2 + 3) + (2 + 7) + (2 + 3) + 2 + 4 + record.header.size() + 4;
-    if (cut < needed) {
-      EXPECT_EQ(result, 0) << cut;
-      EXPECT_EQ(summary.sender, "untouched") << cut;
-    } else {
-      ASSERT_EQ(result, 1) << cut;
-      EXPECT_EQ(summary.sender, "pc1");
-      EXPECT_EQ(summary.bodyLength, 200'000u);
-      EXPECT_LT(readBytes, 100u);
-    }
-  }
-  // A reader that fails is a failure.
-  NoteRecordSummary summary;
-  EXPECT_EQ(SummarizeNoteRecord([](std::uint64_t, std::size_t, std::uint8_t*) { return false; }, bytes.size(), summary),
-            0);
-}
-
 TEST(UnsentRecords, HugeHeaderLengthIsRefusedWithoutAllocating) {
   Bytes bytes;
   ASSERT_EQ(PackNoteRecord(sampleRecord(), bytes), 1);
