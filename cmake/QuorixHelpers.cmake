@@ -19,6 +19,13 @@ function(quorix_warnings target)
   endif()
 endfunction()
 
+# A shared library's symbols stay inside it unless its interface exports
+# them. Set as the target's property, which the choice of its precompiled
+# header reads.
+function(quorix_hidden_visibility target)
+  set_target_properties(${target} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+endfunction()
+
 # Links with lld when the compiler can: a third of the GNU linker's time
 # for the test programs, whose debug information is most of what is linked.
 option(QUORIX_LLD "Link with lld when the compiler can use it" ON)
@@ -51,8 +58,13 @@ endfunction()
 # (-Wstringop-overflow, -Wstringop-truncation), so the test code gets the
 # warnings the code under test gets. Set it empty for full debug
 # information and the build's optimisation.
-if(CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
+# Clang has neither pass by name (its -O1 already tracks value ranges for
+# its own bounds warnings).
+if(CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   set(QUORIX_TEST_CXX_FLAGS "-g1 -O1 -ftree-vrp -foptimize-strlen" CACHE STRING
+      "Compile options of the test programs' own sources")
+elseif(CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
+  set(QUORIX_TEST_CXX_FLAGS "-gline-tables-only -O1" CACHE STRING
       "Compile options of the test programs' own sources")
 else()
   set(QUORIX_TEST_CXX_FLAGS "" CACHE STRING "Compile options of the test programs' own sources")
@@ -99,6 +111,9 @@ endfunction()
 # The precompiled headers, each compiled once by a target of its own and put
 # in front of every source of the targets that reuse it:
 #   qx_cxx_headers      the standard headers, for the libraries of plain C++
+#   qx_cxx_headers_hidden  the same, for the shared libraries that export
+#                       only their interface (hidden visibility: a header
+#                       compiled with other visibility does not fit them)
 #   qx_test_headers     GoogleTest and standard headers, for the tests
 #   qx_test_headers_qt  the same and the Qt Widgets headers, for window tests
 #   qx_qt_headers       the Qt Widgets headers, for the window libraries
@@ -112,6 +127,11 @@ function(quorix_precompiled_headers)
   quorix_warnings(qx_cxx_headers)
   target_compile_options(qx_cxx_headers PRIVATE -Wno-error=invalid-pch)
   target_precompile_headers(qx_cxx_headers PRIVATE ${QUORIX_CXX_HEADERS})
+  add_library(qx_cxx_headers_hidden OBJECT ${PROJECT_SOURCE_DIR}/cmake/precompiled_headers.cpp)
+  quorix_warnings(qx_cxx_headers_hidden)
+  quorix_hidden_visibility(qx_cxx_headers_hidden)
+  target_compile_options(qx_cxx_headers_hidden PRIVATE -Wno-error=invalid-pch)
+  target_precompile_headers(qx_cxx_headers_hidden PRIVATE ${QUORIX_CXX_HEADERS})
   find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets)
   add_library(qx_qt_headers OBJECT ${PROJECT_SOURCE_DIR}/cmake/precompiled_headers.cpp)
   target_link_libraries(qx_qt_headers PRIVATE Qt6::Widgets)
@@ -226,7 +246,12 @@ function(quorix_choose_headers target)
       quorix_choose_test_headers(${target})
     endif()
   elseif(test_code OR type MATCHES "^(STATIC|SHARED|MODULE|OBJECT)_LIBRARY$")
-    quorix_reuse_headers(${target} qx_cxx_headers)
+    get_target_property(visibility ${target} CXX_VISIBILITY_PRESET)
+    if(visibility STREQUAL "hidden")
+      quorix_reuse_headers(${target} qx_cxx_headers_hidden)
+    else()
+      quorix_reuse_headers(${target} qx_cxx_headers)
+    endif()
     target_compile_options(${target} PRIVATE -Wno-error=invalid-pch)
   endif()
 endfunction()

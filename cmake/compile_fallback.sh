@@ -32,22 +32,26 @@ compile() {
     rm -f "$out"
     return 0
   fi
-  local args=() header=0 expect_header=0 arg
-  for arg in "$@"; do
-    if [ "$expect_header" -eq 1 ]; then
-      expect_header=0
-      if [[ "$arg" == */cmake_pch.hxx ]]; then
-        header=1
-        continue
-      fi
-      args+=(-include "$arg")
+  # GCC reads the header as "-include <dir>/cmake_pch.hxx"; clang as
+  # "-Xclang -include-pch -Xclang <dir>/cmake_pch.hxx.pch" followed by
+  # "-Xclang -include -Xclang <dir>/cmake_pch.hxx". All of them go.
+  local args=() header=0 all=("$@") i=0 n=$#
+  while [ "$i" -lt "$n" ]; do
+    local arg=${all[$i]}
+    if [ "$arg" = "-include" ] && [ $((i + 1)) -lt "$n" ] && [[ "${all[$((i + 1))]}" == */cmake_pch.hxx ]]; then
+      header=1
+      i=$((i + 2))
       continue
     fi
-    case "$arg" in
-      -include) expect_header=1 ;;
-      -Winvalid-pch) ;;
-      *) args+=("$arg") ;;
-    esac
+    if [ "$arg" = "-Xclang" ] && [ $((i + 3)) -lt "$n" ] && [ "${all[$((i + 2))]}" = "-Xclang" ] &&
+      [[ "${all[$((i + 3))]}" == */cmake_pch.hxx* ]] &&
+      { [ "${all[$((i + 1))]}" = "-include-pch" ] || [ "${all[$((i + 1))]}" = "-include" ]; }; then
+      header=1
+      i=$((i + 4))
+      continue
+    fi
+    [ "$arg" = "-Winvalid-pch" ] || args+=("$arg")
+    i=$((i + 1))
   done
   if [ "$header" -eq 0 ]; then
     cat "$out"

@@ -289,7 +289,8 @@ TEST_F(FullDiskOnLan, AStrangersEndlessBodiesLeaveTheMarginFreeAndARealPcsNotesT
     sent[id] = testing::makeNote(id, "pc1", "pc2", testing::patternBytes(300'000, id));
   }
   std::vector<std::thread> senders;
-  for (const auto& [id, note] : sent) {
+  for (const auto& entry : sent) {
+    const auto& note = entry.second;
     senders.emplace_back([&] { EXPECT_EQ(exchange("pc1", testing::senderBytes(MESSAGE, note)), Bytes{}); });
   }
   for (std::thread& sender : senders) sender.join();

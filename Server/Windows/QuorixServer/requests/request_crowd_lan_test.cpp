@@ -163,7 +163,7 @@ class CrowdOnLan : public ::testing::Test {
   void startCrowd(std::function<void(std::uint32_t)> body) {
     const std::string netns = lan_->pc(kCrowdPc).netns;
     for (std::size_t i = 0; i < kCrowdAddresses; ++i) {
-      crowd_.emplace_back([this, netns, body, address = crowdAddress(i)] {
+      crowd_.emplace_back([netns, body, address = crowdAddress(i)] {
         if (lan::SimulatedLan::enterNetworkNamespace(netns)) body(address);
       });
     }

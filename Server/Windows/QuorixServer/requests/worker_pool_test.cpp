@@ -108,7 +108,7 @@ class FakeSource final : public TaskSource {
 class Gate {
  public:
   std::function<void()> blocker(std::atomic<int>& started) {
-    return [this, &started, released = released_] {
+    return [&started, released = released_] {
       ++started;
       released.wait();
     };
