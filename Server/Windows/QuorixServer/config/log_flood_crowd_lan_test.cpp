@@ -13,7 +13,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <csignal>
 #include <map>
+#include <regex>
 #include <thread>
 
 #include "Common/byte_codec.h"
@@ -39,7 +41,7 @@ constexpr const char* kServerPc = "qxsrv";
 constexpr const char* kCrowdPc = "crowd";
 constexpr std::size_t kCrowdAddresses = 48;
 constexpr std::uint32_t kFirstCrowdAddress = 0xC6120064;  // 198.18.0.100 upwards
-constexpr int kRequestsPerAddress = 320;                  // 15,360 in all
+constexpr int kRequestsPerAddress = 1000;                 // 48,000 in all
 constexpr int kUnknownNames = 2000;
 // The line the server writes into error.log at its start, from a limit in
 // qxserver.conf that it cannot use.
@@ -96,9 +98,6 @@ class LogFloodOnLan : public ::testing::Test {
     writeText(folder + "/sys/qxserver.conf",
               "LogPath=c:\\quorixdb\\log\n\nDatabasePath=c:\\quorixdb\\db\\\n\nQuorixdatabasePath=c:\\quorixdb\n\n"
               "MaxConnectionsPerAddress=lots\n");
-    // Logs of 1 MB: time synchronisation on, MaxLogMB 1.
-    std::filesystem::create_directories(folder + "/data/quorixdb");
-    writeText(folder + "/data/quorixdb/preferences", std::string("\x01\0\0\0\x01\0\0\0", 8));
     server_ = testing::startLanServer(*lan_, kServerPc, why);
     ASSERT_TRUE(server_) << why;
     serverAddress_ = lan_->pc(kServerPc).address;
@@ -164,7 +163,7 @@ TEST_F(LogFloodOnLan, FloodsOfLinesThatDifferLeaveTheStartLinesInErrorLog) {
     for (std::size_t i = 0; i < kCrowdAddresses; ++i) {
       crowd.emplace_back([&, i] {
         if (!lan::SimulatedLan::enterNetworkNamespace(netns)) return;
-        const auto deadline = Clock::now() + 120s;
+        const auto deadline = Clock::now() + 180s;
         for (int n = 0; n < kRequestsPerAddress && Clock::now() < deadline; ++n) {
           const std::string name = "no/such-" + std::to_string(i) + "-" + std::to_string(n * 7919);
           if (floodExchange(crowdAddress(i), serverAddress_, inventedNameRequest(name)) == unknownMachine) {
@@ -204,7 +203,7 @@ TEST_F(LogFloodOnLan, FloodsOfLinesThatDifferLeaveTheStartLinesInErrorLog) {
   ASSERT_TRUE(pc1_->waitForConnections(1, 60s));
   DeliveryReport report;
   ASSERT_TRUE(testing::decodeAck(pc1_->received().front(), report));
-  EXPECT_EQ(report.failedTo, to);
+  EXPECT_EQ(occurrencesIn(report.failedTo, "ghost"), static_cast<std::size_t>(kUnknownNames));
   for (const char* name : {"error.log", "msg.log"}) figures[name].second = sizeOf(name);
   printFigures("Note to 2,000 unknown names", figures);
   EXPECT_NE(log("error.log").find(kStartLine), std::string::npos);
@@ -212,6 +211,40 @@ TEST_F(LogFloodOnLan, FloodsOfLinesThatDifferLeaveTheStartLinesInErrorLog) {
   EXPECT_LT(figures["error.log"].second.lines - figures["error.log"].first.lines, 40u);
   EXPECT_LT(figures["msg.log"].second.lines - figures["msg.log"].first.lines, 40u);
   EXPECT_TRUE(server_->running());
+
+  // The server ends: what it counted is in its summaries, with how many
+  // lines and from how many addresses; every request has its line or its
+  // count.
+  server_->sendSignal(SIGTERM);
+  int status = -1;
+  ASSERT_TRUE(server_->waitForExit(10s, status));
+  EXPECT_EQ(status, 0);
+  const std::string errors = log("error.log");
+  const std::string invalid = "\"PerformActionOnRequest\":Invalid system name";
+  std::uint64_t counted = 0;
+  const std::regex summary(invalid +
+                           " \\(repeated (\\d+) more times? in the last minute, from (\\d+) addresses\\):\\*:22:");
+  for (auto it = std::sregex_iterator(errors.begin(), errors.end(), summary); it != std::sregex_iterator(); ++it) {
+    std::cout << "error.log: " << it->str() << "\n";
+    counted += std::stoull((*it)[1].str());
+    EXPECT_LE(std::stoul((*it)[2].str()), kCrowdAddresses);
+  }
+  EXPECT_EQ(occurrencesIn(errors, invalid + ":") + counted, static_cast<std::uint64_t>(answered.load()));
+  EXPECT_NE(errors.find(" in the last minute, from " + std::to_string(kCrowdAddresses) + " addresses):*:22:"),
+            std::string::npos);
+  // The note's lines for its unknown names: counted as well.
+  bool noteCounted = false;
+  const std::regex anySummary("[^\n]* \\(repeated (\\d+) more times? in the last minute[^\n]*");
+  for (const std::string& name : {std::string("error.log"), std::string("msg.log")}) {
+    const std::string text = log(name);
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), anySummary); it != std::sregex_iterator(); ++it) {
+      if (it->str().find(invalid) != std::string::npos) continue;
+      std::cout << name << ": " << it->str() << "\n";
+      if (std::stoull((*it)[1].str()) >= kUnknownNames - 100) noteCounted = true;
+    }
+  }
+  EXPECT_TRUE(noteCounted);
+  EXPECT_NE(errors.find(kStartLine), std::string::npos);
 }
 
 }  // namespace
