@@ -116,16 +116,19 @@ std::string controlCharacterName(char c) {
 }  // namespace
 
 std::optional<PathChangeResult> refuseDatabaseFolder(std::string_view folder, std::vector<AdminNotice>& notices) {
-  std::optional<char> control = controlCharacterIn(folder);
+  // The folder as given, then the paths written for it (a drive letter
+  // lands under the data root).
   DatabasePaths paths;
   const bool derived = deriveDatabasePaths(folder, paths);
-  for (const std::string* path : {&paths.quorixdatabasePath, &paths.databasePath, &paths.logPath}) {
-    if (!control && derived) control = controlCharacterIn(*path);
-  }
-  if (control) {
-    notices.push_back(stopNotice("The folder \"" + escapeControlCharacters(folder) + "\" cannot hold the database: its name holds " +
-                                 controlCharacterName(*control) + ". Choose a folder whose name has none."));
-    return PathChangeResult::ControlCharacter;
+  std::vector<std::string_view> written = {folder};
+  if (derived) written.insert(written.end(), {paths.quorixdatabasePath, paths.databasePath, paths.logPath});
+  for (const std::string_view path : written) {
+    if (const std::optional<char> control = controlCharacterIn(path)) {
+      notices.push_back(stopNotice("The folder \"" + escapeControlCharacters(path) +
+                                   "\" cannot hold the database: its name holds " + controlCharacterName(*control) +
+                                   ". Choose a folder whose name has none."));
+      return PathChangeResult::ControlCharacter;
+    }
   }
   if (!derived) {
     notices.push_back(stopNotice("Choose a folder by its full path"));

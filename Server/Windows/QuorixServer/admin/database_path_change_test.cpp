@@ -234,6 +234,22 @@ TEST_F(DatabaseMove, AFolderWhoseNameHoldsAControlCharacterIsRefusedBeforeAnythi
   }
 }
 
+// A folder named by its drive letter lands under the data root: the paths
+// written for it are checked too, and the box names the one at fault.
+TEST(DatabasePaths, TheFoldersWrittenForADriveLetterAreCheckedToo) {
+  ServerTestFolder folder;
+  platform::setPathRootsForTesting({folder / "sys", folder / "da\tta", folder / "run"});
+  std::vector<AdminNotice> notices;
+  EXPECT_EQ(refuseDatabaseFolder("c:\\srv", notices), PathChangeResult::ControlCharacter);
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].text, "The folder \"" + folder / "da\\x09ta/srv/quorixdb" +
+                                 "\" cannot hold the database: its name holds a tab. Choose a folder whose name has "
+                                 "none.");
+  notices.clear();
+  EXPECT_EQ(refuseDatabaseFolder(folder / "plain", notices), std::nullopt);
+  EXPECT_TRUE(notices.empty());
+}
+
 TEST(DatabasePaths, TheServerFolderGoesDirectlyUnderTheChosenFolder) {
   const struct {
     const char* folder;
