@@ -30,7 +30,6 @@
 // stranger who repeats himself can neither fill the disk nor go unlogged.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <set>
@@ -83,8 +82,6 @@ class RefusalLog {
   // Senders whose datagrams are remembered as refused; past that many the
   // memory starts afresh.
   static constexpr std::size_t kMaxRemembered = 1024;
-
-  explicit RefusalLog(CountedClientLog::Clock::duration window = std::chrono::minutes(1)) : lines_(window) {}
 
   // Logs the refusal unless this sender's datagram of this kind was refused
   // for this reason before. Returns whether a refusal line was written.
