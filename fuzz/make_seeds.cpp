@@ -276,6 +276,10 @@ void serverFiles() {
   seed("config_file", "edited",
        bytesOf("# edited\nNetworkAddr=198.18.0.0/24\nLogPath=/tmp/q/log/\nDatabasePath=\nReportPath=x\n"));
 
+  seed("log_line", "request", bytesOf("PerformActionOnRequest:MACHINE_INFO request; Client = 198.18.0.5\n"));
+  seed("log_line", "error", joinParts({bytesOf("\"PerformActionOnRequest\":Invalid system name"),
+                                       bytesOf("198.18.0.5 no/such-7"), bytesOf("pc\r\n\x02x\x03")}));
+
   ByteWriter requests;
   requests.writeU8(0);  // the inventory of SYSTEM_INFO, as the server rebuilds it
   const Bytes inventory = query::testing::BuildInventoryBuffer(fullMachine());

@@ -65,30 +65,24 @@ std::string refusalText(const char* what, std::uint32_t source, const char* why)
   return std::string(what) + " from " + platform::formatDotted(source) + " refused: " + why;
 }
 
-bool RefusalLog::writeLocked(const std::string& line) {
-  if (lines_ >= kMaxLines) {
-    if (!full_) LogError(kNoMoreLines, EACCES);
-    full_ = true;
-    return false;
-  }
-  ++lines_;
-  LogError(line.c_str(), EACCES);
-  return true;
+bool RefusalLog::write(const char* what, std::uint32_t source, const char* why) {
+  const std::string kind = std::string(what) + " from * refused: " + why;
+  return lines_.write(kind, source, refusalText(what, source, why), EACCES);
 }
 
 bool RefusalLog::refuseOnce(const char* what, std::uint32_t source, const char* why) {
-  std::lock_guard lock(mutex_);
-  std::string line = refusalText(what, source, why);
-  std::pair<std::uint32_t, std::string> key{source, line};
-  if (logged_.count(key) != 0) return false;
-  if (!writeLocked(line)) return false;
-  logged_.insert(std::move(key));
-  return true;
+  std::pair<std::uint32_t, std::string> key{source, std::string(what) + "\n" + why};
+  {
+    std::lock_guard lock(mutex_);
+    if (logged_.count(key) != 0) return false;
+    if (logged_.size() >= kMaxRemembered) logged_.clear();
+    logged_.insert(std::move(key));
+  }
+  return write(what, source, why);
 }
 
 bool RefusalLog::refuseEach(const char* what, std::uint32_t source, const char* why) {
-  std::lock_guard lock(mutex_);
-  return writeLocked(refusalText(what, source, why));
+  return write(what, source, why);
 }
 
 }  // namespace quorix::client

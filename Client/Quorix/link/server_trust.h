@@ -24,8 +24,10 @@
 //
 // Everything refused goes to the client log: a datagram once per sender,
 // kind and reason (servers and strangers repeat their datagrams every few
-// seconds), a note or order each time. The lines of refusals are capped, so
-// a stranger who repeats himself cannot fill the disk.
+// seconds), a note or order each time. Refusals of one kind (what was
+// refused and why, whoever sent it) are written a few a minute and the
+// rest counted, with a summary each minute (client_log_repeats.h), so a
+// stranger who repeats himself can neither fill the disk nor go unlogged.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +35,8 @@
 #include <set>
 #include <string>
 #include <utility>
+
+#include "Client/Quorix/settings/client_log_repeats.h"
 
 namespace quorix::client {
 
@@ -69,13 +73,15 @@ inline constexpr const char* kServerDoesNotAnswer = "the server does not answer"
 // "<what> from <a.b.c.d> refused: <why>" (address in host order).
 std::string refusalText(const char* what, std::uint32_t source, const char* why = kNotTheServer);
 
-// Writes the refusal lines of one listener. At most kMaxLines are written;
-// then one last line says that further refusals go unlogged, so a flood of
-// refused requests, or of forged senders, costs neither memory nor disk.
+// Writes the refusal lines of one listener, counted per minute by their
+// kind (client_log_repeats.h): a flood of refused requests, or of forged
+// senders, costs neither memory nor disk, and every refusal is either
+// written or counted in a summary.
 class RefusalLog {
  public:
-  static constexpr std::size_t kMaxLines = 1024;
-  static constexpr const char* kNoMoreLines = "Further requests refused: not the server (no more lines)";
+  // Senders whose datagrams are remembered as refused; past that many the
+  // memory starts afresh.
+  static constexpr std::size_t kMaxRemembered = 1024;
 
   // Logs the refusal unless this sender's datagram of this kind was refused
   // for this reason before. Returns whether a refusal line was written.
@@ -84,12 +90,11 @@ class RefusalLog {
   bool refuseEach(const char* what, std::uint32_t source, const char* why = kNotTheServer);
 
  private:
-  bool writeLocked(const std::string& line);
+  bool write(const char* what, std::uint32_t source, const char* why);
 
   std::mutex mutex_;
   std::set<std::pair<std::uint32_t, std::string>> logged_;
-  std::size_t lines_ = 0;
-  bool full_ = false;
+  CountedClientLog lines_;
 };
 
 }  // namespace quorix::client

@@ -215,16 +215,25 @@ TEST_F(RefusalLogTest, OrdersAreLoggedEachTime) {
                                       "Delivery report from 198.18.0.12 refused: not the server, Code = 13"}));
 }
 
-TEST_F(RefusalLogTest, AFloodEndsWithOneLastLine) {
-  // Forged senders, one datagram each, then repeated orders.
-  for (std::uint32_t i = 0; i < RefusalLog::kMaxLines; ++i) {
-    ASSERT_TRUE(log_.refuseOnce(requestName(SERVERUP), kStranger + i));
+// A flood of forged senders is written a few lines a minute and counted,
+// and a stranger's order that comes later is still logged.
+TEST_F(RefusalLogTest, AFloodIsCountedAndALaterOrderIsStillLogged) {
+  constexpr std::uint32_t kForged = 2000;
+  {
+    RefusalLog log;
+    std::uint32_t written = 0;
+    for (std::uint32_t i = 0; i < kForged; ++i) written += log.refuseOnce(requestName(SERVERUP), kStranger + i) ? 1 : 0;
+    EXPECT_EQ(written, CountedClientLog::kLinesWrittenInFull);
+    EXPECT_TRUE(log.refuseEach(requestName(COPY_EXECUTE_APP), kStranger));
+    // The log ends here: what it counted gets its summary.
   }
-  EXPECT_FALSE(log_.refuseOnce(requestName(SERVERUP), kServer));
-  EXPECT_FALSE(log_.refuseEach(requestName(COPY_EXECUTE_APP), kStranger));
   const std::vector<std::string> written = lines();
-  ASSERT_EQ(written.size(), RefusalLog::kMaxLines + 1);
-  EXPECT_EQ(written.back(), std::string(RefusalLog::kNoMoreLines) + ", Code = 13");
+  ASSERT_EQ(written.size(), CountedClientLog::kLinesWrittenInFull + 2);
+  EXPECT_EQ(written[CountedClientLog::kLinesWrittenInFull],
+            "Remote install order from 198.18.0.12 refused: not the server, Code = 13");
+  EXPECT_EQ(written.back(),
+            "SERVERUP from * refused: not the server (repeated 1990 more times in the last minute, from more than "
+            "256 addresses), Code = 13");
 }
 
 }  // namespace

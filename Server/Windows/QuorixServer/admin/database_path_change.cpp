@@ -96,6 +96,47 @@ bool copyIntoPlace(const std::string& from, const std::string& to, std::vector<A
 
 }  // namespace
 
+namespace {
+
+// What a control character is called in a box.
+std::string controlCharacterName(char c) {
+  switch (c) {
+    case '\r': return "a carriage return";
+    case '\n': return "a line feed";
+    case '\t': return "a tab";
+    case '\x7F': return "a delete character";
+    default: {
+      static constexpr char kDigits[] = "0123456789ABCDEF";
+      const auto byte = static_cast<unsigned char>(c);
+      return std::string("the control character 0x") + kDigits[byte >> 4] + kDigits[byte & 0x0F];
+    }
+  }
+}
+
+}  // namespace
+
+std::optional<PathChangeResult> refuseDatabaseFolder(std::string_view folder, std::vector<AdminNotice>& notices) {
+  // The folder as given, then the paths written for it (a drive letter
+  // lands under the data root).
+  DatabasePaths paths;
+  const bool derived = deriveDatabasePaths(folder, paths);
+  std::vector<std::string_view> written = {folder};
+  if (derived) written.insert(written.end(), {paths.quorixdatabasePath, paths.databasePath, paths.logPath});
+  for (const std::string_view path : written) {
+    if (const std::optional<char> control = controlCharacterIn(path)) {
+      notices.push_back(stopNotice("The folder \"" + escapeControlCharacters(path) +
+                                   "\" cannot hold the database: its name holds " + controlCharacterName(*control) +
+                                   ". Choose a folder whose name has none."));
+      return PathChangeResult::ControlCharacter;
+    }
+  }
+  if (!derived) {
+    notices.push_back(stopNotice("Choose a folder by its full path"));
+    return PathChangeResult::InvalidFolder;
+  }
+  return std::nullopt;
+}
+
 bool deriveDatabasePaths(std::string_view folder, DatabasePaths& out) {
   const std::string parent = platform::mapWindowsPath(folder);
   if (parent.empty() || parent.front() != '/') return false;
@@ -107,11 +148,9 @@ bool deriveDatabasePaths(std::string_view folder, DatabasePaths& out) {
 
 PathChangeResult ChangeDatabasePath(ServerContext& context, std::string_view folder, bool move,
                                     std::vector<AdminNotice>& notices, const MoveHooks& hooks) {
+  if (const std::optional<PathChangeResult> refused = refuseDatabaseFolder(folder, notices)) return *refused;
   DatabasePaths paths;
-  if (!deriveDatabasePaths(folder, paths)) {
-    notices.push_back(stopNotice("Choose a folder by its full path"));
-    return PathChangeResult::InvalidFolder;
-  }
+  (void)deriveDatabasePaths(folder, paths);
   std::string oldFolder;
   std::string oldDatabasePath;
   {

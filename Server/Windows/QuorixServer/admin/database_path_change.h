@@ -21,6 +21,9 @@
 //   - the paths change only after a complete copy; a failed copy keeps the
 //     old paths and the configuration file as they were and removes what it
 //     had copied; the copies keep their originals' permission bits;
+//   - no path that holds a control character is taken: qxserver.conf and
+//     the journal keep a path on a line of their own, where it would not
+//     read back as written, and the next start would use another folder;
 //   - a move never copies into the old folder itself, into a folder inside
 //     it or into a folder that holds it, nor into a folder that already
 //     holds files (an empty mount point's lost+found aside); the copy is
@@ -28,6 +31,7 @@
 //   - the configuration file keeps every line but the three path lines.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,11 +57,20 @@ enum class PathChangeResult {
   Changed,              // the new paths are in force and in the configuration file
   NotMoved,             // the copy failed: the old paths stay
   InvalidFolder,        // no absolute folder given: nothing changed
+  ControlCharacter,     // the folder's name holds a control character: nothing changed
   InsideOldFolder,      // a move into, within or around the old folder: nothing changed
   DestinationOccupied,  // a move into a folder that already holds files: nothing changed
 };
 
+// Whether folder can be the parent of the server's folder: an absolute
+// path that, like the three paths derived from it, holds no control
+// character (a carriage return, a line feed, a tab, any other below 0x20,
+// or DEL). Nothing when it can; otherwise the refusal, and notices gets
+// the box that says why. The dialog asks before its question.
+std::optional<PathChangeResult> refuseDatabaseFolder(std::string_view folder, std::vector<AdminNotice>& notices);
+
 // The dialog's "Change Path" (after its question, whose answer is move).
+// A folder that refuseDatabaseFolder refuses changes nothing.
 // Changed: the old folder was copied (when move) and deleted, the paths
 // switched, the configuration file rewritten and read back (which reads, or
 // creates, the new folder's preferences), and the query library pointed at

@@ -12,6 +12,7 @@
 #include "Server/Windows/QuorixServer/admin/folder_copy.h"
 #include "Server/Windows/QuorixServer/config/config_file.h"
 #include "Server/Windows/QuorixServer/config/data_folders.h"
+#include "Server/Windows/QuorixServer/config/server_log.h"
 #include "Server/Windows/QuorixServer/testing/server_test_support.h"
 
 namespace quorix::server {
@@ -188,6 +189,65 @@ TEST_F(DatabaseMove, AMoveIntoItselfAnOccupiedFolderOrNoFolderChangesNothing) {
     EXPECT_EQ(configText(), config_);
   }
   EXPECT_EQ(readText(folder_ / "taken/quorixdb/someone-else"), "x");
+}
+
+// A folder whose name holds a control character is refused before
+// anything moves, with or without the move: qxserver.conf could not keep
+// its name, and the next start would use another folder.
+TEST_F(DatabaseMove, AFolderWhoseNameHoldsAControlCharacterIsRefusedBeforeAnythingMoves) {
+  const struct {
+    const char* name;
+    std::string leaf;  // made under the test's folder
+    const char* named;
+  } cases[] = {
+      {"trailing carriage return", "data\r", "a carriage return"},
+      {"tab", "da\tta", "a tab"},
+      {"line feed", "new\nfolder", "a line feed"},
+      {"other C0", std::string("x\x01y"), "the control character 0x01"},
+      {"escape", std::string("x\x1b[0m"), "the control character 0x1B"},
+      {"delete", std::string("x\x7f"), "a delete character"},
+  };
+  const ServerSettings before = context().settings.current();
+  const std::vector<std::string> oldNames = namesIn(oldFolder());
+  for (const auto& c : cases) {
+    for (const bool move : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (move ? ", with the move" : ", without the move"));
+      const std::string parent = folder_ / c.leaf;
+      fs::create_directories(parent);
+      std::vector<AdminNotice> notices;
+      EXPECT_EQ(ChangeDatabasePath(context(), parent, move, notices), PathChangeResult::ControlCharacter);
+      ASSERT_EQ(notices.size(), 1u);
+      EXPECT_EQ(notices[0].text, "The folder \"" + escapeControlCharacters(parent) +
+                                     "\" cannot hold the database: its name holds " + c.named +
+                                     ". Choose a folder whose name has none.");
+      EXPECT_EQ(notices[0].style.icon, platform::MessageBoxIcon::Stop);
+      EXPECT_EQ(context().settings.current().quorixdatabasePath, before.quorixdatabasePath);
+      EXPECT_EQ(context().settings.current().logPath, before.logPath);
+      EXPECT_EQ(configText(), config_);
+      EXPECT_EQ(namesIn(oldFolder()), oldNames);  // no journal either
+      EXPECT_EQ(namesIn(parent), std::vector<std::string>{});
+      // The next start finds the server's folder where it was.
+      restart();
+      EXPECT_EQ(context().settings.current().quorixdatabasePath, before.quorixdatabasePath);
+      EXPECT_EQ(readText(oldFolder() + "/db/pc1"), "record of pc1");
+    }
+  }
+}
+
+// A folder named by its drive letter lands under the data root: the paths
+// written for it are checked too, and the box names the one at fault.
+TEST(DatabasePaths, TheFoldersWrittenForADriveLetterAreCheckedToo) {
+  ServerTestFolder folder;
+  platform::setPathRootsForTesting({folder / "sys", folder / "da\tta", folder / "run"});
+  std::vector<AdminNotice> notices;
+  EXPECT_EQ(refuseDatabaseFolder("c:\\srv", notices), PathChangeResult::ControlCharacter);
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].text, "The folder \"" + folder / "da\\x09ta/srv/quorixdb" +
+                                 "\" cannot hold the database: its name holds a tab. Choose a folder whose name has "
+                                 "none.");
+  notices.clear();
+  EXPECT_EQ(refuseDatabaseFolder(folder / "plain", notices), std::nullopt);
+  EXPECT_TRUE(notices.empty());
 }
 
 TEST(DatabasePaths, TheServerFolderGoesDirectlyUnderTheChosenFolder) {

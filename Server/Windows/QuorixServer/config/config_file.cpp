@@ -89,6 +89,14 @@ bool applyLimitLine(std::string_view line, ServerSettings& settings, ConfigParse
 
 }  // namespace
 
+std::optional<char> controlCharacterIn(std::string_view path) {
+  for (const char c : path) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) return c;
+  }
+  return std::nullopt;
+}
+
 ConfigParseResult parseConfigText(std::string_view text, ServerSettings& settings) {
   ConfigParseResult result;
   while (!text.empty()) {
@@ -123,10 +131,7 @@ ConfigParseResult parseConfigText(std::string_view text, ServerSettings& setting
     // A folder's name never holds a control character: such a value (a
     // stray carriage return, a damaged file) names no folder, and written
     // back on a line of its own it would not read the same.
-    if (std::any_of(value.begin(), value.end(), [](char c) {
-          const auto byte = static_cast<unsigned char>(c);
-          return byte < 0x20 || byte == 0x7F;
-        })) {
+    if (controlCharacterIn(value)) {
       result.invalidPaths.emplace_back(key);
       continue;
     }

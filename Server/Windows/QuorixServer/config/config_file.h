@@ -16,6 +16,7 @@
 // peer address, 200) and UnsentStoreMaxNotes (10000).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,13 @@ struct ConfigParseResult {
   std::vector<std::string> invalidLimits; // limit keys whose value was ignored
   std::vector<std::string> invalidPaths;  // path keys whose value holds a control character, ignored
 };
+
+// The first control character (below 0x20, or 0x7F: a carriage return, a
+// line feed, a tab...) in a path; none when it holds none. qxserver.conf
+// keeps each path on a line of its own, where such a character does not
+// read back as it was written: a path value that holds one is ignored, and
+// the server never writes one.
+std::optional<char> controlCharacterIn(std::string_view path);
 
 // Applies the lines of text to settings (the preferences are not touched).
 ConfigParseResult parseConfigText(std::string_view text, ServerSettings& settings);

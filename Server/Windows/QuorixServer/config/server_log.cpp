@@ -14,6 +14,7 @@
 #include "Platform/local_calendar.h"
 #include "Platform/paths.h"
 #include "Server/Windows/QuorixServer/config/server_log_file.h"
+#include "Server/Windows/QuorixServer/config/server_log_kinds.h"
 #include "Server/Windows/QuorixServer/config/server_log_repeats.h"
 #include "Server/Windows/QuorixServer/core/message_boxes.h"
 #include "Server/Windows/QuorixServer/core/server_context.h"
@@ -144,14 +145,14 @@ struct ServerLogs::Files {
     for (const DueSummary& summary : due) appendTimed(log, summary.text, summary.destination, *summary.clock);
   }
 
-  // Writes the line unless it repeats one written within the minute, and
-  // the summaries that fell due before it.
-  void write(int log, const LineWithoutTime& line, const LogDestination& destination, const platform::Clock& clock) {
+  // Writes the line unless lines of its kind flood this minute, and the
+  // summaries that fell due before it.
+  void write(int log, const LogLine& line, const LogDestination& destination, const platform::Clock& clock) {
     std::vector<DueSummary> due;
     const bool fresh = repeats[log].admit(line, destination, &clock, std::chrono::steady_clock::now(), due);
     writeSummaries(log, due);
     if (fresh) {
-      appendTimed(log, line.text, destination, clock);
+      appendTimed(log, line.text(), destination, clock);
     } else {
       summariesNeeded();
     }
@@ -211,7 +212,7 @@ std::string ctimeText(long long secondsSinceEpoch) {
   return platform::ctimeText(static_cast<std::time_t>(secondsSinceEpoch));
 }
 
-std::string escapeLogText(std::string_view text) {
+std::string escapeControlCharacters(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (const char c : text) {
@@ -230,6 +231,15 @@ std::string escapeLogText(std::string_view text) {
   return out;
 }
 
+std::string escapeLogText(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 2);
+  out.push_back(kNameStart);
+  out.append(escapeControlCharacters(text));
+  out.push_back(kNameEnd);
+  return out;
+}
+
 std::string quotedFunction(std::string_view name) {
   std::string text;
   text.reserve(name.size() + 2);
@@ -244,11 +254,17 @@ unsigned long long rotationBytes(unsigned maxLogMB) { return static_cast<unsigne
 void WriteErrorLog(ServerContext& context, std::string_view functionText, std::string_view message,
                    std::string_view extra, int errorNumber) {
   ServerLogs::Files& files = context.logs.files();
-  LineWithoutTime line;
-  line.text.reserve(functionText.size() + message.size() + extra.size() + 24);
-  line.text.append(functionText).append(":").append(message);
-  line.countAt = line.text.size();
-  line.text.append(":").append(escapeLogText(extra)).append(":").append(std::to_string(errorNumber)).append(":");
+  // The extra text and the error number are left out of the line's kind.
+  LogLine line;
+  line.appendText(functionText);
+  line.appendText(":");
+  line.appendText(message);
+  line.markCount();
+  line.appendText(":");
+  line.appendField(escapeControlCharacters(extra));
+  line.appendText(":");
+  line.appendField(std::to_string(errorNumber));
+  line.appendText(":");
 
   const ServerSettings settings = context.settings.current();
   LogDestination destination;
@@ -267,15 +283,17 @@ void WriteMsgLog(ServerContext& context, int kind, std::string_view function, st
   ServerLogs::Files& files = context.logs.files();
   const std::shared_ptr<const LogTarget> target = files.currentTarget(context.settings);
   const int index = eventLogIndex(kind);
-  LineWithoutTime line;
-  line.text.reserve(function.size() + text.size() + 2);
-  line.text.append(function).append(":").append(text);
   // The count goes at the end of the text, before the line break many
   // texts end with.
-  std::size_t textEnd = line.text.size();
-  while (textEnd > function.size() + 1 && line.text[textEnd - 1] == '\n') --textEnd;
-  line.countAt = textEnd;
-  line.text.append(":");
+  std::size_t textEnd = text.size();
+  while (textEnd > 0 && text[textEnd - 1] == '\n') --textEnd;
+  LogLine line;
+  line.appendText(function);
+  line.appendText(":");
+  line.appendText(text.substr(0, textEnd));
+  line.markCount();
+  line.appendText(text.substr(textEnd));
+  line.appendText(":");
   files.write(index, line, target->destinations[index], *context.clock);
 }
 

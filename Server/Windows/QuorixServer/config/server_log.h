@@ -10,15 +10,18 @@
 // name (replacing the previous old copy) before the next line is written.
 // Each log stays open between lines, and one lock per log covers the size
 // check, the rotation and the write, so concurrent writers neither lose
-// lines nor rotate twice (server_log_file.h). A line that repeats one
-// written within the last minute is counted instead, and a summary line
-// gives the count when the minute ends (server_log_repeats.h). When a log
+// lines nor rotate twice (server_log_file.h). Past a few lines of one kind
+// (the text with its names, numbers and addresses left out) within a
+// minute, further lines of that kind are counted instead, and a summary
+// line gives the count, and from how many addresses, when the minute ends
+// (server_log_repeats.h). When a log
 // cannot be opened, a line naming the problem goes to "errfile" in the log
 // folder and the log line is lost; logging never fails its caller.
 //
 // A text that came from the network (a name, a list, a title) goes into a
 // line only through escapeLogText, so that it can neither end the line nor
-// start one of its own; the extra text of an error.log line always does.
+// start one of its own, and counts as a name of the line; the extra text of
+// an error.log line is always escaped.
 #pragma once
 
 #include <cerrno>
@@ -67,6 +70,12 @@ void WriteMsgLog(ServerContext& context, EventLog log, std::string_view function
 // text with every control character (below 0x20, and 0x7F) written as
 // "\xNN" and every "\" as "\\", so that what was sent as a line break
 // cannot pass for one.
+std::string escapeControlCharacters(std::string_view text);
+
+// A text from the network for a log line: escapeControlCharacters, marked
+// as a name (server_log_kinds.h), so that lines that differ in it count as
+// one kind. The marks are never written; the result is meant for the log
+// writers only.
 std::string escapeLogText(std::string_view text);
 
 // "\"name\"": the form in which error.log lines carry a function's name.

@@ -17,6 +17,17 @@ namespace {
 using namespace std::chrono_literals;
 using quorix::testing::eventually;
 
+// n written in letters: lines that differ only in a number would be of one
+// kind, and counted past the first few of a minute.
+std::string inLetters(int n) {
+  std::string text;
+  do {
+    text.insert(text.begin(), static_cast<char>('a' + n % 26));
+    n /= 26;
+  } while (n > 0);
+  return text;
+}
+
 // Another program (log rotation, or the administrator) moves or removes the
 // log: within about a second the writer follows the name again, and no
 // line is lost meanwhile.
@@ -39,8 +50,8 @@ TEST(ServerLogFile, ALogMovedOrRemovedByAnotherProgramIsFollowedAndNoLineIsLost)
     }
     int written = 0;
     ASSERT_TRUE(eventually([&] {
-      WriteMsgLog(context, EventLog::Client, "F", "line " + std::to_string(++written));
-      return readText(logs + "client.log").find("F:line " + std::to_string(written) + ":") != std::string::npos;
+      WriteMsgLog(context, EventLog::Client, "F", "line " + inLetters(++written));
+      return readText(logs + "client.log").find("F:line " + inLetters(written) + ":") != std::string::npos;
     }, 10s, 20ms));
     EXPECT_LE(written, 200);
     if (!c.removed) {
@@ -72,7 +83,7 @@ TEST(ServerLogFile, ALockHeldByAnotherProgramNeitherDelaysALineNorFillsErrfile) 
                           logs + "server.log", locked})
                   .ok());
   ASSERT_TRUE(eventually([&] { return std::filesystem::exists(locked); }, 20s));
-  for (int i = 0; i < 20; ++i) WriteMsgLog(context, EventLog::Server, "F", "while locked " + std::to_string(i));
+  for (int i = 0; i < 20; ++i) WriteMsgLog(context, EventLog::Server, "F", "while locked " + inLetters(i));
   holder.kill();
   EXPECT_EQ(occurrencesIn(readText(logs + "server.log"), "F:while locked "), 20u);
   EXPECT_FALSE(std::filesystem::exists(logs + "errfile")) << readText(logs + "errfile");

@@ -1,13 +1,49 @@
 #include "Server/Windows/QuorixServer/config/server_log_repeats.h"
 
+#include <algorithm>
+
 namespace quorix::server {
 
-std::string withRepeatCount(const LineWithoutTime& line, std::uint64_t repeats) {
-  const std::string count = " (repeated " + std::to_string(repeats) + (repeats == 1 ? " more time" : " more times") +
-                            " in the last minute)";
-  std::string text = line.text;
-  text.insert(std::min(line.countAt, text.size()), count);
-  return text;
+std::string repeatCountText(std::uint64_t repeats, std::size_t addresses, bool moreAddresses) {
+  std::string text = " (repeated " + std::to_string(repeats) + (repeats == 1 ? " more time" : " more times") +
+                     " in the last minute";
+  if (moreAddresses) {
+    text += ", from more than " + std::to_string(kMaxAddressesCounted) + " addresses";
+  } else if (addresses > 0) {
+    text += ", from " + std::to_string(addresses) + (addresses == 1 ? " address" : " addresses");
+  }
+  return text + ")";
+}
+
+void RepeatedLines::Watch::count(const LogLine& line) {
+  const std::vector<std::string>& lineParts = line.parts();
+  if (counted == 0) {
+    parts = lineParts;
+    varied.assign(parts.size(), false);
+    addresses.clear();
+    moreAddresses = false;
+  } else {
+    for (std::size_t i = 0; i < parts.size() && i < lineParts.size(); ++i) {
+      if (varied[i] || parts[i] == lineParts[i]) continue;
+      varied[i] = true;
+      parts[i] = kVariedPart;
+    }
+  }
+  if (const std::optional<std::uint32_t> address = line.address()) {
+    const auto at = std::lower_bound(addresses.begin(), addresses.end(), *address);
+    if (at == addresses.end() || *at != *address) {
+      if (addresses.size() < kMaxAddressesCounted) {
+        addresses.insert(at, *address);
+      } else {
+        moreAddresses = true;
+      }
+    }
+  }
+  ++counted;
+}
+
+std::string RepeatedLines::Watch::summary() const {
+  return fillKind(kind, countAt, parts, repeatCountText(counted, addresses.size(), moreAddresses));
 }
 
 void RepeatedLines::setWindow(Clock::duration window) {
@@ -17,17 +53,17 @@ void RepeatedLines::setWindow(Clock::duration window) {
 
 void RepeatedLines::collectDueLocked(Clock::time_point now, std::vector<DueSummary>& due) {
   // Every minute that ended: with lines counted, a summary, and the watch
-  // goes on for another minute in which every coming is counted; otherwise
-  // the watch ends. A renewed watch ends last of all, so the order stays by
-  // end.
+  // goes on for another minute in which every line of the kind is counted;
+  // otherwise the watch ends. A renewed watch ends last of all, so the
+  // order stays by end.
   while (!order_.empty() && order_.front().ends <= now) {
     const Order::iterator watch = order_.begin();
     if (watch->counted == 0) {
-      byText_.erase(watch->line.text);
+      byKind_.erase(watch->kind);
       order_.erase(watch);
       continue;
     }
-    due.push_back({withRepeatCount(watch->line, watch->counted), watch->destination, watch->clock});
+    due.push_back({watch->summary(), watch->destination, watch->clock});
     watch->counted = 0;
     watch->written = kLinesWrittenInFull;
     watch->ends = now + window_;
@@ -35,24 +71,31 @@ void RepeatedLines::collectDueLocked(Clock::time_point now, std::vector<DueSumma
   }
 }
 
-bool RepeatedLines::admit(const LineWithoutTime& line, const LogDestination& destination,
-                          const platform::Clock* clock, Clock::time_point now, std::vector<DueSummary>& due) {
+bool RepeatedLines::admit(const LogLine& line, const LogDestination& destination, const platform::Clock* clock,
+                          Clock::time_point now, std::vector<DueSummary>& due) {
   std::lock_guard<std::mutex> lock(mutex_);
   collectDueLocked(now, due);
-  if (const auto found = byText_.find(line.text); found != byText_.end()) {
+  if (const auto found = byKind_.find(line.kind()); found != byKind_.end()) {
     Watch& watch = *found->second;
     if (watch.written < kLinesWrittenInFull) {
       ++watch.written;
       return true;
     }
-    ++watch.counted;
+    watch.count(line);
     watch.destination = destination;
     watch.clock = clock;
     return false;
   }
   if (order_.size() >= maxWatched_) return true;
-  order_.push_back({line, destination, clock, now + window_, 1, 0});
-  byText_.emplace(order_.back().line.text, std::prev(order_.end()));
+  Watch watch;
+  watch.kind = line.kind();
+  watch.countAt = line.countAt();
+  watch.destination = destination;
+  watch.clock = clock;
+  watch.ends = now + window_;
+  watch.written = 1;
+  order_.push_back(std::move(watch));
+  byKind_.emplace(order_.back().kind, std::prev(order_.end()));
   return true;
 }
 
@@ -64,9 +107,9 @@ void RepeatedLines::collectDue(Clock::time_point now, std::vector<DueSummary>& d
 void RepeatedLines::collectAll(std::vector<DueSummary>& due) {
   std::lock_guard<std::mutex> lock(mutex_);
   for (const Watch& watch : order_) {
-    if (watch.counted > 0) due.push_back({withRepeatCount(watch.line, watch.counted), watch.destination, watch.clock});
+    if (watch.counted > 0) due.push_back({watch.summary(), watch.destination, watch.clock});
   }
-  byText_.clear();
+  byKind_.clear();
   order_.clear();
 }
 

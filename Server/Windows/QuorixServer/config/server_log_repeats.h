@@ -1,20 +1,27 @@
-// Repeated lines of one log: a flood of the same line is counted instead of
-// written.
+// Repeated lines of one log: a flood of lines of one kind is counted
+// instead of written.
 //
-// A line (everything but its time) is watched for a minute from its first
-// writing. Within that minute it is written each time it comes, up to
-// kLinesWrittenInFull times in all; after that it is counted. When the
-// minute ends with lines counted, a summary line says how many: the same
-// line with " (repeated N more times in the last minute)" after its text,
-// and the time the summary is written. A line that keeps coming is then
-// counted from the start of each further minute, each ending with a
-// summary of its own, so a flood costs one line a minute; a minute in which
-// nothing was counted ends the watch, and the line is written in full again
-// the next time it comes. Ordinary traffic, a few of the same line a
-// minute, is written as it comes.
+// Lines are counted by their kind (server_log_kinds.h): the text with the
+// names, numbers and addresses left out, so a flood of lines that differ
+// only in those (a request for a new invented name each time, a note to
+// thousands of unknown names, the same request from many addresses) is
+// one kind. A kind is watched for a minute from its first line. Within
+// that minute its lines are written as they come, up to kLinesWrittenInFull
+// in all; after that they are counted. When the minute ends with lines
+// counted, one summary line says how many and from how many addresses:
+// the kind's text with " (repeated N more times in the last minute, from M
+// addresses)" where its count goes, each part that was the same in every
+// line counted filled in and "*" for each that differed, and the time the
+// summary is written. A kind that keeps coming is then counted from the
+// start of each further minute, each ending with a summary of its own, so a
+// flood costs one line a minute; a minute in which nothing was counted ends
+// the watch, and its lines are written in full again the next time they
+// come. Ordinary traffic, a few lines of a kind a minute, is written as it
+// comes.
 //
-// At most kMaxWatchedLines lines are watched at once per log; when that many
-// are, a line not among them is written as it comes.
+// At most kMaxWatchedLines kinds are watched at once per log; when that many
+// are, a line of another kind is written as it comes. At most
+// kMaxAddressesCounted addresses are told apart per summary.
 #pragma once
 
 #include <chrono>
@@ -29,6 +36,7 @@
 #include <vector>
 
 #include "Server/Windows/QuorixServer/config/server_log_file.h"
+#include "Server/Windows/QuorixServer/config/server_log_kinds.h"
 
 namespace quorix::platform {
 class Clock;
@@ -39,13 +47,7 @@ namespace quorix::server {
 inline constexpr std::chrono::minutes kRepeatWindow{1};
 inline constexpr std::uint32_t kLinesWrittenInFull = 10;
 inline constexpr std::size_t kMaxWatchedLines = 4096;
-
-// A line without its time: the text before the time, and where in it the
-// repeat count goes.
-struct LineWithoutTime {
-  std::string text;
-  std::size_t countAt = 0;
-};
+inline constexpr std::size_t kMaxAddressesCounted = 256;
 
 // A summary due: its line without time (count included), where it goes and
 // the clock its time is read from.
@@ -55,8 +57,10 @@ struct DueSummary {
   const platform::Clock* clock = nullptr;
 };
 
-// text with " (repeated N more times in the last minute)" at countAt.
-std::string withRepeatCount(const LineWithoutTime& line, std::uint64_t repeats);
+// " (repeated N more times in the last minute, from M addresses)"; without
+// the addresses when none of the lines counted named one, and "from more
+// than kMaxAddressesCounted addresses" past that many.
+std::string repeatCountText(std::uint64_t repeats, std::size_t addresses, bool moreAddresses);
 
 class RepeatedLines {
  public:
@@ -68,7 +72,7 @@ class RepeatedLines {
   // Whether the line is to be written now (true) or was counted (false).
   // Summaries that fell due by now are added to due first; the caller
   // writes them before the line.
-  bool admit(const LineWithoutTime& line, const LogDestination& destination, const platform::Clock* clock,
+  bool admit(const LogLine& line, const LogDestination& destination, const platform::Clock* clock,
              Clock::time_point now, std::vector<DueSummary>& due);
   // Adds the summaries due by now.
   void collectDue(Clock::time_point now, std::vector<DueSummary>& due);
@@ -81,12 +85,22 @@ class RepeatedLines {
 
  private:
   struct Watch {
-    LineWithoutTime line;
+    std::string kind;
+    std::size_t countAt = 0;
     LogDestination destination;
     const platform::Clock* clock = nullptr;
     Clock::time_point ends;
     std::uint32_t written = 0;  // in this minute; kLinesWrittenInFull once it floods
     std::uint64_t counted = 0;  // in this minute
+    // Of the lines counted in this minute: the parts of the first, the
+    // ones that differed since, and their addresses (sorted).
+    std::vector<std::string> parts;
+    std::vector<bool> varied;
+    std::vector<std::uint32_t> addresses;
+    bool moreAddresses = false;
+
+    void count(const LogLine& line);
+    std::string summary() const;
   };
   using Order = std::list<Watch>;  // by the end of their minute, earliest first
 
@@ -96,7 +110,7 @@ class RepeatedLines {
   Clock::duration window_;
   std::size_t maxWatched_;
   Order order_;
-  std::unordered_map<std::string_view, Order::iterator> byText_;  // views into order_'s texts
+  std::unordered_map<std::string_view, Order::iterator> byKind_;  // views into order_'s kinds
 };
 
 }  // namespace quorix::server

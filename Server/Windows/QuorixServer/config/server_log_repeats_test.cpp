@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <regex>
 
 #include "Platform/clock.h"
@@ -19,22 +20,119 @@ using namespace std::chrono_literals;
 using Clock = RepeatedLines::Clock;
 using quorix::testing::eventually;
 
-LineWithoutTime eventLine(const std::string& function, const std::string& text) {
-  LineWithoutTime line;
-  line.text = function + ":" + text;
-  line.countAt = line.text.size();
-  while (line.countAt > function.size() + 1 && line.text[line.countAt - 1] == '\n') --line.countAt;
-  line.text += ":";
+// A line as WriteMsgLog builds it.
+LogLine eventLine(const std::string& function, const std::string& text) {
+  std::size_t end = text.size();
+  while (end > 0 && text[end - 1] == '\n') --end;
+  LogLine line;
+  line.appendText(function + ":" + text.substr(0, end));
+  line.markCount();
+  line.appendText(text.substr(end) + ":");
   return line;
+}
+
+// The summary of a line counted repeats times from no address, one or many.
+std::string summaryOf(const LogLine& line, std::uint64_t repeats, std::size_t addresses = 0) {
+  return fillKind(line.kind(), line.countAt(), line.parts(), repeatCountText(repeats, addresses, false));
 }
 
 const LogDestination kClientLog{"logs/client.log", "logs/old_client.log", true, 2'000'000, "logs/errfile"};
 
 TEST(RepeatedLines, TheCountGoesAtTheEndOfTheTextBeforeItsLineBreak) {
-  EXPECT_EQ(withRepeatCount(eventLine("F", "GETVERSION request; Client = 1.2.3.4\n"), 1),
-            "F:GETVERSION request; Client = 1.2.3.4 (repeated 1 more time in the last minute)\n:");
-  EXPECT_EQ(withRepeatCount(eventLine("F", "Query result sent"), 57),
+  EXPECT_EQ(summaryOf(eventLine("F", "GETVERSION request; Client = 1.2.3.4\n"), 1, 1),
+            "F:GETVERSION request; Client = 1.2.3.4 (repeated 1 more time in the last minute, from 1 address)\n:");
+  EXPECT_EQ(summaryOf(eventLine("F", "Query result sent"), 57),
             "F:Query result sent (repeated 57 more times in the last minute):");
+  EXPECT_EQ(repeatCountText(3, 2, false), " (repeated 3 more times in the last minute, from 2 addresses)");
+  EXPECT_EQ(repeatCountText(3, kMaxAddressesCounted, true),
+            " (repeated 3 more times in the last minute, from more than 256 addresses)");
+}
+
+// What a line is made of: its written text, its kind (names, numbers and
+// addresses left out) and the parts left out.
+TEST(LogLines, NamesNumbersAndAddressesAreLeftOutOfTheKind) {
+  const std::string P(1, kPartMark);
+  const struct {
+    const char* name;
+    std::string text;
+    std::string field;  // appended as a field when not empty
+    std::string written;
+    std::string kind;
+    std::vector<std::string> parts;
+    std::optional<std::uint32_t> address;
+  } cases[] = {
+      {"plain words", "F:Query result sent", "", "F:Query result sent", "F:Query result sent", {}, std::nullopt},
+      {"an address", "Client = 198.18.0.50;", "", "Client = 198.18.0.50;", "Client = " + P + ";", {"198.18.0.50"},
+       0xC6120032},
+      {"numbers", "Body file 123 of 4567", "", "Body file 123 of 4567", "Body file " + P + " of " + P,
+       {"123", "4567"}, std::nullopt},
+      {"no address past 255", "at 999.1.1.1", "", "at 999.1.1.1", "at " + P + "." + P + "." + P + "." + P,
+       {"999", "1", "1", "1"}, std::nullopt},
+      {"a name", "To <" + escapeLogText("pc\n9") + ">", "", "To <pc\\x0A9>", "To <" + P + ">", {"pc\\x0A9"},
+       std::nullopt},
+      {"a name that reads as an address is none", "By " + escapeLogText("10.0.0.1"), "", "By 10.0.0.1", "By " + P,
+       {"10.0.0.1"}, std::nullopt},
+      {"a field whole, its address taken", "E:Invalid system name:", "198.18.0.7 bad/name 12",
+       "E:Invalid system name:198.18.0.7 bad/name 12", "E:Invalid system name:" + P, {"198.18.0.7 bad/name 12"},
+       0xC6120007},
+      {"the first address is the line's", "From 10.0.0.2 to 10.0.0.3", "", "From 10.0.0.2 to 10.0.0.3",
+       "From " + P + " to " + P, {"10.0.0.2", "10.0.0.3"}, 0x0A000002},
+      {"stray marks are never written", std::string("a") + kNameEnd + "b" + kPartMark + "c", "", "abc", "abc", {},
+       std::nullopt},
+      {"an unended name runs to the end", std::string("x ") + kNameStart + "pc7", "", "x pc7", "x " + P, {"pc7"},
+       std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LogLine line;
+    line.appendText(c.text);
+    if (!c.field.empty()) line.appendField(c.field);
+    EXPECT_EQ(line.text(), c.written);
+    EXPECT_EQ(line.kind(), c.kind);
+    EXPECT_EQ(line.parts(), c.parts);
+    EXPECT_EQ(line.address(), c.address);
+  }
+}
+
+// Lines that differ in their names and addresses are one kind: written in
+// full up to the limit, then counted, and the summary shows the parts that
+// stayed the same, "*" for those that differed, and how many addresses.
+TEST(RepeatedLines, LinesThatDifferOnlyInNamesAndAddressesAreCountedAsOneKind) {
+  RepeatedLines repeats;
+  const Clock::time_point t0 = Clock::now();
+  std::vector<DueSummary> due;
+  const auto request = [](int i) {
+    return eventLine("PerformActionOnRequest", "Client(198.18.0." + std::to_string(100 + i % 5) +
+                                                   ") requested info of client = " +
+                                                   escapeLogText("bad/" + std::to_string(i)) + "\n");
+  };
+  int written = 0;
+  for (int i = 0; i < 30; ++i) written += repeats.admit(request(i), kClientLog, nullptr, t0, due) ? 1 : 0;
+  EXPECT_EQ(written, static_cast<int>(kLinesWrittenInFull));
+  // Another kind is watched on its own.
+  EXPECT_TRUE(repeats.admit(eventLine("F", "Client going down. SystemName = " + escapeLogText("pc1") + "\n"),
+                            kClientLog, nullptr, t0, due));
+  repeats.collectDue(t0 + 60s, due);
+  ASSERT_EQ(due.size(), 1u);
+  EXPECT_EQ(due[0].text,
+            "PerformActionOnRequest:Client(*) requested info of client = * (repeated 20 more times in the last "
+            "minute, from 5 addresses)\n:");
+}
+
+// Normal traffic stays readable: a note to three PCs logs its three lines.
+TEST(RepeatedLines, AFewLinesOfAKindAreAllWritten) {
+  RepeatedLines repeats;
+  std::vector<DueSummary> due;
+  const Clock::time_point t0 = Clock::now();
+  for (const char* pc : {"pc1", "pc2", "pc3"}) {
+    EXPECT_TRUE(repeats.admit(eventLine("SendMessageToClientEx", "Message send failed. Recipient = <" +
+                                                                     escapeLogText(pc) + ">; From = <" +
+                                                                     escapeLogText("pc9") + ">\n"),
+                              kClientLog, nullptr, t0, due))
+        << pc;
+  }
+  repeats.collectAll(due);
+  EXPECT_TRUE(due.empty());
 }
 
 // One line through three minutes: written in full up to the limit, then
@@ -42,7 +140,7 @@ TEST(RepeatedLines, TheCountGoesAtTheEndOfTheTextBeforeItsLineBreak) {
 // the start while it keeps coming; the watch ends after a minute without it.
 TEST(RepeatedLines, AFloodIsWrittenInFullUpToTheLimitThenCountedWithASummaryAMinute) {
   RepeatedLines repeats;
-  const LineWithoutTime line = eventLine("PerformActionOnrequest", "GETVERSION request; Client = 198.18.0.50\n");
+  const LogLine line = eventLine("PerformActionOnrequest", "GETVERSION request; Client = 198.18.0.50\n");
   const Clock::time_point t0 = Clock::now();
   std::vector<DueSummary> due;
   for (std::uint32_t i = 1; i <= kLinesWrittenInFull; ++i) {
@@ -57,7 +155,7 @@ TEST(RepeatedLines, AFloodIsWrittenInFullUpToTheLimitThenCountedWithASummaryAMin
 
   repeats.collectDue(t0 + 60s, due);
   ASSERT_EQ(due.size(), 1u);
-  EXPECT_EQ(due[0].text, withRepeatCount(line, 15));
+  EXPECT_EQ(due[0].text, summaryOf(line, 15, 1));
   EXPECT_EQ(due[0].destination.path, kClientLog.path);
   due.clear();
 
@@ -66,7 +164,7 @@ TEST(RepeatedLines, AFloodIsWrittenInFullUpToTheLimitThenCountedWithASummaryAMin
   EXPECT_TRUE(due.empty());
   repeats.collectDue(t0 + 120s, due);  // the other line's quiet minute ends too
   ASSERT_EQ(due.size(), 1u);
-  EXPECT_EQ(due[0].text, withRepeatCount(line, 1));
+  EXPECT_EQ(due[0].text, summaryOf(line, 1, 1));
   due.clear();
 
   // A minute without it ends the watch; it is written in full again.
@@ -89,14 +187,14 @@ TEST(RepeatedLines, BeyondTheWatchedLinesNewLinesAreWrittenAsTheyCome) {
   for (std::uint32_t i = 0; i <= kLinesWrittenInFull; ++i) (void)repeats.admit(eventLine("F", "one"), kClientLog, nullptr, t0, due);
   repeats.collectAll(due);
   ASSERT_EQ(due.size(), 1u);
-  EXPECT_EQ(due[0].text, withRepeatCount(eventLine("F", "one"), 2));
+  EXPECT_EQ(due[0].text, summaryOf(eventLine("F", "one"), 2));
   EXPECT_EQ(repeats.nextEnd(), std::nullopt);
 }
 
 // The counts of the summaries of a line in a log's text.
 std::uint64_t countedIn(const std::string& text, const std::string& lineStart) {
   std::uint64_t counted = 0;
-  const std::regex summary(lineStart + " \\(repeated (\\d+) more times? in the last minute\\)");
+  const std::regex summary(lineStart + " \\(repeated (\\d+) more times? in the last minute(, from [^)]*)?\\)");
   for (auto it = std::sregex_iterator(text.begin(), text.end(), summary); it != std::sregex_iterator(); ++it) {
     counted += std::stoull((*it)[1].str());
   }
@@ -137,10 +235,57 @@ TEST(ServerLogFlood, OneLineRepeatedThirtyThousandTimesKeepsTheLogSmallAndEveryC
   EXPECT_TRUE(std::regex_search(
       readText(logs + "error.log"),
       std::regex("\"PerformActionOnRequest\":Unable to read request \\(repeated \\d+ more times? in the last "
-                 "minute\\):198\\.18\\.0\\.50:110:" + ctime)));
+                 "minute, from 1 address\\):198\\.18\\.0\\.50:110:" + ctime)));
   EXPECT_TRUE(std::regex_search(
       client, std::regex("PerformActionOnrequest:GETVERSION request; Client = 198\\.18\\.0\\.50 \\(repeated \\d+ "
-                         "more times? in the last minute\\)\n:" + ctime)));
+                         "more times? in the last minute, from 1 address\\)\n:" + ctime)));
+}
+
+// A flood of requests for invented names from many addresses: each line
+// differs, but they are of one kind, so the logs stay small and the lines
+// written before the flood stay in error.log.
+TEST(ServerLogFlood, LinesThatDifferInNamesAndAddressesKeepTheLogsFromRotating) {
+  quorix::testing::TempFolder outlives;
+  const std::string logs = outlives / "logs/";
+  std::filesystem::create_directories(logs);
+  constexpr int kRequests = 30'000;
+  constexpr int kAddresses = 151;
+  {
+    ServerTestFolder folder;
+    ServerContext& context = folder.context();
+    context.settings.update([&](ServerSettings& s) {
+      s.logPath = logs;
+      s.maxLogMB = 1;
+    });
+    WriteErrorLog(context, quotedFunction("ReadOptionsFromConfigFile"), "Invalid parameter value ignored", "LogPath",
+                  0);
+    for (int i = 0; i < kRequests; ++i) {
+      const std::string peer = "198.18.0." + std::to_string(100 + i % kAddresses);
+      const std::string name = "bad/name-" + std::to_string(i * 7919);
+      WriteMsgLog(context, EventLog::Client, "PerformActionOnRequest",
+                  "MACHINE_INFO request; Client = " + peer + "\n");
+      WriteErrorLog(context, quotedFunction("PerformActionOnRequest"), "Invalid system name", peer + " " + name,
+                    EINVAL);
+      WriteMsgLog(context, EventLog::Client, "PerformActionOnRequest",
+                  "Client(" + peer + ") requested info of client = " + escapeLogText(name) + "\n");
+    }
+    // The context ends here: what was counted gets its summary.
+  }
+  const std::string invalid = "\"PerformActionOnRequest\":Invalid system name";
+  const std::string errors = readText(logs + "error.log");
+  const std::string client = readText(logs + "client.log");
+  EXPECT_FALSE(std::filesystem::exists(logs + "old_error.log"));
+  EXPECT_FALSE(std::filesystem::exists(logs + "old_client.log"));
+  EXPECT_EQ(errors.rfind("\"ReadOptionsFromConfigFile\":Invalid parameter value ignored:LogPath:0:", 0), 0u);
+  EXPECT_EQ(occurrencesIn(errors, invalid + ":") + countedIn(errors, invalid), static_cast<std::uint64_t>(kRequests));
+  EXPECT_LT(errors.size(), 20'000u);
+  EXPECT_LT(client.size(), 40'000u);
+  EXPECT_NE(errors.find(invalid + " (repeated "), std::string::npos);
+  EXPECT_NE(errors.find(" in the last minute, from 151 addresses):*:22:"), std::string::npos) << errors;
+  EXPECT_NE(client.find("PerformActionOnRequest:Client(*) requested info of client = * (repeated "), std::string::npos)
+      << client;
+  EXPECT_NE(client.find("PerformActionOnRequest:MACHINE_INFO request; Client = * (repeated "), std::string::npos)
+      << client;
 }
 
 TEST(ServerLogFlood, WhatWasCountedWhenTheServerEndsStillGetsItsSummary) {

@@ -41,7 +41,7 @@ TEST(ServerLog, TextsFromTheNetworkAreEscaped) {
       {"backslash", "c:\\x0A", "c:\\\\x0A"},
       {"high bytes stay", "caf\xc3\xa9", "caf\xc3\xa9"},
   };
-  for (const auto& c : cases) EXPECT_EQ(escapeLogText(c.text), c.escaped) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(escapeControlCharacters(c.text), c.escaped) << c.name;
 
   ServerTestFolder folder;
   ServerContext& context = folder.context();
@@ -52,6 +52,11 @@ TEST(ServerLog, TextsFromTheNetworkAreEscaped) {
   EXPECT_TRUE(std::regex_match(
       text, std::regex("\"InsertToSystemList\":Invalid system name:pc9\\\\x0A\"Forged\":x:0::22:" + kCtime)))
       << text;
+  // A name in an event line is written escaped, and nothing else of it.
+  WriteMsgLog(context, EventLog::Client, "F", "Client going down. SystemName = " + escapeLogText("pc\r\x02") + "\n");
+  EXPECT_TRUE(std::regex_match(readText(logs + "client.log"),
+                               std::regex("F:Client going down\\. SystemName = pc\\\\x0D\\\\x02\n:" + kCtime)))
+      << readText(logs + "client.log");
 }
 
 struct EventCase {
@@ -108,10 +113,20 @@ TEST(ServerLog, ConcurrentWritersLoseNoLineAndRotateOnce) {
   constexpr int kThreads = 8;
   constexpr int kLines = 200;
   std::vector<std::thread> writers;
+  // Each line of a kind of its own (lines that differ only in numbers
+  // would be counted as one kind): the numbers written in letters.
+  const auto letters = [](int n) {
+    std::string text;
+    do {
+      text.insert(text.begin(), static_cast<char>('a' + n % 26));
+      n /= 26;
+    } while (n > 0);
+    return text;
+  };
   for (int t = 0; t < kThreads; ++t) {
-    writers.emplace_back([t, &context] {
+    writers.emplace_back([t, &context, &letters] {
       for (int i = 0; i < kLines; ++i) {
-        WriteMsgLog(context, 0, "W", "thread " + std::to_string(t) + " line " + std::to_string(i));
+        WriteMsgLog(context, 0, "W", "thread " + letters(t) + " line " + letters(i));
       }
     });
   }
@@ -121,7 +136,7 @@ TEST(ServerLog, ConcurrentWritersLoseNoLineAndRotateOnce) {
   EXPECT_EQ(occurrencesIn(current, "W:thread ") + occurrencesIn(old, "W:thread "), static_cast<std::size_t>(kThreads * kLines));
   EXPECT_EQ(old.substr(0, 3), "aaa");
   // Every line whole: no two writers' bytes mixed.
-  const std::regex line("W:thread \\d line \\d+:" + kCtime);
+  const std::regex line("W:thread [a-z] line [a-z]+:" + kCtime);
   std::size_t start = 0;
   while (start < current.size()) {
     const std::size_t end = current.find('\n', start);

@@ -223,6 +223,29 @@ TEST_F(ControlTool, AFailingMoveKeepsTheOldPaths) {
   EXPECT_EQ(validate(kDefaultAdministratorPassword), 0);
 }
 
+// A folder read from a file with its line end ("$(cat file)" keeps a
+// carriage return), or with a tab or a line feed in its name: refused with
+// status 1 and the reason, before anything moves.
+TEST_F(ControlTool, AFolderWhoseNameHoldsAControlCharacterIsRefused) {
+  const ServerSettings before = context().settings.current();
+  const std::string config = readText(before.configFilePath);
+  for (const std::string leaf : {"moved-to\r", "moved\tto", "moved\nto"}) {
+    SCOPED_TRACE(escapeControlCharacters(leaf));
+    const std::string parent = folder_ / leaf;
+    fs::create_directories(parent);
+    const ToolRun refused = run({"database-path", parent, "--move"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_NE(refused.err.find("The folder \"" + escapeControlCharacters(parent) + "\" cannot hold the database: its name holds a"),
+              std::string::npos)
+        << refused.err;
+    EXPECT_EQ(context().settings.current().quorixdatabasePath, before.quorixdatabasePath);
+    EXPECT_EQ(readText(before.configFilePath), config);
+    EXPECT_TRUE(fs::is_empty(parent));
+  }
+  EXPECT_EQ(validate(kDefaultAdministratorPassword), 0);
+}
+
 TEST_F(ControlTool, ShowsAndSetsThePreferencesAndTellsTheState) {
   const ToolRun shown = run({"preferences"});
   EXPECT_EQ(shown.status, 0);

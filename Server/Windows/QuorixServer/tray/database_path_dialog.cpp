@@ -55,12 +55,18 @@ void DatabasePathDialog::browse() {
 }
 
 void DatabasePathDialog::changePath() {
+  const std::string folder = path_->text().toStdString();
+  std::vector<AdminNotice> notices;
+  // A folder that cannot hold the database is refused before the question.
+  if (refuseDatabaseFolder(folder, notices)) {
+    showNotices(context_, notices);
+    return;
+  }
   const platform::MessageBoxStyle question{platform::MessageBoxButtons::YesNo, platform::MessageBoxIcon::Question,
                                            false, false};
   const bool move = ShowMessageBox(context_, "Do you want to Move the old database to new path?", "Quorix Server",
                                    question) == platform::MessageBoxAnswer::Yes;
-  std::vector<AdminNotice> notices;
-  const PathChangeResult result = ChangeDatabasePath(context_, path_->text().toStdString(), move, notices);
+  const PathChangeResult result = ChangeDatabasePath(context_, folder, move, notices);
   showNotices(context_, notices);
   if (result == PathChangeResult::Changed) accept();
 }

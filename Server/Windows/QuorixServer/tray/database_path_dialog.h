@@ -1,6 +1,8 @@
 // Dialog 116 "Quorix Server- Change Database Path": the folder field (shut
-// until Browse is pressed), Browse, Change Path and Cancel. Change Path asks
-// whether the old database moves along, then changes the paths.
+// until Browse is pressed), Browse, Change Path and Cancel. Change Path
+// refuses a folder that cannot hold the database (not a full path, or a
+// name with a control character), else asks whether the old database moves
+// along, then changes the paths.
 #pragma once
 
 #include <QDialog>
@@ -27,6 +29,7 @@ class DatabasePathDialog : public QDialog {
   // Browse: opens the field and puts the chosen folder into it.
   void browse();
   // Change Path: closes once the paths changed; stays open otherwise.
+  // A refused folder gets its box and no question.
   void changePath();
 
  private:

@@ -10,11 +10,13 @@
 //         in the question: the program ends as SIGTERM ends it, with status
 //         0, within a second of the answer.
 //   A data folder that cannot be written: the start shows why in a box and
-//         ends, with the failing call's error number, once it is answered.
+//         ends, with the failing call's error number, once it is answered;
+//         so does one that an earlier run left and that is read-only now.
 #include <gtest/gtest.h>
 
 #include <QImage>
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -223,6 +225,42 @@ TEST_F(ServerDesktop, AStartThatCannotWriteItsDataFolderSaysWhyAndEndsOnceAnswer
   int status = -1;
   ASSERT_TRUE(server_->waitForExit(10s, status)) << "the server still runs after its box was answered";
   EXPECT_EQ(status, EROFS);
+  shot("after-answer");
+}
+
+// The folders an earlier run left, now on a data root mounted read-only for
+// the server alone: the start cannot write them, shows why in a box, and
+// ends once the box is answered.
+TEST_F(ServerDesktop, AStartOnTheFoldersOfAnEarlierRunThatCannotBeWrittenSaysWhyAndEndsOnceAnswered) {
+  {
+    std::string why;
+    std::unique_ptr<lan::LanProcess> earlier = server::testing::startLanServer(*lan_, kServerPc, why);
+    ASSERT_TRUE(earlier) << why;
+    earlier->sendSignal(SIGTERM);
+    int status = -1;
+    ASSERT_TRUE(earlier->waitForExit(10s, status));
+    ASSERT_EQ(status, 0);
+  }
+  const std::string dataRoot = folder_ + "/data";
+  ASSERT_TRUE(std::filesystem::exists(dataRoot + "/quorixdb/preferences"));
+  const std::string serverLog = readText(dataRoot + "/quorixdb/log/server.log");
+  std::vector<std::string> environment = desktop_->environment();
+  environment.insert(environment.end(), {"QUORIX_SYSTEM_DIR=" + folder_ + "/sys", "QUORIX_DATA_ROOT=" + dataRoot,
+                                         "QUORIX_RUNTIME_DIR=" + folder_ + "/run"});
+  server_ = lan_->start(kServerPc,
+                        {"sh", "-c", "mount --bind -o ro \"$1\" \"$1\" && exec \"$0\"", QUORIX_SERVER_BINARY, dataRoot},
+                        environment, folder_);
+  ASSERT_TRUE(server_);
+
+  const WindowId box = desktop_->waitForWindow(kServer, 30s, {});
+  ASSERT_NE(box, 0u) << "no box; its standard error:\n" << server_->standardError();
+  ASSERT_TRUE(waitUntilDrawn(box));
+  EXPECT_TRUE(server_->running()) << "the server ended before its box was answered";
+  ASSERT_TRUE(clickGreenMarkedButton(box, "start-refused")) << "no OK button seen in the box";
+  int status = -1;
+  ASSERT_TRUE(server_->waitForExit(10s, status)) << "the server still runs after its box was answered";
+  EXPECT_EQ(status, EROFS);
+  EXPECT_EQ(readText(dataRoot + "/quorixdb/log/server.log"), serverLog);
   shot("after-answer");
 }
 

@@ -1,0 +1,141 @@
+#include "Client/Quorix/settings/client_log_repeats.h"
+
+#include <algorithm>
+
+#include "Client/Quorix/settings/client_log.h"
+
+namespace quorix::client {
+
+std::string CountedClientLog::countText(std::uint64_t repeats, std::size_t addresses, bool moreAddresses) {
+  std::string text = " (repeated " + std::to_string(repeats) + (repeats == 1 ? " more time" : " more times") +
+                     " in the last minute";
+  if (moreAddresses) {
+    text += ", from more than " + std::to_string(kMaxAddressesCounted) + " addresses";
+  } else if (addresses > 0) {
+    text += ", from " + std::to_string(addresses) + (addresses == 1 ? " address" : " addresses");
+  }
+  return text + ")";
+}
+
+void CountedClientLog::Watch::count(std::uint32_t address, const std::string& line) {
+  if (counted == 0) {
+    firstCounted = line;
+    addresses.clear();
+    moreAddresses = false;
+  }
+  const auto at = std::lower_bound(addresses.begin(), addresses.end(), address);
+  if (at == addresses.end() || *at != address) {
+    if (addresses.size() < kMaxAddressesCounted) {
+      addresses.insert(at, address);
+    } else {
+      moreAddresses = true;
+    }
+  }
+  ++counted;
+}
+
+std::string CountedClientLog::Watch::summary() const {
+  const bool oneAddress = addresses.size() == 1 && !moreAddresses;
+  return (oneAddress ? firstCounted : kind) + countText(counted, addresses.size(), moreAddresses);
+}
+
+CountedClientLog::CountedClientLog(Clock::duration window) : window_(window) {}
+
+CountedClientLog::~CountedClientLog() {
+  {
+    std::lock_guard lock(mutex_);
+    closing_ = true;
+  }
+  wake_.notify_all();
+  if (summaries_.joinable()) summaries_.join();
+  std::vector<Summary> due;
+  {
+    std::lock_guard lock(mutex_);
+    for (const Watch& watch : order_) {
+      if (watch.counted > 0) due.push_back({watch.summary(), watch.code});
+    }
+    order_.clear();
+    byKind_.clear();
+  }
+  writeAll(due);
+}
+
+void CountedClientLog::writeAll(const std::vector<Summary>& due) {
+  for (const Summary& summary : due) LogError(summary.text.c_str(), summary.code);
+}
+
+void CountedClientLog::collectDueLocked(Clock::time_point now, std::vector<Summary>& due) {
+  while (!order_.empty() && order_.front().ends <= now) {
+    const Order::iterator watch = order_.begin();
+    if (watch->counted == 0) {
+      byKind_.erase(watch->kind);
+      order_.erase(watch);
+      continue;
+    }
+    due.push_back({watch->summary(), watch->code});
+    watch->counted = 0;
+    watch->written = kLinesWrittenInFull;
+    watch->ends = now + window_;
+    order_.splice(order_.end(), order_, watch);
+  }
+}
+
+bool CountedClientLog::write(const std::string& kind, std::uint32_t address, const std::string& line, int code) {
+  return write(kind, address, line, code, Clock::now());
+}
+
+bool CountedClientLog::write(const std::string& kind, std::uint32_t address, const std::string& line, int code,
+                             Clock::time_point now) {
+  std::vector<Summary> due;
+  bool written = true;
+  {
+    std::lock_guard lock(mutex_);
+    collectDueLocked(now, due);
+    if (const auto found = byKind_.find(kind); found != byKind_.end()) {
+      Watch& watch = *found->second;
+      if (watch.written < kLinesWrittenInFull) {
+        ++watch.written;
+      } else {
+        written = false;
+        watch.count(address, line);
+        watch.code = code;
+        if (!summaries_.joinable()) {
+          summaries_ = std::thread([this] { writeSummariesWhenDue(); });
+        } else if (watch.counted == 1) {
+          wake_.notify_one();
+        }
+      }
+    } else if (order_.size() < kMaxWatchedKinds) {
+      Watch watch;
+      watch.kind = kind;
+      watch.code = code;
+      watch.ends = now + window_;
+      watch.written = 1;
+      order_.push_back(std::move(watch));
+      byKind_.emplace(kind, std::prev(order_.end()));
+    }
+  }
+  writeAll(due);
+  if (written) LogError(line.c_str(), code);
+  return written;
+}
+
+void CountedClientLog::writeSummariesWhenDue() {
+  std::unique_lock lock(mutex_);
+  while (!closing_) {
+    if (order_.empty()) {
+      wake_.wait(lock);
+    } else {
+      wake_.wait_until(lock, order_.front().ends);
+    }
+    if (closing_) return;
+    std::vector<Summary> due;
+    collectDueLocked(Clock::now(), due);
+    if (due.empty()) continue;
+    lock.unlock();
+    writeAll(due);
+    lock.lock();
+  }
+}
+
+}  // namespace quorix::client

@@ -1,0 +1,251 @@
+// Floods of log lines that differ from each other, against the real
+// QuorixServer on the simulated LAN: one PC with many addresses asks for the
+// machine information of a new invented name each time, and another PC
+// sends one note to 2,000 names no PC has. Each line differs in its name or
+// address, yet they are lines of a few kinds: the logs grow by a few lines
+// a minute, nothing rotates, and the lines the server wrote at its start
+// stay in error.log. The figures (lines and bytes each flood added to each
+// log) are printed.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <csignal>
+#include <map>
+#include <regex>
+#include <thread>
+
+#include "Common/byte_codec.h"
+#include "Common/wire_codes.h"
+#include "Platform/datagram.h"
+#include "Platform/lan/lan_harness.h"
+#include "Platform/tcp_stream.h"
+#include "Platform/testing/eventually.h"
+#include "Server/Windows/QuorixServer/testing/lan_server.h"
+#include "Server/Windows/QuorixServer/testing/relay_fixture.h"
+#include "Server/Windows/QuorixServer/testing/server_test_support.h"
+
+namespace quorix::server {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using platform::Socket;
+using testing::Bytes;
+using quorix::testing::eventually;
+
+constexpr const char* kServerPc = "qxsrv";
+constexpr const char* kCrowdPc = "crowd";
+constexpr std::size_t kCrowdAddresses = 48;
+constexpr std::uint32_t kFirstCrowdAddress = 0xC6120064;  // 198.18.0.100 upwards
+constexpr int kRequestsPerAddress = 1000;                 // 48,000 in all
+constexpr int kUnknownNames = 2000;
+// The line the server writes into error.log at its start, from a limit in
+// qxserver.conf that it cannot use.
+constexpr const char* kStartLine = "\"ReadOptionsFromConfigFile\":Invalid parameter value ignored:MaxConnectionsPerAddress:0:";
+
+// One request from the calling thread (in some PC's namespace) from a local
+// address: sends it, ends its side, returns the whole reply ({0xEE} when it
+// could not connect).
+Bytes floodExchange(std::uint32_t local, std::uint32_t server, const Bytes& request) {
+  Socket socket;
+  if (!platform::connectTcpFrom(local, {server, kServerTcpPort}, 5000ms, socket).ok()) return {0xEE};
+  (void)platform::sendAll(socket, request.data(), request.size(), 5000ms);
+  platform::shutdownSending(socket);
+  Bytes reply;
+  std::uint8_t byte = 0;
+  while (platform::receiveExact(socket, &byte, 1, 5000ms).ok()) reply.push_back(byte);
+  return reply;
+}
+
+Bytes inventedNameRequest(const std::string& name) {
+  ByteWriter out;
+  out.writeU16(MACHINE_INFO);
+  EXPECT_TRUE(out.writeString16(name));
+  return out.take();
+}
+
+// What a log holds: its bytes and lines, its old copy's too.
+struct LogSize {
+  std::size_t bytes = 0;
+  std::size_t lines = 0;
+  bool rotated = false;
+};
+
+class LogFloodOnLan : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::string why = lan::SimulatedLan::unavailableReason(); !why.empty()) GTEST_SKIP() << why;
+    std::string why;
+    lan_ = lan::SimulatedLan::create({kServerPc, kCrowdPc, "pc1"}, why);
+    ASSERT_TRUE(lan_) << why;
+    const std::string batch = lan_->workFolder() + "/crowd-addresses";
+    {
+      std::ofstream out(batch);
+      for (std::size_t i = 0; i < kCrowdAddresses; ++i) {
+        out << "addr add " << platform::formatDotted(crowdAddress(i)) << "/24 dev eth0\n";
+      }
+    }
+    std::string output;
+    ASSERT_EQ(lan::runCommand({"ip", "-n", lan_->pc(kCrowdPc).netns, "-batch", batch}, &output), 0) << output;
+    datagrams_ = testing::openClientPort(*lan_, "pc1");
+    ASSERT_TRUE(datagrams_.valid());
+    const std::string folder = testing::lanServerFolder(*lan_, kServerPc);
+    std::filesystem::create_directories(folder + "/sys");
+    writeText(folder + "/sys/qxserver.conf",
+              "LogPath=c:\\quorixdb\\log\n\nDatabasePath=c:\\quorixdb\\db\\\n\nQuorixdatabasePath=c:\\quorixdb\n\n"
+              "MaxConnectionsPerAddress=lots\n");
+    server_ = testing::startLanServer(*lan_, kServerPc, why);
+    ASSERT_TRUE(server_) << why;
+    serverAddress_ = lan_->pc(kServerPc).address;
+  }
+
+  void TearDown() override {
+    server_.reset();
+    if (pc1_) pc1_->stop();
+    lan_.reset();
+  }
+
+  static std::uint32_t crowdAddress(std::size_t i) { return kFirstCrowdAddress + static_cast<std::uint32_t>(i); }
+
+  std::string logPath(const std::string& name) const {
+    return testing::lanServerFolder(*lan_, kServerPc) + "/data/quorixdb/log/" + name;
+  }
+  std::string log(const std::string& name) const { return readText(logPath(name)); }
+  LogSize sizeOf(const std::string& name) const {
+    const std::string text = log(name) + log("old_" + name);
+    return {text.size(), occurrencesIn(text, "\n"), std::filesystem::exists(logPath("old_" + name))};
+  }
+
+  // CLI_FINDSERVER from pc1; true when SERVER_REPLY came.
+  bool announce() {
+    if (!platform::sendDatagram(datagrams_, {serverAddress_, kServerUdpPort}, codeBytes(CLI_FINDSERVER)).ok()) {
+      return false;
+    }
+    return testing::receiveCode(datagrams_, SERVER_REPLY, 20s);
+  }
+
+  std::unique_ptr<lan::SimulatedLan> lan_;
+  std::unique_ptr<lan::LanProcess> server_;
+  std::uint32_t serverAddress_ = 0;
+  Socket datagrams_;
+  std::unique_ptr<testing::MessageSocket> pc1_;
+};
+
+void printFigures(const char* flood, const std::map<std::string, std::pair<LogSize, LogSize>>& logs) {
+  std::cout << flood << ":";
+  for (const auto& [name, sizes] : logs) {
+    std::cout << " " << name << " +" << sizes.second.lines - sizes.first.lines << " lines, +"
+              << sizes.second.bytes - sizes.first.bytes << " bytes" << (sizes.second.rotated ? " (rotated)" : "")
+              << ";";
+  }
+  std::cout << "\n";
+}
+
+TEST_F(LogFloodOnLan, FloodsOfLinesThatDifferLeaveTheStartLinesInErrorLog) {
+  ASSERT_NE(log("error.log").find(kStartLine), std::string::npos) << log("error.log");
+
+  // Machine information for a new invented name each time, from every
+  // address of the crowd at once.
+  std::map<std::string, std::pair<LogSize, LogSize>> figures;
+  for (const char* name : {"error.log", "client.log"}) figures[name].first = sizeOf(name);
+  std::atomic<int> answered{0};
+  // Answered as an unknown machine: the code and an empty record.
+  Bytes unknownMachine(4, 0);
+  storeU16(unknownMachine.data(), MACHINE_INFO);
+  const auto start = Clock::now();
+  {
+    const std::string netns = lan_->pc(kCrowdPc).netns;
+    std::vector<std::thread> crowd;
+    for (std::size_t i = 0; i < kCrowdAddresses; ++i) {
+      crowd.emplace_back([&, i] {
+        if (!lan::SimulatedLan::enterNetworkNamespace(netns)) return;
+        const auto deadline = Clock::now() + 180s;
+        for (int n = 0; n < kRequestsPerAddress && Clock::now() < deadline; ++n) {
+          const std::string name = "no/such-" + std::to_string(i) + "-" + std::to_string(n * 7919);
+          if (floodExchange(crowdAddress(i), serverAddress_, inventedNameRequest(name)) == unknownMachine) {
+            ++answered;
+          }
+        }
+      });
+    }
+    for (std::thread& thread : crowd) thread.join();
+  }
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+  for (const char* name : {"error.log", "client.log"}) figures[name].second = sizeOf(name);
+  std::cout << answered.load() << " MACHINE_INFO requests for invented names from " << kCrowdAddresses
+            << " addresses in " << took.count() << " ms\n";
+  printFigures("MACHINE_INFO flood", figures);
+  EXPECT_GE(answered.load(), static_cast<int>(kCrowdAddresses) * kRequestsPerAddress * 9 / 10);
+  EXPECT_NE(log("error.log").find(kStartLine), std::string::npos) << "the start lines were rotated away";
+  EXPECT_FALSE(figures["error.log"].second.rotated);
+  EXPECT_FALSE(figures["client.log"].second.rotated);
+  EXPECT_LT(figures["error.log"].second.lines - figures["error.log"].first.lines, 100u);
+
+  // One note from pc1 to 2,000 names no PC has.
+  Socket listener = lan_->runIn("pc1", [] { return testing::openTestListener({platform::kAnyAddress, kClientTcpPort}); });
+  ASSERT_TRUE(listener.valid());
+  pc1_ = std::make_unique<testing::MessageSocket>(std::move(listener));
+  ASSERT_TRUE(announce());
+  std::string to;
+  for (int i = 0; i < kUnknownNames; ++i) to += (i == 0 ? "" : ";") + std::string("ghost") + std::to_string(i);
+  figures.clear();
+  for (const char* name : {"error.log", "msg.log"}) figures[name].first = sizeOf(name);
+  const Bytes reply = lan_->runIn("pc1", [&] {
+    return floodExchange(platform::kAnyAddress, serverAddress_,
+                        testing::senderBytes(MESSAGE, testing::makeNote(41, "pc1", to, testing::patternBytes(300, 41))));
+  });
+  EXPECT_EQ(reply, Bytes{});
+  // The delivery report names every name as failed.
+  ASSERT_TRUE(pc1_->waitForConnections(1, 60s));
+  DeliveryReport report;
+  ASSERT_TRUE(testing::decodeAck(pc1_->received().front(), report));
+  EXPECT_EQ(occurrencesIn(report.failedTo, "ghost"), static_cast<std::size_t>(kUnknownNames));
+  for (const char* name : {"error.log", "msg.log"}) figures[name].second = sizeOf(name);
+  printFigures("Note to 2,000 unknown names", figures);
+  EXPECT_NE(log("error.log").find(kStartLine), std::string::npos);
+  EXPECT_FALSE(figures["error.log"].second.rotated);
+  EXPECT_LT(figures["error.log"].second.lines - figures["error.log"].first.lines, 40u);
+  EXPECT_LT(figures["msg.log"].second.lines - figures["msg.log"].first.lines, 40u);
+  EXPECT_TRUE(server_->running());
+
+  // The server ends: what it counted is in its summaries, with how many
+  // lines and from how many addresses; every request has its line or its
+  // count.
+  server_->sendSignal(SIGTERM);
+  int status = -1;
+  ASSERT_TRUE(server_->waitForExit(10s, status));
+  EXPECT_EQ(status, 0);
+  const std::string errors = log("error.log");
+  const std::string invalid = "\"PerformActionOnRequest\":Invalid system name";
+  std::uint64_t counted = 0;
+  const std::regex summary(invalid +
+                           " \\(repeated (\\d+) more times? in the last minute, from (\\d+) addresses\\):\\*:22:");
+  for (auto it = std::sregex_iterator(errors.begin(), errors.end(), summary); it != std::sregex_iterator(); ++it) {
+    std::cout << "error.log: " << it->str() << "\n";
+    counted += std::stoull((*it)[1].str());
+    EXPECT_LE(std::stoul((*it)[2].str()), kCrowdAddresses);
+  }
+  EXPECT_EQ(occurrencesIn(errors, invalid + ":") + counted, static_cast<std::uint64_t>(answered.load()));
+  EXPECT_NE(errors.find(" in the last minute, from " + std::to_string(kCrowdAddresses) + " addresses):*:22:"),
+            std::string::npos);
+  // The note's lines for its unknown names: counted as well.
+  bool noteCounted = false;
+  const std::regex anySummary("[^\n]* \\(repeated (\\d+) more times? in the last minute[^\n]*");
+  for (const std::string& name : {std::string("error.log"), std::string("msg.log")}) {
+    const std::string text = log(name);
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), anySummary); it != std::sregex_iterator(); ++it) {
+      if (it->str().find(invalid) != std::string::npos) continue;
+      std::cout << name << ": " << it->str() << "\n";
+      if (std::stoull((*it)[1].str()) >= kUnknownNames - 100) noteCounted = true;
+    }
+  }
+  EXPECT_TRUE(noteCounted);
+  EXPECT_NE(errors.find(kStartLine), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quorix::server
