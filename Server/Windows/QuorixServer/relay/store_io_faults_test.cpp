@@ -82,25 +82,33 @@ bool reportArrived(const MessageSocket& pc, std::uint32_t noteId) {
 }
 
 // A note from pc1 to pc2 (running) and pc3 (off) while a store file call
-// fails: each write in turn, or each sync, with the row's error, until the
-// relay makes fewer calls than that. pc2 gets the note whatever fails. The
-// store file then holds what the fault file holds (a restart), or what it
-// made durable (a power cut): either way every record names its body, the
-// note stored before is there, and the sender was told the note will not
-// reach pc3 exactly when the store does not hold it. After the restart pc3
-// gets every note the store holds for it, whole.
+// fails: each write in turn, or each sync, with the row's error, or the
+// disk is lost at a sync, until the relay makes fewer calls than that. pc2
+// gets the note whatever fails. The store file then holds what the fault
+// file holds (a restart), or what it made durable (a power cut): either way
+// every record names its body, the note stored before is there, and the
+// sender was told the note will not reach pc3 exactly when the store does
+// not hold it (once the disk is lost, what the store holds is not known:
+// the sender is told, and the body stays for a record that may name it).
+// After the restart pc3 gets every note the store holds for it, whole.
 TEST(StoreIoFaults, AStoreCommitThatFailsIsSettledBeforeTheSenderIsTold) {
-  enum class Call { Write, Sync };
+  enum class Call { Write, Sync, PowerCutAtSync };
   struct Case {
     const char* name;
     Call call;
     compound::IoStatus status;
+    compound::CrashMode crash;
   };
   const Case cases[] = {
-      {"a write fails with EIO", Call::Write, compound::IoStatus::ioError},
-      {"a write meets a full disk", Call::Write, compound::IoStatus::diskFull},
-      {"a sync fails with EIO", Call::Sync, compound::IoStatus::ioError},
-      {"a sync reports a full disk", Call::Sync, compound::IoStatus::diskFull},
+      {"a write fails with EIO", Call::Write, compound::IoStatus::ioError, {}},
+      {"a write meets a full disk", Call::Write, compound::IoStatus::diskFull, {}},
+      {"a sync fails with EIO", Call::Sync, compound::IoStatus::ioError, {}},
+      {"a sync reports a full disk", Call::Sync, compound::IoStatus::diskFull, {}},
+      // Every later call fails: the store can be neither synced nor read
+      // back, and the note stays in doubt.
+      {"the disk is lost at a sync, keeping what was written", Call::PowerCutAtSync, {}, compound::CrashMode::keepAll},
+      {"the disk is lost at a sync, dropping what was written", Call::PowerCutAtSync, {},
+       compound::CrashMode::dropAll},
   };
   const Bytes firstBody = testing::patternBytes(4000, 1);
   const Bytes body = testing::patternBytes(5000, 2);
@@ -123,12 +131,19 @@ TEST(StoreIoFaults, AStoreCommitThatFailsIsSettledBeforeTheSenderIsTold) {
       ASSERT_TRUE(platform::readWholeFile(storePath, 64u << 20, image).ok());
 
       compound::FaultPlan plan;
-      if (c.call == Call::Write) {
-        plan.failWriteAt = at;
-        plan.failWriteStatus = c.status;
-      } else {
-        plan.failSyncAt = at;
-        plan.failSyncStatus = c.status;
+      switch (c.call) {
+        case Call::Write:
+          plan.failWriteAt = at;
+          plan.failWriteStatus = c.status;
+          break;
+        case Call::Sync:
+          plan.failSyncAt = at;
+          plan.failSyncStatus = c.status;
+          break;
+        case Call::PowerCutAtSync:
+          plan.crashAtSync = at;
+          plan.crashMode = c.crash;
+          break;
       }
       auto fault = std::make_shared<compound::FaultBlockFile>(image, plan);
       context.relay.storeFileOpener = [fault](const std::string&, compound::Access access, compound::Storage& out) {
@@ -138,7 +153,7 @@ TEST(StoreIoFaults, AStoreCommitThatFailsIsSettledBeforeTheSenderIsTold) {
                           kMessageKindNote, env.addressOf("pc1")),
                 0);
       context.relay.storeFileOpener = nullptr;
-      passed = (c.call == Call::Write ? fault->writeCount() : fault->syncCount()) < at;
+      passed = (c.call == Call::Write ? fault->writeCount() : fault->syncCount()) < at && !fault->crashed();
       storeCalls = static_cast<int>(at);
 
       EXPECT_TRUE(eventually([&] { return wholeNotesReceived(pc2, 2, body) == 1; }, 10s));
@@ -157,6 +172,7 @@ TEST(StoreIoFaults, AStoreCommitThatFailsIsSettledBeforeTheSenderIsTold) {
         EXPECT_TRUE(state.ok);
         EXPECT_EQ(state.withoutBody, std::set<std::uint32_t>{});
         EXPECT_EQ(state.notes.count(1), 1u);
+        if (c.call == Call::PowerCutAtSync && told) continue;  // in doubt: either may be
         EXPECT_EQ(told, state.notes.count(2) == 0) << (told ? "told, but kept" : "not told, and not kept");
       }
 
