@@ -253,8 +253,8 @@ int ReadDataToMessageRecord(ServerContext& context, TcpRequest& request, Message
     }
     reserved.setRefusal(refusal);
   }
-  // From here on, a note the server cannot write is one its sender sent
-  // whole (or was sending): it is told why.
+  // From here on the note is taken: should the server fail to write its
+  // body, its sender is told why.
   const platform::FileStatus folder = makeUnsentFolder(context);
   if (!folder.ok()) {
     WriteErrorLog(context, quotedFunction("RecvDataBuffer"), "Unable to open file for writing data buffer",
