@@ -2,11 +2,13 @@
 // whole: its record goes into the store, naming every recipient in its
 // failed lists, before the first delivery starts; each recipient that gets
 // it is taken out of the stored lists; the record leaves the store when
-// nobody waits for it any more. A note the server has read is therefore
-// never only in memory: whatever ends the server (SIGTERM, kill -9, a lost
-// disk write), it is still in the store for every recipient not known to
-// have it, and the store delivers it when they announce themselves (the
-// same recipient may then get it twice, never none).
+// nobody waits for it any more. A note the server has read and kept is
+// therefore never only in memory: whatever ends the server (SIGTERM, kill
+// -9, a lost disk write), it is still in the store for every recipient not
+// known to have it, and the store delivers it when they announce themselves
+// (the same recipient may then get it twice, never none). A note the store
+// has no room for, or cannot write, goes only to the PCs that run, and its
+// sender is told.
 //
 // The records keep the store's layout: a note being delivered is a stored
 // note like any other. That it is being delivered is known in memory only
