@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   QX_FUZZ_CHECK(again.databasePath == settings.databasePath && again.quorixdatabasePath == settings.quorixdatabasePath);
   // The limits keep a value of at least 1 whatever the text says.
   QX_FUZZ_CHECK(settings.maxConnectionsPerAddress >= 1 && settings.unsentStoreMaxBytes >= 1 &&
-                settings.unsentStoreSenderMaxBytes >= 1 && settings.unsentStoreMaxNotes >= 1);
+                settings.unsentStoreSenderMaxBytes >= 1 && settings.unsentStoreMaxNotes >= 1 &&
+                unsentSenderNoteShare(settings) >= 1);
 
   const PreferencesRecord record = decodePreferences(data, size);
   QX_FUZZ_CHECK(record.maxLogMB <= kMaxLogMBLimit);

@@ -344,6 +344,40 @@ TEST(FailedStore, RefusesChangesUntilReopened) {
   EXPECT_EQ(found.count("a"), 1u);
 }
 
+// A commit whose last sync failed has written its header, which a crash
+// may still lose: the file opened again reads the new contents, and once
+// flushed, they are what a crash leaves too.
+TEST(FailedStore, ACommitWhoseLastSyncFailedIsDurableOnceFlushed) {
+  std::vector<std::uint8_t> image;
+  {
+    Storage root;
+    ASSERT_EQ(createInMemory(root), Result::ok);
+    ASSERT_EQ(writeWholeStream(root, "a", pattern(100, 1)), Result::ok);
+    ASSERT_EQ(root.saveImage(image), Result::ok);
+  }
+  FaultPlan plan;
+  plan.failSyncAt = 2;  // the sync after the header
+  auto fake = std::make_shared<FaultBlockFile>(image, plan);
+  Storage root;
+  ASSERT_EQ(openOn(std::make_unique<SharedFile>(fake), Access::readWrite, root), Result::ok);
+  ASSERT_EQ(writeWholeStream(root, "b", pattern(5000, 2)), Result::ok);
+  EXPECT_EQ(root.release(), Result::ioError);
+  ASSERT_EQ(fake->syncCount(), 2u);
+  Snapshot durable;
+  ASSERT_EQ(snapshotImage(fake->durableImage(), durable), Result::ok);
+  EXPECT_EQ(durable.count("b"), 0u) << "the new header is not durable yet";
+
+  ASSERT_EQ(openOn(std::make_unique<SharedFile>(fake), Access::read, root), Result::ok);
+  Snapshot found;
+  ASSERT_EQ(takeSnapshot(root, found), Result::ok);
+  EXPECT_EQ(found.count("b"), 1u);
+  ASSERT_EQ(root.flush(), Result::ok);
+  EXPECT_EQ(fake->syncCount(), 3u);
+  (void)root.release();
+  ASSERT_EQ(snapshotImage(fake->durableImage(), durable), Result::ok);
+  EXPECT_EQ(durable, found);
+}
+
 // The cost of a commit follows the change: adding one 2 KB stream writes
 // about as many sectors to a store of 3,000 streams as to one of 100.
 TEST(CommitCost, AddingOneStreamWritesTheSameWhateverTheFileSize) {

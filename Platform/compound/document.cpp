@@ -199,4 +199,6 @@ Result Document::readImage(std::vector<std::uint8_t>& out) {
   return resultFromIo(file_->readAt(0, out.data(), out.size()));
 }
 
+Result Document::syncFile() { return resultFromIo(file_->sync()); }
+
 }  // namespace quorix::compound::detail

@@ -99,6 +99,8 @@ class Document {
   Result revert();
   // The whole file as it is on disk.
   Result readImage(std::vector<std::uint8_t>& out);
+  // Syncs the file: every write it has had is durable once this returns ok.
+  Result syncFile();
 
  private:
   Document(std::unique_ptr<BlockFile> file, Access access, bool transacted);

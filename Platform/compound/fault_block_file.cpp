@@ -46,7 +46,7 @@ IoStatus FaultBlockFile::sync() {
     loseUnsyncedWrites();
     return IoStatus::ioError;
   }
-  if (syncs_ == plan_.failSyncAt) return IoStatus::ioError;
+  if (syncs_ == plan_.failSyncAt) return plan_.failSyncStatus;
   durable_ = current_;
   pending_.clear();
   return IoStatus::ok;

@@ -29,6 +29,7 @@ struct FaultPlan {
   std::uint64_t failWriteAt = 0;  // 1-based; 0 never. That write fails and changes nothing.
   IoStatus failWriteStatus = IoStatus::ioError;
   std::uint64_t failSyncAt = 0;   // that sync reports an error; its writes stay unsynced
+  IoStatus failSyncStatus = IoStatus::ioError;  // the error it reports
   std::uint64_t crashAtWrite = 0; // power is lost just before that write
   std::uint64_t crashAtSync = 0;  // power is lost during that sync
   CrashMode crashMode = CrashMode::keepAll;

@@ -267,6 +267,16 @@ Result Storage::saveImage(std::vector<std::uint8_t>& out) {
   return document_->readImage(out);
 }
 
+Result Storage::flush() {
+  if (element_ == nullptr || element_->id != kRootEntry) return Result::invalidArgument;
+  std::lock_guard lock(document_->mutex);
+  if (const Result usable = checkUsable(element_.get()); usable != Result::ok) return usable;
+  if (!document_->transacted()) {
+    if (const Result published = document_->publish(); published != Result::ok) return published;
+  }
+  return document_->syncFile();
+}
+
 Result Storage::release() { return detail::releaseHandle(document_, element_); }
 
 }  // namespace quorix::compound

@@ -67,6 +67,12 @@ class Storage {
   // The root only: commits, then copies out the whole file (for storages in
   // memory, whose bytes are kept elsewhere, for instance inside a document).
   Result saveImage(std::vector<std::uint8_t>& out);
+  // The root only: writes what is pending (direct mode), then syncs the
+  // file, even when nothing was pending. A commit that failed at its last
+  // sync may have left its header written but not durable: once the file
+  // has been opened again, what it reads after a flush is what a crash
+  // leaves.
+  Result flush();
   Result release();
 
  private:

@@ -71,6 +71,8 @@ bool applyLimitLine(std::string_view line, ServerSettings& settings, ConfigParse
        [](ServerSettings& s, std::uint64_t v) { s.unsentStoreSenderMaxBytes = v * kMegabyte; }},
       {"UnsentStoreMaxNotes", 100'000'000,
        [](ServerSettings& s, std::uint64_t v) { s.unsentStoreMaxNotes = static_cast<std::uint32_t>(v); }},
+      {"UnsentStoreSenderMaxNotes", 100'000'000,
+       [](ServerSettings& s, std::uint64_t v) { s.unsentStoreSenderMaxNotes = static_cast<std::uint32_t>(v); }},
   };
   for (const Limit& limit : kLimits) {
     const std::string_view key(limit.key);

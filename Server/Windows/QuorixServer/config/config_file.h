@@ -8,12 +8,14 @@
 // ("c:\quorixdb\db" means <data root>/quorixdb/db). An empty value is
 // ignored: it would otherwise make a folder of the file-system root.
 //
-// Four more keys, none of which the server writes, set limits; each value is
+// Five more keys, none of which the server writes, set limits; each value is
 // a whole number of at least 1 (anything else is ignored, and the default
 // stays): MaxConnectionsPerAddress (requests served at once for one peer
 // address, 16), UnsentStoreMaxMB (the undelivered notes with their bodies,
 // in units of 1,000,000 bytes, 1000), UnsentStoreSenderMaxMB (those from one
-// peer address, 200) and UnsentStoreMaxNotes (10000).
+// peer address, 200), UnsentStoreMaxNotes (10000) and
+// UnsentStoreSenderMaxNotes (those from one peer address; a fifth of
+// UnsentStoreMaxNotes when not set).
 #pragma once
 
 #include <optional>

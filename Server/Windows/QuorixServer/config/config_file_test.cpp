@@ -83,6 +83,7 @@ TEST(ConfigParseLimits, WholeNumbersApplyAndTheRestIsReportedByKey) {
   EXPECT_EQ(settings.unsentStoreMaxBytes, 1'000'000'000u);
   EXPECT_EQ(settings.unsentStoreSenderMaxBytes, 200'000'000u);
   EXPECT_EQ(settings.unsentStoreMaxNotes, 10'000u);
+  EXPECT_EQ(unsentSenderNoteShare(settings), 2'000u);
   EXPECT_TRUE(result.invalidLimits.empty());
 
   result = parseConfigText(
@@ -91,20 +92,27 @@ TEST(ConfigParseLimits, WholeNumbersApplyAndTheRestIsReportedByKey) {
   EXPECT_EQ(settings.unsentStoreMaxBytes, 50'000'000u);
   EXPECT_EQ(settings.unsentStoreSenderMaxBytes, 5'000'000u);
   EXPECT_EQ(settings.unsentStoreMaxNotes, 300u);
+  EXPECT_EQ(unsentSenderNoteShare(settings), 60u) << "a fifth of the store's notes when not set";
+  EXPECT_TRUE(result.invalidLimits.empty());
+  result = parseConfigText("UnsentStoreSenderMaxNotes=500\n", settings);
+  EXPECT_EQ(unsentSenderNoteShare(settings), 500u);
   EXPECT_TRUE(result.invalidLimits.empty());
 
   settings = defaults;
   result = parseConfigText(
       "MaxConnectionsPerAddress=0\nUnsentStoreMaxMB=-5\nUnsentStoreSenderMaxMB= 5\nUnsentStoreMaxNotes=\n"
-      "#UnsentStoreMaxMB=1\n unsentstoremaxmb=1\nMaxConnectionsPerAddress=99999999999999999999\n",
+      "#UnsentStoreMaxMB=1\n unsentstoremaxmb=1\nMaxConnectionsPerAddress=99999999999999999999\n"
+      "UnsentStoreSenderMaxNotes=0\n",
       settings);
   EXPECT_EQ(result.invalidLimits,
             (std::vector<std::string>{"MaxConnectionsPerAddress", "UnsentStoreMaxMB", "UnsentStoreSenderMaxMB",
-                                      "UnsentStoreMaxNotes", "MaxConnectionsPerAddress"}));
+                                      "UnsentStoreMaxNotes", "MaxConnectionsPerAddress",
+                                      "UnsentStoreSenderMaxNotes"}));
   EXPECT_EQ(settings.maxConnectionsPerAddress, defaults.maxConnectionsPerAddress);
   EXPECT_EQ(settings.unsentStoreMaxBytes, defaults.unsentStoreMaxBytes);
   EXPECT_EQ(settings.unsentStoreSenderMaxBytes, defaults.unsentStoreSenderMaxBytes);
   EXPECT_EQ(settings.unsentStoreMaxNotes, defaults.unsentStoreMaxNotes);
+  EXPECT_EQ(unsentSenderNoteShare(settings), unsentSenderNoteShare(defaults));
 }
 
 TEST(ConfigParseNetwork, EmptyValuesAreReportedByKey) {

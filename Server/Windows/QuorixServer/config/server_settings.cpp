@@ -1,5 +1,6 @@
 #include "Server/Windows/QuorixServer/config/server_settings.h"
 
+#include <algorithm>
 #include <mutex>
 
 #include "Platform/paths.h"
@@ -31,6 +32,11 @@ void InitializeData(SettingsStore& settings) {
   defaults.reportPath = platform::mapWindowsPath("c:\\quorixdb\\report");
   defaults.quorixdatabasePath = platform::mapWindowsPath("c:\\quorixdb");
   settings.replace(defaults);
+}
+
+std::uint32_t unsentSenderNoteShare(const ServerSettings& settings) {
+  if (settings.unsentStoreSenderMaxNotes != 0) return settings.unsentStoreSenderMaxNotes;
+  return std::max<std::uint32_t>(1, settings.unsentStoreMaxNotes / 5);
 }
 
 std::string serverFilePath(const ServerSettings& settings, const std::string& name) {

@@ -33,7 +33,15 @@ struct ServerSettings {
   std::uint64_t unsentStoreMaxBytes = 1'000'000'000;     // UnsentStoreMaxMB: records and bodies of all kept notes
   std::uint64_t unsentStoreSenderMaxBytes = 200'000'000; // UnsentStoreSenderMaxMB: those from one peer address
   std::uint32_t unsentStoreMaxNotes = 10'000;            // UnsentStoreMaxNotes: notes kept at once
+  // UnsentStoreSenderMaxNotes: those from one peer address; 0 when the file
+  // does not set it: a fifth of unsentStoreMaxNotes (unsentSenderNoteShare).
+  std::uint32_t unsentStoreSenderMaxNotes = 0;
 };
+
+// The notes from one peer address the undelivered-note store keeps at once:
+// UnsentStoreSenderMaxNotes when set, else a fifth of UnsentStoreMaxNotes
+// (at least 1), so that a smaller store keeps its share in proportion.
+std::uint32_t unsentSenderNoteShare(const ServerSettings& settings);
 
 // The settings of one server, shared by its threads.
 class SettingsStore {

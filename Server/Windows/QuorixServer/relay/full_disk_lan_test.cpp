@@ -2,11 +2,13 @@
 // system of 16 MiB of its own (a tmpfs mounted in the server's own mount
 // namespace before it starts), while a stranger with 40 addresses opens a
 // note from each whose announced body of 4 MiB never ends: the stranger
-// gets the room of a few of them and no more, the file system keeps its
-// free margin, a real PC's notes to a PC that is off take the room left
-// (their bodies being written never count twice), are stored and are
-// delivered once it comes up, and each of its notes there is no room for is
-// refused with a notice to it.
+// gets the room of a few of them and no more, the file system keeps at
+// least half its free margin (the other half takes only bodies of notes the
+// store has no room for, while they are delivered), a real PC's notes to a
+// PC that is off take the room left (their bodies being written never count
+// twice), are stored and are delivered once it comes up, and each of its
+// notes the store has no room for is refused for that PC, with a notice to
+// it.
 #include <gtest/gtest.h>
 
 #include <sys/socket.h>
@@ -281,8 +283,11 @@ TEST_F(FullDiskOnLan, AStrangersEndlessBodiesLeaveTheMarginFreeAndARealPcsNotesT
 
   // Meanwhile pc1 sends 13 notes of 300 kB to pc2, which is off, all at
   // once. The room the stranger left takes most of them: each of those is
-  // stored (its report names pc2); the rest are refused by the margin, each
-  // with a notice to pc1 (at most five a minute go to one PC).
+  // stored (its report names pc2). The margin keeps the rest out of the
+  // store: each is read all the same while half the margin has room for
+  // its body (its report names pc2 too, and a notice tells pc1 that pc2
+  // will not get it), or else refused unread (a notice says so); at most
+  // five notices a minute go to one PC.
   constexpr std::uint32_t kNotes = 13;
   std::map<std::uint32_t, NoteFrame> sent;
   for (std::uint32_t id = 1; id <= kNotes; ++id) {
@@ -290,28 +295,31 @@ TEST_F(FullDiskOnLan, AStrangersEndlessBodiesLeaveTheMarginFreeAndARealPcsNotesT
   }
   std::vector<std::thread> senders;
   for (const auto& entry : sent) {
-    const auto& note = entry.second;
+    const NoteFrame& note = entry.second;
     senders.emplace_back([&] { EXPECT_EQ(exchange("pc1", testing::senderBytes(MESSAGE, note)), Bytes{}); });
   }
   for (std::thread& sender : senders) sender.join();
-  std::set<std::uint32_t> stored;
-  std::size_t notices = 0;
+  std::set<std::uint32_t> taken;
+  std::size_t notRead = 0;
+  std::size_t notKept = 0;
   EXPECT_TRUE(eventually([&] {
-    stored = reportedNotes("pc1");
-    notices = notesHolding("pc1", "to \\b pc2\\b0  was refused by the server: the server's disk is full.");
-    return stored.size() + notices == kNotes;
-  }, 20s)) << stored.size() << " stored, " << notices << " refused";
-  EXPECT_GE(stored.size(), 8u);
-  EXPECT_GE(notices, 1u);
+    taken = reportedNotes("pc1");
+    notRead = notesHolding("pc1", "to \\b pc2\\b0  was refused by the server: the server's disk is full.");
+    notKept = notesHolding("pc1", "could not be kept for \\b pc2\\b0 : the server's disk is full.");
+    return taken.size() + notRead == kNotes && notKept <= taken.size();
+  }, 20s)) << taken.size() << " taken, " << notRead << " refused";
+  const std::size_t stored = taken.size() - notKept;
+  EXPECT_GE(stored, 8u);
+  EXPECT_GE(notRead + notKept, 1u);
 
   // pc2 comes up: each note stored reaches it whole.
   MessageSocket& pc2 = startClient("pc2");
   announce("pc2");
-  ASSERT_TRUE(pc2.waitForConnections(stored.size(), 20s));
+  ASSERT_TRUE(pc2.waitForConnections(stored, 20s));
   std::vector<DeliveredNote> delivered = notesOf("pc2");
-  ASSERT_EQ(delivered.size(), stored.size());
+  ASSERT_EQ(delivered.size(), stored);
   for (const DeliveredNote& note : delivered) {
-    EXPECT_EQ(stored.count(note.noteId), 1u) << "note " << note.noteId;
+    EXPECT_EQ(taken.count(note.noteId), 1u) << "note " << note.noteId;
     EXPECT_EQ(note.body, sent[note.noteId].body) << "note " << note.noteId;
   }
 
@@ -328,7 +336,7 @@ TEST_F(FullDiskOnLan, AStrangersEndlessBodiesLeaveTheMarginFreeAndARealPcsNotesT
 
   watcher.end();
   const std::uint64_t leastFree = watcher.leastFree;
-  // The store kept the margin free; what else the server writes there (its
+  // The store kept half the margin free; what else the server writes there (its
   // logs) may take a little of it.
   std::error_code error;
   std::uint64_t logs = 0;
@@ -337,9 +345,9 @@ TEST_F(FullDiskOnLan, AStrangersEndlessBodiesLeaveTheMarginFreeAndARealPcsNotesT
   }
   std::cout << "database of " << total << " bytes: at least " << leastFree << " bytes free (margin " << kMargin
             << ", logs " << logs << " bytes); " << holding << " of the stranger's " << strangerNotes
-            << " notes held room; of pc1's " << kNotes << ", " << stored.size() << " stored, " << notices
-            << " refused\n";
-  EXPECT_GE(leastFree + logs + 16 * 4096, kMargin);
+            << " notes held room; of pc1's " << kNotes << ", " << stored << " stored, " << notKept
+            << " read but not kept, " << notRead << " refused unread\n";
+  EXPECT_GE(leastFree + logs + 16 * 4096, kMargin - kMargin / 2);
   EXPECT_TRUE(server_->running());
 }
 

@@ -173,17 +173,18 @@ constexpr std::size_t kStoredBody = 1'000'000;
 Bytes storedBody(std::uint32_t id) { return testing::patternBytes(kStoredBody, id); }
 
 // The server's folder is a file system of 16 MiB that notes of 1 MB from
-// pc1 to pc3 (off) fill until the store's free margin refuses the next one
-// (which its sender is told). Then a note from pc1 to pc2 (running) and
-// pc3 meets the row's fault. Each time: the notes stored before are all
-// there with their bodies intact, nothing of the faulty note is left in
-// the store folder, pc1 receives the notice the server posts (a note of its
-// own, relayed like any), pc2 gets the note only when its delivery needs no
-// store, and once pc3 runs it gets every stored note whole and the store
-// ends empty.
+// pc1 to pc3 (off) fill until the store's free margin keeps the next one
+// out of the store (which its sender is told). Then a note from pc1 to pc2
+// (running) and pc3 meets the row's fault. Each time: the notes stored
+// before are all there with their bodies intact, nothing of the faulty
+// note is left in the store folder, pc1 receives the notice the server
+// posts (a note of its own, relayed like any), pc2 gets the note unless
+// its body could not be written, and once pc3 runs it gets every stored
+// note whole and the store ends empty.
 TEST(FullDisk, ANoteThatMeetsAFullDiskHarmsNoStoredNoteAndItsSenderIsTold) {
   enum class Fault {
     MarginRefuses,        // the disk holds no more than its margin free
+    HalfMarginRefuses,    // the disk holds no more than half its margin free
     BodyMeetsFullDisk,    // the room looks free, but the body's write meets ENOSPC
     RecordMeetsFullDisk,  // the body is written, then the disk fills before the store's commit
   };
@@ -196,9 +197,12 @@ TEST(FullDisk, ANoteThatMeetsAFullDiskHarmsNoStoredNoteAndItsSenderIsTold) {
     const char* errorLogged;  // in error.log; null: nothing to look for
   };
   const Case cases[] = {
-      {"refused by the free margin", Fault::MarginRefuses, 1, false,
-       "to \\b pc2;pc3\\b0  was refused by the server: the server's disk is full.",
+      {"kept out of the store by the free margin, read for the PCs that run", Fault::MarginRefuses, 0, true,
+       "could not be kept for \\b pc3\\b0 : the server's disk is full. They will not receive it",
        "AddFailedMessage:Note not stored: the disk would keep less than its free margin"},
+      {"refused by half the free margin", Fault::HalfMarginRefuses, 1, false,
+       "to \\b pc2;pc3\\b0  was refused by the server: the server's disk is full.",
+       "Note not read: the disk would keep less than half its free margin"},
       {"body meets a full disk", Fault::BodyMeetsFullDisk, 1, false,
        "to \\b pc2;pc3\\b0  was refused by the server: the server's disk is full.",
        "Unable to write data buffer to file"},
@@ -220,18 +224,18 @@ TEST(FullDisk, ANoteThatMeetsAFullDiskHarmsNoStoredNoteAndItsSenderIsTold) {
       MessageSocket& pc2 = env.addRunningPc("pc2");
       env.addStoppedPc("pc3");
 
-      // Notes until the margin refuses one.
+      // Notes until the margin keeps one out of the store.
       std::uint32_t stored = 0;
       for (std::uint32_t id = 1; id <= 40; ++id) {
         const int result = env.relay(testing::senderBytes(MESSAGE, testing::makeNote(id, "pc1", "pc3", storedBody(id))),
                                      kMessageKindNote, env.addressOf("pc1"));
-        if (result != 0) break;
+        if (result != 0 || storedNoteFacts(env).size() != id) break;
         stored = id;
       }
       ASSERT_GE(stored, 10u);
       ASSERT_LT(stored, 40u);
-      ASSERT_TRUE(eventually([&] { return notesHolding(pc1, "was refused by the server") == 1; }, 10s))
-          << "the notice of the note the margin refused";
+      ASSERT_TRUE(eventually([&] { return notesHolding(pc1, "the server's disk is full") == 1; }, 10s))
+          << "the notice of the note the margin kept out";
       const std::vector<NoteFacts> before = storedNoteFacts(env);
       ASSERT_EQ(before.size(), stored);
       ASSERT_TRUE(strayEntries(env).empty());
@@ -243,6 +247,9 @@ TEST(FullDisk, ANoteThatMeetsAFullDiskHarmsNoStoredNoteAndItsSenderIsTold) {
       switch (c.fault) {
         case Fault::MarginRefuses:
           ASSERT_TRUE(filler.fillUntilFree(marginOf(own)));
+          break;
+        case Fault::HalfMarginRefuses:
+          ASSERT_TRUE(filler.fillUntilFree(marginOf(own) / 2));
           break;
         case Fault::BodyMeetsFullDisk:
           // Room that is not there: the body's own write finds the disk full.
@@ -270,6 +277,7 @@ TEST(FullDisk, ANoteThatMeetsAFullDiskHarmsNoStoredNoteAndItsSenderIsTold) {
       }
       NoteFrame note = testing::makeNote(100, "pc1", "pc2;pc3", body);
       if (!header.empty()) note.header = header;
+      const std::size_t noticesBefore = notesHolding(pc1, c.noticeText);
       EXPECT_EQ(env.relay(testing::senderBytes(MESSAGE, note), kMessageKindNote, env.addressOf("pc1")), c.relayResult);
       armed = false;
       context.relay.stepReached = nullptr;
@@ -281,7 +289,7 @@ TEST(FullDisk, ANoteThatMeetsAFullDiskHarmsNoStoredNoteAndItsSenderIsTold) {
       EXPECT_EQ(storedNoteFacts(env), before);
       EXPECT_EQ(strayEntries(env), std::vector<std::string>{});
       expectBodiesIntact(env, storedBody);
-      EXPECT_TRUE(eventually([&] { return notesHolding(pc1, c.noticeText) == 1; }, 10s))
+      EXPECT_TRUE(eventually([&] { return notesHolding(pc1, c.noticeText) == noticesBefore + 1; }, 10s))
           << "no notice saying " << c.noticeText;
       if (c.runningPcGetsIt) {
         EXPECT_TRUE(eventually([&] { return notesReceived(pc2, 100, body) == 1; }, 10s));
@@ -316,7 +324,8 @@ std::uint64_t fileSize(const std::string& path) {
 // whole bodies need; on the disk, what they have written is already taken,
 // so only the rest of each is set aside: a note of 2 MB that fits beside
 // them (and their rest, and the margin) is stored, one of 3 MB that does
-// not is refused, and once they give up, nothing of them is left.
+// not is refused (the bodies read without room in the store are bounded
+// below it), and once they give up, nothing of them is left.
 TEST(FullDisk, BodiesStillArrivingHoldOnTheDiskOnlyWhatTheyHaveStillToWrite) {
   quorix::testing::TempFolder outer;
   const std::string own = platform::joinPath(outer.path(), "quorixdb");
@@ -324,6 +333,9 @@ TEST(FullDisk, BodiesStillArrivingHoldOnTheDiskOnlyWhatTheyHaveStillToWrite) {
     RelayEnvironment env;
     ServerContext& context = env.context();
     env.useServerFolder(own);
+    // Notes the store has no room for are not read here: the notes of
+    // 3 MB cannot take room of their own beside it.
+    context.relay.transitBytes = 1'000'000;
     MessageSocket& pc1 = env.addRunningPc("pc1");
     MessageSocket& pc2 = env.addRunningPc("pc2");
     env.addStoppedPc("pc3");

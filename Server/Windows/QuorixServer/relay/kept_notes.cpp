@@ -32,7 +32,7 @@ bool indexUnsentStore(ServerContext& context, const char* function) {
   const std::string path = unsentStorePath(context);
   if (index.describes(path)) return true;
   compound::Storage store;
-  const compound::Result opened = compound::openFile(path, compound::Access::read, store);
+  const compound::Result opened = openUnsentStore(context, compound::Access::read, store);
   if (opened == compound::Result::fileNotFound) {
     index.replace(path, {}, 0, 0);
     return true;
@@ -105,10 +105,39 @@ RoomRefusal reserveStoreRoom(ServerContext& context, std::uint32_t origin, const
   std::string extra = "from " + sender;
   if (origin != 0) extra += " at " + IpAddress::fromHostOrder(origin).dotted();
   extra += ": " + std::to_string(bytes) + " bytes; the store holds " + std::to_string(usage.notes) + " notes, " +
-           std::to_string(usage.bytes) + " bytes, this address's " + std::to_string(usage.originBytes) + " bytes";
+           std::to_string(usage.bytes) + " bytes, this address's " + std::to_string(usage.originNotes) + " notes, " +
+           std::to_string(usage.originBytes) + " bytes";
   if (disk) extra += "; the disk has " + std::to_string(disk->available) + " bytes left";
   logStore(context, kAdd, refusalMessage(refusal), extra, ENOSPC);
   return refusal;
+}
+
+bool reserveTransitRoom(ServerContext& context, std::uint32_t origin, const std::string& sender,
+                        std::uint64_t bodyBytes, StoreRoom& out) {
+  UnsentIndex& index = context.unsentStore.index;
+  const std::optional<DiskSpace> disk = diskSpaceOf(context.relay, unsentFolder(context));
+  const std::uint64_t margin = disk ? diskMarginOf(context.relay, *disk) : 0;
+  std::uint64_t id = 0;
+  const TransitRefusal refusal = index.reserveTransit(context.relay, origin, bodyBytes, disk, margin, id);
+  if (refusal == TransitRefusal::None) {
+    out = StoreRoom(index, id, StoreRoom::Kind::Transit);
+    return true;
+  }
+  const char* message = "";
+  switch (refusal) {
+    case TransitRefusal::Bound: message = "Note not read: the notes read without room in the store take their most"; break;
+    case TransitRefusal::AddressBound:
+      message = "Note not read: the notes from this address read without room in the store take their most";
+      break;
+    case TransitRefusal::Disk: message = "Note not read: the disk would keep less than half its free margin"; break;
+    case TransitRefusal::None: break;
+  }
+  std::string extra = "from " + sender;
+  if (origin != 0) extra += " at " + IpAddress::fromHostOrder(origin).dotted();
+  extra += ": a body of " + std::to_string(bodyBytes) + " bytes";
+  if (disk) extra += "; the disk has " + std::to_string(disk->available) + " bytes left";
+  WriteErrorLog(context, quotedFunction("ReadDataToMessageRecord"), message, extra, ENOSPC);
+  return false;
 }
 
 namespace {
@@ -195,6 +224,49 @@ Applied writeUpdate(ServerContext& context, compound::Storage& store, const Kept
   return applied;
 }
 
+// After a commit of the batch that failed, perhaps once its header was
+// written: syncs the store as it is now and reads it back, and sets each
+// change's outcome from what it holds (a record there with the change's
+// failed lists is kept, a record taken out is gone; anything else failed).
+// False, and nothing set, when the store can be neither synced nor read:
+// what it holds is not known. Under the busy mark.
+bool settleBatch(ServerContext& context, const std::vector<KeptChange*>& batch, const std::vector<Applied>& applied,
+                 bool diskFull) {
+  UnsentIndex& index = context.unsentStore.index;
+  {
+    compound::Storage store;
+    compound::Result synced = openUnsentStore(context, compound::Access::read, store);
+    if (synced == compound::Result::ok) synced = store.flush();
+    const compound::Result closed = store.release();
+    if (synced == compound::Result::ok) synced = closed;
+    if (synced != compound::Result::ok) {
+      logStore(context, kAdd, "Unable to settle the store after a failed commit", compound::describe(synced));
+      return false;
+    }
+  }
+  // The index is forgotten: this reads the store whole.
+  if (!indexUnsentStore(context, kAdd)) return false;
+  for (std::size_t i = 0; i < batch.size(); ++i) {
+    KeptChange& change = *batch[i];
+    const MessageRecord& record = *change.record;
+    const std::optional<IndexedNote> stored = index.findByBody(bodyFileName(record.bodyPath));
+    change.outcome = KeptUpdate::Failed;
+    if (!record.anyFailed()) {
+      if (!stored) change.outcome = KeptUpdate::Left;
+    } else if (stored && stored->waiting == indexEntryOf(record, stored->stream, 0, 0).waiting) {
+      change.outcome = KeptUpdate::Kept;
+      // A note stored by this batch was not in the index before: its origin is known only here.
+      if (change.isNew) {
+        IndexedNote entry = *stored;
+        entry.origin = change.origin;
+        index.put(std::move(entry));
+      }
+    }
+    change.diskFull = change.outcome == KeptUpdate::Failed && (diskFull || applied[i].diskFull);
+  }
+  return true;
+}
+
 // Writes a batch of changes under the busy mark, with one commit of the
 // store file for all of them, and sets each change's outcome.
 void writeBatch(ServerContext& context, const std::vector<KeptChange*>& batch) {
@@ -214,7 +286,7 @@ void writeBatch(ServerContext& context, const std::vector<KeptChange*>& batch) {
   if (!indexUnsentStore(context, kAdd)) return failAll();
   const std::string path = unsentStorePath(context);
   compound::Storage store;
-  const compound::Result opened = openOrCreateStore(path, store);
+  const compound::Result opened = openOrCreateUnsentStore(context, store);
   if (opened != compound::Result::ok) {
     logStore(context, kAdd, "SetCurrentDirectory failed", compound::describe(opened));
     return failAll(opened == compound::Result::diskFull);
@@ -232,8 +304,13 @@ void writeBatch(ServerContext& context, const std::vector<KeptChange*>& batch) {
     logStore(context, kAdd, "Unable to read to stream ", compound::describe(released));
     // A change that failed on its own may have failed for the full disk
     // the commit met.
-    return failAll(released == compound::Result::diskFull ||
-                   std::any_of(applied.begin(), applied.end(), [](const Applied& each) { return each.diskFull; }));
+    const bool diskFull = released == compound::Result::diskFull ||
+                          std::any_of(applied.begin(), applied.end(), [](const Applied& each) { return each.diskFull; });
+    if (!settleBatch(context, batch, applied, diskFull)) {
+      failAll(diskFull);
+      for (KeptChange* change : batch) change->inDoubt = true;
+    }
+    return;
   }
   for (std::size_t i = 0; i < batch.size(); ++i) {
     batch[i]->outcome = applied[i].ok ? applied[i].outcome : KeptUpdate::Failed;
@@ -272,10 +349,12 @@ void KeptChanges::apply(ServerContext& context, KeptChange& change) {
   }
 }
 
-std::uint32_t keepNote(ServerContext& context, const MessageRecord& record, std::uint32_t origin, bool* diskFull) {
+std::uint32_t keepNote(ServerContext& context, const MessageRecord& record, std::uint32_t origin, bool* diskFull,
+                       bool* inDoubt) {
   KeptChange change{&record, origin, true};
   context.unsentStore.changes.apply(context, change);
   if (diskFull) *diskFull = change.outcome != KeptUpdate::Kept && change.diskFull;
+  if (inDoubt) *inDoubt = change.outcome != KeptUpdate::Kept && change.inDoubt;
   return change.outcome == KeptUpdate::Kept ? 0 : 0xFFFE;
 }
 

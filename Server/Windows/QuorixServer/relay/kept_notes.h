@@ -2,11 +2,13 @@
 // whole: its record goes into the store, naming every recipient in its
 // failed lists, before the first delivery starts; each recipient that gets
 // it is taken out of the stored lists; the record leaves the store when
-// nobody waits for it any more. A note the server has read is therefore
-// never only in memory: whatever ends the server (SIGTERM, kill -9, a lost
-// disk write), it is still in the store for every recipient not known to
-// have it, and the store delivers it when they announce themselves (the
-// same recipient may then get it twice, never none).
+// nobody waits for it any more. A note the server has read and kept is
+// therefore never only in memory: whatever ends the server (SIGTERM, kill
+// -9, a lost disk write), it is still in the store for every recipient not
+// known to have it, and the store delivers it when they announce themselves
+// (the same recipient may then get it twice, never none). A note the store
+// has no room for, or cannot write, goes only to the PCs that run, and its
+// sender is told.
 //
 // The records keep the store's layout: a note being delivered is a stored
 // note like any other. That it is being delivered is known in memory only
@@ -42,6 +44,10 @@ struct KeptChange {
   bool isNew = false;
   KeptUpdate outcome = KeptUpdate::Failed;
   bool diskFull = false;  // it failed because the disk was full
+  // It failed, and what the store holds of the note is not known: the
+  // store's commit failed and the store could not be read back. Its body
+  // must stay, as the store may name it.
+  bool inDoubt = false;
   bool done = false;
 };
 
@@ -70,14 +76,29 @@ bool indexUnsentStore(ServerContext& context, const char* function);
 RoomRefusal reserveStoreRoom(ServerContext& context, std::uint32_t origin, const std::string& sender,
                              std::uint64_t bytes, StoreRoom& out);
 
+// For a note the store has no room for, read all the same for the PCs that
+// run: sets room aside for its body of bodyBytes from origin while it is
+// delivered (UnsentIndex::reserveTransit). False when there is none
+// (logged under ReadDataToMessageRecord); out is then left as it was.
+bool reserveTransitRoom(ServerContext& context, std::uint32_t origin, const std::string& sender,
+                        std::uint64_t bodyBytes, StoreRoom& out);
+
 // The error.log message of a refusal.
 const char* refusalMessage(RoomRefusal refusal);
 
 // Writes the record into a new stream of the store (created when missing).
 // 0 stored; 0xFFFE not (logged under AddFailedMessage; diskFull, when
-// given, tells whether the disk was full).
+// given, tells whether the disk was full; inDoubt, when given, whether the
+// store may hold the record all the same, so that its body must stay).
+//
+// A commit of the store that fails may have failed after its header was
+// written (a failed sync): its outcome is settled before it is reported.
+// The store is read back once it is synced, and each change of the batch
+// counts as what the store then holds: a record that is there is kept, one
+// that is not is not. Only when the store can be neither synced nor read
+// back does a change stay in doubt.
 std::uint32_t keepNote(ServerContext& context, const MessageRecord& record, std::uint32_t origin,
-                       bool* diskFull = nullptr);
+                       bool* diskFull = nullptr, bool* inDoubt = nullptr);
 
 // The stored record of the note with this record's body file takes the
 // record's failed lists; with none left, the record leaves the store (its

@@ -10,6 +10,7 @@
 #include "Server/Windows/QuorixServer/core/fatal_exit.h"
 #include "Server/Windows/QuorixServer/config/server_log.h"
 #include "Server/Windows/QuorixServer/core/server_context.h"
+#include "Server/Windows/QuorixServer/machines/system_list.h"
 #include "Server/Windows/QuorixServer/relay/kept_notes.h"
 #include "Server/Windows/QuorixServer/relay/notice_notes.h"
 #include "Server/Windows/QuorixServer/relay/recipient_lists.h"
@@ -71,6 +72,31 @@ void noticeRefusal(ServerContext& context, int kind, const NoteEnvelope& envelop
   (void)SendNoticeToSender(context, facts);
 }
 
+// Tells the sender of a MESSAGE note that the server could not write it:
+// its disk was full, or failed.
+void noticeUnwritten(ServerContext& context, int kind, const NoteEnvelope& envelope, bool diskFull) {
+  if (kind != kMessageKindNote) return;
+  NoticeFacts facts;
+  facts.kind = NoticeKind::Refused;
+  facts.sender = envelope.sender;
+  facts.recipients = everyRecipient(envelope);
+  facts.noteTime = static_cast<std::uint32_t>(context.clock->now());
+  facts.reason = diskFull ? RoomRefusal::Disk : RoomRefusal::None;
+  facts.diskError = !diskFull;
+  (void)SendNoticeToSender(context, facts);
+}
+
+// Whether the note names a PC the server knows: only such a PC can get a
+// note the store has no room for.
+bool namesKnownPc(ServerContext& context, const NoteEnvelope& envelope) {
+  for (const std::string* list : {&envelope.to, &envelope.cc, &envelope.third}) {
+    for (const std::string& name : splitRecipients(*list)) {
+      if (!FindSystemByName(context, name).isNone()) return true;
+    }
+  }
+  return false;
+}
+
 // A note the server posted itself (a receipt, a notice, a licence alert):
 // the note-sending library's API_MESSAGE from the address the server posts
 // its notes to.
@@ -92,37 +118,51 @@ bool receiveBlock(TcpRequest& request, std::uint32_t count, std::vector<std::uin
 }  // namespace
 
 int RecvDataBuffer(ServerContext& context, TcpRequest& request, std::uint32_t bodyLength, std::string& bodyPath,
-                   bool* diskFull, StoreRoom* room) {
+                   BodyFailure* failure, StoreRoom* room) {
   constexpr const char* kFunction = "RecvDataBuffer";
-  if (diskFull) *diskFull = false;
+  BodyFailure ignored = BodyFailure::None;
+  BodyFailure& why = failure ? *failure : ignored;
+  why = BodyFailure::None;
+  // A file that could not be written: the disk was full, or failed.
+  const auto fileFailed = [&](const platform::FileStatus& status) {
+    why = status.code == platform::FileCode::DiskFull ? BodyFailure::DiskFull : BodyFailure::DiskError;
+  };
+  // A call the relay settings fail (tests) fails as the system would.
+  const auto call = [&](BodyFileCall which, const auto& made) {
+    const int injected = injectedBodyFault(context.relay, which);
+    return injected != 0 ? platform::FileStatus::fromErrno(injected) : made();
+  };
   platform::File file;
   std::string name;
-  const platform::FileStatus created = createBodyFile(context, name, file);
+  const platform::FileStatus created =
+      call(BodyFileCall::Create, [&] { return createBodyFile(context, name, file); });
   if (!created.ok()) {
     WriteErrorLog(context, quotedFunction(kFunction), "Unable to open file for writing data buffer", "", created.error);
-    if (diskFull) *diskFull = created.code == platform::FileCode::DiskFull;
+    fileFailed(created);
     return 1;
   }
   const std::string path = bodyFileOf(context, name);
   // One piece at a time, the buffer holding only what has arrived of it.
   std::vector<std::uint8_t> piece;
   std::uint32_t left = bodyLength;
-  const char* failure = nullptr;
+  const char* failed = nullptr;
   int error = 0;
-  while (left > 0 && !failure) {
+  while (left > 0 && !failed) {
     const std::size_t size = std::min<std::size_t>(kBodyPieceSize, left);
     piece.clear();
     errno = 0;
     if (RecvAppend(request, size, piece) != static_cast<int>(size)) {
-      failure = "Unable to recv data buffer";
+      failed = "Unable to recv data buffer";
       error = receiveError();
+      why = BodyFailure::Connection;
       break;
     }
-    const platform::FileStatus written = file.writeAll(piece.data(), size);
+    const platform::FileStatus written =
+        call(BodyFileCall::Write, [&] { return file.writeAll(piece.data(), size); });
     if (!written.ok()) {
-      failure = "Unable to write data buffer to file";
+      failed = "Unable to write data buffer to file";
       error = written.error;
-      if (diskFull) *diskFull = written.code == platform::FileCode::DiskFull;
+      fileFailed(written);
       break;
     }
     left -= static_cast<std::uint32_t>(size);
@@ -131,27 +171,19 @@ int RecvDataBuffer(ServerContext& context, TcpRequest& request, std::uint32_t bo
   }
   // The body is on disk, and its name in the folder, before anything can
   // refer to it: a store record synced after it never names a lost body.
-  if (!failure) {
-    if (const platform::FileStatus synced = file.sync(); !synced.ok()) {
-      failure = "Unable to write data buffer to file";
-      error = synced.error;
-      if (diskFull) *diskFull = synced.code == platform::FileCode::DiskFull;
-    }
-  }
+  const auto step = [&](const platform::FileStatus& status) {
+    if (failed || status.ok()) return;
+    failed = "Unable to write data buffer to file";
+    error = status.error;
+    fileFailed(status);
+  };
+  if (!failed) step(call(BodyFileCall::Sync, [&] { return file.sync(); }));
   const platform::FileStatus closed = file.close();
-  if (!failure && !closed.ok()) {
-    failure = "Unable to write data buffer to file";
-    error = closed.error;
-  }
-  if (!failure) {
-    if (const platform::FileStatus named = platform::syncParentFolder(path); !named.ok()) {
-      failure = "Unable to write data buffer to file";
-      error = named.error;
-    }
-  }
-  if (failure) {
+  step(closed);
+  if (!failed) step(platform::syncParentFolder(path));
+  if (failed) {
     (void)platform::removeFile(path);
-    ReportFailure(context, kFunction, failure, request.peerText, kSeverityAbandon, error);
+    ReportFailure(context, kFunction, failed, request.peerText, kSeverityAbandon, error);
     return 1;
   }
   bodyPath = path;
@@ -201,31 +233,39 @@ int ReadDataToMessageRecord(ServerContext& context, TcpRequest& request, Message
     return fail("Unable to read control buffer", receiveError());
   }
   // The note's room in the store is set aside before its body takes any
-  // of the disk: a note there is no room for is not read at all.
+  // of the disk.
   StoreRoom reserved;
   if (room) {
     const RoomRefusal refusal = reserveStoreRoom(context, request.peerAddress, envelope.sender,
                                                  storedSize(context, envelope, prefix.headerLength, prefix.bodyLength),
                                                  reserved);
-    // The server's own note is small, and nobody could be told of its
-    // refusal (a notice refused for the very reason it tells would be
-    // lost): it is read without room, and goes to the PCs that run
-    // without the store.
+    // Without room in the store, the note is still read for the PCs that
+    // run, its body within bounds of its own; only those who do not run
+    // lose it. The server's own note is small, and nobody could be told of
+    // its refusal (a notice refused for the very reason it tells would be
+    // lost): it is read without room at all.
     if (refusal != RoomRefusal::None && !postedByServer(context, request, kind)) {
-      noticeRefusal(context, kind, envelope, refusal);
-      return fail("Unable to read data buffer", ENOSPC);
+      if (!namesKnownPc(context, envelope) ||
+          !reserveTransitRoom(context, request.peerAddress, envelope.sender, prefix.bodyLength, reserved)) {
+        noticeRefusal(context, kind, envelope, refusal);
+        return fail("Unable to read data buffer", ENOSPC);
+      }
     }
+    reserved.setRefusal(refusal);
   }
+  // From here on the note is taken: should the server fail to write its
+  // body, its sender is told why.
   const platform::FileStatus folder = makeUnsentFolder(context);
   if (!folder.ok()) {
     WriteErrorLog(context, quotedFunction("RecvDataBuffer"), "Unable to open file for writing data buffer",
                   unsentFolder(context), folder.error);
+    noticeUnwritten(context, kind, envelope, folder.code == platform::FileCode::DiskFull);
     return fail("Unable to read data buffer", folder.error);
   }
-  bool diskFull = false;
-  if (RecvDataBuffer(context, request, prefix.bodyLength, note.bodyPath, &diskFull, &reserved) != 0) {
-    if (diskFull) noticeRefusal(context, kind, envelope, RoomRefusal::Disk);
-    return fail("Unable to read data buffer", diskFull ? ENOSPC : EIO);
+  BodyFailure failure = BodyFailure::None;
+  if (RecvDataBuffer(context, request, prefix.bodyLength, note.bodyPath, &failure, &reserved) != 0) {
+    if (failure != BodyFailure::Connection) noticeUnwritten(context, kind, envelope, failure == BodyFailure::DiskFull);
+    return fail("Unable to read data buffer", failure == BodyFailure::DiskFull ? ENOSPC : EIO);
   }
   std::uint8_t closingWord[4];
   errno = 0;

@@ -33,22 +33,30 @@ inline constexpr std::size_t kBodyPieceSize = 65'535;
 //
 // Before the first byte of the body is written, the note gets room in the
 // undelivered-note store for its record and its announced body (room, held
-// until the caller stores or drops the note); a note the store's bounds or
-// the disk's free margin leave no room for is refused unread, as is one
-// whose body meets a full disk. Its sender is then told by a notice when
-// kind is kMessageKindNote. A note the server posted itself (an API_MESSAGE
-// from its address for notes) that gets no room is read all the same, and
-// room is then left empty: the note is for the PCs that run, not for the
-// store. Without room, no room is asked for.
+// until the caller stores or drops the note). A note the store's bounds or
+// the disk's free margin leave no room for is still read for the PCs that
+// run: room then holds the room of its body while it is delivered (within
+// the bounds RelaySettings set for such bodies) and tells why the store had
+// none. It is refused unread when it names no PC the server knows, or its
+// body has no room either. A note the server posted itself (an API_MESSAGE
+// from its address for notes) that gets no room in the store is read
+// without any. Without room, no room is asked for.
+//
+// When the server refuses a note unread, or cannot write its body (a full
+// disk, or any other failure to create, write or sync its file), the
+// sender of a MESSAGE note (kind kMessageKindNote) is told why by a notice.
 int ReadDataToMessageRecord(ServerContext& context, TcpRequest& request, MessageRecord& record,
                             StoreRoom* room = nullptr, int kind = kMessageKindApi);
 
+// Why a body did not reach its file.
+enum class BodyFailure { None, Connection, DiskFull, DiskError };
+
 // Receives bodyLength bytes into the new body file and syncs it and its
 // name to disk; 0 and the file's full path when the file holds the whole
-// body, 1 otherwise (the file is deleted; diskFull, when given, tells
-// whether the disk was full). room, when given, learns of every piece
-// written.
+// body, 1 otherwise (the file is deleted; failure, when given, tells
+// whether the sender's bytes did not come or the file could not be
+// written). room, when given, learns of every piece written.
 int RecvDataBuffer(ServerContext& context, TcpRequest& request, std::uint32_t bodyLength, std::string& bodyPath,
-                   bool* diskFull = nullptr, StoreRoom* room = nullptr);
+                   BodyFailure* failure = nullptr, StoreRoom* room = nullptr);
 
 }  // namespace quorix::server

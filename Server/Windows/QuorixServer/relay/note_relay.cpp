@@ -151,6 +151,9 @@ struct KeptState {
   bool kept = false;      // the store holds the record
   bool left = false;      // and has let it go: nobody waits
   bool diskFull = false;  // not kept, as the disk was full
+  bool inDoubt = false;   // not known to be kept, but the store may name its body
+  RoomRefusal refusal = RoomRefusal::None;  // why the store had no room for it
+  StoreRoom transit;  // the room its body holds while it is delivered without the store
   std::uint32_t origin = 0;
 };
 
@@ -197,10 +200,12 @@ void MessageDispatcher(ServerContext& context, MessageRecord& record, int kind, 
       facts.sender = record.sender;
       facts.recipients = failedRecipients(record);
       facts.noteTime = record.receiveTime;
-      if (kept.diskFull) facts.reason = RoomRefusal::Disk;
+      facts.reason = kept.diskFull ? RoomRefusal::Disk : kept.refusal;
       (void)SendNoticeToSender(context, facts);
     }
-    dropBody(context, record);
+    // A body the store may still name stays (one that nothing names goes
+    // with the store's sweep of such bodies).
+    if (!kept.inDoubt) dropBody(context, record);
   }
   context.state.sleepUnlessStopping(relay.beforeReport);
   if (kind == kMessageKindNote) {
@@ -242,9 +247,13 @@ int ProcessMessage(ServerContext& context, TcpRequest& request, int kind) {
   setFailedLists(record, walk, std::vector<bool>(walk.names.size(), false));
   KeptState kept;
   kept.origin = request.peerAddress;
-  // A note that got no room in the store (one the server posted itself)
-  // goes only to the PCs that run.
-  kept.kept = !walk.names.empty() && room.held() && keepNote(context, record, kept.origin, &kept.diskFull) == 0;
+  // A note that got no room in the store goes only to the PCs that run.
+  kept.refusal = room.refusal();
+  kept.kept = !walk.names.empty() && room.held() &&
+              keepNote(context, record, kept.origin, &kept.diskFull, &kept.inDoubt) == 0;
+  // A kept note's room is the store's now; the body of one read without
+  // room in the store holds its own until it goes.
+  if (room.inTransit()) kept.transit = std::move(room);
   room.release();
   if (kept.kept) reachStep(context.relay, RelayStep::NoteKept);
 

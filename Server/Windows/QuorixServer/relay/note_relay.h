@@ -7,9 +7,10 @@
 // of a MESSAGE note its delivery report. What nobody waits for any more
 // leaves the store; the rest stays there for later delivery. A note the
 // store cannot keep is still delivered to the PCs that run, and its sender
-// is told by a notice which ones it will not reach (and why: the store
-// could not be written, or the disk was full). A note the server posted
-// itself that the store has no room for goes to the PCs that run only.
+// is told by a notice which ones it will not reach (and why: the store is
+// at one of its bounds, the disk was full, or the store could not be
+// written). A note the server posted itself that the store has no room for
+// goes to the PCs that run only.
 //
 // Many notes are relayed at once, each on the request thread of its
 // connection:

@@ -14,14 +14,15 @@ namespace quorix::server {
 
 namespace {
 
-const char* reasonText(RoomRefusal reason) {
-  switch (reason) {
+const char* reasonText(const NoticeFacts& facts) {
+  switch (facts.reason) {
     case RoomRefusal::Notes: return "the store of undelivered notes holds as many notes as it may";
     case RoomRefusal::Size: return "the store of undelivered notes is full";
     case RoomRefusal::Share: return "the notes from your PC fill their share of the store of undelivered notes";
     case RoomRefusal::Disk: return "the server's disk is full";
     case RoomRefusal::None: break;
   }
+  if (facts.diskError) return "the server's disk failed while it was written";
   return "the store of undelivered notes could not be written";
 }
 
@@ -38,11 +39,11 @@ std::string noticeText(const NoticeFacts& facts) {
   std::string paragraph;
   if (facts.kind == NoticeKind::Refused) {
     paragraph = "          Your note dated \\b " + dateText(facts.noteTime) + "\\b0\\  to \\b " + recipients +
-                "\\b0  was refused by the server: " + reasonText(facts.reason) +
+                "\\b0  was refused by the server: " + reasonText(facts) +
                 ". Nobody received it; please send it again later.";
   } else {
     paragraph = "          Your note dated \\b " + dateText(facts.noteTime) + "\\b0\\  could not be kept for \\b " +
-                recipients + "\\b0 : " + reasonText(facts.reason) +
+                recipients + "\\b0 : " + reasonText(facts) +
                 ". They will not receive it; please send it to them again when their PCs are running.";
   }
   return serverLetterText(facts.sender, paragraph);

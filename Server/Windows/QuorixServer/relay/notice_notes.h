@@ -1,7 +1,8 @@
 // Notices: when the server cannot keep a note for recipients it has not
 // reached (the store of undelivered notes is at a bound, the server's disk
-// is full, the store cannot be written), or refuses a note whole before
-// reading it, the note's sender is told by a short rich-text note, posted
+// is full, the store cannot be written), or refuses a note whole (before
+// reading it, or when its disk cannot take the body), the note's sender is
+// told by a short rich-text note, posted
 // as receipts are (through the context's note poster to the server's own
 // request port). Its delivery report alone cannot say it: it names the PCs
 // not reached, whether they wait in the store or not.
@@ -32,6 +33,7 @@ struct NoticeFacts {
   std::string recipients;   // the PCs it does not reach, as a list
   std::uint32_t noteTime = 0;
   RoomRefusal reason = RoomRefusal::None;  // None: the store could not be written
+  bool diskError = false;  // with reason None: the server's disk failed while the note was written
 };
 
 // The notice's rich text, and the whole note.

@@ -30,6 +30,10 @@ std::uint64_t diskMarginOf(const RelaySettings& settings, const DiskSpace& disk)
   return std::min(kMaxDefaultMargin, disk.total / 20);
 }
 
+int injectedBodyFault(const RelaySettings& settings, BodyFileCall call) {
+  return settings.bodyFileFault ? settings.bodyFileFault(call) : 0;
+}
+
 void reachStep(const RelaySettings& settings, RelayStep step) {
   if (settings.stepReached) settings.stepReached(step);
 }

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "Platform/compound/compound.h"
 #include "Platform/socket.h"
 #include "Server/Windows/QuorixServer/core/ip_address.h"
 
@@ -35,6 +36,9 @@ enum class RelayStep {
   ReportSent,        // the sender's delivery report went out
 };
 
+// The calls that put a note's body in its file.
+enum class BodyFileCall { Create, Write, Sync };
+
 struct RelaySettings {
   // Pause before every delivery attempt, and before the delivery report.
   std::chrono::milliseconds beforeAttempt{100};
@@ -52,6 +56,18 @@ struct RelaySettings {
   std::optional<std::uint64_t> diskMargin;
   // Deliveries of one note that run at once, at most.
   std::size_t deliveriesPerNote = 16;
+  // A note the store has no room for is still read for the PCs that run:
+  // what the bodies of such notes may take in the store folder at once, in
+  // all and from one address (a body is there only while it is delivered).
+  std::uint64_t transitBytes = 128u << 20;
+  std::uint64_t transitAddressBytes = 64u << 20;
+  // Fails a call on a body file with the errno it returns; empty, or 0:
+  // the call is made (tests).
+  std::function<int(BodyFileCall)> bodyFileFault;
+  // Opens the file of the undelivered-note store with this access; empty:
+  // the file on disk (tests put a fault-injecting file underneath).
+  std::function<compound::Result(const std::string& path, compound::Access access, compound::Storage& out)>
+      storeFileOpener;
   // Called at every step of a note's relay; empty: nothing.
   std::function<void(RelayStep)> stepReached;
 };
@@ -63,6 +79,9 @@ platform::Ipv4Endpoint messageEndpointOf(const RelaySettings& settings, IpAddres
 std::optional<DiskSpace> diskSpaceOf(const RelaySettings& settings, const std::string& folder);
 // The margin the store keeps free on a file system of this size.
 std::uint64_t diskMarginOf(const RelaySettings& settings, const DiskSpace& disk);
+
+// The errno settings.bodyFileFault fails the call with; 0 when it is made.
+int injectedBodyFault(const RelaySettings& settings, BodyFileCall call);
 
 // Tells settings.stepReached of the step, when there is one.
 void reachStep(const RelaySettings& settings, RelayStep step);

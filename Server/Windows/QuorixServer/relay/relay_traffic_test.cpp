@@ -119,8 +119,10 @@ TEST(RelayTraffic, ASenderThatStallsHoldsUpNoOtherNote) {
 
 // Bodies that never end hold the room their announced lengths need in the
 // store from before their first byte, until they end: a note there is then
-// no room for is refused at once, unread (its sender told), and none of
-// it reaches the disk; once a stalled note gives up, its room is free.
+// no room for (nor among the bodies read without room in the store, kept
+// smaller than it here) is refused at once, unread (its sender told), and
+// none of it reaches the disk; once a stalled note gives up, its room is
+// free.
 TEST(RelayTraffic, BodiesStillArrivingHoldTheirRoomInTheStoreUntilTheyEnd) {
   RelayEnvironment env;
   ServerContext& context = env.context();
@@ -128,6 +130,7 @@ TEST(RelayTraffic, BodiesStillArrivingHoldTheirRoomInTheStoreUntilTheyEnd) {
     s.unsentStoreMaxBytes = 1'000'000;
     s.unsentStoreSenderMaxBytes = 600'000;
   });
+  context.relay.transitBytes = 100'000;
   env.addRunningPc("pc1");
   MessageSocket& pc2 = env.addRunningPc("pc2");
   env.addRunningPc("pc3");

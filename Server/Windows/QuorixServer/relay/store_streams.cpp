@@ -1,7 +1,9 @@
 #include "Server/Windows/QuorixServer/relay/store_streams.h"
 
 #include "Common/byte_codec.h"
+#include "Server/Windows/QuorixServer/core/server_context.h"
 #include "Server/Windows/QuorixServer/relay/unique_number.h"
+#include "Server/Windows/QuorixServer/relay/unsent_folder.h"
 
 namespace quorix::server {
 
@@ -72,6 +74,18 @@ compound::Result openOrCreateStore(const std::string& path, compound::Storage& o
   const compound::Result opened = compound::openFile(path, compound::Access::readWrite, out);
   if (opened != compound::Result::fileNotFound) return opened;
   return compound::createFile(path, compound::CreateMode::failIfExists, out);
+}
+
+compound::Result openUnsentStore(ServerContext& context, compound::Access access, compound::Storage& out) {
+  const std::string path = unsentStorePath(context);
+  if (context.relay.storeFileOpener) return context.relay.storeFileOpener(path, access, out);
+  return compound::openFile(path, access, out);
+}
+
+compound::Result openOrCreateUnsentStore(ServerContext& context, compound::Storage& out) {
+  const compound::Result opened = openUnsentStore(context, compound::Access::readWrite, out);
+  if (opened != compound::Result::fileNotFound) return opened;
+  return compound::createFile(unsentStorePath(context), compound::CreateMode::failIfExists, out);
 }
 
 compound::Result addRecordToStore(ServerContext& context, const std::string& path,

@@ -55,4 +55,11 @@ compound::Result addRecordToStore(ServerContext& context, const std::string& pat
 // replaced: its failure is the result.
 compound::Result openOrCreateStore(const std::string& path, compound::Storage& out);
 
+// The file of the undelivered-note store, opened with access (through the
+// opener the relay settings name, when they name one).
+compound::Result openUnsentStore(ServerContext& context, compound::Access access, compound::Storage& out);
+// The same read-write, or created when there is no file (never replacing
+// one that cannot be opened).
+compound::Result openOrCreateUnsentStore(ServerContext& context, compound::Storage& out);
+
 }  // namespace quorix::server

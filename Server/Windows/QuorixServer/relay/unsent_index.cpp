@@ -181,12 +181,19 @@ UnsentIndex::Usage UnsentIndex::usageLocked(std::uint32_t origin) const {
   usage.bytes = storedBytes_ + unreadBytes_;
   usage.notes = notes_.size() + unreadStreams_;
   for (const auto& [stream, note] : notes_) {
-    if (origin != 0 && note.origin == origin) usage.originBytes += note.bytes;
+    if (origin != 0 && note.origin == origin) {
+      usage.originBytes += note.bytes;
+      ++usage.originNotes;
+    }
   }
   for (const auto& [id, reservation] : reservations_) {
+    if (reservation.transit) continue;
     usage.bytes += reservation.bytes;
     ++usage.notes;
-    if (origin != 0 && reservation.origin == origin) usage.originBytes += reservation.bytes;
+    if (origin != 0 && reservation.origin == origin) {
+      usage.originBytes += reservation.bytes;
+      ++usage.originNotes;
+    }
   }
   return usage;
 }
@@ -196,25 +203,55 @@ UnsentIndex::Usage UnsentIndex::usage(std::uint32_t origin) const {
   return usageLocked(origin);
 }
 
+std::uint64_t UnsentIndex::arrivingLocked() const {
+  // What they wrote is gone from the disk's free space already.
+  std::uint64_t arriving = 0;
+  for (const auto& [other, reservation] : reservations_) {
+    arriving += reservation.bytes - std::min(reservation.written, reservation.bytes);
+  }
+  return arriving;
+}
+
 RoomRefusal UnsentIndex::reserve(const ServerSettings& settings, std::uint32_t origin, std::uint64_t bytes,
                                  const std::optional<DiskSpace>& disk, std::uint64_t margin, std::uint64_t& id) {
   std::lock_guard<std::mutex> lock(mutex_);
   const Usage usage = usageLocked(origin);
   if (usage.notes >= settings.unsentStoreMaxNotes) return RoomRefusal::Notes;
   if (usage.bytes + bytes > settings.unsentStoreMaxBytes) return RoomRefusal::Size;
-  if (origin != 0 && usage.originBytes + bytes > settings.unsentStoreSenderMaxBytes) return RoomRefusal::Share;
+  if (origin != 0 && (usage.originBytes + bytes > settings.unsentStoreSenderMaxBytes ||
+                      usage.originNotes >= unsentSenderNoteShare(settings))) {
+    return RoomRefusal::Share;
+  }
   if (disk) {
-    // What the notes still arriving will take and have not written yet
-    // comes off what the disk has left (what they wrote is gone from it).
-    std::uint64_t arriving = 0;
-    for (const auto& [other, reservation] : reservations_) {
-      arriving += reservation.bytes - std::min(reservation.written, reservation.bytes);
-    }
+    const std::uint64_t arriving = arrivingLocked();
     if (disk->available < margin || disk->available - margin < arriving + bytes) return RoomRefusal::Disk;
   }
   id = nextReservation_++;
   reservations_[id] = Reservation{origin, bytes};
   return RoomRefusal::None;
+}
+
+TransitRefusal UnsentIndex::reserveTransit(const RelaySettings& limits, std::uint32_t origin, std::uint64_t bytes,
+                                           const std::optional<DiskSpace>& disk, std::uint64_t margin,
+                                           std::uint64_t& id) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::uint64_t inTransit = 0;
+  std::uint64_t fromOrigin = 0;
+  for (const auto& [other, reservation] : reservations_) {
+    if (!reservation.transit) continue;
+    inTransit += reservation.bytes;
+    if (reservation.origin == origin) fromOrigin += reservation.bytes;
+  }
+  if (inTransit + bytes > limits.transitBytes) return TransitRefusal::Bound;
+  if (fromOrigin + bytes > limits.transitAddressBytes) return TransitRefusal::AddressBound;
+  if (disk) {
+    // Half the store's margin stays free whatever these bodies take.
+    const std::uint64_t keep = margin - margin / 2;
+    if (disk->available < keep || disk->available - keep < arrivingLocked() + bytes) return TransitRefusal::Disk;
+  }
+  id = nextReservation_++;
+  reservations_[id] = Reservation{origin, bytes, 0, true};
+  return TransitRefusal::None;
 }
 
 void UnsentIndex::wrote(std::uint64_t id, std::uint64_t bytes) {

@@ -49,6 +49,9 @@ IndexedNote indexEntryOf(const MessageRecord& record, const std::string& stream,
 // Why a note cannot have room in the store.
 enum class RoomRefusal { None, Notes, Size, Share, Disk };
 
+// Why a note the store has no room for cannot be read for the PCs that run.
+enum class TransitRefusal { None, Bound, AddressBound, Disk };
+
 class UnsentIndex {
  public:
   // --- Under the store's busy mark.
@@ -92,6 +95,15 @@ class UnsentIndex {
   // written of its body, counts only the part of the room not yet written.
   RoomRefusal reserve(const ServerSettings& settings, std::uint32_t origin, std::uint64_t bytes,
                       const std::optional<DiskSpace>& disk, std::uint64_t margin, std::uint64_t& id);
+  // Sets room aside for the body of bytes of a note the store has no room
+  // for, read all the same for the PCs that run: its body stays in the
+  // store folder only until its deliveries end. Such bodies take at most
+  // limits.transitBytes at once, at most limits.transitAddressBytes of them
+  // from one origin, and on the disk at most half of the margin the store
+  // keeps free (they count against none of the store's own bounds). The
+  // reservation id, or why not.
+  TransitRefusal reserveTransit(const RelaySettings& limits, std::uint32_t origin, std::uint64_t bytes,
+                                const std::optional<DiskSpace>& disk, std::uint64_t margin, std::uint64_t& id);
   // bytes more of the note with this room are on the disk.
   void wrote(std::uint64_t id, std::uint64_t bytes);
   void release(std::uint64_t id);
@@ -100,6 +112,7 @@ class UnsentIndex {
     std::uint64_t bytes = 0;  // stored and set aside
     std::uint64_t notes = 0;
     std::uint64_t originBytes = 0;
+    std::uint64_t originNotes = 0;
   };
   Usage usage(std::uint32_t origin) const;
 
@@ -108,9 +121,12 @@ class UnsentIndex {
     std::uint32_t origin = 0;
     std::uint64_t bytes = 0;
     std::uint64_t written = 0;  // of bytes, on the disk already
+    bool transit = false;       // a body read without room in the store
   };
   static std::optional<platform::FileInfo> stampOf(const std::string& path);
   Usage usageLocked(std::uint32_t origin) const;
+  // What the notes still arriving will take of the disk and have not written yet.
+  std::uint64_t arrivingLocked() const;
   void forgetBodyLocked(const IndexedNote& note);
 
   mutable std::mutex mutex_;
@@ -127,19 +143,28 @@ class UnsentIndex {
   std::uint64_t nextReservation_ = 1;
 };
 
-// The room one arriving note holds in the store until it is stored or
-// dropped: released when this goes out of scope.
+// The room one arriving note holds until it is stored or dropped: room in
+// the store, or, for a note the store has no room for, room for its body
+// while it is delivered. Released when this goes out of scope. It also
+// tells why the store had no room, when it had none.
 class StoreRoom {
  public:
+  enum class Kind { Store, Transit };
+
   StoreRoom() = default;
-  StoreRoom(UnsentIndex& index, std::uint64_t id) : index_(&index), id_(id) {}
+  StoreRoom(UnsentIndex& index, std::uint64_t id, Kind kind = Kind::Store) : index_(&index), id_(id), kind_(kind) {}
   ~StoreRoom() { release(); }
-  StoreRoom(StoreRoom&& other) noexcept : index_(other.index_), id_(other.id_) { other.index_ = nullptr; }
+  StoreRoom(StoreRoom&& other) noexcept
+      : index_(other.index_), id_(other.id_), kind_(other.kind_), refusal_(other.refusal_) {
+    other.index_ = nullptr;
+  }
   StoreRoom& operator=(StoreRoom&& other) noexcept {
     if (this != &other) {
       release();
       index_ = other.index_;
       id_ = other.id_;
+      kind_ = other.kind_;
+      refusal_ = other.refusal_;
       other.index_ = nullptr;
     }
     return *this;
@@ -151,8 +176,13 @@ class StoreRoom {
     if (index_) index_->release(id_);
     index_ = nullptr;
   }
-  // Whether room is set aside.
-  bool held() const { return index_ != nullptr; }
+  // Whether room is set aside in the store.
+  bool held() const { return index_ != nullptr && kind_ == Kind::Store; }
+  // Whether room is set aside for the body of a note the store has no room for.
+  bool inTransit() const { return index_ != nullptr && kind_ == Kind::Transit; }
+  // Why the store had no room for the note; None when it had, or was not asked.
+  RoomRefusal refusal() const { return refusal_; }
+  void setRefusal(RoomRefusal refusal) { refusal_ = refusal; }
   // bytes more of the note are on the disk.
   void wrote(std::uint64_t bytes) {
     if (index_) index_->wrote(id_, bytes);
@@ -161,6 +191,8 @@ class StoreRoom {
  private:
   UnsentIndex* index_ = nullptr;
   std::uint64_t id_ = 0;
+  Kind kind_ = Kind::Store;
+  RoomRefusal refusal_ = RoomRefusal::None;
 };
 
 }  // namespace quorix::server

@@ -59,7 +59,7 @@ Collected collectNotesFor(ServerContext& context, const std::string& pcName, std
   const std::vector<IndexedNote> wanted =
       context.unsentStore.index.notesFor(pcName, context.clock->now(), kUnsentExpirySeconds);
   compound::Storage store;
-  const compound::Result opened = compound::openFile(unsentStorePath(context), compound::Access::read, store);
+  const compound::Result opened = openUnsentStore(context, compound::Access::read, store);
   if (opened == compound::Result::fileNotFound) return Collected::NoStore;
   if (opened != compound::Result::ok) {
     logStore(context, "SendUnSentMessage", "SetCurrentDirectory failed", compound::describe(opened));
@@ -297,7 +297,7 @@ class ForwardingPass {
 std::uint32_t rewriteStore(ServerContext& context, const std::string& pcName, const std::set<NoteKey>& delivered) {
   std::lock_guard<std::mutex> busy(context.stores.unsent);
   compound::Storage store;
-  const compound::Result opened = compound::openFile(unsentStorePath(context), compound::Access::readWrite, store);
+  const compound::Result opened = openUnsentStore(context, compound::Access::readWrite, store);
   if (opened == compound::Result::fileNotFound) return 0;
   if (opened != compound::Result::ok) {
     logStore(context, "SendUnSentMessage", "SetCurrentDirectory failed", compound::describe(opened));

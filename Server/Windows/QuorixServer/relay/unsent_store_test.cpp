@@ -363,38 +363,64 @@ TEST(UnsentStore, MovingTheServerFolderKeepsNotesDeliverable) {
   }
 }
 
-// Two notes of 100,000 bytes each to a PC that is down, the first from
-// pc1's address, the second from the address of secondPeer under the name
-// secondSender, under bounds of the store (and of its disk, which has
-// diskBudget bytes for the store folder and keeps 50,000 free); whether the
-// second is stored. A note refused is not read at all: its sender gets a
-// notice instead of a report, and what the store held stays as it was.
-TEST(UnsentStore, ANoteThatWouldPassABoundOfTheStoreIsRefusedAndItsSenderTold) {
+// Two notes of 100,000 bytes each, under bounds of the store (and of its
+// disk, which has diskBudget bytes for the store folder and keeps 50,000
+// free): the first from pc1 to pc3 (down), the second from the address of
+// secondPeer under the name secondSender to the row's recipients. Whether
+// the second is stored; when the store has no room for it, whether it is
+// read all the same for the PCs that run (pc5), within the bound of such
+// bodies, and only pc3 loses it. Its sender is told either way: a notice
+// that pc3 will not get it, or that it was refused unread. What the store
+// held stays as it was, and nothing of the second note stays beside it.
+TEST(UnsentStore, ANoteTheStoreHasNoRoomForStillReachesTheRunningPcsAndItsSenderIsTold) {
+  enum class Outcome { Stored, ReadForRunningPcs, RefusedUnread };
   struct Case {
     const char* name;
     std::uint64_t maxBytes;
     std::uint64_t addressMaxBytes;
     std::uint32_t maxNotes;
-    std::uint64_t diskBudget;  // 0: no disk limit
+    std::uint32_t addressMaxNotes;  // 0: not set (a fifth of maxNotes)
+    std::uint64_t diskBudget;       // 0: no disk limit
+    std::uint64_t transitBytes;     // 0: the default
     const char* secondPeer;
     const char* secondSender;
+    const char* secondTo;
+    Outcome outcome;
     const char* refusal;  // the error.log message, or null when the second is stored
     const char* reason;   // what the notice says
   };
+  constexpr const char* kSize = "the store of undelivered notes would pass its size";
+  constexpr const char* kSizeReason = "the store of undelivered notes is full";
+  constexpr const char* kShare = "the notes from this address would pass their share of the store";
+  constexpr const char* kShareReason = "the notes from your PC fill their share of the store of undelivered notes";
+  constexpr const char* kNotes = "the store of undelivered notes holds its most notes";
+  constexpr const char* kNotesReason = "the store of undelivered notes holds as many notes as it may";
+  constexpr const char* kDisk = "the disk would keep less than its free margin";
+  constexpr const char* kDiskReason = "the server's disk is full";
   const Case cases[] = {
-      {"both fit", 1'000'000, 1'000'000, 10, 0, "pc1", "pc1", nullptr, nullptr},
-      {"total size passed", 150'000, 1'000'000, 10, 0, "pc4", "pc4", "the store of undelivered notes would pass its size",
-       "the store of undelivered notes is full"},
-      {"address share passed under another name", 1'000'000, 150'000, 10, 0, "pc1", "pc4",
-       "the notes from this address would pass their share of the store",
-       "the notes from your PC fill their share of the store of undelivered notes"},
-      {"another address's share is its own, whatever name it writes", 1'000'000, 150'000, 10, 0, "pc4", "pc1",
-       nullptr, nullptr},
-      {"note count reached", 1'000'000, 1'000'000, 1, 0, "pc4", "pc4",
-       "the store of undelivered notes holds its most notes",
-       "the store of undelivered notes holds as many notes as it may"},
-      {"disk margin met", 1'000'000, 1'000'000, 10, 230'000, "pc4", "pc4",
-       "the disk would keep less than its free margin", "the server's disk is full"},
+      {"both fit", 1'000'000, 1'000'000, 10, 0, 0, 0, "pc1", "pc1", "pc5;pc3", Outcome::Stored, nullptr, nullptr},
+      {"total size passed", 150'000, 1'000'000, 10, 0, 0, 0, "pc4", "pc4", "pc5;pc3", Outcome::ReadForRunningPcs,
+       kSize, kSizeReason},
+      {"address share passed under another name", 1'000'000, 150'000, 10, 0, 0, 0, "pc1", "pc4", "pc5;pc3",
+       Outcome::ReadForRunningPcs, kShare, kShareReason},
+      {"another address's share is its own, whatever name it writes", 1'000'000, 150'000, 10, 0, 0, 0, "pc4", "pc1",
+       "pc5;pc3", Outcome::Stored, nullptr, nullptr},
+      {"address note share reached", 1'000'000, 1'000'000, 10, 1, 0, 0, "pc1", "pc1", "pc5;pc3",
+       Outcome::ReadForRunningPcs, kShare, kShareReason},
+      {"address note share of a smaller store reached", 1'000'000, 1'000'000, 5, 0, 0, 0, "pc1", "pc1", "pc5;pc3",
+       Outcome::ReadForRunningPcs, kShare, kShareReason},
+      {"another address's note share is its own", 1'000'000, 1'000'000, 10, 1, 0, 0, "pc4", "pc1", "pc5;pc3",
+       Outcome::Stored, nullptr, nullptr},
+      {"note count reached", 1'000'000, 1'000'000, 1, 0, 0, 0, "pc4", "pc4", "pc5;pc3", Outcome::ReadForRunningPcs,
+       kNotes, kNotesReason},
+      {"disk margin met", 1'000'000, 1'000'000, 10, 0, 230'000, 0, "pc4", "pc4", "pc5;pc3",
+       Outcome::ReadForRunningPcs, kDisk, kDiskReason},
+      {"disk margin met, and half of it is no room for the body", 1'000'000, 1'000'000, 10, 0, 200'000, 0, "pc4",
+       "pc4", "pc5;pc3", Outcome::RefusedUnread, kDisk, kDiskReason},
+      {"note count reached, to no PC the server knows", 1'000'000, 1'000'000, 1, 0, 0, 0, "pc4", "pc4",
+       "ghost1;ghost2", Outcome::RefusedUnread, kNotes, kNotesReason},
+      {"note count reached, and the bodies read without room are at their bound", 1'000'000, 1'000'000, 1, 0, 0,
+       90'000, "pc4", "pc4", "pc5;pc3", Outcome::RefusedUnread, kNotes, kNotesReason},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -404,6 +430,7 @@ TEST(UnsentStore, ANoteThatWouldPassABoundOfTheStoreIsRefusedAndItsSenderTold) {
       s.unsentStoreMaxBytes = c.maxBytes;
       s.unsentStoreSenderMaxBytes = c.addressMaxBytes;
       s.unsentStoreMaxNotes = c.maxNotes;
+      s.unsentStoreSenderMaxNotes = c.addressMaxNotes;
     });
     if (c.diskBudget != 0) {
       const std::string folder = env.unsentFolderPath();
@@ -414,48 +441,71 @@ TEST(UnsentStore, ANoteThatWouldPassABoundOfTheStoreIsRefusedAndItsSenderTold) {
         return DiskSpace{10'000'000'000, used < budget ? budget - used : 0};
       };
     }
+    if (c.transitBytes != 0) context.relay.transitBytes = c.transitBytes;
     testing::MessageSocket& pc1 = env.addRunningPc("pc1");
     testing::MessageSocket& pc4 = env.addRunningPc("pc4");
+    testing::MessageSocket& pc5 = env.addRunningPc("pc5");
     env.addStoppedPc("pc3");
     ASSERT_EQ(env.relay(testing::senderBytes(MESSAGE, testing::makeNote(1, "pc1", "pc3", testing::patternBytes(100'000, 1))),
                         kMessageKindNote, env.addressOf("pc1")),
               0);
     const std::vector<MessageRecord> first = storedNotes(env);
-    ASSERT_EQ(env.relay(testing::senderBytes(
-                            MESSAGE, testing::makeNote(2, c.secondSender, "pc3", testing::patternBytes(100'000, 2))),
+    const Bytes body = testing::patternBytes(100'000, 2);
+    EXPECT_EQ(env.relay(testing::senderBytes(MESSAGE, testing::makeNote(2, c.secondSender, c.secondTo, body)),
                         kMessageKindNote, env.addressOf(c.secondPeer)),
-              c.refusal ? 1 : 0);
+              c.outcome == Outcome::RefusedUnread ? 1 : 0);
     const std::vector<MessageRecord> notes = storedNotes(env);
-    ASSERT_EQ(notes.size(), c.refusal ? 1u : 2u);
     std::set<std::uint32_t> ids;
     for (const MessageRecord& note : notes) ids.insert(note.noteId);
-    const std::set<std::uint32_t> expected = c.refusal ? std::set<std::uint32_t>{1} : std::set<std::uint32_t>{1, 2};
+    const std::set<std::uint32_t> expected =
+        c.outcome == Outcome::Stored ? std::set<std::uint32_t>{1, 2} : std::set<std::uint32_t>{1};
     EXPECT_EQ(ids, expected);
     // A note not stored leaves no body behind; the stored one is untouched.
     EXPECT_EQ(bodyFiles(env).size(), notes.size());
-    if (c.refusal) {
+    if (c.outcome != Outcome::Stored && notes.size() == 1) {
       EXPECT_EQ(notes[0].bodyPath, first[0].bodyPath);
       EXPECT_EQ(notes[0].failedTo, "pc3;");
     }
+    // The PC that runs gets the note unless it was refused unread.
+    const auto delivered = [&] {
+      std::size_t count = 0;
+      for (const Bytes& bytes : pc5.received()) {
+        DeliveredNote note;
+        count += testing::decodeDeliveredNote(bytes, note) && note.noteId == 2 && note.body == body;
+      }
+      return count;
+    };
+    if (c.outcome == Outcome::RefusedUnread) {
+      EXPECT_FALSE(pc5.waitForConnections(1, 100ms));
+    } else if (std::string(c.secondTo).find("pc5") != std::string::npos) {
+      EXPECT_TRUE(quorix::testing::eventually([&] { return delivered() == 1; }, 10s));
+    }
     const std::string errors = env.errorLog();
     testing::MessageSocket& secondSender = std::string(c.secondSender) == "pc4" ? pc4 : pc1;
-    if (c.refusal) {
+    const std::vector<ReceiptNote> notices = env.receipts();
+    if (c.outcome == Outcome::Stored) {
+      EXPECT_EQ(errors.find("Note not stored"), std::string::npos) << errors;
+      EXPECT_TRUE(notices.empty());
+    } else {
       EXPECT_NE(errors.find(std::string("AddFailedMessage:Note not stored: ") + c.refusal), std::string::npos)
           << errors;
-      // No report: the note was not taken. A notice says why.
-      const std::vector<ReceiptNote> notices = env.receipts();
-      ASSERT_EQ(notices.size(), 1u);
-      EXPECT_EQ(notices[0].subject, "Note not kept");
-      EXPECT_EQ(notices[0].to, c.secondSender);
-      EXPECT_NE(notices[0].text.find("to \\b pc3\\b0  was refused by the server: " + std::string(c.reason) + "."),
-                std::string::npos)
-          << notices[0].text;
+      EXPECT_EQ(notices.size(), 1u);
+      const std::string said =
+          c.outcome == Outcome::RefusedUnread
+              ? "to \\b " + std::string(c.secondTo) + "\\b0  was refused by the server: " + c.reason + "."
+              : "could not be kept for \\b pc3\\b0 : " + std::string(c.reason) + ". They will not receive it";
+      for (const ReceiptNote& notice : notices) {
+        EXPECT_EQ(notice.subject, "Note not kept");
+        EXPECT_EQ(notice.to, c.secondSender);
+        EXPECT_NE(notice.text.find(said), std::string::npos) << notice.text;
+      }
+    }
+    if (c.outcome == Outcome::RefusedUnread) {
+      // No report: the note was not taken.
       EXPECT_FALSE(secondSender.waitForConnections(2, 200ms));
     } else {
-      EXPECT_EQ(errors.find("Note not stored"), std::string::npos) << errors;
-      EXPECT_TRUE(env.receipts().empty());
       // The sender's report names the PC that was down.
-      ASSERT_TRUE(quorix::testing::eventually([&] {
+      EXPECT_TRUE(quorix::testing::eventually([&] {
         for (const Bytes& bytes : secondSender.received()) {
           DeliveryReport report;
           if (testing::decodeAck(bytes, report) && report.noteId == 2 && report.failedTo == "pc3;") return true;
