@@ -202,6 +202,7 @@ void CMainFrame::buildStatusBar() {
     indicator->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     bar->addPermanentWidget(indicator);
   }
+  buildServerState();
   auto* indicatorTimer = new QTimer(this);
   connect(indicatorTimer, &QTimer::timeout, this, [this] {
     if (isVisible()) UpdateKeyIndicators(platform::readKeyboardLocks());
