@@ -12,6 +12,7 @@
 #include <string>
 
 #include "Client/Quorix/records/cp1252_text.h"
+#include "Client/Quorix/widgets/box_owner.h"
 
 namespace quorix::client {
 namespace {
@@ -47,10 +48,12 @@ bool canStandOn(const QWidget* window) {
          window->windowType() != Qt::ToolTip;
 }
 
-// The window the user works in, which a box stands on: the active one, or,
-// while a dialog that has just closed hands the keyboard back, the one the
-// user worked in last. None when it is gone (the box then stands alone).
+// The window a box stands on: the window whose command shows it, else the
+// active one, or, while a dialog that has just closed hands the keyboard
+// back, the one the user worked in last. None when it is gone (the box then
+// stands alone).
 QWidget* windowWorkedIn() {
+  if (QWidget* owner = widgets::BoxOwner::current(); canStandOn(owner)) return owner;
   QWidget* active = QApplication::activeWindow();
   if (canStandOn(active)) return active;
   QWidget* last = lastWindowWorkedIn();
