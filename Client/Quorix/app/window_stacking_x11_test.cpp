@@ -16,6 +16,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QToolBar>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
@@ -30,6 +31,8 @@
 #include "Client/Quorix/app/main_frame.h"
 #include "Client/Quorix/history/newspaper_picture.h"
 #include "Client/Quorix/app/qt_message_boxes.h"
+#include "Client/Quorix/inventory/request_test_support.h"
+#include "Client/Quorix/inventory/scripted_server.h"
 #include "Client/Quorix/app/frame_test_support.h"
 #include "Client/Quorix/notes/notes_test_support.h"
 #include "Client/Quorix/notesbrowser/browser_frame_wnd.h"
@@ -156,7 +159,10 @@ class WindowStackingTest : public ::testing::Test {
     setApplicationProfile(&profile_);
     boxes_ = std::make_unique<QtMessageBoxes>();
     setMessageBoxPresenter(boxes_.get());
-    frame_ = std::make_unique<CMainFrame>();
+    // My Network's list comes from a server on 127.0.0.1 (see openMyNetwork).
+    frame_ = std::make_unique<CMainFrame>(nullptr, [this] {
+      return client::testing::loopbackTarget(listing_ != nullptr ? listing_->port() : client::testing::closedPort());
+    });
   }
   void TearDown() override {
     frame_.reset();
@@ -249,6 +255,38 @@ class WindowStackingTest : public ::testing::Test {
     return eventuallyInEventLoop(
         [&] { return window->windowHandle() != nullptr && window->windowHandle()->isExposed() && stackingIndex(window) >= 0; },
         10'000);
+  }
+  // My Network, as the tray menu asks for it, with its list of PCs from a
+  // server that lists one; it is there once it has the keyboard.
+  QWidget* openMyNetwork() {
+    frame_->OpenNetworkDocument();  // as the program does at start
+    listing_ = std::make_unique<client::testing::ScriptedServer>(
+        client::testing::readExactly(2),
+        client::testing::statusReply(0x2007, 1, client::testing::entriesOf({{"desk1", "Windows 2000", 0x1004}})));
+    EXPECT_TRUE(client::testing::chooseFromTrayMenu(*frame_, ID_MY_NETWORK));
+    EXPECT_TRUE(eventuallyInEventLoop(
+        [&] { return frame_->windowHandle()->isExposed() && hasTheKeyboard(frame_.get()) && frame_->pcList().GetCount() == 1; },
+        10'000))
+        << stacking();
+    return frame_.get();
+  }
+  // New Note from My Network's toolbar, moved over it.
+  notewindows::CNoteWnd* newNoteFromMyNetwork(int width) {
+    QWidget* button = nullptr;
+    for (QToolBar* bar : frame_->findChildren<QToolBar*>()) {
+      for (QAction* action : bar->actions()) {
+        if (action->text() == "New Note") button = bar->widgetForAction(action);
+      }
+    }
+    const std::size_t before = frame_->noteManager().windows().size();
+    if (button == nullptr || !clickOn(button) ||
+        !eventuallyInEventLoop([&] { return frame_->noteManager().windows().size() > before; })) {
+      return nullptr;
+    }
+    notewindows::CNoteWnd* note = lastNote();
+    if (!shown(note)) return nullptr;
+    note->setGeometry(260, 140, width, 280);
+    return note;
   }
   // A draft, opened with a double click on its row in the browser's Draft
   // folder, over the browser.
@@ -344,36 +382,57 @@ class WindowStackingTest : public ::testing::Test {
   settings::SettingsStore store_;
   Profile profile_{&store_};
   std::unique_ptr<QtMessageBoxes> boxes_;
+  std::unique_ptr<client::testing::ScriptedServer> listing_;
   std::unique_ptr<CMainFrame> frame_;
 };
 
-// How the note came over the browser.
-enum class Opening { DraftFromTheBrowser, NewNoteFromTheTray };
+// How the note came over the window behind it.
+enum class Opening { DraftFromTheBrowser, NewNoteFromTheTray, NewNoteFromMyNetwork };
+
+const char* openingName(Opening opening) {
+  switch (opening) {
+    case Opening::DraftFromTheBrowser: return "DraftFromTheBrowser";
+    case Opening::NewNoteFromTheTray: return "NewNoteFromTheTray";
+    case Opening::NewNoteFromMyNetwork: return "NewNoteFromMyNetwork";
+  }
+  return "";
+}
 
 class NoteAfterItsDialogsTest : public WindowStackingTest, public ::testing::WithParamInterface<Opening> {
  protected:
-  // The browser, and a note over it that has the keyboard.
-  bool openNoteOverTheBrowser(int width) {
-    browser_ = openBrowser();
-    if (browser_ == nullptr) return false;
-    note_ = GetParam() == Opening::DraftFromTheBrowser ? openDraftFromTheBrowser(browser_, width)
-                                                       : newNoteFromTheTray(width);
+  // The browser (or My Network), and a note over it that has the keyboard.
+  bool openNoteOverItsWindow(int width) {
+    switch (GetParam()) {
+      case Opening::DraftFromTheBrowser: {
+        notesbrowser::CBrowserFrameWnd* browser = openBrowser();
+        behind_ = browser;
+        note_ = browser != nullptr ? openDraftFromTheBrowser(browser, width) : nullptr;
+        break;
+      }
+      case Opening::NewNoteFromTheTray:
+        behind_ = openBrowser();
+        note_ = behind_ != nullptr ? newNoteFromTheTray(width) : nullptr;
+        break;
+      case Opening::NewNoteFromMyNetwork:
+        behind_ = openMyNetwork();
+        note_ = newNoteFromMyNetwork(width);
+        break;
+    }
     if (note_ == nullptr || !clickIntoBody(note_)) return false;
-    return inFrontOf(note_, browser_);
+    return inFrontOf(note_, behind_);
   }
   QString picture(const char* name) const {
-    return QString::fromLatin1(name) +
-           (GetParam() == Opening::DraftFromTheBrowser ? QStringLiteral("_draft") : QStringLiteral("_new_note"));
+    return QString::fromLatin1(name) + "_" + QString::fromLatin1(openingName(GetParam()));
   }
 
-  notesbrowser::CBrowserFrameWnd* browser_ = nullptr;
+  QWidget* behind_ = nullptr;
   notewindows::CNoteWnd* note_ = nullptr;
 };
 
 // Send To, pc2 typed, OK: the send fails (no server is known), and the note
-// is in front of the browser with the keyboard.
+// is in front of the window it came from, with the keyboard.
 TEST_P(NoteAfterItsDialogsTest, SendTo) {
-  ASSERT_TRUE(openNoteOverTheBrowser(260)) << stacking();
+  ASSERT_TRUE(openNoteOverItsWindow(260)) << stacking();
   std::vector<Script::Step> steps = chooseFromNoteMenu(note_, "Send &To...");
   steps.push_back({"pc2 typed in the Send To dialog", modalShown<pickers::CSendToDlg>(), [this] { return type("pc2"); }});
   steps.push_back({"OK in the Send To dialog",
@@ -394,15 +453,15 @@ TEST_P(NoteAfterItsDialogsTest, SendTo) {
   script.describe = [this] { return stacking(); };
   ASSERT_TRUE(script.run(steps, [] {})) << script.failure();
   EXPECT_EQ(note_->sendState, kSendFailed);
-  expectNoteInFrontWithTheKeyboard(note_, browser_, picture("stacking_after_send_to"));
+  expectNoteInFrontWithTheKeyboard(note_, behind_, picture("stacking_after_send_to"));
 }
 
 // Attach a file, its name typed, Open: the file goes into the note, which
-// is in front of the browser with the keyboard.
+// is in front of the window it came from, with the keyboard.
 TEST_P(NoteAfterItsDialogsTest, Attach) {
   const std::string attached = folder_ / "agenda.txt";
   std::ofstream(attached) << "Agenda\n";
-  ASSERT_TRUE(openNoteOverTheBrowser(520)) << stacking();
+  ASSERT_TRUE(openNoteOverItsWindow(520)) << stacking();
   note_->runCommand(notewindows::ID_SHOW_TOOLS_COMMAND);
   ASSERT_NE(note_->toolbar(), nullptr);
   QWidget* attach = nullptr;
@@ -426,14 +485,14 @@ TEST_P(NoteAfterItsDialogsTest, Attach) {
   EXPECT_TRUE(eventuallyInEventLoop(
       [&] { return note_->body()->toPlainText().contains(QChar(QChar::ObjectReplacementCharacter)); }))
       << "no file in the note";
-  expectNoteInFrontWithTheKeyboard(note_, browser_, picture("stacking_after_attach"));
+  expectNoteInFrontWithTheKeyboard(note_, behind_, picture("stacking_after_attach"));
 }
 
 // A send that fails because the note cannot be saved: its box stands in
 // front of the note and is answered with a click on OK, and the note is in
-// front of the browser again with the keyboard.
+// front of the window it came from again, with the keyboard.
 TEST_P(NoteAfterItsDialogsTest, AFailedSendsBox) {
-  ASSERT_TRUE(openNoteOverTheBrowser(260)) << stacking();
+  ASSERT_TRUE(openNoteOverItsWindow(260)) << stacking();
   // From now on the folder files cannot be opened: the save before the send fails.
   frame_->notesStore().setFolderFileOpenerForTesting(
       [](const std::string&, compound::Storage&) { return compound::Result::ioError; });
@@ -444,7 +503,7 @@ TEST_P(NoteAfterItsDialogsTest, AFailedSendsBox) {
                    [this] {
                      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
                      return box != nullptr && box->windowHandle()->isExposed() && box->text() == kUnableToSave &&
-                            inFrontOf(box, note_) && inFrontOf(note_, browser_);
+                            inFrontOf(box, note_) && inFrontOf(note_, behind_);
                    },
                    [this] {
                      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -456,15 +515,13 @@ TEST_P(NoteAfterItsDialogsTest, AFailedSendsBox) {
   const bool done = script.run(steps, [] {});
   frame_->notesStore().setFolderFileOpenerForTesting(nullptr);
   ASSERT_TRUE(done) << script.failure() << "; " << stacking();
-  expectNoteInFrontWithTheKeyboard(note_, browser_, picture("stacking_after_a_failed_send"));
+  expectNoteInFrontWithTheKeyboard(note_, behind_, picture("stacking_after_a_failed_send"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Opened, NoteAfterItsDialogsTest,
-                         ::testing::Values(Opening::DraftFromTheBrowser, Opening::NewNoteFromTheTray),
-                         [](const ::testing::TestParamInfo<Opening>& info) {
-                           return std::string(info.param == Opening::DraftFromTheBrowser ? "DraftFromTheBrowser"
-                                                                                         : "NewNoteFromTheTray");
-                         });
+                         ::testing::Values(Opening::DraftFromTheBrowser, Opening::NewNoteFromTheTray,
+                                           Opening::NewNoteFromMyNetwork),
+                         [](const ::testing::TestParamInfo<Opening>& info) { return std::string(openingName(info.param)); });
 
 // The history window comes up while a note that has just arrived is being
 // typed in: the note keeps the keyboard and stays in front. The windows the
