@@ -170,8 +170,10 @@ void CNoteWnd::followActiveWindows() {
     for (QWidget* window : QApplication::topLevelWidgets()) {
       auto* note = qobject_cast<CNoteWnd*>(window);
       if (note == nullptr || !note->created_) continue;
-      const bool wasAbove = note->windowHandle() != nullptr &&
-                            note->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint);
+      const auto above = [note] {
+        return note->windowHandle() != nullptr && note->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint);
+      };
+      const bool wasAbove = above();
       // A note held above until the user turns to another window keeps its
       // place while a dialog or box of its own is open: it goes back among
       // the other windows only when the user turns to one of them.
@@ -183,7 +185,7 @@ void CNoteWnd::followActiveWindows() {
         }
       }
       note->yieldTo(active);
-      steppedDown = steppedDown || (wasAbove && !note->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
+      steppedDown = steppedDown || (wasAbove && !above());
     }
     // The notes step down where they stand: the active window comes above
     // them. A window that was not above others leaves the stacking alone.
