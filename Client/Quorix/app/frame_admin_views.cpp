@@ -12,6 +12,7 @@
 #include <QMdiSubWindow>
 #include <QProgressBar>
 #include <QScreen>
+#include <utility>
 
 #include "Client/Quorix/inventory/admin_login.h"
 #include "Client/Quorix/inventory/keyed_record_file.h"
@@ -229,7 +230,10 @@ void CMainFrame::onPcListDone() {
   progressRunning_ = false;
   progress_->setValue(0);
   if (outcome.message.any()) showMessage(outcome.message.text, MessageBoxButtons::Ok, outcome.message.icon);
+  // A list fetched while the server was lost is not shown.
+  const bool serverLost = std::exchange(dropListWhileLost_, false) && !serverConnected_;
   if (!outcome.success) return;
+  if (serverLost) return forgetPcList();
   if (views::CQuorixDoc* document = activeDocument()) {
     document->UpdateAllViews(nullptr, views::kHintPcListFetched);
     document->selectedMachineName.clear();

@@ -74,6 +74,7 @@ void CMainFrame::applyTrayState(int icon, const std::string& tooltip) {
     tray_->setIcon(widgets::trayIcon(icon));
     tray_->setToolTip(QString::fromStdString(tooltip));
   }
+  showServerState(icon != kIconDetecting);
 }
 
 void CMainFrame::addTrayIcon() {

@@ -73,6 +73,10 @@ CMainFrame::CMainFrame(QWidget* parent, std::function<ServerTarget()> target)
         notesStore_, noteManager_, [this](const std::string& folder, std::uint32_t id) {
           QCoreApplication::postEvent(this, new PrivateMessageEvent(PrivateMessage::UM_SHOW_NOTE, id, 1,
                                                                     std::vector<std::uint8_t>(folder.begin(), folder.end())));
+          // The note the user opened comes in front of the browser, ready to
+          // type in (once UM_SHOW_NOTE has shown it).
+          QMetaObject::invokeMethod(
+              this, [this, folder, id] { noteManager_.FindOpenNote(id, folder); }, Qt::QueuedConnection);
         });
     browser->SetCloseNotify(this, messageNumber(PrivateMessage::UM_BROWSER_CLOSED));
     if (maximised) {
@@ -202,6 +206,7 @@ void CMainFrame::buildStatusBar() {
     indicator->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     bar->addPermanentWidget(indicator);
   }
+  buildServerState();
   auto* indicatorTimer = new QTimer(this);
   connect(indicatorTimer, &QTimer::timeout, this, [this] {
     if (isVisible()) UpdateKeyIndicators(platform::readKeyboardLocks());

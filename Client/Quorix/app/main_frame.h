@@ -61,6 +61,11 @@ namespace quorix::client {
 class FrameChronivoHost;
 class PrivateMessageEvent;
 
+// What the network window's status bar says of the server: "Connected to
+// server a.b.c.d" (host-order address) or "Server not found - detecting
+// server...".
+std::string ServerStateText(bool connected, std::uint32_t address);
+
 class CMainFrame : public QMainWindow,
                    public LinkUi,
                    public MessageSink,
@@ -147,6 +152,9 @@ class CMainFrame : public QMainWindow,
   // QueryEngineEvents: a query was saved.
   void queriesChanged() override;
 
+  // The status bar's line on the server (ServerStateText).
+  QString serverStateText() const;
+
   // Opens the network window's document in its child frame (at start).
   void OpenNetworkDocument();
   // The document of the active child frame and that frame's active view;
@@ -183,6 +191,13 @@ class CMainFrame : public QMainWindow,
   void applyTrayState(int icon, const std::string& tooltip);
   void buildMenusAndBars();
   void buildStatusBar();
+  void buildServerState();
+  // The tray's state changed: the status bar's line follows, a server lost
+  // takes its PC list with it, and one found after My Network was opened
+  // gives its list anew.
+  void showServerState(bool connected);
+  // Empties the PC list and shows it so (later, when a request runs).
+  void forgetPcList();
   void registerCommands();
   void runUnderFlag(bool& flag, const std::function<void()>& tool);
   void onQuit();
@@ -242,6 +257,10 @@ class CMainFrame : public QMainWindow,
   QToolBar* toolbar_ = nullptr;
   std::array<QLabel*, 3> keyIndicators_{};  // CAP, NUM, SCRL
   bool progressRunning_ = false;
+  QLabel* serverState_ = nullptr;
+  bool serverConnected_ = false;
+  // The server was lost while the PC list was being fetched.
+  bool dropListWhileLost_ = false;
   QWidget* splash_ = nullptr;
 
   QMdiArea* mdi_ = nullptr;

@@ -1,14 +1,18 @@
 #include "Client/Quorix/app/qt_message_boxes.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QThread>
+#include <QWindow>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
 
 #include "Client/Quorix/records/cp1252_text.h"
+#include "Client/Quorix/widgets/box_owner.h"
 
 namespace quorix::client {
 namespace {
@@ -33,9 +37,39 @@ struct PendingBox {
   platform::MessageBoxAnswer answer = platform::MessageBoxAnswer::Ok;
 };
 
+// The last window of the program the user worked in (not a menu or a tip).
+QPointer<QWidget>& lastWindowWorkedIn() {
+  static QPointer<QWidget> window;
+  return window;
+}
+
+bool canStandOn(const QWidget* window) {
+  return window != nullptr && window->isVisible() && window->windowType() != Qt::Popup &&
+         window->windowType() != Qt::ToolTip;
+}
+
+// The window a box stands on: the window whose command shows it, else the
+// active one, or, while a dialog that has just closed hands the keyboard
+// back, the one the user worked in last. None when it is gone (the box then
+// stands alone).
+QWidget* windowWorkedIn() {
+  if (QWidget* owner = widgets::BoxOwner::current(); canStandOn(owner)) return owner;
+  QWidget* active = QApplication::activeWindow();
+  if (canStandOn(active)) return active;
+  QWidget* last = lastWindowWorkedIn();
+  return canStandOn(last) ? last : nullptr;
+}
+
 platform::MessageBoxAnswer showOnThisThread(std::string_view text, std::string_view caption,
                                             const platform::MessageBoxStyle& style) {
-  QMessageBox box;
+  // The box stands on the window the user works in, as its dialogs do: the
+  // window manager keeps it in front of that window and leaves that window
+  // where it was. Once the box is answered the window is in front again
+  // with the keyboard. Either may go while the box is open (the box is
+  // freed with its window).
+  const QPointer<QWidget> owner = windowWorkedIn();
+  const QPointer<QMessageBox> shown = new QMessageBox(owner);
+  QMessageBox& box = *shown;
   box.setWindowTitle(QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())));
   box.setText(client::fromCp1252OrUtf8(text));
   switch (style.icon) {
@@ -57,7 +91,13 @@ platform::MessageBoxAnswer showOnThisThread(std::string_view text, std::string_v
       box.setDefaultButton(style.secondButtonIsDefault ? QMessageBox::Cancel : QMessageBox::Ok);
       break;
   }
-  switch (box.exec()) {
+  const int chosen = box.exec();
+  delete shown.data();
+  if (owner != nullptr && owner->isVisible()) {
+    owner->raise();
+    owner->activateWindow();
+  }
+  switch (chosen) {
     case QMessageBox::Yes: return platform::MessageBoxAnswer::Yes;
     case QMessageBox::No: return platform::MessageBoxAnswer::No;
     case QMessageBox::Cancel: return platform::MessageBoxAnswer::Cancel;
@@ -103,6 +143,11 @@ platform::MessageBoxAnswer showOnUiThread(QCoreApplication* application, std::st
 QtMessageBoxes::QtMessageBoxes() {
   if (QCoreApplication* application = QCoreApplication::instance()) {
     QObject::connect(application, &QCoreApplication::aboutToQuit, application, [this] { EndOfEventLoop(); });
+  }
+  if (qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr) {
+    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, qApp, [] {
+      if (QWidget* active = QApplication::activeWindow(); canStandOn(active)) lastWindowWorkedIn() = active;
+    });
   }
 }
 

@@ -1,5 +1,6 @@
 #include "Client/Quorix/history/chronivo_wnd.h"
 
+#include <QApplication>
 #include <QBitmap>
 #include <QContextMenuEvent>
 #include <QCursor>
@@ -14,6 +15,7 @@
 #include "Client/Quorix/widgets/bitmaps.h"
 #include "Client/Quorix/widgets/colorref.h"
 #include "Client/Quorix/widgets/owner_menu.h"
+#include "Client/Quorix/widgets/window_yield.h"
 #include "Platform/share_paths.h"
 
 namespace quorix::client {
@@ -58,6 +60,24 @@ QTextEdit* makePane(QWidget* parent, const QRect& rect, int pointSize, bool bold
 CChronivoWnd::CChronivoWnd(QWidget* owner)
     : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
   setAttribute(Qt::WA_DeleteOnClose, false);
+  // The newspaper is read, never typed into: it comes up without taking the
+  // keyboard from the window the user types in (a note that has just
+  // arrived, say).
+  setAttribute(Qt::WA_ShowWithoutActivating);
+  widgets::followActiveWindow(this, [this](QWindow* active) { followActiveWindow(active); });
+}
+
+void CChronivoWnd::followActiveWindow(QWindow* active) {
+  if (widgets::passesOver(active)) return;
+  const bool yield = widgets::yieldsTo(windowHandle(), active);
+  if (yield == yielding_) return;
+  yielding_ = yield;
+  if (!isVisible()) return;
+  widgets::keepWindowAbove(windowHandle(), !yielding_);
+  // It steps down where it stands: the window the user works in comes above it.
+  if (yielding_) {
+    if (QWidget* window = QApplication::activeWindow()) window->raise();
+  }
 }
 
 CChronivoWnd::~CChronivoWnd() = default;
@@ -107,8 +127,13 @@ void CChronivoWnd::makeWelcomeTip() {
 
 void CChronivoWnd::ShowAt(int x, int y) {
   setGeometry(x, y, picture_.width(), picture_.height());
+  // Shown while the user works in another window of the program, it comes
+  // up beneath that window.
+  yielding_ = widgets::yieldsTo(windowHandle(), QGuiApplication::focusWindow());
+  if (!isVisible()) setWindowFlag(Qt::WindowStaysOnTopHint, !yielding_);
   show();
-  raise();
+  widgets::keepWindowAbove(windowHandle(), !yielding_);
+  if (!yielding_) raise();
 }
 
 bool CChronivoWnd::SetNotify(Notify notify) {

@@ -1,4 +1,6 @@
-// CChronivoWnd: the history window. A topmost popup cut to the shape of the
+// CChronivoWnd: the history window. A popup that stays above other windows
+// (stepping down while the user works in another window of the program, and
+// never taking the keyboard when it comes up), cut to the shape of the
 // newspaper picture NewsPaper.bmp (read from the working directory; pure
 // blue is outside), with a heading pane (13 points, bold) and a body pane
 // (11 points) printed on it; wherever it is taken, the panes included, it
@@ -13,6 +15,7 @@
 #include <QPixmap>
 #include <QPoint>
 #include <QWidget>
+#include <QWindow>
 #include <functional>
 #include <memory>
 
@@ -62,6 +65,9 @@ class CChronivoWnd : public QWidget {
   bool event(QEvent* event) override;
 
  private:
+  // Steps down while another window of the program is active, and is
+  // above the others again once none is (or it is itself).
+  void followActiveWindow(QWindow* active);
   void moveBy(const QPoint& cursor);
   // The "Next" / "Close" menu at a screen point.
   void showMenu(const QPoint& at);
@@ -70,6 +76,7 @@ class CChronivoWnd : public QWidget {
 
   QPixmap picture_;
   QPoint anchor_{-1, -1};
+  bool yielding_ = false;
   QTextEdit* body_ = nullptr;
   QTextEdit* heading_ = nullptr;
   QString link_;

@@ -340,6 +340,11 @@ void CNoteManager::BringNotesToFront() {
 }
 
 void CNoteManager::onNotesChanged(const NotesChange& change) {
+  // A note put into the Trash, or destroyed for good, is deleted: its window
+  // no longer shows it on the desktop.
+  const bool deleted = change.destination.empty() ||
+                       (sameFolder(change.destination, kTrashFolder) && !sameFolder(change.source, kTrashFolder));
+  std::vector<NoteWindow*> closing;
   for (std::size_t i = 0; i < change.oldIds.size(); ++i) {
     for (NoteWindow* window : windows_) {
       if (!window->stored || window->record.noteId != change.oldIds[i] ||
@@ -347,7 +352,6 @@ void CNoteManager::onNotesChanged(const NotesChange& change) {
         continue;
       }
       if (change.destination.empty()) {
-        // Destroyed for good: a later save files the window's note anew.
         window->stored = false;
         window->modified = true;
       } else {
@@ -355,8 +359,35 @@ void CNoteManager::onNotesChanged(const NotesChange& change) {
         window->record.noteId = static_cast<std::uint16_t>(change.newIds[i]);
       }
       window->placeChanged();
+      if (deleted) closing.push_back(window);
       break;
     }
+  }
+  for (NoteWindow* window : closing) closeDeletedNote(window);
+}
+
+void CNoteManager::closeDeletedNote(NoteWindow* window) {
+  if (!isListed(window)) return;
+  window->stopAnimation();
+  if (window->stored) {
+    // In the Trash: what was typed since the last save goes with it, and it
+    // is filed there as hidden, so that it does not come back at the next
+    // start. A note that cannot be saved stays open (the box says so).
+    if (HideNote(window) != 1) return;
+  } else {
+    forget(window);
+  }
+  window->DestroyWindow();
+}
+
+void CNoteManager::FolderDeleted(const std::string& folder) {
+  const std::vector<NoteWindow*> listed = windows_;
+  for (NoteWindow* window : listed) {
+    if (!window->stored || !sameFolder(window->record.folder, folder)) continue;
+    // Its note went with the folder.
+    window->stopAnimation();
+    forget(window);
+    window->DestroyWindow();
   }
 }
 

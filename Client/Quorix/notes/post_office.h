@@ -89,6 +89,9 @@ class CNoteManager : public NoteReceiver {
   // Tries every note; each note that cannot be saved is raised and reported.
   int SaveAllNotes();
   int DeleteNote(NoteWindow* window);
+  // The folder was deleted with its notes: the windows of its notes close
+  // (their notes are gone).
+  void FolderDeleted(const std::string& folder);
   void BringNotesToFront();
   int FindOpenNote(std::uint32_t noteId, const std::string& folder);
 
@@ -116,7 +119,13 @@ class CNoteManager : public NoteReceiver {
   void forget(NoteWindow* window);
   // Writes the window's header into its stored note with the display state.
   bool writeBackHeader(NoteWindow* window, std::uint16_t displayState);
+  // Follows notes moved under open windows; the windows of notes put into
+  // the Trash or destroyed close (closeDeletedNote).
   void onNotesChanged(const NotesChange& change);
+  // A note put into the Trash is saved there hidden (unless that fails)
+  // and its window closed; a window whose note was destroyed closes
+  // without a save.
+  void closeDeletedNote(NoteWindow* window);
   bool saveNoteUnlocked(NoteWindow* window);
   // Reads a whole frame (with the closing word when the sender wrote one)
   // and files it in the Inbox.

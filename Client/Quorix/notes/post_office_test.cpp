@@ -262,9 +262,10 @@ TEST_F(PostOfficeTest, NoteMovedWhileOpenIsSavedWhereItWent) {
   FakeNoteWindow* window = newNote("mine");
   ASSERT_EQ(manager_->SaveNote(window), 1);
   std::vector<std::uint32_t> ids{window->record.noteId};
-  ASSERT_EQ(store_.DeleteNotes("Draft", ids, true), code::kNotesDeleted);  // into Trash
-  EXPECT_EQ(window->record.folder, "Trash");
+  ASSERT_EQ(store_.CopyNotes("Draft", ids, "Sent", true, false), code::kNotesCopied);
+  EXPECT_EQ(window->record.folder, "Sent");
   EXPECT_EQ(window->record.noteId, ids[0]);
+  EXPECT_FALSE(window->destroyed);
   // Another note takes id 1 in Draft.
   const std::uint32_t other = testing::saveNote(store_, "Draft", testing::noteWith("other"), testing::bodyBytes(4));
   EXPECT_EQ(other, 1u);
@@ -275,21 +276,76 @@ TEST_F(PostOfficeTest, NoteMovedWhileOpenIsSavedWhereItWent) {
   std::vector<std::uint8_t> body;
   ASSERT_EQ(testing::readNote(store_, "Draft", other, record, body), code::kNoteOpened);
   EXPECT_EQ(record.subject, "other");
-  ASSERT_EQ(testing::readNote(store_, "Trash", ids[0], record, body), code::kNoteOpened);
+  ASSERT_EQ(testing::readNote(store_, "Sent", ids[0], record, body), code::kNoteOpened);
   EXPECT_EQ(std::string(body.begin(), body.end()), "mine, edited");
 }
 
-TEST_F(PostOfficeTest, NoteDestroyedWhileOpenIsFiledAnewUnderAFreeId) {
-  const std::uint32_t id = testing::saveNote(store_, "Trash", testing::noteWith("bin"), testing::bodyBytes(3));
-  ASSERT_EQ(manager_->ShowNote("Trash", id, 0), 1);
-  FakeNoteWindow* window = factory_.last();
-  std::vector<std::uint32_t> ids{id};
-  ASSERT_EQ(store_.DeleteNotes("Trash", ids, true), code::kNotesDeleted);
-  EXPECT_FALSE(window->stored);
-  const std::uint32_t other = testing::saveNote(store_, "Trash", testing::noteWith("other"), testing::bodyBytes(4));
-  ASSERT_EQ(manager_->SaveNote(window), 1);
-  EXPECT_NE(window->record.noteId, other);
-  EXPECT_EQ(headersOf("Trash").size(), 2u);
+// A note deleted while its window is open (put into the Trash, or destroyed
+// for good in the Trash or with its folder) leaves the desktop: its window
+// closes. One put into the Trash keeps what was typed in it, filed as
+// hidden, so that it does not come back at the next start.
+TEST_F(PostOfficeTest, ADeletedNotesWindowCloses) {
+  ASSERT_EQ(store_.AddFolder("Plans"), code::kFolderAdded);
+  const struct {
+    const char* name;
+    const char* folder;
+    std::function<void(std::uint32_t id)> remove;
+    const char* trashed;  // the body then found in the Trash; null: nothing there
+  } cases[] = {
+      {"deleted into the Trash", "Draft",
+       [&](std::uint32_t id) {
+         std::vector<std::uint32_t> ids{id};
+         ASSERT_EQ(store_.DeleteNotes("Draft", ids, true), code::kNotesDeleted);
+       },
+       "typed, not saved"},
+      {"moved into the Trash", "Inbox",
+       [&](std::uint32_t id) {
+         std::vector<std::uint32_t> ids{id};
+         ASSERT_EQ(store_.CopyNotes("Inbox", ids, "trash", true, false), code::kNotesCopied);
+       },
+       "typed, not saved"},
+      {"destroyed in the Trash", "Trash",
+       [&](std::uint32_t id) {
+         std::vector<std::uint32_t> ids{id};
+         ASSERT_EQ(store_.DeleteNotes("Trash", ids, true), code::kNotesDeleted);
+       },
+       nullptr},
+      {"deleted with its folder", "Plans",
+       [&](std::uint32_t) {
+         ASSERT_EQ(store_.DeleteFolder("Plans"), code::kFolderDeleted);
+         manager_->FolderDeleted("Plans");
+       },
+       nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const NoteRecord& trashed : headersOf("Trash")) {
+      std::vector<std::uint32_t> ids{trashed.noteId};
+      ASSERT_EQ(store_.DeleteNotes("Trash", ids, true), code::kNotesDeleted);
+    }
+    const std::uint32_t id = testing::saveNote(store_, c.folder, testing::noteWith(c.name), testing::bodyBytes(3));
+    ASSERT_EQ(manager_->ShowNote(c.folder, id, 0), 1);
+    FakeNoteWindow* window = factory_.last();
+    window->body = "typed, not saved";
+    window->bodyChanged = true;
+    window->startAnimation();
+    c.remove(id);
+    EXPECT_TRUE(window->destroyed);
+    EXPECT_FALSE(window->animating);
+    EXPECT_TRUE(manager_->windows().empty());
+    const std::vector<NoteRecord> trash = headersOf("Trash");
+    if (c.trashed == nullptr) {
+      EXPECT_TRUE(trash.empty());
+      continue;
+    }
+    ASSERT_EQ(trash.size(), 1u);
+    EXPECT_EQ(trash[0].displayState, kNoteHidden);
+    NoteRecord record;
+    std::vector<std::uint8_t> body;
+    ASSERT_EQ(testing::readNote(store_, "Trash", trash[0].noteId, record, body), code::kNoteOpened);
+    EXPECT_EQ(std::string(body.begin(), body.end()), c.trashed);
+  }
+  EXPECT_TRUE(boxes_.texts.empty());
 }
 
 // Even without being told, a window never writes over another note that

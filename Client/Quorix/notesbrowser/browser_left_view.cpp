@@ -2,6 +2,7 @@
 #include <QPainter>
 
 #include "Client/Quorix/notes/notes_store.h"
+#include "Client/Quorix/notes/post_office.h"
 #include "Client/Quorix/notesbrowser/browser_frame_wnd.h"
 #include "Client/Quorix/notesbrowser/browser_pictures.h"
 #include "Client/Quorix/notesbrowser/browser_views.h"
@@ -195,6 +196,7 @@ void CBrowserLeftView::OnDeleteFolder() {
     case code::kNoSuchFolder: showMessage("Folder does not exist"); break;
     case code::kDeleteFolderFailed: showMessage("Unable to delete folder"); break;
     case code::kFolderDeleted: {
+      frame_.postOffice().FolderDeleted(name);
       QTreeWidgetItem* next = tree_->GetNextSiblingItem(selected);
       if (next == nullptr) next = tree_->GetPrevSiblingItem(selected);
       tree_->DeleteItem(selected);

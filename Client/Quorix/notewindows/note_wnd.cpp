@@ -25,6 +25,7 @@
 #include "Client/Quorix/widgets/in_place_edit.h"
 #include "Client/Quorix/widgets/tip_content.h"
 #include "Client/Quorix/widgets/tip_wnd.h"
+#include "Client/Quorix/widgets/window_yield.h"
 #include "Platform/desktop/window_manager_hints.h"
 
 namespace quorix::client::notewindows {
@@ -143,6 +144,7 @@ void CNoteWnd::BringToFront() {
 
 void CNoteWnd::keepAboveUntilDeactivated(bool above) {
   aboveUntilDeactivated_ = above;
+  activeWhileHeld_ = above && widgets::isOrStandsOn(QGuiApplication::focusWindow(), windowHandle());
   if (above) yielding_ = false;
   applyTopLayer();
 }
@@ -150,23 +152,12 @@ void CNoteWnd::keepAboveUntilDeactivated(bool above) {
 void CNoteWnd::applyTopLayer() {
   // The window's own flag only: the note's stay-on-top setting is unchanged,
   // and the window is not made anew.
-  QWindow* handle = windowHandle();
-  if (handle == nullptr) return;
-  const bool above = (aboveUntilDeactivated_ || record.stayOnTop != 0) && !yielding_;
-  if (handle->flags().testFlag(Qt::WindowStaysOnTopHint) != above) handle->setFlag(Qt::WindowStaysOnTopHint, above);
+  widgets::keepWindowAbove(windowHandle(), (aboveUntilDeactivated_ || record.stayOnTop != 0) && !yielding_);
 }
 
 void CNoteWnd::yieldTo(QWindow* active) {
-  // A menu or a tip changes nothing: the window it was opened over stays
-  // where it is.
-  if (active != nullptr && (active->type() == Qt::Popup || active->type() == Qt::ToolTip)) return;
-  // The program's own windows that the user works in: not this note, nor a
-  // dialog of this note's own (that stands above it anyway).
-  bool yield = active != nullptr && active != windowHandle();
-  for (const QWindow* parent = active; yield && parent != nullptr; parent = parent->transientParent()) {
-    if (parent == windowHandle()) yield = false;
-  }
-  yielding_ = yield;
+  if (widgets::passesOver(active)) return;
+  yielding_ = widgets::yieldsTo(windowHandle(), active);
   applyTopLayer();
 }
 
@@ -174,17 +165,31 @@ void CNoteWnd::followActiveWindows() {
   static bool following = false;
   if (following) return;
   following = true;
-  QObject::connect(qApp, &QGuiApplication::focusWindowChanged, qApp, [](QWindow* active) {
-    bool yielded = false;
+  widgets::followActiveWindow(qApp, [](QWindow* active) {
+    bool steppedDown = false;
     for (QWidget* window : QApplication::topLevelWidgets()) {
       auto* note = qobject_cast<CNoteWnd*>(window);
       if (note == nullptr || !note->created_) continue;
-      const bool was = note->yielding_;
+      const auto above = [note] {
+        return note->windowHandle() != nullptr && note->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint);
+      };
+      const bool wasAbove = above();
+      // A note held above until the user turns to another window keeps its
+      // place while a dialog or box of its own is open: it goes back among
+      // the other windows only when the user turns to one of them.
+      if (note->aboveUntilDeactivated_ && !widgets::passesOver(active)) {
+        if (widgets::isOrStandsOn(active, note->windowHandle())) {
+          note->activeWhileHeld_ = true;
+        } else if (note->activeWhileHeld_) {
+          note->keepAboveUntilDeactivated(false);
+        }
+      }
       note->yieldTo(active);
-      yielded = yielded || (!was && note->yielding_);
+      steppedDown = steppedDown || (wasAbove && !above());
     }
-    // The notes step down where they stand: the active window comes above them.
-    if (yielded) {
+    // The notes step down where they stand: the active window comes above
+    // them. A window that was not above others leaves the stacking alone.
+    if (steppedDown) {
       if (QWidget* widget = QApplication::activeWindow()) widget->raise();
     }
   });
@@ -543,10 +548,7 @@ bool CNoteWnd::event(QEvent* e) {
   if (e->type() == QEvent::Leave && header_ != nullptr) {
     header_->RelayEvent(widgets::TipMessage{widgets::WM_MOUSEMOVE, mapToGlobal(QPoint(-1, -1))});
   }
-  if (e->type() == QEvent::WindowDeactivate) {
-    if (subjectShown_) subject_->hide();
-    if (aboveUntilDeactivated_) keepAboveUntilDeactivated(false);
-  }
+  if (e->type() == QEvent::WindowDeactivate && subjectShown_) subject_->hide();
   return QWidget::event(e);
 }
 

@@ -105,7 +105,8 @@ class CNoteWnd : public QWidget, public NoteWindow {
 
  private:
   // Puts the window in the layer of the notes that stay on top, or back to
-  // where the note's own setting puts it.
+  // where the note's own setting puts it. The hold lasts while the note, or
+  // a dialog or box it opened, is active.
   void keepAboveUntilDeactivated(bool above);
   // A note kept above other windows steps down among them while another
   // window of the program is active, so that the window the user works in
@@ -152,6 +153,9 @@ class CNoteWnd : public QWidget, public NoteWindow {
   bool dragging_ = false;
   bool applying_ = false;
   bool aboveUntilDeactivated_ = false;
+  // The note (or a dialog of its own) has been active since it was held
+  // above: the hold ends when the user turns to another window.
+  bool activeWhileHeld_ = false;
   bool yielding_ = false;
 };
 

@@ -12,6 +12,7 @@
 #include "Client/Quorix/pickers/send_to_dlg.h"
 #include "Client/Quorix/settings/client_settings.h"
 #include "Client/Quorix/settings/message_boxes.h"
+#include "Client/Quorix/widgets/box_owner.h"
 #include "Client/Quorix/widgets/colorref.h"
 #include "Client/Quorix/records/cp1252_text.h"
 #include "Client/Quorix/widgets/focus_return.h"
@@ -96,6 +97,7 @@ void CNoteWnd::onTextColour() {
 }
 
 void CNoteWnd::onAttach() {
+  const widgets::BoxOwner boxes(this);
   const widgets::FocusReturn back(body_);
   const QString path = QFileDialog::getOpenFileName(
       this, QString(), QString(), QStringLiteral("All Files (*.*);;Bitmap Files (*.bmp);;Text Document (*.txt)"));
@@ -164,6 +166,8 @@ void CNoteWnd::onDestroy() {
 }
 
 void CNoteWnd::runCommand(int id) {
+  // The boxes a command shows stand on this note.
+  const widgets::BoxOwner boxes(this);
   switch (id) {
     case ID_SEND_TO: onSendTo(); break;
     case ID_SEND: sendToAddress(true); break;

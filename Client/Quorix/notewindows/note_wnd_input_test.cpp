@@ -265,7 +265,7 @@ TEST_F(InputTest, ANewNoteComesInFrontOfNotesThatStayOnTopReadyToType) {
   QTest::mouseClick(received->body()->viewport(), Qt::LeftButton);
   received->activateWindow();
   ASSERT_TRUE(eventuallyInEventLoop([&] { return QApplication::activeWindow() == received; }));
-  EXPECT_FALSE(fresh->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
+  EXPECT_TRUE(eventuallyInEventLoop([&] { return !fresh->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint); }));
   EXPECT_TRUE(received->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
   EXPECT_EQ(fresh->record.stayOnTop, 0u);
 }
@@ -486,7 +486,7 @@ TEST_F(InputTest, ANoteThatStaysOnTopYieldsWhileAnotherWindowOfTheProgramIsActiv
   QTest::mouseClick(received->windowHandle(), Qt::LeftButton, {}, received->body()->geometry().center());
   received->activateWindow();
   ASSERT_TRUE(eventuallyInEventLoop([&] { return QApplication::activeWindow() == received; }));
-  EXPECT_TRUE(onTop(received));
+  EXPECT_TRUE(eventuallyInEventLoop([&] { return onTop(received); }));
 }
 
 TEST_F(InputTest, EveryNoteShowsItsHeaderWhenThePointerRestsOnItsCaption) {
