@@ -133,6 +133,22 @@ NetStatus receiveAppendingUntil(const Socket& socket, std::size_t count, Clock::
 
 }  // namespace
 
+NetStatus peekArrived(const Socket& socket, void* data, std::size_t count, std::size_t& got) {
+  got = 0;
+  if (count == 0) return NetStatus::success();
+  for (;;) {
+    const ssize_t n = ::recv(socket.fd(), data, count, MSG_PEEK | MSG_DONTWAIT);
+    if (n > 0) {
+      got = static_cast<std::size_t>(n);
+      return NetStatus::success();
+    }
+    if (n == 0) return {NetCode::PeerClosed, 0};
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) return NetStatus::success();
+    return NetStatus::fromErrno(errno);
+  }
+}
+
 NetStatus receiveExact(const Socket& socket, void* data, std::size_t count, std::chrono::milliseconds timeout,
                        std::size_t* received) {
   std::size_t got = 0;

@@ -52,6 +52,14 @@ inline constexpr std::size_t kReceivePiece = 64 * 1024;
 NetStatus receiveAppending(const Socket& socket, std::size_t count, std::chrono::milliseconds timeout,
                            std::vector<std::uint8_t>& out);
 
+// Copies up to count bytes that have already arrived into data, without
+// taking them from the connection and without waiting: Ok with got the
+// number copied (0 when none came yet); PeerClosed when the peer ended its
+// side before sending any; another code for an error. Bytes followed by
+// the end of the stream are reported as bytes: a caller that sees the
+// connection readable without more bytes than before knows it ended.
+NetStatus peekArrived(const Socket& socket, void* data, std::size_t count, std::size_t& got);
+
 // As receiveExact and receiveAppending, waiting as the transfer's progress
 // allows (transfer_progress.h) instead of to a fixed time-out; TimedOut when
 // the peer fell silent or too slow. The progress counts the bytes and waits.

@@ -71,6 +71,28 @@ TEST(TcpStream, ReceiveTellsAClosedPeerAndHowMuchArrived) {
   EXPECT_EQ(got, 3u);
 }
 
+TEST(TcpStream, PeekShowsWhatArrivedLeavesItThereAndNeverWaits) {
+  Connection c = connectLoopback();
+  std::uint8_t buffer[4] = {};
+  std::size_t got = 9;
+  EXPECT_TRUE(peekArrived(c.server, buffer, sizeof buffer, got).ok());
+  EXPECT_EQ(got, 0u);
+  const std::uint8_t bytes[3] = {1, 2, 3};
+  ASSERT_TRUE(sendAll(c.client, bytes, sizeof bytes).ok());
+  ASSERT_EQ(waitReadable(c.server.fd(), nullptr, 2000ms), WaitOutcome::Readable);
+  EXPECT_TRUE(peekArrived(c.server, buffer, 2, got).ok());
+  EXPECT_EQ(got, 2u);
+  // Still there (one segment on loopback), and the end of the stream shows
+  // only once they are taken.
+  c.client.close();
+  EXPECT_TRUE(peekArrived(c.server, buffer, sizeof buffer, got).ok());
+  EXPECT_EQ(got, 3u);
+  std::uint8_t taken[3] = {};
+  ASSERT_TRUE(receiveExact(c.server, taken, sizeof taken, 2000ms).ok());
+  EXPECT_EQ(taken[2], 3);
+  EXPECT_EQ(peekArrived(c.server, buffer, sizeof buffer, got).code, NetCode::PeerClosed);
+}
+
 TEST(TcpStream, ReceiveAppendingGrowsOnlyAsBytesArrive) {
   Socket reader, writer;
   ASSERT_TRUE(openConnectedPair(reader, writer).ok());

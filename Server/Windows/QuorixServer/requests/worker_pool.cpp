@@ -87,6 +87,27 @@ bool WorkerPool::submit(std::unique_ptr<PoolTask>& task) {
   return true;
 }
 
+bool WorkerPool::sourceStarvedLocked() const {
+  return source_ != nullptr && !stopping_ && inSource_ == 0 && idle_.empty() && liveThreadsLocked() >= limits_.maxThreads;
+}
+
+void WorkerPool::noteStarvationLocked() {
+  const bool starved = sourceStarvedLocked();
+  if (starved == starved_) return;
+  starved_ = starved;
+  if (starvationChanged_) starvationChanged_();
+}
+
+void WorkerPool::watchSource(std::function<void()> changed) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  starvationChanged_ = std::move(changed);
+}
+
+bool WorkerPool::sourceStarved() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return sourceStarvedLocked();
+}
+
 bool WorkerPool::attach(TaskSource& source) {
   std::shared_ptr<IdleWait> woken;
   {
@@ -109,6 +130,7 @@ void WorkerPool::detach(TaskSource& source) {
   std::unique_lock<std::mutex> lock(mutex_);
   if (source_ != &source && inUse_ != &source) return;
   if (source_ == &source) source_ = nullptr;  // nobody starts waiting in it again
+  noteStarvationLocked();
   source.close();
   sourceLeft_.wait(lock, [&] { return inSource_ == 0; });
   inUse_ = nullptr;
@@ -119,6 +141,7 @@ void WorkerPool::detach(TaskSource& source) {
 void WorkerPool::serveSourceLocked(std::unique_lock<std::mutex>& lock) {
   TaskSource* source = source_;
   ++inSource_;
+  noteStarvationLocked();
   lock.unlock();
   std::unique_ptr<PoolTask> task;
   const TaskSource::Next next = source->next(task);
@@ -126,6 +149,7 @@ void WorkerPool::serveSourceLocked(std::unique_lock<std::mutex>& lock) {
   if (next == TaskSource::Next::Closed || !task) {
     if (source_ == source) source_ = nullptr;  // closed for good
     if (--inSource_ == 0) sourceLeft_.notify_all();
+    noteStarvationLocked();
     return;
   }
   std::shared_ptr<IdleWait> successor;
@@ -138,9 +162,11 @@ void WorkerPool::serveSourceLocked(std::unique_lock<std::mutex>& lock) {
     source->reject(std::move(task));
     lock.lock();
     if (--inSource_ == 0) sourceLeft_.notify_all();
+    noteStarvationLocked();
     return;
   }
   if (--inSource_ == 0) sourceLeft_.notify_all();
+  noteStarvationLocked();
   lock.unlock();
   if (successor) successor->wake.notify_one();
   runUnlocked(lock, std::move(task));
@@ -200,6 +226,7 @@ void WorkerPool::stop() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = true;
+    noteStarvationLocked();
     idle.swap(idle_);
     // Closed under the mutex: while it is held, a source that is attached or
     // waited in cannot finish detaching, so it is still alive.
