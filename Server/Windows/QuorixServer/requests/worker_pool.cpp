@@ -40,8 +40,14 @@ std::shared_ptr<WorkerPool::IdleWait> WorkerPool::popIdleLocked() {
 // could not be started.
 bool WorkerPool::provideSourceWaiterLocked(std::shared_ptr<IdleWait>& woken) {
   woken = popIdleLocked();
-  if (woken || liveThreadsLocked() >= limits_.maxThreads) return true;
-  return startWorkerLocked();
+  if (woken) {
+    successorComing_ = true;
+    return true;
+  }
+  if (liveThreadsLocked() >= limits_.maxThreads) return true;
+  if (!startWorkerLocked()) return false;
+  successorComing_ = true;
+  return true;
 }
 
 void WorkerPool::joinRetiredLocked(std::vector<std::thread>& out) {
@@ -88,7 +94,8 @@ bool WorkerPool::submit(std::unique_ptr<PoolTask>& task) {
 }
 
 bool WorkerPool::sourceStarvedLocked() const {
-  return source_ != nullptr && !stopping_ && inSource_ == 0 && idle_.empty() && liveThreadsLocked() >= limits_.maxThreads;
+  return source_ != nullptr && !stopping_ && inSource_ == 0 && !successorComing_ && idle_.empty() &&
+         liveThreadsLocked() >= limits_.maxThreads;
 }
 
 void WorkerPool::noteStarvationLocked() {
@@ -141,6 +148,7 @@ void WorkerPool::detach(TaskSource& source) {
 void WorkerPool::serveSourceLocked(std::unique_lock<std::mutex>& lock) {
   TaskSource* source = source_;
   ++inSource_;
+  successorComing_ = false;  // whoever came first took its place
   noteStarvationLocked();
   lock.unlock();
   std::unique_ptr<PoolTask> task;
@@ -193,11 +201,16 @@ void WorkerPool::workerLoop(std::size_t id) {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     if (stopping_) return;
-    // A source nobody waits in comes first: it is where new work arrives.
-    if (source_ && inSource_ == 0) {
+    // A worker was sent to wait in the source in the place of one that took
+    // a task from it: the first to come goes there.
+    if (successorComing_ && source_ && inSource_ == 0) {
       serveSourceLocked(lock);
       continue;
     }
+    // Then queued tasks: they were taken in already, while the pool was at
+    // its limit and none could start (whoever watches a starved source
+    // takes its new work meanwhile). Then a source nobody waits in: it is
+    // where new work arrives.
     if (!queue_.empty()) {
       std::unique_ptr<PoolTask> task = std::move(queue_.front());
       queue_.pop_front();

@@ -29,6 +29,10 @@
 // itself: the worker catches what it throws, hands it to the task's
 // failed() to be reported, destroys the task and goes on serving.
 //
+// A worker that comes free runs a queued task before it waits in the source
+// again: at the thread limit a task is queued only when it could not start,
+// and the one who queued it may be the watcher of a starved source.
+//
 // A source is starved while no worker waits in it and none can be started
 // to: every thread is running a task. Whoever watches the source (see
 // watchSource) is told each time it becomes starved and each time a worker
@@ -171,6 +175,8 @@ class WorkerPool {
   bool stopping_ = false;
   std::function<void()> starvationChanged_;
   bool starved_ = false;  // as last told
+  // A worker was woken or started to wait in the source and none has yet.
+  bool successorComing_ = false;
 };
 
 }  // namespace quorix::server
