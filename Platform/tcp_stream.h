@@ -28,6 +28,12 @@ NetStatus connectTcp(Ipv4Endpoint to, std::chrono::milliseconds timeout, Socket&
 NetStatus connectTcpFrom(std::uint32_t localAddress, Ipv4Endpoint to, std::chrono::milliseconds timeout, Socket& out,
                          ConnectStep* failedStep = nullptr);
 
+// As connectTcp, with the receive buffer limited (limitReceiveBuffer) before
+// the handshake, so the window the peer is offered is small from the start:
+// a peer that reads little, or nothing, holds its sender back at once.
+NetStatus connectTcpReceivingLittle(Ipv4Endpoint to, int receiveBuffer, std::chrono::milliseconds timeout,
+                                    Socket& out);
+
 // Sends all count bytes before the time-out. On failure part of the data may
 // already have gone; the connection is then unusable.
 NetStatus sendAll(const Socket& socket, const void* data, std::size_t count,

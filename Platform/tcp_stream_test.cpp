@@ -93,6 +93,23 @@ TEST(TcpStream, PeekShowsWhatArrivedLeavesItThereAndNeverWaits) {
   EXPECT_EQ(peekArrived(c.server, buffer, sizeof buffer, got).code, NetCode::PeerClosed);
 }
 
+TEST(TcpStream, AConnectionThatReceivesLittleHoldsBackAPeerItDoesNotRead) {
+  Socket listener;
+  ASSERT_TRUE(openListener({kLoopbackAddress, 0}, 5, listener).ok());
+  Ipv4Endpoint at;
+  ASSERT_TRUE(localEndpoint(listener, at).ok());
+  Socket little;
+  ASSERT_TRUE(connectTcpReceivingLittle(at, 1024, 2000ms, little).ok());
+  ASSERT_EQ(waitReadable(listener.fd(), nullptr, 2000ms), WaitOutcome::Readable);
+  Socket sender;
+  Ipv4Endpoint peer;
+  int error = 0;
+  ASSERT_EQ(acceptConnection(listener, sender, peer, error), AcceptCode::Accepted);
+  // Far more than the sender's own buffer takes: it does not all go.
+  const std::vector<std::uint8_t> reply(16 << 20, 7);
+  EXPECT_EQ(sendAll(sender, reply.data(), reply.size(), 300ms).code, NetCode::TimedOut);
+}
+
 TEST(TcpStream, ReceiveAppendingGrowsOnlyAsBytesArrive) {
   Socket reader, writer;
   ASSERT_TRUE(openConnectedPair(reader, writer).ok());
