@@ -100,13 +100,15 @@ void StatusDesk::run() {
     wasStarved = starved;
     fds.clear();
     for (const Waiting& waiting : waiting_) fds.push_back(waiting.task->request().socket.fd());
-    if (starved) fds.push_back(server_.listenerFd());
-    std::chrono::milliseconds wait = kIdleWait;
-    if (!waiting_.empty()) {
-      const Clock::time_point due = waiting_.front().since + kCodeWait;
-      wait = std::max(std::chrono::milliseconds(0),
-                      std::chrono::ceil<std::chrono::milliseconds>(due - Clock::now()));
-    }
+    // After a shortage of descriptors or memory the port is left alone for
+    // a moment: the connection that could not be taken is still waiting.
+    const bool listening = starved && Clock::now() >= listenAgainAt_;
+    if (listening) fds.push_back(server_.listenerFd());
+    Clock::time_point due = Clock::now() + kIdleWait;
+    if (!waiting_.empty()) due = std::min(due, waiting_.front().since + kCodeWait);
+    if (starved && !listening) due = std::min(due, listenAgainAt_);
+    const std::chrono::milliseconds wait =
+        std::max(std::chrono::milliseconds(0), std::chrono::ceil<std::chrono::milliseconds>(due - Clock::now()));
     const platform::WaitOutcome outcome = platform::waitAnyReadable(fds, &nudge_, wait, ready);
     if (outcome == platform::WaitOutcome::Failed) {
       // Out of memory for the poll, or a descriptor gone bad: the waiting
@@ -148,8 +150,10 @@ void StatusDesk::acceptWaiting() {
     switch (server_.acceptForDesk(task)) {
       case TcpRequestServer::DeskAccept::Taken: break;
       case TcpRequestServer::DeskAccept::Refused: continue;
-      case TcpRequestServer::DeskAccept::NoneWaiting:
-      case TcpRequestServer::DeskAccept::Failed: return;
+      case TcpRequestServer::DeskAccept::NoneWaiting: return;
+      case TcpRequestServer::DeskAccept::Failed:
+        listenAgainAt_ = Clock::now() + kFailurePause;
+        return;
     }
     if (waiting_.size() >= kMaxWaiting) {
       // The one that has waited longest without its code makes room.

@@ -90,6 +90,7 @@ class StatusDesk {
   std::shared_ptr<std::atomic<std::size_t>> queued_ = std::make_shared<std::atomic<std::size_t>>(0);
   std::atomic<std::uint64_t> servedAtOnce_{0};
   std::atomic<std::uint64_t> handedOn_{0};
+  std::chrono::steady_clock::time_point listenAgainAt_{};  // after a failed accept
   std::chrono::steady_clock::time_point busyLogged_{};
   std::chrono::steady_clock::time_point closedLogged_{};
 };
