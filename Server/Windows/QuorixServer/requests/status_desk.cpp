@@ -7,6 +7,7 @@
 
 #include "Platform/tcp_stream.h"
 #include "Server/Windows/QuorixServer/config/server_log.h"
+#include "Server/Windows/QuorixServer/requests/arriving_choice.h"
 #include "Server/Windows/QuorixServer/core/server_context.h"
 #include "Server/Windows/QuorixServer/requests/connection_task.h"
 #include "Server/Windows/QuorixServer/requests/request_dispatch.h"
@@ -156,8 +157,13 @@ void StatusDesk::acceptWaiting() {
         return;
     }
     if (waiting_.size() >= kMaxWaiting) {
-      // The one that has waited longest without its code makes room.
-      waiting_.erase(waiting_.begin());
+      // One makes room as among the requests still arriving: by address
+      // first, then the one that has waited longest without its code.
+      std::vector<ArrivingEntry> entries;
+      entries.reserve(waiting_.size());
+      for (const Waiting& each : waiting_) entries.push_back({each.task->request().peerAddress, each.since});
+      waiting_.erase(waiting_.begin() + static_cast<std::ptrdiff_t>(
+                                            chooseArrivingToClose(entries, task->request().peerAddress)));
       logAtMostOnceAMinute(closedLogged_, "Request closed: every request thread busy");
     }
     waiting_.push_back({std::move(task), Clock::now(), 0});

@@ -7,8 +7,9 @@
 //
 //   accepting  each connection is counted for its address as any other and
 //              kept until its code and the few bytes after it have arrived,
-//              at most kCodeWait and at most kMaxWaiting at once (the one
-//              waiting longest makes room for a newcomer);
+//              at most kCodeWait and at most kMaxWaiting at once (one makes
+//              room for a newcomer, chosen by address and then by how long
+//              it waited, as among requests still arriving);
 //   at once    a request that needs nothing but its bytes (GETVERSION,
 //              STATUS_POLL, the codes closed without action, an unknown
 //              code: request_dispatch.h) is served on the spot; its answer
@@ -85,7 +86,7 @@ class StatusDesk {
   platform::WakeSignal nudge_;
   std::atomic<bool> stopping_{false};
   std::thread thread_;
-  std::vector<Waiting> waiting_;  // oldest first
+  std::vector<Waiting> waiting_;  // in the order they came
   // Tasks handed to the workers and not yet started; shared with them.
   std::shared_ptr<std::atomic<std::size_t>> queued_ = std::make_shared<std::atomic<std::size_t>>(0);
   std::atomic<std::uint64_t> servedAtOnce_{0};
