@@ -76,5 +76,18 @@ TEST(WakeSignal, EndsAWaitAtOnceAndStaysRaised) {
   EXPECT_EQ(waitReadable(other.receiver.fd(), nullptr, 1000ms), WaitOutcome::Readable);
 }
 
+TEST(WakeSignal, LoweredItWaitsAgainForTheNextRaise) {
+  Pair pair = loopbackPair();
+  WakeSignal wake;
+  wake.raise();
+  wake.raise();
+  wake.lower();
+  EXPECT_FALSE(wake.raised());
+  EXPECT_EQ(waitReadable(pair.receiver.fd(), &wake, 20ms), WaitOutcome::TimedOut);
+  wake.lower();  // lowering a lowered signal changes nothing
+  wake.raise();
+  EXPECT_EQ(waitReadable(pair.receiver.fd(), &wake, -1ms), WaitOutcome::Woken);
+}
+
 }  // namespace
 }  // namespace quorix::platform

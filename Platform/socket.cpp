@@ -132,6 +132,10 @@ NetStatus enableAddressReuse(const Socket& socket) { return setIntOption(socket,
 
 NetStatus disableSendDelay(const Socket& socket) { return setIntOption(socket, IPPROTO_TCP, TCP_NODELAY, 1); }
 
+NetStatus limitReceiveBuffer(const Socket& socket, int bytes) {
+  return setIntOption(socket, SOL_SOCKET, SO_RCVBUF, bytes);
+}
+
 NetStatus setNonBlocking(const Socket& socket, bool on) {
   const int flags = ::fcntl(socket.fd(), F_GETFL);
   if (flags < 0) return NetStatus::fromErrno(errno);

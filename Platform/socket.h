@@ -90,6 +90,10 @@ NetStatus setNonBlocking(const Socket& socket, bool on);
 // TCP_NODELAY: small sends go out at once instead of waiting for the
 // peer's acknowledgement of the previous one.
 NetStatus disableSendDelay(const Socket& socket);
+// SO_RCVBUF: the most the system keeps of what arrived and was not read
+// (it doubles the value, and keeps a floor of its own); a peer that reads
+// nothing then holds its sender's data back after about that much.
+NetStatus limitReceiveBuffer(const Socket& socket, int bytes);
 // The address and port the socket is bound to (port 0 binds pick one).
 NetStatus localEndpoint(const Socket& socket, Ipv4Endpoint& out);
 

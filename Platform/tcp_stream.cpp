@@ -33,13 +33,21 @@ NetStatus connectTcp(Ipv4Endpoint to, std::chrono::milliseconds timeout, Socket&
   return connectTcpFrom(kAnyAddress, to, timeout, out, failedStep);
 }
 
-NetStatus connectTcpFrom(std::uint32_t localAddress, Ipv4Endpoint to, std::chrono::milliseconds timeout, Socket& out,
-                         ConnectStep* failedStep) {
+namespace {
+
+// The one connect: from localAddress (kAnyAddress: the system's choice),
+// with the receive buffer limited before the handshake when receiveBuffer
+// is above 0.
+NetStatus connectTcpSocket(std::uint32_t localAddress, Ipv4Endpoint to, std::chrono::milliseconds timeout,
+                           int receiveBuffer, Socket& out, ConnectStep* failedStep) {
   ConnectStep ignored;
   ConnectStep& step = failedStep != nullptr ? *failedStep : ignored;
   step = ConnectStep::Socket;
   Socket socket;
   if (NetStatus s = openTcpSocket(socket); !s.ok()) return s;
+  if (receiveBuffer > 0) {
+    if (NetStatus s = limitReceiveBuffer(socket, receiveBuffer); !s.ok()) return s;
+  }
   if (localAddress != kAnyAddress) {
     if (NetStatus s = bindSocket(socket, {localAddress, 0}); !s.ok()) return s;
   }
@@ -58,6 +66,18 @@ NetStatus connectTcpFrom(std::uint32_t localAddress, Ipv4Endpoint to, std::chron
   if (NetStatus s = setNonBlocking(socket, false); !s.ok()) return s;
   out = std::move(socket);
   return NetStatus::success();
+}
+
+}  // namespace
+
+NetStatus connectTcpFrom(std::uint32_t localAddress, Ipv4Endpoint to, std::chrono::milliseconds timeout, Socket& out,
+                         ConnectStep* failedStep) {
+  return connectTcpSocket(localAddress, to, timeout, 0, out, failedStep);
+}
+
+NetStatus connectTcpReceivingLittle(Ipv4Endpoint to, int receiveBuffer, std::chrono::milliseconds timeout,
+                                    Socket& out) {
+  return connectTcpSocket(kAnyAddress, to, timeout, receiveBuffer, out, nullptr);
 }
 
 NetStatus sendAll(const Socket& socket, const void* data, std::size_t count, std::chrono::milliseconds timeout) {
@@ -132,6 +152,22 @@ NetStatus receiveAppendingUntil(const Socket& socket, std::size_t count, Clock::
 }
 
 }  // namespace
+
+NetStatus peekArrived(const Socket& socket, void* data, std::size_t count, std::size_t& got) {
+  got = 0;
+  if (count == 0) return NetStatus::success();
+  for (;;) {
+    const ssize_t n = ::recv(socket.fd(), data, count, MSG_PEEK | MSG_DONTWAIT);
+    if (n > 0) {
+      got = static_cast<std::size_t>(n);
+      return NetStatus::success();
+    }
+    if (n == 0) return {NetCode::PeerClosed, 0};
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) return NetStatus::success();
+    return NetStatus::fromErrno(errno);
+  }
+}
 
 NetStatus receiveExact(const Socket& socket, void* data, std::size_t count, std::chrono::milliseconds timeout,
                        std::size_t* received) {

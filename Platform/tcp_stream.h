@@ -28,6 +28,12 @@ NetStatus connectTcp(Ipv4Endpoint to, std::chrono::milliseconds timeout, Socket&
 NetStatus connectTcpFrom(std::uint32_t localAddress, Ipv4Endpoint to, std::chrono::milliseconds timeout, Socket& out,
                          ConnectStep* failedStep = nullptr);
 
+// As connectTcp, with the receive buffer limited (limitReceiveBuffer) before
+// the handshake, so the window the peer is offered is small from the start:
+// a peer that reads little, or nothing, holds its sender back at once.
+NetStatus connectTcpReceivingLittle(Ipv4Endpoint to, int receiveBuffer, std::chrono::milliseconds timeout,
+                                    Socket& out);
+
 // Sends all count bytes before the time-out. On failure part of the data may
 // already have gone; the connection is then unusable.
 NetStatus sendAll(const Socket& socket, const void* data, std::size_t count,
@@ -51,6 +57,14 @@ inline constexpr std::size_t kReceivePiece = 64 * 1024;
 // receiveExact's does.
 NetStatus receiveAppending(const Socket& socket, std::size_t count, std::chrono::milliseconds timeout,
                            std::vector<std::uint8_t>& out);
+
+// Copies up to count bytes that have already arrived into data, without
+// taking them from the connection and without waiting: Ok with got the
+// number copied (0 when none came yet); PeerClosed when the peer ended its
+// side before sending any; another code for an error. Bytes followed by
+// the end of the stream are reported as bytes: a caller that sees the
+// connection readable without more bytes than before knows it ended.
+NetStatus peekArrived(const Socket& socket, void* data, std::size_t count, std::size_t& got);
 
 // As receiveExact and receiveAppending, waiting as the transfer's progress
 // allows (transfer_progress.h) instead of to a fixed time-out; TimedOut when

@@ -71,6 +71,45 @@ TEST(TcpStream, ReceiveTellsAClosedPeerAndHowMuchArrived) {
   EXPECT_EQ(got, 3u);
 }
 
+TEST(TcpStream, PeekShowsWhatArrivedLeavesItThereAndNeverWaits) {
+  Connection c = connectLoopback();
+  std::uint8_t buffer[4] = {};
+  std::size_t got = 9;
+  EXPECT_TRUE(peekArrived(c.server, buffer, sizeof buffer, got).ok());
+  EXPECT_EQ(got, 0u);
+  const std::uint8_t bytes[3] = {1, 2, 3};
+  ASSERT_TRUE(sendAll(c.client, bytes, sizeof bytes).ok());
+  ASSERT_EQ(waitReadable(c.server.fd(), nullptr, 2000ms), WaitOutcome::Readable);
+  EXPECT_TRUE(peekArrived(c.server, buffer, 2, got).ok());
+  EXPECT_EQ(got, 2u);
+  // Still there (one segment on loopback), and the end of the stream shows
+  // only once they are taken.
+  c.client.close();
+  EXPECT_TRUE(peekArrived(c.server, buffer, sizeof buffer, got).ok());
+  EXPECT_EQ(got, 3u);
+  std::uint8_t taken[3] = {};
+  ASSERT_TRUE(receiveExact(c.server, taken, sizeof taken, 2000ms).ok());
+  EXPECT_EQ(taken[2], 3);
+  EXPECT_EQ(peekArrived(c.server, buffer, sizeof buffer, got).code, NetCode::PeerClosed);
+}
+
+TEST(TcpStream, AConnectionThatReceivesLittleHoldsBackAPeerItDoesNotRead) {
+  Socket listener;
+  ASSERT_TRUE(openListener({kLoopbackAddress, 0}, 5, listener).ok());
+  Ipv4Endpoint at;
+  ASSERT_TRUE(localEndpoint(listener, at).ok());
+  Socket little;
+  ASSERT_TRUE(connectTcpReceivingLittle(at, 1024, 2000ms, little).ok());
+  ASSERT_EQ(waitReadable(listener.fd(), nullptr, 2000ms), WaitOutcome::Readable);
+  Socket sender;
+  Ipv4Endpoint peer;
+  int error = 0;
+  ASSERT_EQ(acceptConnection(listener, sender, peer, error), AcceptCode::Accepted);
+  // Far more than the sender's own buffer takes: it does not all go.
+  const std::vector<std::uint8_t> reply(16 << 20, 7);
+  EXPECT_EQ(sendAll(sender, reply.data(), reply.size(), 300ms).code, NetCode::TimedOut);
+}
+
 TEST(TcpStream, ReceiveAppendingGrowsOnlyAsBytesArrive) {
   Socket reader, writer;
   ASSERT_TRUE(openConnectedPair(reader, writer).ok());

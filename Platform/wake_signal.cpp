@@ -26,6 +26,14 @@ void WakeSignal::raise() {
   }
 }
 
+void WakeSignal::lower() {
+  if (fd_ < 0) return;
+  std::uint64_t count = 0;
+  // Reading takes the counter back to zero; nothing to read (EAGAIN): not raised.
+  while (::read(fd_, &count, sizeof count) < 0 && errno == EINTR) {
+  }
+}
+
 bool WakeSignal::raised() const {
   if (fd_ < 0) return false;
   pollfd p{fd_, POLLIN, 0};

@@ -20,8 +20,11 @@ class WakeSignal {
 
   bool valid() const { return fd_ >= 0; }
   int error() const { return error_; }
-  // Raises the signal; it stays raised for every later wait.
+  // Raises the signal; it stays raised for every later wait until lowered.
   void raise();
+  // Lowers it again, for a signal used as a repeated nudge: a raise that
+  // comes after is seen by the next wait.
+  void lower();
   bool raised() const;
   int fd() const { return fd_; }
 

@@ -3,7 +3,6 @@
 #include <array>
 #include <cerrno>
 
-#include "Client/Quorix/link/server_check.h"
 #include "Client/Quorix/settings/client_log.h"
 #include "Client/Quorix/settings/client_settings.h"
 #include "Common/byte_codec.h"
@@ -145,19 +144,17 @@ bool DiscoveryThread::receiveFollowUp(std::uint32_t server, std::span<std::uint8
   }
 }
 
-bool DiscoveryThread::askServer(std::uint32_t server) {
-  if (askServerDirectly({server, config_.serverTcpPort}, config_.serverAnswerTimeout) != ServerAnswer::Answered) {
-    return false;
-  }
-  link_.serverAnswered(server);
-  return true;
+ServerAnswer DiscoveryThread::askServer(std::uint32_t server) {
+  const ServerAnswer answer = askServerDirectly({server, config_.serverTcpPort}, config_.serverAnswerTimeout);
+  if (answer == ServerAnswer::Answered) link_.serverAnswered(server);
+  return answer;
 }
 
 void DiscoveryThread::timeUpdate(bool serving, std::uint32_t server) {
   bool follow = timeSync_();
   // Anyone can send a datagram with the server's address: the clock follows
   // only a server that answers at that address.
-  if (follow && !link_.hasServerAnswered() && !askServer(server)) {
+  if (follow && !link_.hasServerAnswered() && askServer(server) != ServerAnswer::Answered) {
     refusals_.refuseOnce(requestName(SYS_TIME), server, kServerDoesNotAnswer);
     follow = false;
   }
@@ -180,19 +177,26 @@ void DiscoveryThread::timeUpdate(bool serving, std::uint32_t server) {
 }
 
 void DiscoveryThread::finishServerDownCheck() {
-  const ServerDownCheck check = *serverDownCheck_;
+  ServerDownCheck check = *serverDownCheck_;
   serverDownCheck_.reset();
   // Another server was taken meanwhile (the watchdog had given this one up).
   if (link_.serverAddress() != check.server) return;
-  if (askServer(check.server)) {
+  if (serverIsThere(askServer(check.server))) {
     refusals_.refuseOnce(requestName(SERVERDOWN), check.server, kServerStillAnswers);
+    return;
+  }
+  // Asked again later, counted from the first question's time, before it
+  // is believed gone.
+  if (++check.asked < config_.serverDownChecks) {
+    check.due += config_.serverDownCheckEvery;
+    serverDownCheck_ = check;
     return;
   }
   link_.serverStateUpdate(SERVERDOWN);
 }
 
 void DiscoveryThread::serve(std::uint16_t code, std::uint32_t source) {
-  switch (judgeServingDatagram(code, source, link_.serverAddress(), link_.connected())) {
+  switch (judgeServingDatagram(code, source, link_.serverAddress(), link_.connected(), link_.formerServer())) {
     case DatagramVerdict::Ignore: return;
     case DatagramVerdict::Refuse: refusals_.refuseOnce(requestName(code), source); return;
     case DatagramVerdict::TakeAndAct: link_.setServerAddress(source); break;

@@ -16,9 +16,13 @@
 //   check     the server's SERVERDOWN while it is connected: the datagrams
 //             are served on meanwhile; once the settle time has passed (a
 //             server that really ends is gone by then) the server is asked
-//             directly (server_check.h). No answer: it is given up (as its
-//             SERVERDOWN says). An answer: it stays, and the SERVERDOWN is
-//             logged as refused. More SERVERDOWNs during a check join it.
+//             directly (server_check.h), and asked again while it is not
+//             there, serverDownChecks times in all, serverDownCheckEvery
+//             apart (a busy server, or a lost packet, is not given up on
+//             one try). Taken at its address every time: it is given up
+//             (as its SERVERDOWN says). Taken once: it stays, and the
+//             SERVERDOWN is logged as refused. More SERVERDOWNs during a
+//             check join it.
 //   time      before its clock and zone are taken, a server that has not
 //             answered since it was taken is asked directly; one that does
 //             not answer is not followed (its two datagrams are read and
@@ -37,6 +41,7 @@
 #include <thread>
 
 #include "Client/Quorix/link/poll_answer.h"
+#include "Client/Quorix/link/server_check.h"
 #include "Client/Quorix/link/server_link.h"
 #include "Client/Quorix/link/server_trust.h"
 #include "Client/Quorix/link/time_sync.h"
@@ -56,9 +61,12 @@ struct DiscoveryConfig {
   std::chrono::milliseconds followUpTimeout{2'000};  // for the datagrams after SYS_TIME
   std::chrono::milliseconds pollTimeout{30'000};
   // After the server's SERVERDOWN: how long it has to finish going before it
-  // is asked whether it is still there, and how long it has to answer.
+  // is asked whether it is still there, how long it has to answer, and how
+  // many times it is asked, how far apart, before it is given up.
   std::chrono::milliseconds serverDownSettle{2'000};
   std::chrono::milliseconds serverAnswerTimeout{3'000};
+  int serverDownChecks = 3;
+  std::chrono::milliseconds serverDownCheckEvery{4'000};
 };
 
 // Reads the time-sync switch when a broadcast arrives.
@@ -102,8 +110,9 @@ class DiscoveryThread {
   // applies them when time sync is on and the server answers.
   void timeUpdate(bool serving, std::uint32_t server);
   void serve(std::uint16_t code, std::uint32_t source);
-  // Asks server directly; an answer is remembered by the link.
-  bool askServer(std::uint32_t server);
+  // Asks server directly; an answer is remembered by the link. The answer,
+  // for the caller to judge.
+  ServerAnswer askServer(std::uint32_t server);
   // The check that a SERVERDOWN started, once its settle time has passed.
   void finishServerDownCheck();
 
@@ -121,10 +130,12 @@ class DiscoveryThread {
   platform::Socket socket_;  // created by the thread; sends use it under mutex_
   std::uint16_t boundPort_ = 0;
   RefusalLog refusals_;
-  // A SERVERDOWN waiting for its check: the server it named, and when to ask.
+  // A SERVERDOWN waiting for its check: the server it named, when to ask,
+  // and how many times it was asked.
   struct ServerDownCheck {
     std::uint32_t server = 0;
     std::chrono::steady_clock::time_point due;
+    int asked = 0;
   };
   std::optional<ServerDownCheck> serverDownCheck_;
 };

@@ -43,6 +43,8 @@ class CountingZoneSetter : public TimeZoneSetter {
 
 // Another machine on loopback: 127.0.0.2, which runs no server.
 constexpr std::uint32_t kLoopbackStranger = 0x7F000002;
+// How far apart the questions after a SERVERDOWN are.
+constexpr std::chrono::milliseconds kCheckEvery{300};
 
 class DiscoveryTest : public ::testing::Test {
  protected:
@@ -62,6 +64,7 @@ class DiscoveryTest : public ::testing::Test {
     config.pollTimeout = std::chrono::milliseconds(2000);
     config.serverDownSettle = settle_;
     config.serverAnswerTimeout = std::chrono::milliseconds(2000);
+    config.serverDownCheckEvery = kCheckEvery;
     discovery_ = std::make_unique<DiscoveryThread>(config, link_, ui_, clock_, inventory_, &zones_);
     discovery_->setTimeSyncSwitch(&testTimeSync);
     discovery_->start();
@@ -181,18 +184,25 @@ TEST_F(DiscoveryTest, WatchdogExpiryReturnsToDetectingAndServerUpReconnects) {
 }
 
 // A SERVERDOWN, from the server's address or made up with it, is believed
-// only once the server no longer answers a question of the client's own.
+// only once the server is no longer there when the client asks it, again
+// and again: a server that takes the connection is there, even when it is
+// too busy to answer in time.
+enum class ServerThen { Answers, TakesTheConnectionOnly, Gone };
+
 struct ServerDownCase {
   const char* name;
-  bool serverStillAnswers;
+  ServerThen server;
 };
 
 class ServerDown : public DiscoveryTest, public ::testing::WithParamInterface<ServerDownCase> {};
 
-TEST_P(ServerDown, GivesTheServerUpOnlyWhenItNoLongerAnswers) {
+TEST_P(ServerDown, GivesTheServerUpOnlyWhenItIsNoLongerThere) {
   connect();
-  server_.setAnswering(GetParam().serverStillAnswers);
+  const bool gone = GetParam().server == ServerThen::Gone;
+  server_.setAnswering(GetParam().server == ServerThen::Answers);
+  if (gone) server_.setGone(true);
   const std::size_t timersBefore = ui_.timers().size();
+  const auto sent = std::chrono::steady_clock::now();
   server_.sendCode(port_, SERVERDOWN);
   // What a stranger sends next: its own announcement and its own time.
   const auto strangerTakesOver = [this] {
@@ -201,13 +211,14 @@ TEST_P(ServerDown, GivesTheServerUpOnlyWhenItNoLongerAnswers) {
     sendFromStranger(timeDatagram(SystemTime{2024, 3, 5, 12, 8, 30, 15, 0}));
     sendFromStranger(zoneDatagram(otherZone()));
   };
-  if (GetParam().serverStillAnswers) {
+  if (!gone) {
     strangerTakesOver();
     ASSERT_TRUE(logged("SERVERDOWN from 127.0.0.1 refused: the server still answers")) << log();
     EXPECT_TRUE(server_.waitForVersionQuestions(1));
     EXPECT_TRUE(logged("SERVERUP from 127.0.0.2 refused: not the server")) << log();
     EXPECT_TRUE(logged("SYS_TIME from 127.0.0.2 refused: not the server")) << log();
     expectPollAnswered();
+    EXPECT_EQ(server_.versionQuestions(), 1);  // there at the first question
     EXPECT_TRUE(link_.connected());
     EXPECT_EQ(link_.serverAddress(), platform::kLoopbackAddress);
     EXPECT_EQ(ui_.tooltip(), "Quorix : Connected to 127.0.0.1");
@@ -218,6 +229,8 @@ TEST_P(ServerDown, GivesTheServerUpOnlyWhenItNoLongerAnswers) {
     }
   } else {
     ASSERT_TRUE(ui_.waitForIcon(kIconDetecting));
+    // Asked three times, the questions kCheckEvery apart, before giving up.
+    EXPECT_GE(std::chrono::steady_clock::now() - sent, settle_ + 2 * kCheckEvery);
     ASSERT_TRUE(ui_.waitForTimer(true, IDT_DISCOVERY_RETRY));
     EXPECT_FALSE(link_.connected());
     // Now another machine may become the server, but its time is not taken:
@@ -233,9 +246,32 @@ TEST_P(ServerDown, GivesTheServerUpOnlyWhenItNoLongerAnswers) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, ServerDown,
-                         ::testing::Values(ServerDownCase{"MadeUpWhileTheServerAnswers", true},
-                                           ServerDownCase{"FromAServerThatWent", false}),
+                         ::testing::Values(ServerDownCase{"MadeUpWhileTheServerAnswers", ServerThen::Answers},
+                                           ServerDownCase{"MadeUpWhileTheServerIsTooBusyToAnswer",
+                                                          ServerThen::TakesTheConnectionOnly},
+                                           ServerDownCase{"FromAServerThatWent", ServerThen::Gone}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A server given up is taken back as soon as it announces itself again,
+// though another machine was taken meanwhile.
+TEST_F(DiscoveryTest, AServerThatCameBackIsTakenBackFromTheOneTakenMeanwhile) {
+  connect();
+  server_.setGone(true);
+  server_.sendCode(port_, SERVERDOWN);
+  ASSERT_TRUE(ui_.waitForIcon(kIconDetecting));
+  sendCodeFromStranger(SERVERUP);
+  ASSERT_TRUE(ui_.waitForIcon(kIconConnected));
+  ASSERT_EQ(link_.serverAddress(), kLoopbackStranger);
+  server_.setGone(false);
+  server_.sendCode(port_, SERVERUP);
+  expectPollAnswered();  // polls count from the server again
+  EXPECT_EQ(link_.serverAddress(), platform::kLoopbackAddress);
+  EXPECT_EQ(ui_.tooltip(), "Quorix : Connected to 127.0.0.1");
+  EXPECT_EQ(link_.formerServer(), 0u);
+  // And the one taken meanwhile is now a stranger again.
+  sendCodeFromStranger(SERVERUP);
+  EXPECT_TRUE(logged("SERVERUP from 127.0.0.2 refused: not the server")) << log();
+}
 
 // A check that waits long enough for every repeated SERVERDOWN to arrive
 // before it is due.

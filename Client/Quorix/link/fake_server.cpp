@@ -1,5 +1,7 @@
 #include "Client/Quorix/link/fake_server.h"
 
+#include <algorithm>
+
 #include "Common/byte_codec.h"
 #include "Common/wire_codes.h"
 #include "Platform/datagram.h"
@@ -24,9 +26,32 @@ FakeServer::~FakeServer() {
   acceptor_.join();
 }
 
+void FakeServer::setGone(bool gone) {
+  std::unique_lock lock(mutex_);
+  gone_ = gone;
+  changed_.raise();
+  arrived_.wait(lock, [&] { return isGone_ == gone; });
+}
+
 void FakeServer::acceptLoop() {
-  while (platform::waitReadable(listener_.fd(), &wake_, std::chrono::milliseconds(-1)) ==
-         platform::WaitOutcome::Readable) {
+  std::vector<int> fds;
+  std::vector<std::size_t> ready;
+  for (;;) {
+    changed_.lower();
+    {
+      std::lock_guard lock(mutex_);
+      if (gone_ && listener_.valid()) listener_.close();
+      if (!gone_ && !listener_.valid()) platform::openListener({platform::kLoopbackAddress, tcpPort_}, 16, listener_);
+      isGone_ = gone_;
+    }
+    arrived_.notify_all();
+    fds = {changed_.fd()};
+    if (listener_.valid()) fds.push_back(listener_.fd());
+    if (platform::waitAnyReadable(fds, &wake_, std::chrono::hours(1), ready) != platform::WaitOutcome::Readable) {
+      if (wake_.raised()) return;
+      continue;
+    }
+    if (std::find(ready.begin(), ready.end(), std::size_t{1}) == ready.end()) continue;  // only changed
     platform::Socket connection;
     platform::Ipv4Endpoint peer;
     int error = 0;

@@ -1,7 +1,9 @@
 // A small fake server on 127.0.0.1 for the link's tests: a UDP socket where
 // the client's broadcasts arrive and from which state datagrams go out, and a
 // TCP listener that collects every poll answer as one byte string and
-// answers the client's GETVERSION question (while it answers at all).
+// answers the client's GETVERSION question (while it answers at all). It can
+// also be gone from its port (as a server that has ended: connections are
+// refused) and come back on the same port.
 #pragma once
 
 #include <atomic>
@@ -47,6 +49,9 @@ class FakeServer {
   // Whether GETVERSION is answered (as a running server does) or the
   // connection closed without an answer (as by a server that has gone).
   void setAnswering(bool answering) { answering_.store(answering); }
+  // Gone: the listener is closed and connections to the port are refused;
+  // back: it listens on the same port again. Returns once it is so.
+  void setGone(bool gone);
   int versionQuestions();
   bool waitForVersionQuestions(int count, std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
@@ -58,6 +63,9 @@ class FakeServer {
   std::uint16_t udpPort_ = 0;
   std::uint16_t tcpPort_ = 0;
   platform::WakeSignal wake_;
+  platform::WakeSignal changed_;  // raised by setGone for the acceptor
+  bool gone_ = false;             // wanted, under mutex_
+  bool isGone_ = false;           // done by the acceptor, under mutex_
   std::thread acceptor_;
   std::mutex mutex_;
   std::condition_variable arrived_;

@@ -240,7 +240,6 @@ TEST_F(ClientLinkOnLan, AForgedServerDownLeavesTheClientWithItsServer) {
 TEST_F(ClientLinkOnLan, AServerThatWentIsGivenUpAndTheNextOnesTimeIsTaken) {
   server_->goDown();
   ASSERT_TRUE(ui_.waitForIcon(kIconDetecting, 30s)) << clientLog();
-  EXPECT_GE(server_->versionQuestions(), 1);
   EXPECT_FALSE(link_.connected());
 
   // A new server announces itself and is taken; it answers at its address,

@@ -80,8 +80,11 @@ bool LanTestServer::sendToMessageSocket(std::uint32_t client, const Bytes& bytes
 // Both send under the lock, so that no SERVERUP of a keep-alive under way
 // can follow the SERVERDOWN.
 void LanTestServer::goDown() {
-  std::lock_guard lock(mutex_);
+  std::unique_lock lock(mutex_);
   answering_ = false;
+  closing_.raise();
+  arrived_.wait(lock, [this] { return listenerClosed_ || !tcpThread_.joinable(); });
+  // Every later connection to the request port is refused.
   for (const std::uint32_t client : clients_) sendCode(client, SERVERDOWN);
 }
 
@@ -115,7 +118,22 @@ void LanTestServer::serveDatagrams() {
 }
 
 void LanTestServer::collectConnections() {
-  while (platform::waitReadable(listener_.fd(), &wake_, -1ms) == platform::WaitOutcome::Readable) {
+  collectUntilClosing();
+  {
+    std::lock_guard lock(mutex_);
+    listener_.close();
+    listenerClosed_ = true;
+  }
+  arrived_.notify_all();
+}
+
+void LanTestServer::collectUntilClosing() {
+  std::vector<std::size_t> ready;
+  for (;;) {
+    const platform::WaitOutcome outcome =
+        platform::waitAnyReadable({listener_.fd(), closing_.fd()}, &wake_, std::chrono::hours(1), ready);
+    if (outcome == platform::WaitOutcome::TimedOut) continue;
+    if (outcome != platform::WaitOutcome::Readable || closing_.raised()) return;
     platform::Socket connection;
     platform::Ipv4Endpoint peer;
     int error = 0;

@@ -37,8 +37,9 @@ class LanTestServer {
 
   bool ready() const { return udp_.valid() && listener_.valid(); }
 
-  // Stops answering (GETVERSION included) and keeping clients alive, and
-  // tells them SERVERDOWN.
+  // Stops answering (GETVERSION included) and keeping clients alive, closes
+  // its request port (connections to it are refused from then on, as to a
+  // server that has ended), and tells them SERVERDOWN.
   void goDown();
   // Sends bytes as one datagram to the client's UDP port (6503).
   void send(std::uint32_t client, const Bytes& bytes);
@@ -71,6 +72,7 @@ class LanTestServer {
  private:
   void serveDatagrams();
   void collectConnections();
+  void collectUntilClosing();
   void keepAlive();
 
   const lan::SimulatedLan& lan_;
@@ -79,6 +81,8 @@ class LanTestServer {
   platform::Socket forged_;
   platform::Socket listener_;
   platform::WakeSignal wake_;
+  platform::WakeSignal closing_;  // raised by goDown for the connection thread
+  bool listenerClosed_ = false;   // under mutex_
   std::thread udpThread_;
   std::thread tcpThread_;
   std::mutex mutex_;

@@ -19,11 +19,12 @@ ServerAnswer askServerDirectly(platform::Ipv4Endpoint server, std::chrono::milli
   if (!platform::connectTcp(server, timeout, socket).ok()) return ServerAnswer::NoAnswer;
   std::uint8_t code[2];
   storeU16(code, GETVERSION);
-  if (!platform::sendAll(socket, code, sizeof code, left()).ok()) return ServerAnswer::NoAnswer;
+  // Taken: from here on the server is there, whatever it answers.
+  if (!platform::sendAll(socket, code, sizeof code, left()).ok()) return ServerAnswer::Accepted;
   std::uint8_t answer[sizeof kServerVersionBytes];
   const platform::NetStatus got = platform::receiveExact(socket, answer, sizeof answer, left());
   socket.shutdownAndClose();
-  if (!got.ok()) return ServerAnswer::NoAnswer;
+  if (!got.ok()) return ServerAnswer::Accepted;
   return std::equal(std::begin(answer), std::end(answer), std::begin(kServerVersionBytes)) ? ServerAnswer::Answered
                                                                                            : ServerAnswer::WrongAnswer;
 }

@@ -33,6 +33,8 @@ void ServerLink::setServerAddress(std::uint32_t address) {
   {
     std::lock_guard lock(serverMutex_);
     previous = serverAddress_.exchange(address);
+    // Taken back: no longer the one that went.
+    if (address != 0 && formerServer_.load() == address) formerServer_.store(0);
   }
   serverTaken_.notify_all();
   if (previous != 0 && previous != address) setAdminLoginHash("");
@@ -111,6 +113,7 @@ void ServerLink::serverStateUpdate(std::uint16_t code) {
       showConnectedLocked();
       break;
     case SERVERDOWN:
+      if (connected_ && serverAddress() != 0) formerServer_.store(serverAddress());
       answeredAddress_.store(0);
       connected_ = false;
       ui_.showTrayState(kIconDetecting, kDetectingTip);
@@ -133,6 +136,7 @@ void ServerLink::timeApplied(bool restartWatchdog) {
 void ServerLink::serverWatchdogExpired() {
   {
     std::lock_guard lock(statusAccess());
+    if (connected_ && serverAddress() != 0) formerServer_.store(serverAddress());
     answeredAddress_.store(0);
     connected_ = false;
     ui_.showTrayState(kIconDetecting, kDetectingTip);

@@ -6,10 +6,12 @@
 //   Searching  from start until the first SERVER_REPLY, SERVERUP or SYS_TIME
 //   Connected  after the search; on SERVER_REPLY or SERVERUP from the server
 //   Detecting  once the server is found gone: its SERVERDOWN and then no
-//              answer when it is asked directly (broadcasts resume every
-//              10 s), or the 25-second watchdog expired (no broadcasts);
-//              the next SERVERUP or reply reconnects, from whichever
-//              machine sends it (server_trust.h)
+//              connection at its address when it is asked directly
+//              (broadcasts resume every 10 s), or the 25-second watchdog
+//              expired (no broadcasts); the next SERVERUP or reply
+//              reconnects, from whichever machine sends it (server_trust.h)
+// The server given up last is remembered (formerServer) until it is taken
+// back: its SERVERUP or reply is taken even while another is connected.
 // Synchronised is separate: set by an applied time broadcast, cleared by the
 // time-sync watchdog 150 s after the last one.
 //
@@ -64,6 +66,10 @@ class ServerLink {
   // the answer that makes address the server may still be on its way).
   bool isOrBecomesServer(std::uint32_t address, std::chrono::milliseconds wait) const;
 
+  // The server given up last (its SERVERDOWN believed, or its watchdog
+  // expired), until it is the server again; 0 when none.
+  std::uint32_t formerServer() const { return formerServer_.load(); }
+
   // The server answered a request of the client's own at its address
   // (server_check.h); forgotten when the server changes or is given up.
   void serverAnswered(std::uint32_t address);
@@ -99,6 +105,7 @@ class ServerLink {
   LinkUi& ui_;
   std::atomic<std::uint32_t> serverAddress_{0};
   std::atomic<std::uint32_t> answeredAddress_{0};
+  std::atomic<std::uint32_t> formerServer_{0};
   mutable std::mutex serverMutex_;  // for the waits on a server being taken
   mutable std::condition_variable serverTaken_;
   bool connected_ = false;  // under StatusAccess

@@ -23,7 +23,7 @@ DatagramVerdict judgeSearchDatagram(std::uint16_t code) {
 }
 
 DatagramVerdict judgeServingDatagram(std::uint16_t code, std::uint32_t source, std::uint32_t server,
-                                     bool connected) {
+                                     bool connected, std::uint32_t former) {
   const bool fromServer = server != 0 && source == server;
   if (isPoll(code)) {
     if (!fromServer) return DatagramVerdict::Refuse;
@@ -33,7 +33,9 @@ DatagramVerdict judgeServingDatagram(std::uint16_t code, std::uint32_t source, s
     case SERVER_REPLY:
     case SERVERUP:
       if (fromServer) return DatagramVerdict::Act;
-      // Another machine becomes the server only once this one has gone.
+      // The server that went comes back, whoever was taken meanwhile;
+      // another machine becomes the server only once this one has gone.
+      if (former != 0 && source == former) return DatagramVerdict::TakeAndAct;
       return connected ? DatagramVerdict::Refuse : DatagramVerdict::TakeAndAct;
     case SERVERDOWN:
       if (!fromServer) return DatagramVerdict::Refuse;

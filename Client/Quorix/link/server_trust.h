@@ -10,9 +10,13 @@
 //             it is connected
 //   gone      a datagram can carry any source address, so the server's
 //             SERVERDOWN is not taken at its word while it is connected:
-//             the server is asked directly (server_check.h), and given up
-//             only when it does not answer; while it answers it stays the
-//             server. The watchdog gives it up after 25 s of silence.
+//             the server is asked directly (server_check.h), more than once,
+//             and given up only when it is not there at its address; while
+//             it takes the client's connections it stays the server. The
+//             watchdog gives it up after 25 s of silence.
+//   back      the server given up last is taken back as soon as it
+//             announces itself again (SERVER_REPLY or SERVERUP from its
+//             address), whichever machine was taken meanwhile
 //   time      the clock and the zone follow only a server that has answered
 //             such a question since it was taken
 //
@@ -54,9 +58,10 @@ enum class DatagramVerdict {
 DatagramVerdict judgeSearchDatagram(std::uint16_t code);
 
 // A 2-byte datagram after the search. server is the address taken last (host
-// order); connected tells whether it still counts as alive.
+// order); connected tells whether it still counts as alive; former is the
+// server given up last (0: none).
 DatagramVerdict judgeServingDatagram(std::uint16_t code, std::uint32_t source, std::uint32_t server,
-                                     bool connected);
+                                     bool connected, std::uint32_t former = 0);
 
 // What the client log calls a refused datagram or connection: the code's
 // name for a datagram, "Remote install order", "Backup request", "Note" and

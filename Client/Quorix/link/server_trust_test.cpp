@@ -18,6 +18,7 @@ namespace {
 // Addresses as numbers only: nothing is sent in these tests.
 constexpr std::uint32_t kServer = 0xC612000A;    // 198.18.0.10
 constexpr std::uint32_t kStranger = 0xC612000C;  // 198.18.0.12
+constexpr std::uint32_t kFormer = 0xC612000B;    // 198.18.0.11, the server given up last
 
 struct SearchCase {
   const char* name;
@@ -50,13 +51,14 @@ struct ServingCase {
   std::uint32_t source;
   bool connected;
   DatagramVerdict verdict;
+  std::uint32_t former = 0;
 };
 
 class ServingDatagrams : public ::testing::TestWithParam<ServingCase> {};
 
 TEST_P(ServingDatagrams, CountOnlyFromTheServerWhileItAnswers) {
   const ServingCase& c = GetParam();
-  EXPECT_EQ(judgeServingDatagram(c.code, c.source, kServer, c.connected), c.verdict);
+  EXPECT_EQ(judgeServingDatagram(c.code, c.source, kServer, c.connected, c.former), c.verdict);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -82,7 +84,15 @@ INSTANTIATE_TEST_SUITE_P(
         ServingCase{"ClientStatusFromStranger", CLIENT_STATUS, kStranger, false, DatagramVerdict::Refuse},
         ServingCase{"PollFromServerAfterItWent", STATUS_POLL, kServer, false, DatagramVerdict::Ignore},
         ServingCase{"ApiServerReplyFromStranger", API_SERVER_REPLY, kStranger, true, DatagramVerdict::Ignore},
-        ServingCase{"UnknownCodeFromServer", 0x7777, kServer, true, DatagramVerdict::Ignore}),
+        ServingCase{"UnknownCodeFromServer", 0x7777, kServer, true, DatagramVerdict::Ignore},
+        // The server given up last comes back, whoever was taken meanwhile.
+        ServingCase{"ServerUpFromTheFormerServer", SERVERUP, kFormer, true, DatagramVerdict::TakeAndAct, kFormer},
+        ServingCase{"ReplyFromTheFormerServer", SERVER_REPLY, kFormer, true, DatagramVerdict::TakeAndAct, kFormer},
+        ServingCase{"ServerDownFromTheFormerServer", SERVERDOWN, kFormer, true, DatagramVerdict::Refuse, kFormer},
+        ServingCase{"TimeFromTheFormerServer", SYS_TIME, kFormer, true, DatagramVerdict::Refuse, kFormer},
+        ServingCase{"PollFromTheFormerServer", STATUS_POLL, kFormer, true, DatagramVerdict::Refuse, kFormer},
+        ServingCase{"ServerUpFromStrangerWhileAFormerServerIsKnown", SERVERUP, kStranger, true,
+                    DatagramVerdict::Refuse, kFormer}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ServingDatagramsWithoutServer, NothingCountsFromAddressZero) {
@@ -112,6 +122,32 @@ TEST(ServerLinkTrust, OrdersCountOnlyFromTheConnectedServerAndALoginStaysWithIts
   link.setServerAddress(kStranger);  // another server took over
   EXPECT_EQ(link.adminLoginHash(), "");
   EXPECT_FALSE(link.isServer(kServer));
+}
+
+// The server given up last is remembered until it is taken again.
+TEST(ServerLinkTrust, TheServerGivenUpIsRememberedUntilItIsTakenBack) {
+  struct GivingUp {
+    const char* name;
+    void (*giveUp)(ServerLink& link);
+  };
+  const GivingUp ways[] = {{"ServerDown", [](ServerLink& l) { l.serverStateUpdate(SERVERDOWN); }},
+                           {"Watchdog", [](ServerLink& l) { l.serverWatchdogExpired(); }}};
+  for (const GivingUp& way : ways) {
+    testing::RecordingUi ui;
+    ServerLink link(ui);
+    link.setServerAddress(kServer);
+    link.serverFound();
+    EXPECT_EQ(link.formerServer(), 0u) << way.name;
+    way.giveUp(link);
+    EXPECT_EQ(link.formerServer(), kServer) << way.name;
+    way.giveUp(link);  // given up again while gone: still the same one
+    EXPECT_EQ(link.formerServer(), kServer) << way.name;
+    link.setServerAddress(kStranger);  // taken meanwhile
+    link.serverStateUpdate(SERVERUP);
+    EXPECT_EQ(link.formerServer(), kServer) << way.name;
+    link.setServerAddress(kServer);  // back
+    EXPECT_EQ(link.formerServer(), 0u) << way.name;
+  }
 }
 
 // Whose answer the link remembers, and when it forgets it.

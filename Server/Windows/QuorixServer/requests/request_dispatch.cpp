@@ -22,14 +22,14 @@ using enum Readiness;
 // One row per code the server serves; every other code is "Invalid request".
 constexpr RequestRoute kRoutes[] = {
     {SYSTEM_INFO, NotConsulted, false, nullptr, nullptr, nullptr, ServeSystemInfo},
-    {STATUS_POLL, NotConsulted, false, nullptr, nullptr, nullptr, ServeStatusPoll},
+    {STATUS_POLL, NotConsulted, false, nullptr, nullptr, nullptr, ServeStatusPoll, 2},
     {MESSAGE, Waits, true, "MESSAGE request; Client = %s\n", kLineFunction, nullptr, ServeMessage},
     {API_MESSAGE, Waits, true, "API_MESSAGE request; Client = %s\n", kLineFunction, nullptr, ServeApiMessage},
     {QUERY_REQUEST, Waits, true, "QUERY_REQUEST request; Client = %s\n", kLineFunction, nullptr, ServeQueryRequest},
-    {COPY_EXECUTE_APP, NotConsulted, false, nullptr, nullptr, nullptr, ServeNothing},
-    {COPY_EXECUTE_APP_ACK, NotConsulted, false, nullptr, nullptr, nullptr, ServeNothing},
+    {COPY_EXECUTE_APP, NotConsulted, false, nullptr, nullptr, nullptr, ServeNothing, 0},
+    {COPY_EXECUTE_APP_ACK, NotConsulted, false, nullptr, nullptr, nullptr, ServeNothing, 0},
     {GETVERSION, Waits, true, "GETVERSION request; Client = %s\n", kLineFunction, "Invalid client IP address",
-     ServeGetVersion},
+     ServeGetVersion, 0},
     {GET_SOFTWARE_INFO, Waits, true, "GET_SOFTWARE_INFO request; Client = %s\n", kLineFunction, nullptr,
      ServeGetSoftwareInfo},
     {SET_SOFTWARE_INFO, Waits, true, "SET_SOFTWARE_INFO request; Client = %s\n", kLineFunction, nullptr,
@@ -43,9 +43,9 @@ constexpr RequestRoute kRoutes[] = {
      ServeMachineStatus},
     {MACHINE_INFO, Waits, true, "MACHINE_INFO request; Client = %s\n", "PerformActionOnRequest",
      "Request for machine info by invalid system", ServeMachineInfo},
-    {REFRESH_MACHINE_STATUS, NotConsulted, false, nullptr, nullptr, nullptr, ServeNothing},
-    {RESERVED_2003, NotConsulted, false, nullptr, nullptr, nullptr, ServeNothing},
-    {RESERVED_2011, NotConsulted, false, nullptr, nullptr, nullptr, ServeNothing},
+    {REFRESH_MACHINE_STATUS, NotConsulted, false, nullptr, nullptr, nullptr, ServeNothing, 0},
+    {RESERVED_2003, NotConsulted, false, nullptr, nullptr, nullptr, ServeNothing, 0},
+    {RESERVED_2011, NotConsulted, false, nullptr, nullptr, nullptr, ServeNothing, 0},
 };
 
 
@@ -63,6 +63,15 @@ const RequestRoute* findRoute(std::uint16_t code) {
     if (route.code == code) return &route;
   }
   return nullptr;
+}
+
+AtOnce servableAtOnce(const std::uint8_t* bytes, std::size_t arrived, bool ready) {
+  if (arrived < 2) return AtOnce::NeedsMoreBytes;
+  const RequestRoute* route = findRoute(loadU16(bytes));
+  // An unknown code is one line in the log and a closed connection.
+  if (!route) return AtOnce::Serve;
+  if (route->atOnce == kWorkerOnly || (route->readiness != NotConsulted && !ready)) return AtOnce::WorkerOnly;
+  return arrived - 2 >= static_cast<std::size_t>(route->atOnce) ? AtOnce::Serve : AtOnce::NeedsMoreBytes;
 }
 
 void PerformActionOnRequest(ServerContext& context, TcpRequest& request) {

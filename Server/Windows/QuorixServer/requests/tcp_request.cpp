@@ -13,12 +13,14 @@ platform::ProgressLimits requestProgressLimits(std::chrono::milliseconds timeout
   return {.silence = timeout, .grace = timeout, .slowestBytesPerSecond = kSlowestRequestRate};
 }
 
-TcpRequest::TcpRequest(platform::Socket accepted, std::uint32_t peer, std::chrono::milliseconds timeout)
+TcpRequest::TcpRequest(platform::Socket accepted, std::uint32_t peer, std::chrono::milliseconds timeout,
+                       ArrivalBudget* budget)
     : socket(std::move(accepted)),
       peerAddress(peer),
       peerText(platform::formatDotted(peer)),
       receiveTimeout(timeout),
-      progress(requestProgressLimits(timeout)) {}
+      progress(requestProgressLimits(timeout)),
+      arrival(budget) {}
 
 TcpRequest::~TcpRequest() { socket.shutdownAndClose(); }
 
@@ -49,7 +51,24 @@ int RecvAll(TcpRequest& request, void* buffer, std::size_t count) {
 
 int RecvAppend(TcpRequest& request, std::size_t count, std::vector<std::uint8_t>& out) {
   if (count == 0) return 0;
-  return receiveResult(platform::receiveAppending(request.socket, count, request.progress, out), count);
+  std::size_t left = count;
+  while (left > 0) {
+    // One piece at a time, the buffer grown for it first (doubling, never
+    // past what was announced) and the growth counted before it is made.
+    const std::size_t piece = std::min(left, platform::kReceivePiece);
+    if (out.capacity() - out.size() < piece) {
+      const std::size_t capacity = out.size() + std::min(left, std::max(piece, out.size()));
+      if (!request.arrival.grow(capacity - out.capacity())) {
+        errno = ENOBUFS;
+        return -1;
+      }
+      out.reserve(capacity);
+    }
+    const platform::NetStatus status = platform::receiveAppending(request.socket, piece, request.progress, out);
+    if (!status.ok()) return receiveResult(status, count);
+    left -= piece;
+  }
+  return static_cast<int>(count);
 }
 
 bool SendReply(TcpRequest& request, const void* bytes, std::size_t count) {

@@ -13,6 +13,10 @@
 // against the peer, and bytes that had already arrived are always taken. The
 // reply has one time-out, from its first send, for everything the peer has
 // to take.
+//
+// What a request's buffers grow to while its bytes arrive is counted in
+// the arrival budget of its server (arrival_budget.h), when it has one;
+// the request gives it back when it ends.
 #pragma once
 
 #include <chrono>
@@ -25,6 +29,7 @@
 
 #include "Platform/socket.h"
 #include "Platform/transfer_progress.h"
+#include "Server/Windows/QuorixServer/requests/arrival_budget.h"
 
 namespace quorix::server {
 
@@ -38,7 +43,9 @@ inline constexpr std::uint64_t kSlowestRequestRate = 8 * 1024;
 platform::ProgressLimits requestProgressLimits(std::chrono::milliseconds timeout);
 
 struct TcpRequest {
-  TcpRequest(platform::Socket accepted, std::uint32_t peer, std::chrono::milliseconds timeout);
+  // budget: where the memory its arriving bytes take is counted (none: not counted).
+  TcpRequest(platform::Socket accepted, std::uint32_t peer, std::chrono::milliseconds timeout,
+             ArrivalBudget* budget = nullptr);
   ~TcpRequest();
   TcpRequest(const TcpRequest&) = delete;
   TcpRequest& operator=(const TcpRequest&) = delete;
@@ -52,6 +59,8 @@ struct TcpRequest {
   platform::TransferProgress progress;
   // Set by the first send of the reply.
   std::optional<std::chrono::steady_clock::time_point> replyDeadline;
+  // The memory its buffers took while its bytes arrived.
+  ArrivalHold arrival;
 };
 
 // Receives exactly count bytes as the request's progress allows. count when
@@ -60,7 +69,9 @@ struct TcpRequest {
 int RecvAll(TcpRequest& request, void* buffer, std::size_t count);
 
 // As RecvAll, appending the bytes to out as they arrive: nothing is set
-// aside for bytes that are only announced. On failure out holds what came.
+// aside for bytes that are only announced, and each growth of out is first
+// counted against the request's arrival budget. On failure out holds what
+// came; -1 with errno ENOBUFS when the budget refused the growth.
 int RecvAppend(TcpRequest& request, std::size_t count, std::vector<std::uint8_t>& out);
 
 // Sends all bytes within what is left of the reply's time; false when the

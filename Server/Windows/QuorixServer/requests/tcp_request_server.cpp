@@ -12,6 +12,8 @@
 #include "Server/Windows/QuorixServer/requests/request_dispatch.h"
 #include "Server/Windows/QuorixServer/config/server_log.h"
 #include "Server/Windows/QuorixServer/core/server_context.h"
+#include "Server/Windows/QuorixServer/requests/arriving_choice.h"
+#include "Server/Windows/QuorixServer/requests/connection_task.h"
 #include "Server/Windows/QuorixServer/requests/tcp_request.h"
 
 namespace quorix::server {
@@ -29,44 +31,18 @@ constexpr std::chrono::milliseconds kShortagePause{100};
 // The least time between two returns of freed memory to the system.
 constexpr std::chrono::milliseconds kMemoryReturnInterval{2000};
 
-// One accepted connection, served by the thread that accepted it
-// (PerformActionOnRequest). Destroying it, run or not, shuts the connection
-// down and closes it.
-class ConnectionTask final : public PoolTask, private platform::PeerWaitObserver {
- public:
-  ConnectionTask(TcpRequestServer& server, platform::Socket socket, std::uint32_t peer)
-      : server_(server), request_(std::move(socket), peer, server.context().endpoints.receiveTimeout) {
-    server_.beginConnection(request_.socket.fd());
-    arriving_.request = &request_;
-    request_.progress.observeWaits(this);
-  }
-  ~ConnectionTask() override { server_.endConnection(request_); }
-  ConnectionTask(const ConnectionTask&) = delete;
-  ConnectionTask& operator=(const ConnectionTask&) = delete;
-
-  void run() override { PerformActionOnRequest(server_.context(), request_); }
-  void failed(const char* what) noexcept override {
-    try {
-      ReportFailedRequest(server_.context(), request_, what);
-    } catch (...) {
-      // Not even the report could be made (memory): the connection still closes.
-    }
-  }
-  const std::string& peerText() const { return request_.peerText; }
-
- private:
-  void waitBegins() override { server_.beginArriving(arriving_); }
-  void waitEnds() override { server_.endArriving(arriving_); }
-
-  TcpRequestServer& server_;
-  TcpRequest request_;
-  ArrivingConnection arriving_;
-};
-
 }  // namespace
 
 TcpRequestServer::TcpRequestServer(ServerContext& context, WorkerPool& pool)
-    : context_(context), pool_(pool), arrivingLimit_(std::max<std::size_t>(pool.limits().maxThreads / 2, 1)) {}
+    : context_(context),
+      pool_(pool),
+      arrivingLimit_(std::max<std::size_t>(pool.limits().maxThreads / 2, 1)),
+      desk_(*this, pool) {
+  arrivalBudget_.onRefusal([this] {
+    WriteErrorLog(context_, quotedFunction(kFunction), "Arriving requests hold the most memory they may: request closed",
+                  "", ENOBUFS);
+  });
+}
 
 void TcpRequestServer::open() {
   const ServerEndpoints& endpoints = context_.endpoints;
@@ -95,12 +71,17 @@ void TcpRequestServer::open() {
   if (platform::listInterfaceAddresses(interfaces).ok()) {
     for (const platform::InterfaceAddress& each : interfaces) ownAddresses_.push_back(each.address);
   }
-  // Accepting threads block in accept() itself, where the kernel wakes just
-  // one of them per connection. Should this fail, next() waits in poll().
-  (void)platform::setNonBlocking(listener_, false);
+  // The listener stays non-blocking: the accepting workers and the status
+  // desk wait for it in poll(), and whoever comes second to a connection
+  // finds none waiting instead of blocking in accept().
 }
 
 void TcpRequestServer::start() {
+  pool_.watchSource([this] { desk_.nudge(); });
+  if (!desk_.start()) {
+    ReportFailure(context_, "StartServer", "CreateThread() failed for HandleRequest", "", kSeverityFatalSetup, EAGAIN);
+    return;
+  }
   if (!pool_.attach(*this) && !pool_.stopping()) {
     ReportFailure(context_, "StartServer", "CreateThread() failed for HandleRequest", "", kSeverityFatalSetup, EAGAIN);
   }
@@ -116,7 +97,7 @@ TaskSource::Next TcpRequestServer::next(std::unique_ptr<PoolTask>& task) {
     if (code != platform::AcceptCode::Accepted && closing_.load(std::memory_order_acquire)) return Next::Closed;
     switch (code) {
       case platform::AcceptCode::NoneWaiting:
-        // Only a listener left non-blocking gets here.
+        // Another thread (or the desk) took it first.
         if (platform::waitReadable(listener_.fd(), &wake_, std::chrono::milliseconds(-1), &error) ==
             platform::WaitOutcome::Failed) {
           ReportFailure(context_, kFunction, "accept() error", "", kSeverityFatal, error);
@@ -142,6 +123,29 @@ TaskSource::Next TcpRequestServer::next(std::unique_ptr<PoolTask>& task) {
         return Next::Task;
     }
   }
+}
+
+TcpRequestServer::DeskAccept TcpRequestServer::acceptForDesk(std::unique_ptr<ConnectionTask>& task) {
+  platform::Socket connection;
+  platform::Ipv4Endpoint peer;
+  int error = 0;
+  switch (platform::acceptConnection(listener_, connection, peer, error)) {
+    case platform::AcceptCode::NoneWaiting: return DeskAccept::NoneWaiting;
+    case platform::AcceptCode::Transient:
+      if (closing_.load(std::memory_order_acquire)) return DeskAccept::Failed;
+      WriteErrorLog(context_, quotedFunction(kFunction), "accept() error", "", error);
+      return platform::isResourceShortage(error) ? DeskAccept::Failed : DeskAccept::Refused;
+    case platform::AcceptCode::Fatal:
+      // The workers report a broken listener when they next wait on it.
+      return DeskAccept::Failed;
+    case platform::AcceptCode::Accepted: break;
+  }
+  if (!admit(peer.address)) {
+    connection.shutdownAndClose();
+    return DeskAccept::Refused;
+  }
+  task = std::make_unique<ConnectionTask>(*this, std::move(connection), peer.address);
+  return DeskAccept::Taken;
 }
 
 void TcpRequestServer::close() {
@@ -243,19 +247,18 @@ void TcpRequestServer::beginArriving(ArrivingConnection& connection) {
   {
     std::lock_guard<std::mutex> lock(arrivingMutex_);
     if (arriving_.size() >= arrivingLimit_) {
-      // The one that has gone longest without a byte makes room. Its thread
-      // is waiting on it, so its socket is still open: shut down, it wakes
-      // and ends its request.
-      std::size_t oldest = 0;
-      for (std::size_t i = 1; i < arriving_.size(); ++i) {
-        if (arriving_[i]->request->progress.lastByteAt() < arriving_[oldest]->request->progress.lastByteAt()) {
-          oldest = i;
-        }
+      // One makes room, by address and silence. Its thread is waiting on it,
+      // so its socket is still open: shut down, it wakes and ends its request.
+      std::vector<ArrivingEntry> entries;
+      entries.reserve(arriving_.size());
+      for (const ArrivingConnection* each : arriving_) {
+        entries.push_back({each->request->peerAddress, each->request->progress.lastByteAt()});
       }
-      ArrivingConnection& victim = *arriving_[oldest];
+      const std::size_t closed = chooseArrivingToClose(entries, connection.request->peerAddress);
+      ArrivingConnection& victim = *arriving_[closed];
       platform::shutdownBothWays(victim.request->socket.fd());
       evictedPeer = victim.request->peerText;
-      removeArrivingLocked(oldest);
+      removeArrivingLocked(closed);
       ++evictions_;
     }
     connection.slot = arriving_.size();
@@ -294,6 +297,8 @@ void TcpRequestServer::returnFreedMemory() {
 
 void TcpRequestServer::stop() {
   pool_.detach(*this);  // wakes the accepting threads; none accepts after this
+  desk_.stop();         // closes the connections it still waited on
+  pool_.watchSource({});
   listener_.close();
   std::unique_lock<std::mutex> lock(connectionsMutex_);
   stopped_ = true;

@@ -1,10 +1,12 @@
 // The TCP request server: one listener whose connections are accepted by
-// the worker pool's threads themselves, a few blocked in accept() at a time
-// (the kernel hands each connection to one of them). The thread that
-// accepts a connection serves it as one request (PerformActionOnRequest),
-// after making sure another thread goes on accepting, so a slow request
-// never holds up the next connection and a quick one starts without a
-// hand-off between threads.
+// the worker pool's threads themselves, a few waiting on it at a time. The
+// thread that accepts a connection serves it as one request
+// (PerformActionOnRequest), after making sure another thread goes on
+// accepting, so a slow request never holds up the next connection and a
+// quick one starts without a hand-off between threads. While every worker
+// is busy and none waits on the listener, the status desk (status_desk.h)
+// accepts instead: it answers the requests that need no wait at once and
+// queues the others for the next free worker.
 //
 // No address is served more than a set number of connections at once
 // (MaxConnectionsPerAddress of the settings): a connection from an address
@@ -16,11 +18,18 @@
 //
 // Connections whose request is still arriving (their thread waits for the
 // peer's bytes) are bounded over all addresses, below the pool's thread
-// limit: when a connection starts to wait and the bound is reached, the one
-// of them that has gone longest without a byte is shut down to make room,
-// and error.log says so. Stalled connections, from however many addresses,
-// can therefore never take every thread, and a newcomer that sends its
-// request always gets in.
+// limit: when a connection starts to wait and the bound is reached, one of
+// them is shut down to make room, and error.log says so. Which one is
+// decided by address first, then by silence (arriving_choice.h): an address
+// holding more than its share of the arriving connections loses one of its
+// own, the one that has gone longest without a byte. Stalled connections,
+// from however many addresses, can therefore never take every thread, a
+// newcomer that sends its request always gets in, and a slow honest upload
+// is not closed to make room for a crowd.
+//
+// The memory that requests still arriving hold is bounded over all
+// connections too (arrival_budget.h): a request whose buffers would take it
+// past the bound is closed.
 //
 // Memory that served requests freed goes back to the system now and then
 // as connections end, so that a burst leaves no lasting mark.
@@ -29,8 +38,9 @@
 // Errors of a single incoming connection and passing shortages of
 // descriptors or memory are logged and skipped; only a broken listener ends
 // the server. stop() shuts the listener down, which wakes every accepting
-// thread, shuts down the connections still being served so their receives
-// end at once, and returns once every one of them has been closed.
+// thread, ends the desk, shuts down the connections still being served so
+// their receives end at once, and returns once every one of them has been
+// closed.
 #pragma once
 
 #include <atomic>
@@ -47,12 +57,15 @@
 
 #include "Platform/socket.h"
 #include "Platform/wake_signal.h"
+#include "Server/Windows/QuorixServer/requests/arrival_budget.h"
+#include "Server/Windows/QuorixServer/requests/status_desk.h"
 #include "Server/Windows/QuorixServer/requests/worker_pool.h"
 
 namespace quorix::server {
 
 struct ServerContext;
 struct TcpRequest;
+class ConnectionTask;
 
 // A connection while its thread waits for the peer's bytes.
 struct ArrivingConnection {
@@ -100,6 +113,18 @@ class TcpRequestServer : private TaskSource {
   // Called by a connection's thread around each wait for its peer's bytes.
   void beginArriving(ArrivingConnection& connection);
   void endArriving(ArrivingConnection& connection);
+
+  // Where the memory of arriving requests is counted.
+  ArrivalBudget& arrivalBudget() { return arrivalBudget_; }
+  // The requests the status desk served itself, and those it queued.
+  const StatusDesk& desk() const { return desk_; }
+
+  // For the status desk: the listener, and one connection taken from it
+  // without waiting, counted for its address (Refused: over its address's
+  // share, closed already).
+  int listenerFd() const { return listener_.fd(); }
+  enum class DeskAccept { Taken, Refused, NoneWaiting, Failed };
+  DeskAccept acceptForDesk(std::unique_ptr<ConnectionTask>& task);
 
   // The connections being served, so that stop() can end them. begin is
   // called as a connection is accepted; end shuts the connection down and
@@ -149,6 +174,8 @@ class TcpRequestServer : private TaskSource {
   std::vector<ArrivingConnection*> arriving_;
   std::size_t arrivingLimit_;
   std::uint64_t evictions_ = 0;
+  ArrivalBudget arrivalBudget_;
+  StatusDesk desk_;  // last: ended before the rest goes
 };
 
 }  // namespace quorix::server

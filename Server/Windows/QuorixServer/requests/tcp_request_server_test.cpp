@@ -15,6 +15,7 @@
 #include "Common/wire_codes.h"
 #include "Platform/tcp_stream.h"
 #include "Server/Windows/QuorixServer/core/server_context.h"
+#include "Server/Windows/QuorixServer/requests/status_desk.h"
 #include "Server/Windows/QuorixServer/testing/server_test_support.h"
 
 namespace quorix::server {
@@ -272,6 +273,153 @@ TEST_F(TcpRequestServerTest, StalledConnectionsOverTheBoundMakeRoomOldestSilentF
   EXPECT_NE(errors.find("\"HandleRequest\":Silent connection closed to make room for a new one:127.0.0.1:0:"),
             std::string::npos)
       << errors;
+  running.stop();
+}
+
+// A connection from one of the loopback addresses (127.0.0.x) that sends
+// bytes and keeps its side open.
+Socket connectionFrom(std::uint32_t local, std::uint16_t port, const std::vector<std::uint8_t>& bytes) {
+  Socket socket;
+  EXPECT_TRUE(platform::connectTcpFrom(local, {platform::kLoopbackAddress, port}, 2000ms, socket).ok());
+  if (!bytes.empty()) {
+    EXPECT_TRUE(platform::sendAll(socket, bytes.data(), bytes.size(), 2000ms).ok());
+  }
+  return socket;
+}
+
+// The whole reply to a request whose side stays open: what came before the
+// server closed the connection (nothing when it stayed silent for 3 s).
+std::vector<std::uint8_t> replyUntilClosed(const Socket& socket) {
+  std::vector<std::uint8_t> reply;
+  std::uint8_t byte = 0;
+  while (platform::receiveExact(socket, &byte, 1, 3000ms).ok()) reply.push_back(byte);
+  return reply;
+}
+
+std::vector<std::uint8_t> codeOnly(std::uint16_t code) {
+  std::vector<std::uint8_t> bytes(2);
+  storeU16(bytes.data(), code);
+  return bytes;
+}
+
+// Every worker held by a request still arriving: the desk answers what
+// needs no wait at once, queues the rest for the next free worker, and a
+// crowd of silent connections at the desk keeps nobody out.
+TEST_F(TcpRequestServerTest, WhileEveryWorkerIsBusyStatusRequestsAreAnsweredAndTheRestWaitTheirTurn) {
+  constexpr std::size_t kWorkers = 4;
+  RunningServer running(context(), {.maxThreads = kWorkers, .reserveThreads = 1, .sourceWaiters = 1, .idleTime = 10'000ms});
+  running.server.limitArriving(1000);
+  std::vector<Socket> holding;
+  for (std::size_t i = 0; i < kWorkers; ++i) holding.push_back(stalledClient(running.port(), 1));
+  ASSERT_TRUE(eventually([&] { return running.server.arrivingCount() == kWorkers && running.pool.sourceStarved(); }));
+
+  EXPECT_TRUE(getVersion(running.port()));
+  // A STATUS_POLL answer, and a code closed without action.
+  Socket poll = connectionFrom(platform::kLoopbackAddress, running.port(), {0x03, 0x10, 0x04, 0x10});
+  EXPECT_TRUE(replyUntilClosed(poll).empty());
+  Socket nothing = connectionFrom(platform::kLoopbackAddress, running.port(), codeOnly(REFRESH_MACHINE_STATUS));
+  EXPECT_TRUE(replyUntilClosed(nothing).empty());
+  EXPECT_EQ(running.server.desk().servedAtOnce(), 3u);
+
+  // The system list needs a worker: it waits for one.
+  Socket list = connectionFrom(platform::kLoopbackAddress, running.port(), codeOnly(GET_SYS_LIST));
+  ASSERT_TRUE(eventually([&] { return running.server.desk().handedOn() == 1; }));
+  // A crowd of silent connections, more than the desk keeps at once.
+  std::vector<Socket> silent;
+  for (std::size_t i = 0; i < StatusDesk::kMaxWaiting + 20; ++i) silent.push_back(stalledClient(running.port(), 0));
+  EXPECT_TRUE(getVersion(running.port()));
+  std::uint8_t byte = 0;
+  EXPECT_EQ(platform::receiveExact(list, &byte, 1, 200ms).code, platform::NetCode::TimedOut);
+  holding.front().close();  // a worker comes free
+  const std::vector<std::uint8_t> reply = replyUntilClosed(list);
+  ASSERT_GE(reply.size(), 6u);
+  EXPECT_EQ(loadU16(reply.data()), GET_SYS_LIST);
+  EXPECT_NE(readText(folder_ / "logs/error.log").find("Every request thread busy"), std::string::npos);
+  running.stop();
+}
+
+// Once the queue for the workers is full, a request that needs one is
+// closed at once instead of waiting.
+TEST_F(TcpRequestServerTest, RequestsBeyondTheDesksQueueAreClosed) {
+  constexpr std::size_t kWorkers = 2;
+  RunningServer running(context(), {.maxThreads = kWorkers, .reserveThreads = 1, .sourceWaiters = 1, .idleTime = 10'000ms});
+  running.server.limitArriving(1000);
+  std::vector<Socket> holding;
+  for (std::size_t i = 0; i < kWorkers; ++i) holding.push_back(stalledClient(running.port(), 1));
+  ASSERT_TRUE(eventually([&] { return running.server.arrivingCount() == kWorkers && running.pool.sourceStarved(); }));
+  std::vector<Socket> queued;
+  for (std::size_t i = 0; i < StatusDesk::kMaxQueued; ++i) {
+    queued.push_back(connectionFrom(platform::kLoopbackAddress, running.port(), codeOnly(GET_SYS_LIST)));
+  }
+  ASSERT_TRUE(eventually([&] { return running.server.desk().handedOn() == StatusDesk::kMaxQueued; }));
+  Socket beyond = connectionFrom(platform::kLoopbackAddress, running.port(), codeOnly(GET_SYS_LIST));
+  EXPECT_TRUE(endedByServer(beyond));
+  EXPECT_EQ(running.server.desk().handedOn(), StatusDesk::kMaxQueued);
+  EXPECT_TRUE(getVersion(running.port()));
+  EXPECT_NE(readText(folder_ / "logs/error.log").find("Request closed: every request thread busy"), std::string::npos);
+  running.stop();
+}
+
+// The arriving bound shared by address: a crowded address makes room among
+// its own connections, and another address's upload that has gone silent
+// longest stays.
+TEST_F(TcpRequestServerTest, ACrowdedAddressMakesRoomAmongItsOwnAndALoneUploadStays) {
+  constexpr std::size_t kBound = 4;
+  constexpr std::uint32_t kUploader = 0x7F000002, kCrowd = 0x7F000003;
+  RunningServer running(context(), {.maxThreads = 64, .reserveThreads = 1, .sourceWaiters = 1, .idleTime = 10'000ms});
+  running.server.limitArriving(kBound);
+  // The upload: a note's code and the first bytes of its frame, then a pause.
+  Socket upload = connectionFrom(kUploader, running.port(), {0x05, 0x10, 0x01});
+  ASSERT_TRUE(eventually([&] { return running.server.arrivingCount() == 1; }));
+  std::vector<Socket> crowd;
+  for (std::size_t i = 1; i < kBound; ++i) {
+    crowd.push_back(connectionFrom(kCrowd, running.port(), {}));
+    ASSERT_TRUE(eventually([&] { return running.server.arrivingCount() == i + 1; })) << i;
+  }
+  for (std::size_t i = 1; i <= 3; ++i) {
+    crowd.push_back(connectionFrom(kCrowd, running.port(), {}));
+    EXPECT_TRUE(endedByServer(crowd[i - 1])) << "crowd connection " << i - 1;
+    EXPECT_TRUE(eventually([&] { return running.server.arrivingEvictions() == i; })) << i;
+  }
+  std::uint8_t byte = 0;
+  EXPECT_EQ(platform::receiveExact(upload, &byte, 1, 100ms).code, platform::NetCode::TimedOut) << "the upload was closed";
+  running.stop();
+}
+
+// Requests still arriving hold no more memory over all connections than the
+// budget allows beyond each one's allowance: a query whose buffer would go
+// past it is refused (QUERY_FAILED), what it held goes back, and a
+// bystander's small query is served meanwhile.
+TEST_F(TcpRequestServerTest, QueriesPastTheArrivalBudgetAreRefusedAndSmallOnesServed) {
+  constexpr std::size_t kBudget = 1u << 20, kAllowance = 64u << 10, kSent = 700u << 10;
+  RunningServer running(context());
+  running.server.arrivalBudget().setBound(kBudget, kAllowance);
+  const auto queryHead = [](std::uint32_t length) {
+    std::vector<std::uint8_t> head(6);
+    storeU16(head.data(), QUERY_REQUEST);
+    storeU32(head.data() + 2, length);
+    return head;
+  };
+  // Each announces 1 MiB and sends 700 KiB of it.
+  std::vector<std::uint8_t> partial = queryHead(1u << 20);
+  partial.resize(partial.size() + kSent, 0x41);
+  Socket first = connectionFrom(platform::kLoopbackAddress, running.port(), partial);
+  ASSERT_TRUE(eventually([&] { return running.server.arrivalBudget().reserved() >= kSent - kAllowance; }));
+  Socket second = connectionFrom(platform::kLoopbackAddress, running.port(), partial);
+  EXPECT_EQ(replyUntilClosed(second), codeOnly(QUERY_FAILED));
+  EXPECT_LE(running.server.arrivalBudget().reserved(), kBudget);
+  EXPECT_EQ(running.server.arrivalBudget().refusals(), 1u);
+  // The bystander: a small query, refused by the query library (no
+  // database) but read whole and answered.
+  std::vector<std::uint8_t> small = queryHead(16);
+  small.resize(small.size() + 16, 0);
+  Socket bystander = connectionFrom(platform::kLoopbackAddress, running.port(), small);
+  EXPECT_FALSE(replyUntilClosed(bystander).empty());
+  // The first leaves: its reservation goes back.
+  first.close();
+  EXPECT_TRUE(eventually([&] { return running.server.arrivalBudget().reserved() == 0; }));
+  const std::string errors = readText(folder_ / "logs/error.log");
+  EXPECT_NE(errors.find("Arriving requests hold the most memory they may: request closed"), std::string::npos) << errors;
   running.stop();
 }
 

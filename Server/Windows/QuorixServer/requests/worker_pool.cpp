@@ -40,8 +40,14 @@ std::shared_ptr<WorkerPool::IdleWait> WorkerPool::popIdleLocked() {
 // could not be started.
 bool WorkerPool::provideSourceWaiterLocked(std::shared_ptr<IdleWait>& woken) {
   woken = popIdleLocked();
-  if (woken || liveThreadsLocked() >= limits_.maxThreads) return true;
-  return startWorkerLocked();
+  if (woken) {
+    successorComing_ = true;
+    return true;
+  }
+  if (liveThreadsLocked() >= limits_.maxThreads) return true;
+  if (!startWorkerLocked()) return false;
+  successorComing_ = true;
+  return true;
 }
 
 void WorkerPool::joinRetiredLocked(std::vector<std::thread>& out) {
@@ -87,6 +93,28 @@ bool WorkerPool::submit(std::unique_ptr<PoolTask>& task) {
   return true;
 }
 
+bool WorkerPool::sourceStarvedLocked() const {
+  return source_ != nullptr && !stopping_ && inSource_ == 0 && !successorComing_ && idle_.empty() &&
+         liveThreadsLocked() >= limits_.maxThreads;
+}
+
+void WorkerPool::noteStarvationLocked() {
+  const bool starved = sourceStarvedLocked();
+  if (starved == starved_) return;
+  starved_ = starved;
+  if (starvationChanged_) starvationChanged_();
+}
+
+void WorkerPool::watchSource(std::function<void()> changed) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  starvationChanged_ = std::move(changed);
+}
+
+bool WorkerPool::sourceStarved() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return sourceStarvedLocked();
+}
+
 bool WorkerPool::attach(TaskSource& source) {
   std::shared_ptr<IdleWait> woken;
   {
@@ -109,6 +137,7 @@ void WorkerPool::detach(TaskSource& source) {
   std::unique_lock<std::mutex> lock(mutex_);
   if (source_ != &source && inUse_ != &source) return;
   if (source_ == &source) source_ = nullptr;  // nobody starts waiting in it again
+  noteStarvationLocked();
   source.close();
   sourceLeft_.wait(lock, [&] { return inSource_ == 0; });
   inUse_ = nullptr;
@@ -119,6 +148,8 @@ void WorkerPool::detach(TaskSource& source) {
 void WorkerPool::serveSourceLocked(std::unique_lock<std::mutex>& lock) {
   TaskSource* source = source_;
   ++inSource_;
+  successorComing_ = false;  // whoever came first took its place
+  noteStarvationLocked();
   lock.unlock();
   std::unique_ptr<PoolTask> task;
   const TaskSource::Next next = source->next(task);
@@ -126,6 +157,7 @@ void WorkerPool::serveSourceLocked(std::unique_lock<std::mutex>& lock) {
   if (next == TaskSource::Next::Closed || !task) {
     if (source_ == source) source_ = nullptr;  // closed for good
     if (--inSource_ == 0) sourceLeft_.notify_all();
+    noteStarvationLocked();
     return;
   }
   std::shared_ptr<IdleWait> successor;
@@ -138,9 +170,11 @@ void WorkerPool::serveSourceLocked(std::unique_lock<std::mutex>& lock) {
     source->reject(std::move(task));
     lock.lock();
     if (--inSource_ == 0) sourceLeft_.notify_all();
+    noteStarvationLocked();
     return;
   }
   if (--inSource_ == 0) sourceLeft_.notify_all();
+  noteStarvationLocked();
   lock.unlock();
   if (successor) successor->wake.notify_one();
   runUnlocked(lock, std::move(task));
@@ -167,11 +201,16 @@ void WorkerPool::workerLoop(std::size_t id) {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     if (stopping_) return;
-    // A source nobody waits in comes first: it is where new work arrives.
-    if (source_ && inSource_ == 0) {
+    // A worker was sent to wait in the source in the place of one that took
+    // a task from it: the first to come goes there.
+    if (successorComing_ && source_ && inSource_ == 0) {
       serveSourceLocked(lock);
       continue;
     }
+    // Then queued tasks: they were taken in already, while the pool was at
+    // its limit and none could start (whoever watches a starved source
+    // takes its new work meanwhile). Then a source nobody waits in: it is
+    // where new work arrives.
     if (!queue_.empty()) {
       std::unique_ptr<PoolTask> task = std::move(queue_.front());
       queue_.pop_front();
@@ -200,6 +239,7 @@ void WorkerPool::stop() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = true;
+    noteStarvationLocked();
     idle.swap(idle_);
     // Closed under the mutex: while it is held, a source that is attached or
     // waited in cannot finish detaching, so it is still alive.

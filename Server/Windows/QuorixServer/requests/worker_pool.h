@@ -29,6 +29,15 @@
 // itself: the worker catches what it throws, hands it to the task's
 // failed() to be reported, destroys the task and goes on serving.
 //
+// A worker that comes free runs a queued task before it waits in the source
+// again: at the thread limit a task is queued only when it could not start,
+// and the one who queued it may be the watcher of a starved source.
+//
+// A source is starved while no worker waits in it and none can be started
+// to: every thread is running a task. Whoever watches the source (see
+// watchSource) is told each time it becomes starved and each time a worker
+// waits in it again, so that something else can take its work meanwhile.
+//
 // Invariants: every task submitted is either run exactly once or, when the
 // pool stops first, destroyed unrun (its destructor closes what it owns);
 // while a source is attached and the pool is below its thread limit, a
@@ -42,6 +51,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -113,6 +123,15 @@ class WorkerPool {
   // finish, drops queued ones and joins every worker.
   void stop();
 
+  // changed is called each time the attached source becomes starved or
+  // stops being so, with the pool's mutex held: it must return at once
+  // and must not call into the pool. Set before the source is attached;
+  // an empty function stops the calls.
+  void watchSource(std::function<void()> changed);
+  // True while a source is attached, no worker waits in it and every
+  // thread the pool may have is running a task.
+  bool sourceStarved() const;
+
   bool stopping() const;
   const WorkerPoolLimits& limits() const { return limits_; }
   std::size_t threadCount() const;
@@ -136,6 +155,9 @@ class WorkerPool {
   std::shared_ptr<IdleWait> popIdleLocked();
   bool provideSourceWaiterLocked(std::shared_ptr<IdleWait>& woken);
   std::size_t liveThreadsLocked() const { return threads_.size() - retired_.size(); }
+  bool sourceStarvedLocked() const;
+  // Tells the watcher when sourceStarvedLocked() changed since it was last told.
+  void noteStarvationLocked();
   void joinRetiredLocked(std::vector<std::thread>& out);
   void joinRetired(std::unique_lock<std::mutex>& lock);
 
@@ -151,6 +173,10 @@ class WorkerPool {
   std::size_t inSource_ = 0;      // workers in next() or reject() of inUse_
   std::size_t nextId_ = 0;
   bool stopping_ = false;
+  std::function<void()> starvationChanged_;
+  bool starved_ = false;  // as last told
+  // A worker was woken or started to wait in the source and none has yet.
+  bool successorComing_ = false;
 };
 
 }  // namespace quorix::server

@@ -309,6 +309,33 @@ TEST(WorkerPoolSource, AtTheThreadLimitTheFirstWorkerToFinishWaitsInTheSourceAga
   pool.detach(source);
 }
 
+// The watcher of the source is told when every thread is busy and none
+// waits in it, and again once one does; a task queued meanwhile runs before
+// the freed worker waits in the source again.
+TEST(WorkerPoolSource, AStarvedSourceIsToldAndQueuedTasksRunFirstOnceAWorkerIsFree) {
+  WorkerPool pool({.maxThreads = 2, .reserveThreads = 2, .sourceWaiters = 1, .idleTime = 10'000ms});
+  std::atomic<int> told{0};
+  pool.watchSource([&] { ++told; });
+  FakeSource source;
+  ASSERT_TRUE(pool.attach(source));
+  EXPECT_FALSE(pool.sourceStarved());
+  Gate gate;
+  std::atomic<int> started{0};
+  source.push(gate.blocker(started));
+  source.push(gate.blocker(started));
+  ASSERT_TRUE(eventually([&] { return started.load() == 2 && pool.sourceStarved(); }));
+  EXPECT_GE(told.load(), 1);
+  std::promise<void> queued;
+  ASSERT_TRUE(submit(pool, [&] { queued.set_value(); }));
+  const int toldWhileStarved = told.load();
+  gate.release();
+  EXPECT_EQ(queued.get_future().wait_for(5s), std::future_status::ready);
+  ASSERT_TRUE(eventually([&] { return !pool.sourceStarved() && pool.sourceWaiterCount() == 1; }));
+  EXPECT_GT(told.load(), toldWhileStarved);
+  pool.detach(source);
+  pool.watchSource({});
+}
+
 TEST(WorkerPoolSource, DetachClosesTheSourceAndLeavesThePoolServing) {
   WorkerPool pool;
   FakeSource first;
