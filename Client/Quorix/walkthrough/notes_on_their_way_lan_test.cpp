@@ -353,7 +353,9 @@ TEST_F(NotesOnTheirWay, LargeNoteCrossesASlowLinkWhileTheTrayMenuKeepsOpening) {
   ASSERT_NE(icon, 0u);
   std::vector<double> openings;  // seconds from the click to the menu
   bool arrived = false;
-  for (int round = 0; round < 40 && !arrived && Clock::now() - sentAt < 600s; ++round) {
+  // At 80 kB/s the note takes a little over two minutes.
+  const Clock::time_point giveUpAt = sentAt + 400s;
+  for (int round = 0; round < 40 && !arrived && Clock::now() < giveUpAt; ++round) {
     // Asked for only while the note is still on its way.
     if (!storedNotes("ben", "Inbox").empty()) break;
     const std::set<WindowId> before = shown();
@@ -365,6 +367,9 @@ TEST_F(NotesOnTheirWay, LargeNoteCrossesASlowLinkWhileTheTrayMenuKeepsOpening) {
     const std::optional<Clock::duration> took = menus.waitForMenu(clicked, 30s);
     ASSERT_TRUE(took.has_value()) << "the tray menu did not open within 30 s while the note was on its way";
     openings.push_back(std::chrono::duration<double>(*took).count());
+    // A menu that keeps Ann waiting ends the tries: the program is not
+    // answering her.
+    if (openings.back() >= 1.0) break;
     const WindowId menu = annDesktop_->waitForPopup(kClient, before, 20s);
     if (round == 0) shot("tray-menu-while-the-note-goes");
     annDesktop_->keys({"Escape"});
@@ -374,16 +379,20 @@ TEST_F(NotesOnTheirWay, LargeNoteCrossesASlowLinkWhileTheTrayMenuKeepsOpening) {
     // The next try when the note has arrived, or in a while.
     arrived = quorix::testing::eventually([&] { return !storedNotes("ben", "Inbox").empty(); }, 15s, 1s);
   }
-  ASSERT_TRUE(quorix::testing::eventually([&] { return !storedNotes("ben", "Inbox").empty(); }, 600s, 2s))
-      << "Ben never got the note";
+  const double slowest = openings.empty() ? 0 : *std::max_element(openings.begin(), openings.end());
+  std::cout << openings.size() << " tray menus asked for while the note went; the slowest opened after " << slowest
+            << " s\n";
+  EXPECT_LT(slowest, 1.0) << "a tray menu took " << slowest << " s to open while the note was on its way";
+  const auto left = std::chrono::duration_cast<std::chrono::seconds>(giveUpAt - Clock::now());
+  ASSERT_TRUE(quorix::testing::eventually([&] { return !storedNotes("ben", "Inbox").empty(); },
+                                          std::max(left, std::chrono::seconds(1)), 2s))
+      << "Ben did not get the note within 400 s";
   const double sendSeconds = std::chrono::duration<double>(Clock::now() - sentAt).count();
   ASSERT_GE(openings.size(), 3u) << "the note went too fast to try the menu while it went";
-  const double slowest = *std::max_element(openings.begin(), openings.end());
   std::cout << "note of " << body.size() << " bytes over 80 kB/s: arrived after " << sendSeconds << " s; "
             << openings.size() << " tray menus opened meanwhile, the slowest after " << slowest << " s\n";
   RecordProperty("send_seconds", std::to_string(sendSeconds));
   RecordProperty("slowest_tray_menu_seconds", std::to_string(slowest));
-  EXPECT_LT(slowest, 1.0) << "a tray menu took " << slowest << " s to open while the note was on its way";
 
   // Ben has the whole note: the attachment's bytes as Ann's copy holds them.
   std::vector<NoteRecord> sent;
