@@ -8,7 +8,9 @@
 // taken by this PC's send queue or acknowledged by the server). It ends
 // once the server has acknowledged every byte, so a note reported sent is
 // whole at the server. Raising `cancel` ends it at once, except while it
-// connects (bounded by the connect time-out).
+// connects (bounded by the connect time-out). A send that does not end
+// whole resets its connection: what is left of it never reaches the
+// server later, as a note its sender was told did not go.
 //
 // The job is shared between the post office (window thread) and its
 // worker: the worker writes the outcome and the acknowledged count, the
