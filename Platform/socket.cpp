@@ -79,6 +79,15 @@ void Socket::close() {
   }
 }
 
+void Socket::resetAndClose() {
+  if (fd_ >= 0) {
+    // A linger of zero seconds makes close() reset the connection.
+    const linger abort{1, 0};
+    (void)::setsockopt(fd_, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+  }
+  close();
+}
+
 void Socket::shutdownAndClose() {
   if (fd_ >= 0) shutdownBothWays(fd_);
   close();

@@ -65,6 +65,10 @@ class Socket {
   void close();
   // Shuts both directions down and closes: how every request connection ends.
   void shutdownAndClose();
+  // Closes a connection whose stream is not whole: what was not yet
+  // delivered is dropped and the peer sees the connection reset, never an
+  // end that looks like a whole stream.
+  void resetAndClose();
 
  private:
   int fd_ = -1;

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <linux/sockios.h>
 #include <optional>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 
 #include "Platform/socket_address.h"
@@ -98,6 +100,73 @@ NetStatus sendAll(const Socket& socket, const void* data, std::size_t count, std
     return NetStatus::fromErrno(n < 0 ? errno : EPIPE);
   }
   return NetStatus::success();
+}
+
+namespace {
+
+// Bytes of the socket's send queue that the peer has not acknowledged yet
+// (0 for a socket that does not say).
+std::uint64_t unacknowledgedBytes(int fd) {
+  int queued = 0;
+  if (::ioctl(fd, SIOCOUTQ, &queued) != 0 || queued < 0) return 0;
+  return static_cast<std::uint64_t>(queued);
+}
+
+// How often a send that waits looks at its queue: the queue drains without
+// an event of its own, and the silence is judged from it.
+constexpr std::chrono::milliseconds kQueueLook{200};
+
+}  // namespace
+
+NetStatus sendAllAcknowledged(const Socket& socket, const void* data, std::size_t count, const SendWatch& watch) {
+  const auto* bytes = static_cast<const std::uint8_t*>(data);
+  const int cancelFd = watch.cancel != nullptr ? watch.cancel->fd() : -1;
+  std::size_t sent = 0;
+  std::uint64_t queued = 0;
+  Clock::time_point lastMove = Clock::now();
+  for (;;) {
+    // A peer that takes every byte at once never makes the loop wait: the
+    // signal is looked at before each step too.
+    if (watch.cancel != nullptr && watch.cancel->raised()) return NetStatus::fromErrno(ECANCELED);
+    if (sent < count) {
+      const ssize_t n = ::send(socket.fd(), bytes + sent, count - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (n > 0) {
+        sent += static_cast<std::size_t>(n);
+        lastMove = Clock::now();
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return NetStatus::fromErrno(n < 0 ? errno : EPIPE);
+    }
+    // Everything this side could hand over is queued: what the peer has
+    // acknowledged is what moves now.
+    const std::uint64_t nowQueued = unacknowledgedBytes(socket.fd());
+    if (watch.acknowledged) watch.acknowledged->store(sent - nowQueued, std::memory_order_relaxed);
+    if (nowQueued < queued) lastMove = Clock::now();
+    queued = nowQueued;
+    if (sent == count && queued == 0) return NetStatus::success();
+    const Clock::time_point now = Clock::now();
+    if (now - lastMove >= watch.silence) return {NetCode::TimedOut, ETIMEDOUT};
+    const auto untilSilent = std::chrono::duration_cast<std::chrono::milliseconds>(lastMove + watch.silence - now);
+    // While bytes wait to be handed over, room in the queue wakes the wait;
+    // once all are queued only an error or the peer's end does.
+    pollfd fds[2] = {{socket.fd(), static_cast<short>(sent < count ? POLLOUT : 0), 0}, {cancelFd, POLLIN, 0}};
+    const int wait = static_cast<int>(std::max<long long>(1, std::min(untilSilent, kQueueLook).count()));
+    const int ready = ::poll(fds, cancelFd >= 0 ? 2 : 1, wait);
+    if (ready < 0 && errno != EINTR) return NetStatus::fromErrno(errno);
+    if (ready > 0 && cancelFd >= 0 && (fds[1].revents & POLLIN) != 0) return NetStatus::fromErrno(ECANCELED);
+    if (ready > 0 && (fds[0].revents & (POLLERR | POLLHUP)) != 0) {
+      int error = 0;
+      socklen_t length = sizeof error;
+      if (::getsockopt(socket.fd(), SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error != 0) {
+        return NetStatus::fromErrno(error);
+      }
+      // Hung up with every byte acknowledged is a whole send; otherwise the
+      // rest can never arrive.
+      if (sent == count && unacknowledgedBytes(socket.fd()) == 0) return NetStatus::success();
+      return NetStatus::fromErrno(EPIPE);
+    }
+  }
 }
 
 namespace {

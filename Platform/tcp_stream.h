@@ -3,6 +3,7 @@
 // an error value, never a signal.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +11,7 @@
 
 #include "Platform/socket.h"
 #include "Platform/transfer_progress.h"
+#include "Platform/wake_signal.h"
 
 namespace quorix::platform {
 
@@ -38,6 +40,26 @@ NetStatus connectTcpReceivingLittle(Ipv4Endpoint to, int receiveBuffer, std::chr
 // already have gone; the connection is then unusable.
 NetStatus sendAll(const Socket& socket, const void* data, std::size_t count,
                   std::chrono::milliseconds timeout = kDefaultReceiveTimeout);
+
+// What a send that is judged by its progress is told, and what it tells.
+struct SendWatch {
+  // The longest time without a byte moving (taken into this machine's send
+  // queue, or acknowledged by the peer out of it) before the send is given
+  // up; the whole send has no limit of its own.
+  std::chrono::milliseconds silence{30'000};
+  // Raised, the send stops at once. Null: nothing stops it.
+  const WakeSignal* cancel = nullptr;
+  // When given, the bytes the peer has acknowledged so far; any thread may
+  // read it meanwhile.
+  std::atomic<std::uint64_t>* acknowledged = nullptr;
+};
+
+// Sends all count bytes and waits until the peer has acknowledged every one
+// of them, for as long as bytes keep moving: TimedOut once watch.silence
+// passes without progress, SystemError ECANCELED when the cancel signal is
+// raised. On failure part of the data may already have gone; the
+// connection is then unusable.
+NetStatus sendAllAcknowledged(const Socket& socket, const void* data, std::size_t count, const SendWatch& watch);
 
 // Receives exactly count bytes before the time-out. PeerClosed when the
 // stream ended first, TimedOut when the time ran out; *received (when given)

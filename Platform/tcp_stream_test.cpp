@@ -4,6 +4,7 @@
 
 #include <sys/socket.h>
 
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -180,6 +181,84 @@ TEST(TcpStream, ShuttingDownWakesTheReaderAndEndsTheStream) {
   EXPECT_EQ(waited.code, NetCode::PeerClosed);
   EXPECT_TRUE(c.client.valid());  // still its owner's to close
   EXPECT_FALSE(disableSendDelay(Socket()).ok());
+}
+
+// A send judged by its progress: bytes that keep moving go whole however
+// long they take in all, a peer that takes nothing ends it after the
+// silence, and a raised cancel ends it at once.
+struct ProgressSendCase {
+  const char* name;
+  int piecesRead;          // 64 kB pieces the peer reads; -1 every byte at once
+  std::chrono::milliseconds pause;  // after each piece the peer reads
+  std::chrono::milliseconds silence;
+  bool cancelled;
+  NetCode code;
+  int error;
+};
+
+class ProgressSend : public ::testing::TestWithParam<ProgressSendCase> {};
+
+TEST_P(ProgressSend, EndsAsItsPeerMoves) {
+  const ProgressSendCase& c = GetParam();
+  Connection link = connectLoopback();
+  // Small buffers, so what the peer has not read cannot all wait in them.
+  const int small = 16 * 1024;
+  ASSERT_EQ(::setsockopt(link.client.fd(), SOL_SOCKET, SO_SNDBUF, &small, sizeof small), 0);
+  ASSERT_EQ(::setsockopt(link.server.fd(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small), 0);
+  constexpr std::size_t kPiece = 64 * 1024;
+  std::vector<std::uint8_t> sent(12 * kPiece);
+  for (std::size_t i = 0; i < sent.size(); ++i) sent[i] = static_cast<std::uint8_t>(i * 13);
+  std::vector<std::uint8_t> got;
+  std::thread peer([&] {
+    const std::size_t pieces = c.piecesRead < 0 ? 1 : static_cast<std::size_t>(c.piecesRead);
+    const std::size_t piece = c.piecesRead < 0 ? sent.size() : kPiece;
+    for (std::size_t i = 0; i < pieces; ++i) {
+      if (!receiveAppending(link.server, piece, 10000ms, got).ok()) return;
+      std::this_thread::sleep_for(c.pause);
+    }
+  });
+  WakeSignal cancel;
+  if (c.cancelled) cancel.raise();
+  std::atomic<std::uint64_t> acknowledged{0};
+  SendWatch watch;
+  watch.silence = c.silence;
+  watch.cancel = &cancel;
+  watch.acknowledged = &acknowledged;
+  const NetStatus status = sendAllAcknowledged(link.client, sent.data(), sent.size(), watch);
+  link.client.close();
+  peer.join();
+  EXPECT_EQ(status.code, c.code);
+  EXPECT_EQ(status.error, c.error);
+  if (status.ok()) {
+    EXPECT_EQ(acknowledged.load(), sent.size());
+    EXPECT_EQ(got, sent);
+  } else {
+    EXPECT_LT(acknowledged.load(), sent.size());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Peers, ProgressSend,
+    ::testing::Values(ProgressSendCase{"ReadsAllAtOnce", -1, 0ms, 2000ms, false, NetCode::Ok, 0},
+                      // Twelve pieces with a pause after each take longer in
+                      // all than the silence allows between two of them.
+                      ProgressSendCase{"ReadsSlowlyButSteadily", 12, 250ms, 2000ms, false, NetCode::Ok, 0},
+                      ProgressSendCase{"ReadsPartThenNothing", 2, 0ms, 300ms, false, NetCode::TimedOut, ETIMEDOUT},
+                      ProgressSendCase{"Cancelled", 0, 0ms, 30000ms, true, NetCode::SystemError, ECANCELED}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TcpStream, ResetConnectionEndsInAResetNotInAWholeStream) {
+  Connection c = connectLoopback();
+  std::vector<std::uint8_t> bytes(256, 3);
+  ASSERT_TRUE(sendAll(c.client, bytes.data(), bytes.size()).ok());
+  c.client.resetAndClose();
+  EXPECT_FALSE(c.client.valid());
+  std::vector<std::uint8_t> got;
+  NetStatus status;
+  for (int i = 0; i < 10 && (status = receiveAppending(c.server, 64, 2000ms, got)).ok(); ++i) {
+  }
+  EXPECT_EQ(status.code, NetCode::SystemError);
+  EXPECT_EQ(status.error, ECONNRESET);
 }
 
 TEST(TcpStream, ConnectRefusesTheAnyAddressAndReportsAClosedPort) {

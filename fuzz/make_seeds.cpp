@@ -39,6 +39,7 @@
 #include "Server/Windows/QuorixServer/licences/note_mail_info.h"
 #include "Server/Windows/QuorixServer/licences/password_file.h"
 #include "Server/Windows/QuorixServer/licences/swinfo_file.h"
+#include "Server/Windows/QuorixServer/relay/receipt_notes.h"
 #include "Server/Windows/QuorixServer/relay/unsent_records.h"
 #include "Server/Windows/QuorixServer/testing/server_test_support.h"
 #include "fuzz/fuzz_input.h"
@@ -257,6 +258,13 @@ void serverFiles() {
   seed("unsent_records", "note", packed);
   (void)server::PackAckRecord({kClientNoteVersion, "pc1", "pc3", 100, 200, "Quorix"}, packed);
   seed("unsent_records", "receipt", packed);
+
+  // A receipt's body as the server writes it, and a date of it alone.
+  const server::UnsentAckRecord receipt{kClientNoteVersion, "Pc1", "Pc3", 1'796'000'000, 1'796'003'600, "Quorix"};
+  const std::string receiptBody = server::receiptText(receipt);
+  seed("receipt_text", "receipt", Bytes(receiptBody.begin(), receiptBody.end()));
+  const std::string date = "Monday, December 7, 2026   9:30:5 AM";
+  seed("receipt_text", "date", Bytes(date.begin(), date.end()));
 
   Bytes alerts;
   server::encodeAlertRecord({"Editor", 1, 0}, alerts);

@@ -24,6 +24,11 @@ PostOfficeServices CMainFrame::postOfficeServices() {
   // The notes left on the screen reopen a step at a time from the event
   // loop, so that input and a request to quit get through meanwhile.
   services.runLater = [this](std::function<void()> step) { QTimer::singleShot(0, this, std::move(step)); };
+  // From any thread: a note's send hands its outcome back to the frame's
+  // thread, which drops it once the frame has gone.
+  services.postToWindowThread = [this](std::function<void()> call) {
+    QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
+  };
   services.serverAddress = [this] { return link_ != nullptr ? link_->serverAddress() : 0u; };
   services.computerName = [this] {
     if (computerName_) return computerName_();

@@ -123,7 +123,8 @@ TEST_F(NotesOnLan, NoteReachesTheRunningPcAndTheOneThatComesBack) {
   QTest::keyClicks(window->body(), "ten");
   window->address.to = "desk2;desk3;";
   window->runCommand(notewindows::ID_SEND);
-  ASSERT_TRUE(window->record.flags & kNoteFlagSent);
+  // Marked sent once the server has the whole note.
+  ASSERT_TRUE(waitWithEvents([&] { return (window->record.flags & kNoteFlagSent) != 0; }, 60s));
 
   // The report: desk3 failed, the note moves to Sent with it written in.
   ASSERT_TRUE(waitWithEvents([&] { return window->sendState == kSendFailed; }, 60s)) << window->sendState;

@@ -12,6 +12,13 @@ std::string joinAddressList(const std::vector<std::string>& names) {
   return list;
 }
 
+bool hasAddress(std::string_view list, std::string_view name) {
+  for (const std::string& entry : splitAddressList(list)) {
+    if (sameNameIgnoringCase(entry, name)) return true;
+  }
+  return false;
+}
+
 std::string removeAddress(std::string_view list, std::string_view name) {
   std::vector<std::string> kept;
   for (std::string& entry : splitAddressList(list)) {

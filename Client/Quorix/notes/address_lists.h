@@ -12,6 +12,8 @@ namespace quorix::client {
 std::vector<std::string> splitAddressList(std::string_view list);
 // The names joined, each followed by ";" ("" for none).
 std::string joinAddressList(const std::vector<std::string>& names);
+// Whether an entry of the list equals name (ignoring case).
+bool hasAddress(std::string_view list, std::string_view name);
 // The list without the entries equal (ignoring case) to name; other entries
 // keep their order and spelling, even those that contain name.
 std::string removeAddress(std::string_view list, std::string_view name);

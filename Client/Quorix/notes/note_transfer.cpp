@@ -1,8 +1,6 @@
-// The post office on the network: sending a note (MESSAGE to the server),
-// filing a note that the server pushes to the message socket, and applying
-// a delivery report (MESSAGE_ACK).
+// The post office on the network: filing a note that the server pushes to
+// the message socket, and applying a delivery report (MESSAGE_ACK).
 #include <cerrno>
-#include <cctype>
 
 #include "Client/Quorix/link/note_frame.h"
 #include "Client/Quorix/notes/browser_manager.h"
@@ -26,124 +24,7 @@ namespace {
 
 constexpr const char* kReceiveFailed = "Socket Error! Unable to Receive, Message Socket!";
 
-int errorOf(const platform::NetStatus& status) {
-  switch (status.code) {
-    case platform::NetCode::TimedOut: return ETIMEDOUT;
-    case platform::NetCode::PeerClosed: return ECONNRESET;
-    default: return status.error != 0 ? status.error : EIO;
-  }
-}
-
-std::string lowerCase(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
-// Reads a whole stream of the folder.
-bool readWholeStream(compound::Storage& folder, const std::u16string& name, std::vector<std::uint8_t>& out) {
-  compound::Stream stream;
-  if (folder.openStream(name, compound::Access::read, stream) != Result::ok) return false;
-  compound::ElementInfo info;
-  if (stream.stat(info) != Result::ok || info.size > kMaxBodyLength) return false;
-  out.assign(static_cast<std::size_t>(info.size), 0);
-  std::size_t got = 0;
-  return out.empty() || (stream.read(out.data(), out.size(), got) == Result::ok && got == out.size());
-}
-
 }  // namespace
-
-bool CNoteManager::BuildEnvelope(NoteWindow* window, std::vector<std::uint8_t>& envelope, bool withSender) {
-  NoteEnvelope e;
-  e.version = kClientNoteVersion;
-  if (withSender && services_.computerName) e.sender = lowerCase(services_.computerName());
-  e.to = window->address.to;
-  e.cc = window->address.cc;
-  e.third = window->address.thirdList;
-  e.firstWord = static_cast<std::uint32_t>(window->address.firstWord);
-  e.secondWord = static_cast<std::uint32_t>(window->address.secondWord);
-  ByteWriter out;
-  if (!encodeNoteEnvelope(e, EnvelopeByteOrder::SenderForm, out)) return false;
-  envelope = out.take();
-  return true;
-}
-
-int CNoteManager::SetNoteFlags(const std::string& folder, std::uint32_t noteId, std::uint32_t flags) {
-  auto lock = services_.store->Lock();
-  compound::Storage storage;
-  if (services_.store->OpenFolder(folder, storage) != code::kFoldersListed) return 0;
-  NoteRecord record;
-  if (!ReadNoteHeaderStream(storage, noteId, record)) return 0;
-  record.flags = flags;
-  record.noteId = static_cast<std::uint16_t>(noteId);
-  if (!WriteNoteHeaderStream(storage, record) || storage.commit() != Result::ok) {
-    storage.revert();
-    return 0;
-  }
-  return 1;
-}
-
-int CNoteManager::SendNote(NoteWindow* window) {
-  if (!mainWindow() || !isListed(window)) return 0;
-  if (SaveNote(window) != 1) {
-    showMessage(kUnableToSave, MessageBoxButtons::Ok, MessageBoxIcon::Information);
-    return 0;
-  }
-  std::vector<std::uint8_t> envelope;
-  std::vector<std::uint8_t> header;
-  std::vector<std::uint8_t> body;
-  const std::string folderName = window->record.folder;
-  const std::uint32_t noteId = window->record.noteId;
-  {
-    // The note as saved, read in one go under the store's lock, so the
-    // connection never holds the lock while it waits on the network.
-    auto lock = services_.store->Lock();
-    compound::Storage folder;
-    std::u16string headerName;
-    std::u16string bodyName;
-    if (!BuildEnvelope(window, envelope, true) ||
-        services_.store->OpenFolder(folderName, folder) != code::kFoldersListed ||
-        MakeElementName(noteId, headerName) != 1 || MakeBodyElementName(noteId, bodyName) != 1 ||
-        !readWholeStream(folder, headerName, header) || !readWholeStream(folder, bodyName, body)) {
-      return 0;
-    }
-  }
-  window->StartSendAnimation();
-
-  ByteWriter out;
-  out.writeU16(MESSAGE);
-  NoteFramePrefix prefix{noteId, static_cast<std::uint32_t>(envelope.size()), static_cast<std::uint32_t>(header.size()),
-                         static_cast<std::uint32_t>(body.size())};
-  encodeNoteFramePrefix(prefix, out);
-  out.writeBytes(envelope.data(), envelope.size());
-  out.writeBytes(header.data(), header.size());
-  out.writeBytes(body.data(), body.size());
-  out.writeU32(kNoteClosingWord);
-
-  const std::uint32_t server = services_.serverAddress ? services_.serverAddress() : 0;
-  platform::Socket socket;
-  platform::NetStatus status;
-  if (server == 0) {
-    status = platform::NetStatus::fromErrno(ENETUNREACH);
-  } else {
-    status = platform::connectTcp({server, services_.serverPort}, services_.networkTimeout, socket);
-  }
-  if (!status.ok()) {
-    LogError("Socket Error! Unable to Connect Message!", errorOf(status));
-    window->SendFailed();
-    return 0;
-  }
-  status = platform::sendAll(socket, out.bytes().data(), out.size(), services_.networkTimeout);
-  if (!status.ok()) {
-    LogError("Socket Error! Unable to Send Message!", errorOf(status));
-    socket.close();
-    window->SendFailed();
-    return 0;
-  }
-  SetNoteFlags(folderName, noteId, window->record.flags | kNoteFlagsSentNote);
-  window->MarkSent();
-  socket.shutdownAndClose();
-  return 1;
-}
 
 bool CNoteManager::ReceiveNote(const platform::Socket& socket, std::chrono::milliseconds timeout) {
   return receiveFrame(socket, timeout, false);
@@ -228,6 +109,8 @@ bool CNoteManager::receiveFrame(const platform::Socket& socket, std::chrono::mil
       return false;
     }
   }
+  ReceiptFacts receipt;
+  if (readReceipt(record, frame.body.data(), frame.body.size(), receipt)) applyReceipt(receipt);
   if (services_.postShowNote) services_.postShowNote(kInboxFolder, newId);
   return true;
 }
@@ -258,6 +141,15 @@ void CNoteManager::OnSendReport(const std::vector<std::uint8_t>& bytes) {
   if (!mainWindow()) return;
   DeliveryReport report;
   if (decodeDeliveryReport(bytes, report) != DecodeError::None || report.noteId > 0xFFFF) return;
+  // A report for a note whose send has not ended here yet waits for that
+  // end: the note is marked sent before its report is applied.
+  for (InFlightSend& send : sends_) {
+    if (send.noteId == report.noteId && send.folder == kDraftFolder && !send.reported) {
+      send.report = bytes;
+      send.reported = true;
+      return;
+    }
+  }
   StoreFailedLists(report.noteId, report.failedTo, report.failedCc, report.failedThird);
   NoteWindow* window = nullptr;
   for (NoteWindow* listed : windows_) {

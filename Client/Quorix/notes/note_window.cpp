@@ -4,6 +4,7 @@
 
 #include "Client/Quorix/notes/address_lists.h"
 #include "Client/Quorix/notes/post_office.h"
+#include "Client/Quorix/settings/message_boxes.h"
 
 namespace quorix::client {
 
@@ -66,8 +67,16 @@ void NoteWindow::StartSendAnimation() {
   startAnimation();
 }
 
+void NoteWindow::SendStarted() {
+  sending = true;
+  setBodyReadOnly(true);
+  StartSendAnimation();
+}
+
 void NoteWindow::animationStep() {
-  if (++animationSteps >= kSendAnimationSteps) {
+  // While the bytes are still on their way no report can come yet: the
+  // wait for it starts once the server has the note.
+  if (!sending && ++animationSteps >= kSendAnimationSteps) {
     stopAnimation();
     sendState = kSendFailed;
   } else {
@@ -88,9 +97,27 @@ void NoteWindow::ShowSendResult(const std::string& failedTo, const std::string& 
   if (hideAfterSuccess && !anyFailed && manager_ != nullptr && manager_->HideNote(this) == 1) DestroyWindow();
 }
 
-void NoteWindow::SendFailed() { ShowSendResult("All", "All", "All"); }
+void NoteWindow::SendFailed() {
+  sending = false;
+  setBodyReadOnly((record.flags & kNoteFlagReadOnly) != 0);
+  ShowSendResult("All", "All", "All");
+}
+
+void NoteWindow::DeliveredTo(const std::string& recipient) {
+  for (std::string* list : {&record.failedTo, &record.failedCc, &record.failedThirdList}) {
+    if (hasAddress(*list, recipient)) *list = removeAddress(*list, recipient);
+  }
+  if (record.failedTo.empty() && record.failedCc.empty() && record.failedThirdList.empty()) sendState = kDelivered;
+  sendStateChanged();
+}
+
+void NoteWindow::tellSendFailed(const std::string& text) {
+  showMessage(text, MessageBoxButtons::Ok, MessageBoxIcon::Information);
+}
 
 void NoteWindow::MarkSent() {
+  sending = false;
+  animationSteps = 0;
   record.flags |= kNoteFlagsSentNote;
   modified = true;
   setBodyReadOnly(true);

@@ -38,7 +38,8 @@ inline constexpr int kComposeForward = 2;
 
 // The animation's next frame: 0 or 2 go to 1, 1 goes to 2, anything else to 0.
 int nextSendFrame(int state);
-// Steps of 200 ms after which a send without a report counts as failed.
+// Steps of 200 ms, counted from the moment the server has the whole note,
+// after which a send without a report counts as failed.
 inline constexpr int kSendAnimationSteps = 600;
 inline constexpr int kSendAnimationStepMs = 200;
 
@@ -97,19 +98,32 @@ class NoteWindow {
   void Reply(bool toAll);
   void Forward();
   void StartSendAnimation();
+  // The note's bytes are on their way: the body can no longer change and
+  // the animation shows it, however long the bytes take.
+  void SendStarted();
   // One animation step (every 200 ms while sending).
   void animationStep();
   // The delivery report's outcome; hides the note when it was to be hidden
   // after a send without failures.
   void ShowSendResult(const std::string& failedTo, const std::string& failedCc, const std::string& failedThird);
+  // The note did not reach the server: failed for everyone ("All"), and
+  // open for changes and another send again.
   void SendFailed();
+  // The server has the whole note; the report is awaited from now on.
   void MarkSent();
+  // A receipt says the note has reached the PC after all: the PC leaves the
+  // failed lists, and a note that failed for nobody else shows delivered.
+  void DeliveredTo(const std::string& recipient);
+  // Tells the person why the note did not go (a message box).
+  virtual void tellSendFailed(const std::string& text);
 
   NoteRecord record;
   NoteAddressRecord address;
   bool modified = true;
   bool stored = false;
   int sendState = kSendIdle;
+  // The note's bytes are on their way to the server.
+  bool sending = false;
   bool hideAfterSuccess = false;
   int composeMode = 0;
   int animationSteps = 0;

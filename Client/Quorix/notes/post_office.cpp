@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <ctime>
 
 #include "Client/Quorix/notes/browser_manager.h"
 #include "Client/Quorix/notes/stream_helpers.h"
@@ -43,12 +44,21 @@ bool WriteNoteHeaderStream(compound::Storage& storage, const NoteRecord& record)
 }
 
 CNoteManager::CNoteManager(PostOfficeServices services) : services_(std::move(services)) {
+  mailbox_->owner = this;
+  mailbox_->post = services_.postToWindowThread;
   if (services_.store != nullptr) {
     services_.store->setChangeListener([this](const NotesChange& change) { onNotesChanged(change); });
   }
 }
 
 CNoteManager::~CNoteManager() {
+  {
+    // Notes still on their way stop; nothing of them comes back.
+    std::lock_guard lock(mailbox_->mutex);
+    mailbox_->owner = nullptr;
+  }
+  for (InFlightSend& send : sends_) send.job->cancel.raise();
+  sends_.clear();
   if (!windows_.empty()) SaveAllNotes();
   for (NoteWindow* window : windows_) window->DestroyWindow();
   windows_.clear();
@@ -66,6 +76,10 @@ bool CNoteManager::isListed(const NoteWindow* window) const {
 
 void CNoteManager::forget(NoteWindow* window) {
   windows_.erase(std::remove(windows_.begin(), windows_.end(), window), windows_.end());
+  // A note on its way goes on without its window.
+  for (InFlightSend& send : sends_) {
+    if (send.window == window) send.window = nullptr;
+  }
 }
 
 NoteWindow* CNoteManager::createWindow(int x, int y, int width, int height) {
@@ -97,6 +111,7 @@ int CNoteManager::NewNote() {
   record.subject = readSettingString(kSectionDefault, "Title");
   record.folder = kDraftFolder;
   record.noteId = 0;
+  record.created = static_cast<std::uint32_t>(std::time(nullptr));
   const NoteRect placed = window->windowRect();
   record.left = placed.left;
   record.top = placed.top;
@@ -192,6 +207,8 @@ int CNoteManager::ReplyOrForward(const std::string& folder, std::uint32_t noteId
   record.flags = 0;
   record.noteId = 0;
   record.folder = kDraftFolder;
+  // A new note, dated when it is written, not when the note it answers was.
+  record.created = static_cast<std::uint32_t>(std::time(nullptr));
   window->SetRecord(record);
   window->LoadBody(body);
   windows_.push_back(window);
@@ -329,6 +346,13 @@ int CNoteManager::DeleteNote(NoteWindow* window) {
     }
   }
   if (services_.browser != nullptr) services_.browser->NoteDeleted(&window->record);
+  // A note deleted while it is on its way is not sent.
+  for (InFlightSend& send : sends_) {
+    if (send.window == window) {
+      send.cancelled = true;
+      send.job->cancel.raise();
+    }
+  }
   forget(window);
   return 1;
 }

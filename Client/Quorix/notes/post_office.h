@@ -8,8 +8,10 @@
 // Threads: everything runs on the UI thread except ReceiveNote, which runs
 // on a message-socket handler thread; it reads the whole note from the
 // network first and only then takes the store's lock to file it, and hands
-// the note to the UI thread through the posted show request. Every use of a
-// folder file happens under the store's lock.
+// the note to the UI thread through the posted show request. A note being
+// sent goes over the network on a worker of its own (note_sending.h), which
+// hands its outcome back through postToWindowThread; the UI thread never
+// waits for it. Every use of a folder file happens under the store's lock.
 //
 // Results: 1 done, 0 not done, as the windows expect; failures that a person
 // must see go through the client's message boxes, network failures to the
@@ -21,12 +23,15 @@
 #include <memory>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "Client/Quorix/link/message_socket.h"
+#include "Client/Quorix/notes/note_sending.h"
 #include "Client/Quorix/notes/note_window.h"
 #include "Client/Quorix/notes/notes_store.h"
+#include "Client/Quorix/notes/receipt_text.h"
 
 namespace quorix::client {
 
@@ -54,7 +59,14 @@ struct PostOfficeServices {
   // that input and a request to quit get through between the steps;
   // without it every step runs at once.
   std::function<void(std::function<void()> step)> runLater;
+  // Runs `call` on the UI thread's event loop; may be called from any
+  // thread. A note's send hands its outcome back through it; without it a
+  // send runs to its end before SendNote returns.
+  std::function<void(std::function<void()> call)> postToWindowThread;
+  // The time-out of a connection to the server.
   std::chrono::milliseconds networkTimeout{30'000};
+  // A note being sent is given up after this long without a byte moving.
+  std::chrono::milliseconds sendSilence{30'000};
 };
 
 class CNoteManager : public NoteReceiver {
@@ -96,7 +108,16 @@ class CNoteManager : public NoteReceiver {
   int FindOpenNote(std::uint32_t noteId, const std::string& folder);
 
   // --- the network ---
+  // Saves the note, dates it and sends it to the window's recipients. 1
+  // when it is on its way (without postToWindowThread: when it was sent),
+  // 0 when it did not start (or failed). The outcome comes later: the
+  // window is marked sent, or shows the failure and is told why.
   int SendNote(NoteWindow* window);
+  // While the window's note is on its way: how many of its bytes the server
+  // has acknowledged, out of how many.
+  bool sendProgress(const NoteWindow* window, std::uint64_t& acknowledged, std::uint64_t& total) const;
+  // How many notes are on their way (their outcome not yet applied).
+  std::size_t notesOnTheirWay() const { return sends_.size(); }
   bool ReceiveNote(const platform::Socket& socket, std::chrono::milliseconds timeout) override;
   bool ReceiveLibraryNote(const platform::Socket& socket, std::chrono::milliseconds timeout) override;
   void OnSendReport(const std::vector<std::uint8_t>& report);
@@ -131,6 +152,41 @@ class CNoteManager : public NoteReceiver {
   // and files it in the Inbox.
   bool receiveFrame(const platform::Socket& socket, std::chrono::milliseconds timeout, bool libraryForm);
 
+  // A note on its way, and what the post office keeps of it meanwhile: its
+  // window (null once the window has left the list), where it is stored
+  // and a delivery report that came before the outcome.
+  struct InFlightSend {
+    std::shared_ptr<NoteSendJob> job;
+    NoteWindow* window = nullptr;
+    std::string folder;
+    std::uint32_t noteId = 0;
+    std::uint32_t created = 0;
+    std::string subject;
+    std::uint64_t total = 0;
+    std::vector<std::uint8_t> report;
+    bool reported = false;
+    bool cancelled = false;
+  };
+  // Where workers hand their outcomes back; closed when the post office goes.
+  struct SendMailbox {
+    std::mutex mutex;
+    CNoteManager* owner = nullptr;
+    std::function<void(std::function<void()>)> post;
+  };
+  // Runs the job on a worker, or here without postToWindowThread; false
+  // when it ended here without the note being sent.
+  bool startSend(const std::shared_ptr<NoteSendJob>& job);
+  void finishSend(const std::shared_ptr<NoteSendJob>& job, const SendOutcome& outcome);
+  // The stored note is marked sent, when it is still the one that was sent.
+  void markStoredSent(const std::string& folder, std::uint32_t noteId, std::uint32_t created);
+
+  // A receipt filed on the receiving thread: finds the sender's copy it
+  // speaks of and hands it to deliveredLate on the window thread.
+  void applyReceipt(const ReceiptFacts& facts);
+  // The copy (folder, id, creation time) has reached the PC after all.
+  void deliveredLate(const std::string& folder, std::uint32_t noteId, std::uint32_t created,
+                     const std::string& recipient);
+
   // One restore: the folders listed when it started and how far it went.
   struct RestoreJob {
     int displayState = kNoteShown;
@@ -152,6 +208,8 @@ class CNoteManager : public NoteReceiver {
   PostOfficeServices services_;
   std::vector<NoteWindow*> windows_;
   std::deque<RestoreJob> restores_;
+  std::vector<InFlightSend> sends_;
+  std::shared_ptr<SendMailbox> mailbox_ = std::make_shared<SendMailbox>();
   bool restoreStepScheduled_ = false;
   // Expires with the post office: a step still waiting in the event loop
   // then does nothing.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ctime>
 #include <deque>
 #include <functional>
 
@@ -427,6 +428,57 @@ TEST_F(PostOfficeTest, ASendWithoutReportEndsFailedAfterTwoMinutesOfSteps) {
   EXPECT_EQ(window->sendState, kSendFailed);
   EXPECT_FALSE(window->animating);
 }
+
+// A large note over a slow link takes minutes to go: the two minutes a
+// report may take are counted from the moment the server has the note.
+TEST_F(PostOfficeTest, TheWaitForAReportStartsOnceTheNoteIsWhole) {
+  FakeNoteWindow* window = newNote("");
+  window->SendStarted();
+  for (int i = 0; i < 3 * kSendAnimationSteps; ++i) window->animationStep();
+  EXPECT_NE(window->sendState, kSendFailed);
+  EXPECT_TRUE(window->animating);
+  window->MarkSent();
+  for (int i = 1; i < kSendAnimationSteps; ++i) window->animationStep();
+  EXPECT_NE(window->sendState, kSendFailed);
+  window->animationStep();
+  EXPECT_EQ(window->sendState, kSendFailed);
+}
+
+// A new note, a reply and a forward are dated when they are written, not
+// with the date of the note they answer.
+enum class Written { New, Reply, ReplyAll, Forward };
+struct WrittenCase {
+  const char* name;
+  Written kind;
+};
+
+class WrittenNotes : public PostOfficeTest, public ::testing::WithParamInterface<WrittenCase> {};
+
+TEST_P(WrittenNotes, AreDatedWhenWritten) {
+  NoteRecord received = testing::noteWith("Lunch", kNoteFlagsReceivedNote);
+  received.sender = "pc1";
+  received.created = 1'000'000'000;  // long ago
+  const std::uint32_t id = testing::saveNote(store_, "Inbox", received, {'b'});
+  const auto before = static_cast<std::uint32_t>(std::time(nullptr));
+  switch (GetParam().kind) {
+    case Written::New: ASSERT_EQ(manager_->NewNote(), 1); break;
+    case Written::Reply: ASSERT_EQ(manager_->ReplyOrForward("Inbox", id, true, false), 1); break;
+    case Written::ReplyAll: ASSERT_EQ(manager_->ReplyOrForward("Inbox", id, true, true), 1); break;
+    case Written::Forward: ASSERT_EQ(manager_->ReplyOrForward("Inbox", id, false, false), 1); break;
+  }
+  const auto after = static_cast<std::uint32_t>(std::time(nullptr));
+  FakeNoteWindow* written = factory_.last();
+  EXPECT_GE(written->record.created, before);
+  EXPECT_LE(written->record.created, after);
+  ASSERT_EQ(manager_->SaveNote(written), 1);
+  EXPECT_EQ(headersOf("Draft")[0].created, written->record.created);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, WrittenNotes,
+                         ::testing::Values(WrittenCase{"New", Written::New}, WrittenCase{"Reply", Written::Reply},
+                                           WrittenCase{"ReplyToAll", Written::ReplyAll},
+                                           WrittenCase{"Forward", Written::Forward}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace quorix::client

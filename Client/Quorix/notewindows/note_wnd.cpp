@@ -322,6 +322,22 @@ QRect CNoteWnd::priorityIconRect() const {
 
 QRect CNoteWnd::closeIconRect() const { return {width() - kFrameWidth - kIconWidth, kFrameWidth - 1, kIconWidth, kIconWidth}; }
 
+QString CNoteWnd::sendStateTip() const {
+  std::uint64_t acknowledged = 0;
+  std::uint64_t total = 0;
+  if (sending && manager() != nullptr && manager()->sendProgress(this, acknowledged, total)) {
+    const std::uint64_t percent = total > 0 ? std::min<std::uint64_t>(100, acknowledged * 100 / total) : 0;
+    return QStringLiteral("Sending: %1 % of %2 kB").arg(percent).arg((total + 1023) / 1024);
+  }
+  switch (sendState) {
+    case kSending1:
+    case kSending2: return QStringLiteral("Sent; waiting for the delivery report");
+    case kDelivered: return QStringLiteral("Delivered");
+    case kSendFailed: return QStringLiteral("Not delivered");
+    default: return {};
+  }
+}
+
 QString CNoteWnd::shownCaption() const {
   const QString text = client::fromCp1252(noteCaptionText(record));
   return captionCut_ >= 0 ? text.left(captionCut_) + QStringLiteral("...") : text;
@@ -532,6 +548,8 @@ bool CNoteWnd::event(QEvent* e) {
     QString tip;
     if (closeIconRect().contains(pos)) {
       tip = GetCloseDeletesNote() ? QStringLiteral("Delete Note") : QStringLiteral("Hide Note");
+    } else if (stateIconRect().contains(pos)) {
+      tip = sendStateTip();
     } else if (priorityIconRect().contains(pos) && !sample_) {
       const char* level[] = {" : Low", " : Normal", " : High"};
       tip = QStringLiteral("Priority") + QString::fromLatin1(level[std::min<std::uint32_t>(record.priority, 2)]);

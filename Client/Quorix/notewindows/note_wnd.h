@@ -61,6 +61,7 @@ class CNoteWnd : public QWidget, public NoteWindow {
   void startAnimation() override;
   void stopAnimation() override;
   void placeChanged() override { renewHeaderPopup(); }
+  void tellSendFailed(const std::string& text) override;
 
   // Shown again after it was hidden, the window is made anew first: see
   // the definition.
@@ -80,6 +81,9 @@ class CNoteWnd : public QWidget, public NoteWindow {
   // Where the caption text is cut ("..." follows); -1 when it fits.
   int captionCut() const { return captionCut_; }
   QString shownCaption() const;
+  // What the send-state icon's tip says: how far a note on its way has
+  // gone, or what became of it; empty for a note never sent from here.
+  QString sendStateTip() const;
   // Renews the header popup after the look, the subject, the size, the
   // note's place or the send outcome changed.
   void renewHeaderPopup();

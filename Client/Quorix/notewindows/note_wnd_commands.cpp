@@ -105,8 +105,17 @@ void CNoteWnd::onAttach() {
 }
 
 void CNoteWnd::onSendTo() {
+  // A note on its way is not sent again meanwhile.
+  if (sending) return;
   const widgets::FocusReturn back(body_);
   pickers::CSendToDlg dialog(this);
+  // The recipients the note has: those chosen for it (a reply's, or a send
+  // that failed), else those it last went to.
+  if (!address.to.empty() || !address.cc.empty()) {
+    dialog.setLists(address.to, address.cc);
+  } else {
+    dialog.setLists(record.sentTo, record.sentCc);
+  }
   if (dialog.exec() != QDialog::Accepted) return;
   address.to = dialog.finalTo();
   address.cc = dialog.finalCc();
@@ -115,6 +124,13 @@ void CNoteWnd::onSendTo() {
 }
 
 void CNoteWnd::sendToAddress(bool hideAfter) {
+  if (sending) return;
+  // A note reopened from its folder goes again to those it last went to.
+  if (address.to.empty() && address.cc.empty() && address.thirdList.empty()) {
+    address.to = record.sentTo;
+    address.cc = record.sentCc;
+    address.thirdList = record.sentThirdList;
+  }
   hideAfterSuccess = hideAfter;
   record.sentTo = address.to;
   record.sentCc = address.cc;
@@ -142,6 +158,11 @@ void CNoteWnd::onSettings() {
   record.bodyColour = dialog.bodyColour;
   record.titleTextColour = dialog.titleColour;
   applyRecord();
+}
+
+void CNoteWnd::tellSendFailed(const std::string& text) {
+  const widgets::FocusReturn back(body_);
+  NoteWindow::tellSendFailed(text);
 }
 
 void CNoteWnd::onHide() {

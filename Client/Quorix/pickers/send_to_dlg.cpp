@@ -86,6 +86,11 @@ CSendToDlg::CSendToDlg(QWidget* parent) : QDialog(parent) {
 
 bool CSendToDlg::hideOnSuccess() const { return hide_->isChecked(); }
 
+void CSendToDlg::setLists(const std::string& to, const std::string& cc) {
+  to_edit_->setText(client::fromCp1252(to));
+  cc_edit_->setText(client::fromCp1252(cc));
+}
+
 int CSendToDlg::RequestActivePcs(int button) {
   const ServerEndpoint server = currentServer();
   std::string list;

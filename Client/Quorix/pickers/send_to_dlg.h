@@ -33,6 +33,9 @@ class CSendToDlg : public QDialog {
   const std::string& finalCc() const { return cc_; }
   const std::string& finalThird() const { return third_; }
   bool hideOnSuccess() const;
+  // Fills To and Cc with lists the note already has (names each followed
+  // by ";").
+  void setLists(const std::string& to, const std::string& cc);
 
   // "+" of To (1167) or Cc (1168): asks the server and runs the picker; the
   // ticked names go in front of the field. 1 when the list arrived.

@@ -579,9 +579,12 @@ void DeskDayOnLan::annGetsANoteWhileTheBrowserShowsTheInbox() {
   ASSERT_NE(sendTo, 0u) << "Send To... opened no dialog; " << screen.describeWindows(kClient);
   ASSERT_TRUE(screen.waitUntilActive(sendTo, 20s));
   screen.type("ann");
+  // The windows shown before the note goes: the one it comes back in may
+  // open before the dialog is seen gone.
+  const std::set<WindowId> beforeSend = shown(ann_);
   screen.keys({"Return"});
   ASSERT_TRUE(screen.waitUntilGone(sendTo, 20s));
-  const WindowId arrived = screen.waitForWindow(kNote, 60s, shown(ann_));
+  const WindowId arrived = screen.waitForWindow(kNote, 60s, beforeSend);
   ASSERT_NE(arrived, 0u) << "the note did not come back to Ann; " << screen.describeWindows(kClient);
   // A click on the browser's caption brings it to the front, above the note
   // that arrived, which stays on top.
