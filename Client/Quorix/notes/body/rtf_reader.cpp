@@ -93,6 +93,12 @@ class RtfReader {
  public:
   RtfReader(QByteArray input, QTextDocument& document)
       : input_(std::move(input)), document_(document), cursor_(&document), scanner_(input_) {}
+  // A reading left before its end gives the document its undo back.
+  ~RtfReader() {
+    if (started_ && !done_) document_.setUndoRedoEnabled(undo_);
+  }
+  RtfReader(const RtfReader&) = delete;
+  RtfReader& operator=(const RtfReader&) = delete;
 
   bool step(qsizetype budget);
   bool done() const { return done_; }
