@@ -9,8 +9,11 @@
 
 #include <sys/socket.h>
 
+#include <cctype>
 #include <chrono>
+#include <filesystem>
 #include <csignal>
+#include <iostream>
 #include <map>
 #include <optional>
 #include <thread>
@@ -23,6 +26,7 @@
 #include "Common/wire_codes.h"
 #include "Platform/tcp_stream.h"
 #include "Platform/testing/eventually.h"
+#include "Platform/testing/temp_folder.h"
 #include "Server/Windows/QuorixServer/testing/status_reply.h"
 
 namespace quorix::client {
@@ -32,6 +36,10 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 using Bytes = std::vector<std::uint8_t>;
 namespace code = notes_code;
+
+long long millisecondsBetween(Clock::time_point from, Clock::time_point to) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(to - from).count();
+}
 
 Bytes bytesOf(const std::string& text) { return {text.begin(), text.end()}; }
 
@@ -88,14 +96,32 @@ class LongNotesOnLan : public testing::ClientLanFixture {
     return true;
   }
 
-  // The note of that subject in desk2's Inbox, when it is there.
+  // The note of that subject in desk2's Inbox, when it is there. While the
+  // client runs its Inbox is read from a copy of the folder's file, which
+  // takes none of the file's locks: the client is never kept from its own
+  // folder (a copy taken during a commit may not read; it is taken again).
   std::optional<NoteRecord> inboxNote(const std::string& subject) {
     std::vector<NoteRecord> inbox;
-    if (desk2_.ReadFolderHeaders(kInboxFolder, inbox, true) != code::kHeadersRead) return std::nullopt;
+    if (client_ != nullptr && client_->running()) {
+      const std::string copy = copies_.path() + "/inbox";
+      std::error_code failed;
+      std::filesystem::copy_file(inboxPath(), copy, std::filesystem::copy_options::overwrite_existing, failed);
+      if (failed || desk2_.ReadFolderHeaders(copy, inbox, false) != code::kHeadersRead) return std::nullopt;
+    } else if (desk2_.ReadFolderHeaders(kInboxFolder, inbox, true) != code::kHeadersRead) {
+      return std::nullopt;
+    }
     for (const NoteRecord& note : inbox) {
       if (note.subject == subject) return note;
     }
     return std::nullopt;
+  }
+  std::string inboxPath() {
+    for (const auto& entry : std::filesystem::directory_iterator(folderOf("desk2") + "/Notes")) {
+      std::string name = entry.path().filename().string();
+      for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      if (name == "inbox") return entry.path().string();
+    }
+    return {};
   }
 
   // When the note was first seen filed and first seen shown (its header
@@ -112,7 +138,7 @@ class LongNotesOnLan : public testing::ClientLanFixture {
           if (note && note->displayState == kNoteShown) seen.shown = Clock::now();
           return seen.shown.has_value();
         },
-        limit, 20ms);
+        limit, 50ms);
     return seen;
   }
 
@@ -126,12 +152,15 @@ class LongNotesOnLan : public testing::ClientLanFixture {
   }
 
   CNotesStore desk2_;
+  lan::LanProcess* client_ = nullptr;
+  quorix::testing::TempFolder copies_{"qx_long_notes"};
 };
 
 TEST_F(LongNotesOnLan, LongNotesShowAtOnceNothingWaitsForThemAndSigtermStillEndsTheClient) {
   startServer("office-srv");
   startClient(QUORIX_PROGRAM, "desk2");
   lan::LanProcess& client = *programs_.back();
+  client_ = &client;
   ASSERT_TRUE(quorix::testing::eventually([&] { return desk2Running(); }, 60s, 200ms)) << client.standardError();
   desk2_.SetBasePath(folderOf("desk2"));
 
@@ -152,6 +181,7 @@ TEST_F(LongNotesOnLan, LongNotesShowAtOnceNothingWaitsForThemAndSigtermStillEnds
     ASSERT_TRUE(seen.filed.has_value()) << note.subject << client.standardError();
     ASSERT_TRUE(seen.shown.has_value()) << note.subject << " was filed but not shown";
     EXPECT_LT(*seen.shown - *seen.filed, 1s) << note.subject;
+    std::cout << note.subject << ": shown " << millisecondsBetween(*seen.filed, *seen.shown) << " ms after it was filed\n";
     // The small note goes five seconds after the first long one, while the
     // long ones are still being read.
     if (!smallSent && Clock::now() - first >= 5s) {
@@ -164,8 +194,9 @@ TEST_F(LongNotesOnLan, LongNotesShowAtOnceNothingWaitsForThemAndSigtermStillEnds
     ASSERT_TRUE(send("Lunch", small));
   }
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(first + 20s - Clock::now());
-  EXPECT_TRUE(quorix::testing::eventually([&] { return inboxNote("Lunch").has_value(); }, left, 20ms))
+  EXPECT_TRUE(quorix::testing::eventually([&] { return inboxNote("Lunch").has_value(); }, left, 50ms))
       << "the small note was not filed within 20 s of the first long one";
+  std::cout << "The small note: filed " << millisecondsBetween(first, Clock::now()) << " ms after the first long one was sent\n";
 
   const Clock::time_point signalled = Clock::now();
   client.sendSignal(SIGTERM);
@@ -173,6 +204,7 @@ TEST_F(LongNotesOnLan, LongNotesShowAtOnceNothingWaitsForThemAndSigtermStillEnds
   ASSERT_TRUE(client.waitForExit(20s, status)) << client.standardError();
   EXPECT_LT(Clock::now() - signalled, 1s);
   EXPECT_EQ(status, 0);
+  std::cout << "SIGTERM: ended in " << millisecondsBetween(signalled, Clock::now()) << " ms\n";
 
   // Each note is in the Inbox as it was sent.
   for (const auto& note : kLongNotes) {

@@ -1,6 +1,7 @@
 #include "Client/Quorix/notewindows/note_rich_edit.h"
 
 #include <QContextMenuEvent>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <limits>
 #include <QAbstractTextDocumentLayout>
@@ -44,9 +45,14 @@ namespace {
 
 int pictureCounter = 0;
 
-// The rich text one step of reading a body takes: a step costs a few
-// milliseconds, and the first shows more than a window holds.
-constexpr qsizetype kReadingStep = 64 * 1024;
+// One step of reading a body takes about this long, whatever else the
+// machine runs: each step reads as much of the rich text as the last one
+// read in that time, within these bounds. The first shows more than a
+// window holds.
+constexpr qint64 kReadingStepMs = 10;
+constexpr qsizetype kFirstReadingStep = 16 * 1024;
+constexpr qsizetype kLeastReadingStep = 2 * 1024;
+constexpr qsizetype kMostReadingStep = 256 * 1024;
 
 // Shows the addresses typed in the text as links, blue and underlined. The
 // look is the layout's only: the characters keep their own formats, so the
@@ -76,7 +82,7 @@ CNoteRichEdit::CNoteRichEdit(QWidget* parent) : QTextEdit(parent) {
   SetDefaultFont();
   loadSteps_.setSingleShot(true);
   loadSteps_.setInterval(0);
-  connect(&loadSteps_, &QTimer::timeout, this, [this] { loadStep(kReadingStep); });
+  connect(&loadSteps_, &QTimer::timeout, this, [this] { loadStep(stepBudget_); });
   // A body changed by anything but its reading (cleared, replaced) is no
   // longer the one being read. The reading goes once the change is over:
   // the document is still changing when it tells.
@@ -214,7 +220,8 @@ void CNoteRichEdit::setBodyRtf(const QByteArray& rtf) {
   // Without a caret while the body fills (a caret would be carried to its
   // end), then at its start: only what shows there needs its layout at once.
   setTextCursor(QTextCursor());
-  loadStep(kReadingStep);
+  stepBudget_ = kFirstReadingStep;
+  loadStep(stepBudget_);
   setTextCursor(QTextCursor(document()));
   document()->setModified(false);
   setReadOnly(readOnly);
@@ -228,9 +235,17 @@ void CNoteRichEdit::loadStep(qsizetype budget) {
   const int position = caret.position();
   const int anchor = caret.anchor();
   const bool modified = document()->isModified();
+  QElapsedTimer took;
+  took.start();
   inLoadStep_ = true;
   const bool done = reading_->step(budget);
   inLoadStep_ = false;
+  // The next step is sized by how long this one took (its layout included).
+  if (budget <= kMostReadingStep) {
+    const qint64 elapsed = std::max<qint64>(took.elapsed(), 1);
+    stepBudget_ = std::clamp(std::min(budget * kReadingStepMs / elapsed, 2 * budget), kLeastReadingStep,
+                             kMostReadingStep);
+  }
   document()->setModified(modified);
   if (!caret.isNull() && (textCursor().position() != position || textCursor().anchor() != anchor)) {
     QTextCursor back(document());

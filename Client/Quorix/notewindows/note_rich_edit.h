@@ -166,6 +166,7 @@ class CNoteRichEdit : public QTextEdit {
   std::unique_ptr<body::RtfReading> reading_;
   std::vector<std::unique_ptr<body::RtfReading>> abandoned_;
   QTimer loadSteps_;
+  qsizetype stepBudget_ = 0;
   bool inLoadStep_ = false;
 };
 

@@ -118,6 +118,7 @@ class RtfReader {
   void flushDecodedText();
   void insertPieces(QStringView text, const QTextCharFormat& format);
   void startPiece(qsizetype at);
+  QTextBlockFormat firstPieceFormat(const ParaState& para);
   void paragraphMark();
   void endParagraph();
   void finishParagraphFormat();
@@ -261,7 +262,9 @@ void RtfReader::readRichText(qsizetype budget) {
   for (;;) {
     const qsizetype used = scanner_.position() - stepStart;
     if (used >= budget) break;
-    const RtfToken t = scanner_.next();
+    // A run of text longer than what is left of the step is taken in
+    // parts: the rest of it is the next step's.
+    const RtfToken t = scanner_.next(budget - used);
     if (t.kind == RtfToken::End) {
       done_ = true;
       break;
@@ -317,13 +320,6 @@ void RtfReader::readRichText(qsizetype budget) {
         while (unicodeSkip_ > 0 && !text.isEmpty()) {
           text = text.sliced(1);
           --unicodeSkip_;
-        }
-        // A run longer than what is left of the step is taken in parts:
-        // the rest of it is read again as a run of its own.
-        const qsizetype left = budget - used;
-        if (text.size() > left) {
-          text = text.first(left);
-          scanner_.setPosition(text.data() + text.size() - input_.constData());
         }
         appendBytes(text);
         break;
@@ -603,14 +599,15 @@ void RtfReader::insertPieces(QStringView text, const QTextCharFormat& format) {
 // last block on (the block's end, or its last blank).
 void RtfReader::startPiece(qsizetype at) {
   if (pieceParagraph_ == 0) {
+    // The paragraph's first block takes the paragraph's format now, while
+    // it is the last block: changed later, it would be laid out again with
+    // every block after it.
     pieceParagraph_ = newPieceParagraph(document_);
     pieceRank_ = 0;
     firstPiecePosition_ = cursor_.block().position();
     piecesPara_ = report_.richText ? para() : ParaState{};
-    QTextBlockFormat marked;
-    marked.setProperty(kPieceParagraph, pieceParagraph_);
-    marked.setProperty(kPieceRank, pieceRank_);
-    cursor_.mergeBlockFormat(marked);
+    cursor_.setBlockFormat(firstPieceFormat(piecesPara_));
+    if (piecesPara_.bullet) addToList(cursor_.block());
   }
   pieceRank_ += 1;
   const QTextBlockFormat first = report_.richText ? blockFormatOf(piecesPara_) : QTextBlockFormat();
@@ -619,6 +616,13 @@ void RtfReader::startPiece(qsizetype at) {
   split.insertBlock(continuationFormat(first, pieceParagraph_, pieceRank_));
   blockChars_ -= at;
   blockBlank_ = 0;
+}
+
+QTextBlockFormat RtfReader::firstPieceFormat(const ParaState& p) {
+  QTextBlockFormat first = report_.richText ? blockFormatOf(p) : QTextBlockFormat();
+  first.setProperty(kPieceParagraph, pieceParagraph_);
+  first.setProperty(kPieceRank, 0.0);
+  return first;
 }
 
 void RtfReader::paragraphMark() {
@@ -696,22 +700,21 @@ void RtfReader::finishParagraphFormat() {
     blockPara_ = p;
     return;
   }
-  QTextBlockFormat first = blockFormatOf(p);
-  first.setProperty(kPieceParagraph, pieceParagraph_);
-  first.setProperty(kPieceRank, 0.0);
-  const QTextBlock firstBlock = document_.findBlock(firstPiecePosition_);
-  QTextCursor(firstBlock).setBlockFormat(first);
+  // The pieces have the paragraph's format unless it changed after the
+  // paragraph was split (rarely: a format word at the paragraph's end).
   if (piecesPara_ != p) {
+    const QTextBlock firstBlock = document_.findBlock(firstPiecePosition_);
+    if (QTextList* list = firstBlock.textList()) list->remove(firstBlock);
+    const QTextBlockFormat first = firstPieceFormat(p);
+    QTextCursor(firstBlock).setBlockFormat(first);
     double rank = 0;
     for (QTextBlock piece = firstBlock.next(); piece.isValid(); piece = piece.next()) {
       QTextCursor(piece).setBlockFormat(continuationFormat(first, pieceParagraph_, rank += 1));
     }
+    if (p.bullet) addToList(firstBlock);
   }
-  if (p.bullet) {
-    addToList(firstBlock);
-    // A bullet paragraph right after it continues the same list.
-    lastListBlock_ = cursor_.block().blockNumber();
-  }
+  // A bullet paragraph right after it continues the same list.
+  if (p.bullet) lastListBlock_ = cursor_.block().blockNumber();
   pieceParagraph_ = 0;
 }
 
