@@ -582,12 +582,17 @@ void RtfReader::insertPieces(QStringView text, const QTextCharFormat& format) {
       startPiece(blockBlank_);
       continue;
     }
-    qsizetype cut = hardCut(text, room);
-    if (cut == 0 && blockChars_ == 0) cut = text.at(0).isHighSurrogate() ? 2 : 1;
-    cursor_.insertText(text.first(cut).toString(), format);
-    blockChars_ += cut;
-    text = text.sliced(cut);
-    startPiece(blockChars_);
+    // No blank: the piece ends at its length, moved back (into the block,
+    // when it must) so that no pair or accent is parted from its character.
+    const QString joined = cursor_.block().text() + text.first(std::min(room + 1, text.size())).toString();
+    qsizetype cut = hardCut(joined, kPieceLength);
+    if (cut == 0) cut = joined.at(0).isHighSurrogate() ? 2 : 1;
+    if (cut > blockChars_) {
+      cursor_.insertText(text.first(cut - blockChars_).toString(), format);
+      text = text.sliced(cut - blockChars_);
+      blockChars_ = cut;
+    }
+    startPiece(cut);
   }
   if (text.isEmpty()) return;
   cursor_.insertText(text.toString(), format);
