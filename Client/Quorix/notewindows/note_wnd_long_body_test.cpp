@@ -127,6 +127,39 @@ TEST_F(LongBodyTest, TypingIntoADraftStillBeingReadKeepsTheWholeText) {
   expectScreenshot(*note, "note_window_typed_into_long_word");
 }
 
+// A paragraph of many pages reads on from piece to piece: each piece ends
+// after a word, and the next line goes on with the next word.
+TEST_F(LongBodyTest, ALongParagraphReadsOnAcrossItsPieces) {
+  std::string rtf = "{\\rtf1 ";
+  QString text;
+  for (int sentence = 0; text.size() < 20'000; ++sentence) {
+    const QString words = QStringLiteral("Sentence %1 of the minutes, as read and agreed. ").arg(sentence);
+    text += words;
+    rtf += words.toStdString();
+  }
+  rtf += "}";
+  NoteRecord record = client::testing::noteWith("Minutes", kNoteFlagsReceivedNote);
+  record.left = 100, record.top = 80, record.right = 460, record.bottom = 340;
+  const std::uint32_t id = client::testing::saveNote(store_, "Inbox", record, {rtf.begin(), rtf.end()});
+  ASSERT_EQ(manager_->ShowNote("Inbox", id, 0), 1);
+  auto* note = dynamic_cast<CNoteWnd*>(manager_->windows().back());
+  ASSERT_NE(note, nullptr);
+  CNoteRichEdit* edit = note->body();
+  ASSERT_TRUE(eventuallyInEventLoop([&] { return !edit->loading(); }, 60'000));
+  EXPECT_EQ(wholeText(edit), text);
+  const QTextBlock first = edit->document()->begin();
+  ASSERT_TRUE(first.next().isValid());
+  EXPECT_TRUE(body::continuesParagraph(first.next()));
+  EXPECT_TRUE(first.text().endsWith(' '));
+  // The end of the first piece in the middle of the window.
+  QTextCursor boundary(first.next());
+  edit->setTextCursor(boundary);
+  edit->ensureCursorVisible();
+  const QRect at = edit->cursorRect(boundary);
+  edit->verticalScrollBar()->setValue(edit->verticalScrollBar()->value() + at.top() - edit->viewport()->height() / 2);
+  expectScreenshot(*note, "note_window_long_paragraph_between_pieces");
+}
+
 TEST_F(LongBodyTest, ALongLinePastedGoesInAsPiecesAndIsWrittenAsOneLine) {
   CNoteWnd* draft = newNote();
   ASSERT_NE(draft, nullptr);
