@@ -30,12 +30,19 @@
 //   PreviewLargeNote/<kind>    the same notes shown in the notes browser's
 //                              preview: the Inbox's list loaded, then the
 //                              note read into the preview and painted once.
+//   ReadLargeNoteToItsEnd/<kind>  the note shown in its window and the
+//                              event loop run until the whole body has been
+//                              read and laid out, step by step: what a long
+//                              body costs in all, after its window shows.
 //
 // Showing a note leaves the rest of a long text to be laid out from the
 // event loop, step by step, after it shows; that is not timed.
 #include <benchmark/benchmark.h>
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QRandomGenerator>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -241,6 +248,56 @@ void ShowLargeNote(benchmark::State& state) {
   state.counters["rss_growth_MB"] = growth / (1024.0 * 1024.0);
 }
 
+// Shows the note and runs the event loop until its whole body is read and
+// laid out; the window, or null.
+[[gnu::noinline]] quorix::client::notewindows::CNoteWnd* readToTheEnd(CNoteManager& postOffice, std::uint32_t id) {
+  quorix::client::notewindows::CNoteWnd* window = showNote(postOffice, id);
+  if (window == nullptr) return nullptr;
+  auto* body = window->body();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+  while (body->loading() || body->document()->documentLayout()->documentSize().height() <= 0 ||
+         !body->document()->lastBlock().layout() || body->document()->lastBlock().layout()->lineCount() == 0) {
+    if (std::chrono::steady_clock::now() > deadline) return nullptr;
+    QApplication::processEvents(QEventLoop::AllEvents, 50);
+  }
+  return window;
+}
+
+void ReadLargeNoteToItsEnd(benchmark::State& state) {
+  notesApplication();
+  const LargeNote& kind = kNotes[state.range(0)];
+  state.SetLabel(kind.name);
+  const QByteArray rtf = largeBody(kind);
+  quorix::testing::TempFolder folder("qxnotereadbench");
+  CNotesStore store;
+  const std::uint32_t id = fileLargeNote(store, folder.path(), rtf);
+  if (id == 0) {
+    state.SkipWithError("the note could not be filed");
+    return;
+  }
+  quorix::client::notewindows::CNoteWindowFactory windows;
+  PostOfficeServices services;
+  services.store = &store;
+  services.windows = &windows;
+  CNoteManager postOffice(services);
+  for (auto _ : state) {
+    NoteWindow* window = readToTheEnd(postOffice, id);
+    state.PauseTiming();
+    if (window == nullptr) {
+      state.SkipWithError("the note was not read to its end");
+      break;
+    }
+    window->modified = false;
+    window->setBodyModified(false);
+    postOffice.HideNote(window);
+    window->DestroyWindow();
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    state.ResumeTiming();
+  }
+  state.counters["body_MB"] = static_cast<double>(rtf.size()) / 1e6;
+}
+
 // Reads the note into the preview and paints the browser once.
 [[gnu::noinline]] bool previewNote(quorix::client::notesbrowser::CBrowserFrameWnd& browser, std::uint32_t id) {
   browser.previewView()->ShowPreview(id);
@@ -284,5 +341,6 @@ void PreviewLargeNote(benchmark::State& state) {
 
 BENCHMARK(ShowLargeNote)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(PreviewLargeNote)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(ReadLargeNoteToItsEnd)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
