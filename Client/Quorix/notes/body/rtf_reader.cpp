@@ -357,9 +357,12 @@ void RtfReader::finish() {
 
 void RtfReader::readWholeGroup(QByteArrayView group, QByteArrayView word, bool starred) {
   if (is(word, "fonttbl")) {
+    // Text before the tables keeps the fonts and colours it came with.
+    flushText();
     readFontTable(group, documentCodePage_, fonts_);
     formats_.clear();
   } else if (is(word, "colortbl")) {
+    flushText();
     colours_ = readColourTable(group);
     formats_.clear();
   } else if (is(word, "pntext") || is(word, "listtext") || is(word, "pn")) {
@@ -422,8 +425,10 @@ void RtfReader::control(const RtfToken& t) {
   } else if (is(w, "uc")) {
     chars().skipAfterUnicode = std::max(0, std::min(p, 8));
   } else if (is(w, "ansicpg") && t.hasParameter) {
+    flushText();
     documentCodePage_ = p;
   } else if (is(w, "deff")) {
+    flushText();
     defaultFont_ = p;
     chars().font = p;
   } else if (is(w, "plain")) {
