@@ -9,6 +9,16 @@
 //                              links and bullets, and addresses typed in it
 //   ShowLargeNote/picture      a picture of 1,200 x 700 pixels in 24 bits
 //                              (about 5 MB of rich text)
+//   ShowLargeNote/lines        75,000 short lines of plain text, each its
+//                              own paragraph, an address in every
+//                              hundredth (about 5 MB of rich text)
+//   ShowLargeNote/word         one word of 5,000,000 letters, as a careless
+//                              paste or a stranger may send
+//   ShowLargeNote/paragraph    one paragraph of 5 MB of ordinary words
+//
+// The figure that matters is the CPU time (the "CPU" column): the work of
+// the program's own thread until the window has been painted once, whatever
+// else the machine runs.
 //
 // Counters: body_MB, the rich text's size; rss_growth_MB, the resident
 // memory the first shown window holds beyond what the process held before
@@ -16,11 +26,23 @@
 // (QX_NOTES_BENCH_FOLDERS); the memory is the window's alone in a run that
 // finds them there, one body a run:
 //   notes_bench --benchmark_filter='ShowLargeNote/1/'
+//
+//   PreviewLargeNote/<kind>    the same notes shown in the notes browser's
+//                              preview: the Inbox's list loaded, then the
+//                              note read into the preview and painted once.
+//   ReadLargeNoteToItsEnd/<kind>  the note shown in its window and the
+//                              event loop run until the whole body has been
+//                              read and laid out, step by step: what a long
+//                              body costs in all, after its window shows.
+//
 // Showing a note leaves the rest of a long text to be laid out from the
 // event loop, step by step, after it shows; that is not timed.
 #include <benchmark/benchmark.h>
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QRandomGenerator>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -31,6 +53,9 @@
 #include "Client/Quorix/notes/body/body_objects.h"
 #include "Client/Quorix/notes/body/rtf_reader.h"
 #include "Client/Quorix/notes/body/rtf_writer.h"
+#include "Client/Quorix/notesbrowser/browser_frame_wnd.h"
+#include "Client/Quorix/notesbrowser/browser_views.h"
+#include "Client/Quorix/notewindows/note_rich_edit.h"
 #include "Client/Quorix/notewindows/note_wnd.h"
 #include "Platform/file_io.h"
 #include "Platform/process.h"
@@ -114,11 +139,34 @@ QByteArray pictureBody() {
   return body::writeRtf(document);
 }
 
+// Lines as a plain text pasted from a report makes them: each its own
+// paragraph, one format for all.
+QByteArray linesBody() {
+  QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}}\\f0\\fs20 ";
+  for (int line = 1; line <= 75'000; ++line) {
+    rtf += "Line " + QByteArray::number(line) + " of the report: the figures were checked";
+    rtf += line % 100 == 0 ? QByteArray(", ask ann@example.org") : QByteArray(" and agreed");
+    rtf += ".\\par\n";
+  }
+  return rtf + "}";
+}
+
+QByteArray oneWordBody() {
+  return "{\\rtf1 MARK x " + QByteArray(kBodyBytes, 'B') + "}";
+}
+
+QByteArray oneParagraphBody() {
+  QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}}\\f0\\fs20 ";
+  while (rtf.size() < kBodyBytes) rtf += "The minutes of the meeting were read and agreed by all who came. ";
+  return rtf + "\\par}";
+}
+
 struct LargeNote {
   const char* name;
   QByteArray (*make)();
 };
-const LargeNote kNotes[] = {{"attachment", attachmentBody}, {"text", textBody}, {"picture", pictureBody}};
+const LargeNote kNotes[] = {{"attachment", attachmentBody}, {"text", textBody},         {"picture", pictureBody},
+                            {"lines", linesBody},           {"word", oneWordBody},       {"paragraph", oneParagraphBody}};
 
 // Shows the note and paints its window once; the window, or null.
 [[gnu::noinline]] quorix::client::notewindows::CNoteWnd* showNote(CNoteManager& postOffice, std::uint32_t id) {
@@ -145,6 +193,20 @@ QByteArray largeBody(const LargeNote& kind) {
   return rtf;
 }
 
+// Files the body as a received note of a new store in the folder; its id,
+// 0 when it could not be filed.
+std::uint32_t fileLargeNote(CNotesStore& store, const std::string& folder, const QByteArray& rtf) {
+  store.SetBasePath(folder);
+  NoteRecord record = receivedNote(1);
+  record.left = 100;
+  record.top = 100;
+  record.right = 500;
+  record.bottom = 400;
+  return store.CreateDefaultFolders() == code::kDone
+             ? fileNote(store, kInboxFolder, record, std::vector<std::uint8_t>(rtf.begin(), rtf.end()))
+             : 0;
+}
+
 void ShowLargeNote(benchmark::State& state) {
   notesApplication();
   const LargeNote& kind = kNotes[state.range(0)];
@@ -152,16 +214,7 @@ void ShowLargeNote(benchmark::State& state) {
   const QByteArray rtf = largeBody(kind);
   quorix::testing::TempFolder folder("qxnotewindowbench");
   CNotesStore store;
-  store.SetBasePath(folder.path());
-  NoteRecord record = receivedNote(1);
-  record.left = 100;
-  record.top = 100;
-  record.right = 500;
-  record.bottom = 400;
-  const std::uint32_t id =
-      store.CreateDefaultFolders() == code::kDone
-          ? fileNote(store, kInboxFolder, record, std::vector<std::uint8_t>(rtf.begin(), rtf.end()))
-          : 0;
+  const std::uint32_t id = fileLargeNote(store, folder.path(), rtf);
   if (id == 0) {
     state.SkipWithError("the note could not be filed");
     return;
@@ -195,6 +248,99 @@ void ShowLargeNote(benchmark::State& state) {
   state.counters["rss_growth_MB"] = growth / (1024.0 * 1024.0);
 }
 
-BENCHMARK(ShowLargeNote)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(3);
+// Shows the note and runs the event loop until its whole body is read and
+// laid out; the window, or null.
+[[gnu::noinline]] quorix::client::notewindows::CNoteWnd* readToTheEnd(CNoteManager& postOffice, std::uint32_t id) {
+  quorix::client::notewindows::CNoteWnd* window = showNote(postOffice, id);
+  if (window == nullptr) return nullptr;
+  auto* body = window->body();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+  while (body->loading() || body->document()->documentLayout()->documentSize().height() <= 0 ||
+         !body->document()->lastBlock().layout() || body->document()->lastBlock().layout()->lineCount() == 0) {
+    if (std::chrono::steady_clock::now() > deadline) return nullptr;
+    QApplication::processEvents(QEventLoop::AllEvents, 50);
+  }
+  return window;
+}
+
+void ReadLargeNoteToItsEnd(benchmark::State& state) {
+  notesApplication();
+  const LargeNote& kind = kNotes[state.range(0)];
+  state.SetLabel(kind.name);
+  const QByteArray rtf = largeBody(kind);
+  quorix::testing::TempFolder folder("qxnotereadbench");
+  CNotesStore store;
+  const std::uint32_t id = fileLargeNote(store, folder.path(), rtf);
+  if (id == 0) {
+    state.SkipWithError("the note could not be filed");
+    return;
+  }
+  quorix::client::notewindows::CNoteWindowFactory windows;
+  PostOfficeServices services;
+  services.store = &store;
+  services.windows = &windows;
+  CNoteManager postOffice(services);
+  for (auto _ : state) {
+    NoteWindow* window = readToTheEnd(postOffice, id);
+    state.PauseTiming();
+    if (window == nullptr) {
+      state.SkipWithError("the note was not read to its end");
+      break;
+    }
+    window->modified = false;
+    window->setBodyModified(false);
+    postOffice.HideNote(window);
+    window->DestroyWindow();
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    state.ResumeTiming();
+  }
+  state.counters["body_MB"] = static_cast<double>(rtf.size()) / 1e6;
+}
+
+// Reads the note into the preview and paints the browser once.
+[[gnu::noinline]] bool previewNote(quorix::client::notesbrowser::CBrowserFrameWnd& browser, std::uint32_t id) {
+  browser.previewView()->ShowPreview(id);
+  QApplication::processEvents();
+  browser.repaint();
+  return !browser.previewView()->body()->document()->isEmpty();
+}
+
+void PreviewLargeNote(benchmark::State& state) {
+  notesApplication();
+  const LargeNote& kind = kNotes[state.range(0)];
+  state.SetLabel(kind.name);
+  const QByteArray rtf = largeBody(kind);
+  quorix::testing::TempFolder folder("qxpreviewbench");
+  CNotesStore store;
+  const std::uint32_t id = fileLargeNote(store, folder.path(), rtf);
+  if (id == 0) {
+    state.SkipWithError("the note could not be filed");
+    return;
+  }
+  PostOfficeServices services;
+  services.store = &store;
+  CNoteManager postOffice(services);
+  quorix::client::notesbrowser::CBrowserFrameWnd browser(store, postOffice, [](const std::string&, std::uint32_t) {});
+  browser.resize(860, 560);
+  browser.show();
+  browser.setCurrentFolder(QString::fromLatin1(kInboxFolder));
+  QApplication::processEvents();
+  for (auto _ : state) {
+    if (!previewNote(browser, id)) {
+      state.SkipWithError("the note was not shown");
+      break;
+    }
+    state.PauseTiming();
+    browser.previewView()->ShowPreview(0);
+    QApplication::processEvents();
+    state.ResumeTiming();
+  }
+  state.counters["body_MB"] = static_cast<double>(rtf.size()) / 1e6;
+}
+
+BENCHMARK(ShowLargeNote)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(PreviewLargeNote)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(ReadLargeNoteToItsEnd)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -165,6 +165,7 @@ void CQuorixApp::startCompanionEventThread() {
   companion_ = std::jthread([this, frame](std::stop_token stop) {
     while (!stop.stop_requested()) {
       const platform::EventStatus waited = companionEvent_.wait(kCompanionEventCheck);
+      if (stop.stop_requested()) break;
       if (waited.code == platform::EventCode::Set) {
         QCoreApplication::postEvent(frame, new CommandEvent(ID_MY_NETWORK));
       } else if (waited.code == platform::EventCode::Failed) {
@@ -176,7 +177,9 @@ void CQuorixApp::startCompanionEventThread() {
 
 void CQuorixApp::stopCompanionEventThread() {
   if (companion_.joinable()) {
+    // Woken at once rather than at its next look.
     companion_.request_stop();
+    (void)companionEvent_.set();
     companion_.join();
   }
   companionEvent_.close();

@@ -9,7 +9,8 @@
 // the companion-event thread. Shut-down (Quit, SIGTERM or SIGINT, at any
 // time, whatever windows are open): every event loop ends, the tray icon
 // goes, CLIENT_DOWN is broadcast once when the client has announced itself,
-// the reminder store is closed.
+// the threads end, the reminder store is closed; then the process ends
+// without taking the toolkit apart (main).
 #pragma once
 
 #include <QApplication>

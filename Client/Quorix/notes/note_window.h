@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "Client/Quorix/notes/note_address_record.h"
 #include "Client/Quorix/notes/note_record.h"
@@ -67,8 +68,9 @@ class NoteWindow {
   // Closes the window; the object frees itself afterwards (never at once,
   // so a window may ask for its own end from one of its handlers).
   virtual void DestroyWindow() = 0;
-  // Replaces the body with the stream's rich text; false when it cannot.
-  virtual bool LoadBody(compound::Stream& body) = 0;
+  // Replaces the body with the rich text (the body stream's bytes); false
+  // when it cannot. A long body may go on being read after this returns.
+  virtual bool LoadBody(const std::vector<std::uint8_t>& body) = 0;
   // Writes the body's rich text at the stream's position.
   virtual bool WriteBody(compound::Stream& body) = 0;
   virtual bool hasBody() const = 0;

@@ -13,6 +13,7 @@
 #include "Client/Quorix/settings/client_log.h"
 #include "Client/Quorix/settings/client_settings.h"
 #include "Client/Quorix/settings/message_boxes.h"
+#include "Common/note_frame.h"
 
 namespace quorix::client {
 
@@ -144,14 +145,26 @@ bool CNoteManager::writeBackHeader(NoteWindow* window, std::uint16_t displayStat
   return folder.commit() == Result::ok;
 }
 
+// The note's header and body, read under the store's lock; the window takes
+// them after it, so that laying out a long body never holds the lock that
+// the message socket's handlers need to file the notes that arrive.
+bool CNoteManager::readNote(const std::string& folder, std::uint32_t noteId, NoteRecord& record,
+                            std::vector<std::uint8_t>& body) {
+  auto lock = services_.store->Lock();
+  compound::Storage storage;
+  compound::Stream stream;
+  if (services_.store->OpenNote(folder, noteId, record, storage, stream) != code::kNoteOpened) return false;
+  // A body that cannot be read shows as an empty one.
+  if (stream && !ReadWholeStream(stream, kMaxBodyLength, body)) body.clear();
+  return true;
+}
+
 int CNoteManager::ShowNote(const std::string& folder, std::uint32_t noteId, int kind) {
   if (!mainWindow()) return 0;
   if (FindOpenNote(noteId, folder) == 1) return 1;
-  auto lock = services_.store->Lock();
   NoteRecord record;
-  compound::Storage storage;
-  compound::Stream body;
-  if (services_.store->OpenNote(folder, noteId, record, storage, body) != code::kNoteOpened) return 0;
+  std::vector<std::uint8_t> body;
+  if (!readNote(folder, noteId, record, body)) return 0;
   // A note the post office filed (a received one) joins an open browser's
   // list as a saved note does; one the browser opened is listed already.
   if (services_.browser != nullptr) services_.browser->NoteSaved(&record);
@@ -179,22 +192,19 @@ int CNoteManager::ShowNote(const std::string& folder, std::uint32_t noteId, int 
   if (window == nullptr) return 0;
   window->SetRecord(record);
   window->LoadBody(body);
-  body.release();
   window->stored = true;
   window->modified = false;
   window->setBodyModified(false);
   windows_.push_back(window);
-  if (WriteNoteHeaderStream(storage, window->record)) storage.commit();
+  writeBackHeader(window, kNoteShown);
   return 1;
 }
 
 int CNoteManager::ReplyOrForward(const std::string& folder, std::uint32_t noteId, bool reply, bool toAll) {
   if (!mainWindow()) return 0;
-  auto lock = services_.store->Lock();
   NoteRecord record;
-  compound::Storage storage;
-  compound::Stream body;
-  if (services_.store->OpenNote(folder, noteId, record, storage, body) != code::kNoteOpened) return 0;
+  std::vector<std::uint8_t> body;
+  if (!readNote(folder, noteId, record, body)) return 0;
   NoteWindow* window =
       createWindow(kDefaultPosition, kDefaultPosition, record.right - record.left, record.bottom - record.top);
   if (window == nullptr) return 0;

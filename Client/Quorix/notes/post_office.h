@@ -136,6 +136,9 @@ class CNoteManager : public NoteReceiver {
 
  private:
   bool mainWindow() const;
+  // The stored note's header and body (empty when it cannot be read), read
+  // under the store's lock; false when the note cannot be opened.
+  bool readNote(const std::string& folder, std::uint32_t noteId, NoteRecord& record, std::vector<std::uint8_t>& body);
   NoteWindow* createWindow(int x, int y, int width, int height);
   void forget(NoteWindow* window);
   // Writes the window's header into its stored note with the display state.
@@ -198,10 +201,19 @@ class CNoteManager : public NoteReceiver {
     std::size_t leftClosed = 0;
   };
   enum class RestoreStep { More, Done, Stopped };
-  // One bounded step of the first restore asked for.
+  // A window a restore step opened and the body it takes once the step has
+  // let go of the store.
+  struct ReopenedBody {
+    NoteWindow* window;
+    std::vector<std::uint8_t> body;
+  };
+  // One bounded step of the first restore asked for; the windows it opened
+  // take their bodies after it.
   RestoreStep restoreStep();
+  RestoreStep restoreStepLocked(std::vector<ReopenedBody>& reopened);
   // Reopens one stored note for a restore; false when the restore must stop.
-  bool reopenNote(compound::Storage& folder, const std::string& folderName, const NoteRecord& record);
+  bool reopenNote(compound::Storage& folder, const std::string& folderName, const NoteRecord& record,
+                  std::vector<ReopenedBody>& reopened);
   void finishRestore(bool stopped);
   void scheduleRestoreStep();
 

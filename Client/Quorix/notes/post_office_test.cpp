@@ -8,6 +8,8 @@
 #include <ctime>
 #include <deque>
 #include <functional>
+#include <future>
+#include <mutex>
 
 #include "Client/Quorix/notes/post_office_test_support.h"
 
@@ -70,6 +72,42 @@ TEST_F(PostOfficeTest, ShowingAnOpenNoteRaisesItInsteadOfOpeningASecond) {
   EXPECT_EQ(factory_.last()->body.size(), 40u);
   EXPECT_TRUE(factory_.last()->stored);
   EXPECT_FALSE(factory_.last()->modified);
+}
+
+// A window lays out its body after the post office has let go of the
+// store: a long body never keeps the message socket's handlers from filing
+// the notes that arrive meanwhile.
+TEST_F(PostOfficeTest, WindowsTakeTheirBodiesWithoutHoldingTheStore) {
+  NoteRecord shown = testing::noteWith("shown", kNoteFlagsReceivedNote);
+  shown.sender = "pc7";
+  shown.displayState = kNoteShown;
+  const std::uint32_t id = testing::saveNote(store_, "Inbox", shown, testing::bodyBytes(64));
+  std::recursive_mutex* const storeLock = store_.Lock().mutex();
+  const struct {
+    const char* name;
+    std::function<int(CNoteManager&)> open;
+  } kCases[] = {
+      {"a note left on the screen", [&](CNoteManager& m) { return m.RestoreShownNotes(kNoteShown); }},
+      {"a stored note shown", [&](CNoteManager& m) { return m.ShowNote("Inbox", id, 0); }},
+      {"a received note shown", [&](CNoteManager& m) { return m.ShowNote("Inbox", id, 1); }},
+      {"a reply", [&](CNoteManager& m) { return m.ReplyOrForward("Inbox", id, true, false); }},
+      {"a forward", [&](CNoteManager& m) { return m.ReplyOrForward("Inbox", id, false, false); }},
+  };
+  for (const auto& c : kCases) {
+    int loads = 0;
+    bool storeFree = true;
+    factory_.onLoadBody = [&] {
+      ++loads;
+      storeFree = storeFree && std::async(std::launch::async, [storeLock] {
+                                 return std::unique_lock<std::recursive_mutex>(*storeLock, std::try_to_lock).owns_lock();
+                               }).get();
+    };
+    ASSERT_EQ(c.open(*manager_), 1) << c.name;
+    EXPECT_EQ(loads, 1) << c.name;
+    EXPECT_TRUE(storeFree) << c.name;
+    EXPECT_EQ(factory_.last()->body.size(), 64u) << c.name;
+    for (NoteWindow* window : std::vector<NoteWindow*>(manager_->windows())) manager_->HideNote(window);
+  }
 }
 
 TEST_F(PostOfficeTest, ReceivedNoteOpensAtTheDefaultPlaceWithItsStoredSize) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -39,15 +40,10 @@ class FakeNoteWindow : public NoteWindow {
   void RaiseNote() override { ++raised; }
   void BringToFront() override { ++broughtToFront; }
   void DestroyWindow() override { destroyed = true; }
-  bool LoadBody(compound::Stream& stream) override {
-    body.clear();
-    char piece[512];
-    for (;;) {
-      std::size_t got = 0;
-      if (stream.read(piece, sizeof piece, got) != compound::Result::ok) return false;
-      if (got == 0) return true;
-      body.append(piece, got);
-    }
+  bool LoadBody(const std::vector<std::uint8_t>& bytes) override {
+    if (onLoadBody) onLoadBody();
+    body.assign(bytes.begin(), bytes.end());
+    return true;
   }
   bool WriteBody(compound::Stream& stream) override {
     if (failWrite) return false;
@@ -64,6 +60,8 @@ class FakeNoteWindow : public NoteWindow {
   void startAnimation() override { animating = true; }
   void stopAnimation() override { animating = false; }
 
+  // Runs as the window takes its body (tests of what the post office holds then).
+  std::function<void()> onLoadBody;
   bool created = false;
   bool failCreate = false;
   bool failWrite = false;
@@ -84,8 +82,11 @@ class FakeWindowFactory : public NoteWindowFactory {
  public:
   NoteWindow* CreateNoteWindow(CNoteManager& manager) override {
     made.push_back(std::make_unique<FakeNoteWindow>(&manager));
+    made.back()->onLoadBody = onLoadBody;
     return made.back().get();
   }
+  // Given to every window made from now on.
+  std::function<void()> onLoadBody;
   FakeNoteWindow* last() { return made.empty() ? nullptr : made.back().get(); }
   // The windows are kept after they are destroyed, so tests can look at them.
   std::vector<std::unique_ptr<FakeNoteWindow>> made;

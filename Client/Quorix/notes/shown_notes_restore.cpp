@@ -20,6 +20,7 @@
 #include "Client/Quorix/notes/stream_helpers.h"
 #include "Client/Quorix/records/element_names.h"
 #include "Client/Quorix/settings/client_log.h"
+#include "Common/note_frame.h"
 
 namespace quorix::client {
 
@@ -33,17 +34,16 @@ constexpr std::size_t kNotesReadPerStep = 500;
 constexpr int kWindowsPerStep = 8;
 constexpr std::chrono::milliseconds kStepTime{40};
 
-// Opens the body stream of a note for reading; a missing body opens as an
-// empty stream in memory, so a note whose body was lost still shows.
-bool openBodyForReading(compound::Storage& folder, std::uint32_t noteId, compound::Stream& body,
-                        compound::Storage& emptyHolder) {
+// The body of a note; a missing or unreadable body reads as an empty one,
+// so a note whose body was lost still shows.
+std::vector<std::uint8_t> bodyOf(compound::Storage& folder, std::uint32_t noteId) {
+  std::vector<std::uint8_t> body;
   std::u16string name;
-  if (MakeBodyElementName(noteId, name) != 1) return false;
-  const Result opened = folder.openStream(name, compound::Access::read, body);
-  if (opened == Result::ok) return true;
-  if (opened != Result::notFound) return false;
-  return compound::createInMemory(emptyHolder) == Result::ok &&
-         emptyHolder.createStream(u"empty", compound::CreateMode::replace, body) == Result::ok;
+  compound::Stream stream;
+  if (MakeBodyElementName(noteId, name) == 1 && folder.openStream(name, compound::Access::read, stream) == Result::ok) {
+    ReadWholeStream(stream, kMaxBodyLength, body);
+  }
+  return body;
 }
 
 // Whether the note's header stream is still in the folder (a note may go
@@ -101,6 +101,17 @@ void CNoteManager::finishRestore(bool stopped) {
 }
 
 CNoteManager::RestoreStep CNoteManager::restoreStep() {
+  std::vector<ReopenedBody> reopened;
+  const RestoreStep step = restoreStepLocked(reopened);
+  for (ReopenedBody& note : reopened) {
+    if (!isListed(note.window)) continue;
+    note.window->LoadBody(note.body);
+    note.window->setBodyModified(false);
+  }
+  return step;
+}
+
+CNoteManager::RestoreStep CNoteManager::restoreStepLocked(std::vector<ReopenedBody>& reopened) {
   RestoreJob& job = restores_.front();
   if (!mainWindow()) {
     finishRestore(true);
@@ -167,7 +178,7 @@ CNoteManager::RestoreStep CNoteManager::restoreStep() {
         ++job.leftClosed;
         continue;
       }
-      if (!reopenNote(folder, name, record)) {
+      if (!reopenNote(folder, name, record, reopened)) {
         if (changed) folder.commit();
         finishRestore(true);
         return RestoreStep::Stopped;
@@ -188,7 +199,8 @@ CNoteManager::RestoreStep CNoteManager::restoreStep() {
   return RestoreStep::Done;
 }
 
-bool CNoteManager::reopenNote(compound::Storage& folder, const std::string& folderName, const NoteRecord& stored) {
+bool CNoteManager::reopenNote(compound::Storage& folder, const std::string& folderName, const NoteRecord& stored,
+                              std::vector<ReopenedBody>& reopened) {
   NoteRecord record = stored;
   NoteWindow* window =
       createWindow(kDefaultPosition, kDefaultPosition, record.right - record.left, record.bottom - record.top);
@@ -197,9 +209,7 @@ bool CNoteManager::reopenNote(compound::Storage& folder, const std::string& fold
   record.displayState = kNoteShown;
   windows_.push_back(window);
   window->SetRecord(record);
-  compound::Stream body;
-  compound::Storage empty;
-  if (openBodyForReading(folder, record.noteId, body, empty)) window->LoadBody(body);
+  reopened.push_back({window, bodyOf(folder, record.noteId)});
   window->stored = true;
   window->modified = false;
   window->setBodyModified(false);

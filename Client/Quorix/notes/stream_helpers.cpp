@@ -70,6 +70,22 @@ int FixNoteStreamId(compound::Storage* storage, std::int64_t n) {
   return fixed;
 }
 
+bool ReadWholeStream(compound::Stream& stream, std::uint64_t cap, std::vector<std::uint8_t>& out) {
+  out.clear();
+  compound::ElementInfo info;
+  if (!stream || stream.stat(info) != compound::Result::ok || info.size > cap ||
+      stream.seek(0, compound::SeekOrigin::begin) != compound::Result::ok) {
+    return false;
+  }
+  out.assign(static_cast<std::size_t>(info.size), 0);
+  std::size_t got = 0;
+  if (out.empty() || (stream.read(out.data(), out.size(), got) == compound::Result::ok && got == out.size())) {
+    return true;
+  }
+  out.clear();
+  return false;
+}
+
 int SendStreamToSocket(compound::Stream* stream, const platform::Socket& socket, int* sent) {
   if (sent != nullptr) *sent = 0;
   if (stream == nullptr || !*stream) return 0;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "Client/Quorix/notes/note_record.h"
 #include "Platform/compound/compound.h"
@@ -37,6 +38,11 @@ int FixStreamIdFromName(compound::Stream* stream);
 // Opens the 'C' element of n read-write, applies FixStreamIdFromName and
 // releases it. 0 when the storage is null or the stream cannot be opened.
 int FixNoteStreamId(compound::Storage* storage, std::int64_t n);
+
+// Reads an opened stream from its start to its end into out. False (out
+// emptied) when its size cannot be read, is above `cap`, or it cannot be
+// read whole.
+bool ReadWholeStream(compound::Stream& stream, std::uint64_t cap, std::vector<std::uint8_t>& out);
 
 // Sends the stream from its position to its end in pieces of up to 512
 // bytes. 1 when the end was reached; 0 on a read or send failure (part of the

@@ -2,6 +2,8 @@
 #include <QPainter>
 
 #include "Client/Quorix/notes/notes_store.h"
+#include "Client/Quorix/notes/stream_helpers.h"
+#include "Common/note_frame.h"
 #include "Client/Quorix/notesbrowser/browser_frame_wnd.h"
 #include "Client/Quorix/notesbrowser/browser_views.h"
 #include "Client/Quorix/notewindows/note_rich_edit.h"
@@ -51,6 +53,7 @@ bool CBrowserRightBottomView::event(QEvent* e) {
 
 void CBrowserRightBottomView::ShowPreview(std::uint32_t noteId) {
   if (noteId == 0) {
+    // Clearing the body also ends the reading of a long one.
     body_->setReadOnly(false);
     body_->clear();
     body_->setReadOnly(true);
@@ -59,19 +62,23 @@ void CBrowserRightBottomView::ShowPreview(std::uint32_t noteId) {
   const QString folder = frame_.currentFolder();
   if (folder.isEmpty()) return;
   NoteRecord record;
-  compound::Storage storage;
-  compound::Stream stream;
+  std::vector<std::uint8_t> rtf;
   {
+    // The body is read under the store's lock, and shown after it: a long
+    // body goes on being read and laid out while the message socket files
+    // the notes that arrive.
     auto lock = frame_.store().Lock();
+    compound::Storage storage;
+    compound::Stream stream;
     switch (frame_.store().OpenNote(client::toCp1252(folder), noteId, record, storage, stream)) {
       case code::kOpenFailed: showMessage("Unable to read note."); return;
       case code::kNoSuchFolder: showMessage("Notes folder does not exist"); return;
       default: break;
     }
-    body_->StreamInBody(&stream);
-    stream.release();
-    storage.release();
+    // A body stream that is missing or cannot be read leaves the preview as it was.
+    if (!stream || !ReadWholeStream(stream, kMaxBodyLength, rtf)) return;
   }
+  body_->setBodyRtf(QByteArray(reinterpret_cast<const char*>(rtf.data()), static_cast<qsizetype>(rtf.size())));
 }
 
 }  // namespace quorix::client::notesbrowser

@@ -1,7 +1,7 @@
 // A long note read from the notes browser: its preview and its note window
-// open at its start, show before the rest of its text is laid out (which
-// follows from the event loop while the person reads), and still take the
-// person to its very end.
+// open at its start, show before the rest of its text is read and laid out
+// (which follows from the event loop while the person reads), and still
+// take the person to its very end.
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -124,7 +124,6 @@ TEST_F(LongNoteTest, ALongNoteOpensAtItsStartBeforeTheRestOfItIsLaidOut) {
   QTest::mouseDClick(grid()->viewport(), Qt::LeftButton, {}, rowCentre(row));
   ASSERT_TRUE(eventuallyInEventLoop([&] { return window != nullptr; }));
   notewindows::CNoteRichEdit* body = window->body();
-  ASSERT_EQ(body->document()->blockCount(), kParagraphs);
   // At its start, nothing selected, and only the paragraphs near the start
   // laid out.
   EXPECT_EQ(shown.caret, 0);
@@ -138,9 +137,10 @@ TEST_F(LongNoteTest, ALongNoteOpensAtItsStartBeforeTheRestOfItIsLaidOut) {
   EXPECT_TRUE(paragraphAt(body, QPoint(4, 4)).startsWith("Paragraph 1: "));
   widgets::saveScreenshot(*window, "note_window_long_note_start");
 
-  // The rest is laid out while the note shows, and the scroll bar takes
-  // the reader to the last paragraph.
-  ASSERT_TRUE(eventuallyInEventLoop([&] { return stateOf(body).laidOut == kParagraphs; }, 20000));
+  // The rest is read and laid out while the note shows, and the scroll bar
+  // takes the reader to the last paragraph.
+  ASSERT_TRUE(eventuallyInEventLoop(
+      [&] { return body->document()->blockCount() == kParagraphs && stateOf(body).laidOut == kParagraphs; }, 20000));
   EXPECT_EQ(body->verticalScrollBar()->value(), 0);
   dragToTheEnd(body->verticalScrollBar());
   QApplication::processEvents();

@@ -1,6 +1,9 @@
 #include "Client/Quorix/notewindows/note_rich_edit.h"
 
 #include <QContextMenuEvent>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <limits>
 #include <QAbstractTextDocumentLayout>
 #include <QFileDialog>
 #include <QScrollBar>
@@ -14,6 +17,7 @@
 
 #include "Client/Quorix/notes/body/body_layout.h"
 #include "Client/Quorix/notes/body/body_objects.h"
+#include "Client/Quorix/notes/body/body_pieces.h"
 #include "Client/Quorix/notes/body/rtf_reader.h"
 #include "Client/Quorix/notes/body/rtf_writer.h"
 #include "Client/Quorix/notes/note_record.h"
@@ -41,6 +45,15 @@ namespace {
 
 int pictureCounter = 0;
 
+// One step of reading a body takes about this long, whatever else the
+// machine runs: each step reads as much of the rich text as the last one
+// read in that time, within these bounds. The first shows more than a
+// window holds.
+constexpr qint64 kReadingStepMs = 10;
+constexpr qsizetype kFirstReadingStep = 16 * 1024;
+constexpr qsizetype kLeastReadingStep = 2 * 1024;
+constexpr qsizetype kMostReadingStep = 256 * 1024;
+
 // Shows the addresses typed in the text as links, blue and underlined. The
 // look is the layout's only: the characters keep their own formats, so the
 // stored body is the same with or without it.
@@ -67,11 +80,25 @@ CNoteRichEdit::CNoteRichEdit(QWidget* parent) : QTextEdit(parent) {
   body::registerBodyObjects(*document());
   setFrameStyle(QFrame::NoFrame);
   SetDefaultFont();
+  loadSteps_.setSingleShot(true);
+  loadSteps_.setInterval(0);
+  connect(&loadSteps_, &QTimer::timeout, this, [this] { loadStep(stepBudget_); });
+  // A body changed by anything but its reading (cleared, replaced) is no
+  // longer the one being read. The reading goes once the change is over:
+  // the document is still changing when it tells.
+  connect(document(), &QTextDocument::contentsChange, this, [this] {
+    if (reading_ != nullptr && !inLoadStep_) {
+      loadSteps_.stop();
+      abandoned_.push_back(std::move(reading_));
+      QTimer::singleShot(0, this, [this] { abandoned_.clear(); });
+    }
+  });
 }
 
 CNoteRichEdit::~CNoteRichEdit() = default;
 
 void CNoteRichEdit::withCaret(const std::function<void(QTextCursor&)>& operation) {
+  finishLoading();
   QTextCursor caret = textCursor();
   operation(caret);
   setTextCursor(caret);
@@ -121,6 +148,7 @@ void CNoteRichEdit::Outdent(bool bullet) {
 }
 
 void CNoteRichEdit::SetLink(bool on) {
+  finishLoading();
   QTextCursor cursor = textCursor();
   if (!cursor.hasSelection()) return;
   QTextCharFormat f;
@@ -180,17 +208,62 @@ void CNoteRichEdit::Repaint() {
   update();
 }
 
-QByteArray CNoteRichEdit::bodyRtf() const { return body::writeRtf(*document()); }
+QByteArray CNoteRichEdit::bodyRtf() {
+  finishLoading();
+  return body::writeRtf(*document());
+}
 
 void CNoteRichEdit::setBodyRtf(const QByteArray& rtf) {
   const bool readOnly = isReadOnly();
+  loadSteps_.stop();
+  reading_ = std::make_unique<body::RtfReading>(rtf, *document());
   // Without a caret while the body fills (a caret would be carried to its
   // end), then at its start: only what shows there needs its layout at once.
   setTextCursor(QTextCursor());
-  body::readRtf(rtf, *document());
+  stepBudget_ = kFirstReadingStep;
+  loadStep(stepBudget_);
   setTextCursor(QTextCursor(document()));
   document()->setModified(false);
   setReadOnly(readOnly);
+}
+
+void CNoteRichEdit::loadStep(qsizetype budget) {
+  if (reading_ == nullptr) return;
+  // The caret and the modified mark stay as they were: the text comes in
+  // after them.
+  const QTextCursor caret = textCursor();
+  const int position = caret.position();
+  const int anchor = caret.anchor();
+  const bool modified = document()->isModified();
+  QElapsedTimer took;
+  took.start();
+  inLoadStep_ = true;
+  const bool done = reading_->step(budget);
+  inLoadStep_ = false;
+  // The next step is sized by how long this one took (its layout included).
+  if (budget <= kMostReadingStep) {
+    const qint64 elapsed = std::max<qint64>(took.elapsed(), 1);
+    stepBudget_ = std::clamp(std::min(budget * kReadingStepMs / elapsed, 2 * budget), kLeastReadingStep,
+                             kMostReadingStep);
+  }
+  document()->setModified(modified);
+  if (!caret.isNull() && (textCursor().position() != position || textCursor().anchor() != anchor)) {
+    QTextCursor back(document());
+    back.setPosition(anchor);
+    back.setPosition(position, QTextCursor::KeepAnchor);
+    setTextCursor(back);
+  }
+  if (done) {
+    reading_.reset();
+  } else {
+    loadSteps_.start();
+  }
+}
+
+void CNoteRichEdit::finishLoading() {
+  if (reading_ == nullptr) return;
+  loadSteps_.stop();
+  loadStep(std::numeric_limits<qsizetype>::max());
 }
 
 long CNoteRichEdit::StreamOutBody(compound::Stream* stream) {
@@ -217,6 +290,7 @@ long CNoteRichEdit::StreamInBody(compound::Stream* stream) {
 }
 
 void CNoteRichEdit::InsertPicture(const QImage& image) {
+  finishLoading();
   if (image.isNull()) {
     showMessage("Unable to insert image.", MessageBoxButtons::Ok, MessageBoxIcon::Information);
     return;
@@ -231,6 +305,7 @@ void CNoteRichEdit::InsertPicture(const QImage& image) {
 }
 
 bool CNoteRichEdit::InsertFileObject(const QString& path) {
+  finishLoading();
   std::vector<std::uint8_t> bytes;
   if (!platform::readWholeFile(path.toStdString(), static_cast<std::size_t>(body::kMaxObjectBytes), bytes).ok()) {
     showMessage("Unable to insert image.", MessageBoxButtons::Ok, MessageBoxIcon::Information);
@@ -353,6 +428,7 @@ void CNoteRichEdit::ShowContextMenu(const QPoint& globalPos) {
 }
 
 void CNoteRichEdit::runBodyCommand(int id) {
+  finishLoading();
   switch (id) {
     case ID_CUT: cut(); break;
     case ID_COPY: copy(); break;
@@ -419,9 +495,40 @@ void CNoteRichEdit::mouseMoveEvent(QMouseEvent* event) {
 // nothing in the body.
 bool CNoteRichEdit::canInsertFromMimeData(const QMimeData* source) const { return source->hasText() && !source->hasUrls(); }
 
+// A long line pasted goes in as pieces, as a long paragraph read does.
 void CNoteRichEdit::insertFromMimeData(const QMimeData* source) {
   if (source->hasUrls() || !source->hasText()) return;
-  textCursor().insertText(source->text());
+  finishLoading();
+  QTextCursor cursor = textCursor();
+  body::insertTextInPieces(cursor, source->text());
+  setTextCursor(cursor);
+}
+
+// The text copied has no paragraph break between the pieces of a paragraph.
+QMimeData* CNoteRichEdit::createMimeDataFromSelection() const {
+  QMimeData* made = QTextEdit::createMimeDataFromSelection();
+  const QTextCursor selection = textCursor();
+  if (made == nullptr || !selection.hasSelection()) return made;
+  auto* copied = new QMimeData;
+  if (made->hasHtml()) copied->setHtml(made->html());
+  copied->setText(body::plainTextBetween(*document(), selection.selectionStart(), selection.selectionEnd()));
+  delete made;
+  return copied;
+}
+
+// An edit, select all and copy take the whole body: the rest of it is read
+// first. Moving and selecting in what shows do not wait for it.
+void CNoteRichEdit::keyPressEvent(QKeyEvent* event) {
+  if (!isReadOnly() || event->matches(QKeySequence::SelectAll) || event->matches(QKeySequence::Copy) ||
+      event->matches(QKeySequence::MoveToEndOfDocument) || event->matches(QKeySequence::SelectEndOfDocument)) {
+    finishLoading();
+  }
+  QTextEdit::keyPressEvent(event);
+}
+
+void CNoteRichEdit::inputMethodEvent(QInputMethodEvent* event) {
+  if (!isReadOnly()) finishLoading();
+  QTextEdit::inputMethodEvent(event);
 }
 
 }  // namespace quorix::client::notewindows

@@ -7,12 +7,22 @@
 // Choices of the context menu that are the body's own (cut, copy, paste,
 // undo, select all) are carried out here; every other one goes to the note
 // window as commandChosen.
+//
+// A body is read from its rich text in steps: the first at once, so that
+// the body shows its beginning, the others from the event loop, each of a
+// bounded part of the text, so that the program goes on answering while a
+// long body is read. Whatever changes or takes the whole body (typing,
+// pasting, the formats, the body's rich text for saving, select all) first
+// reads the rest at once; a body that is cleared or replaced stops being
+// read.
 #pragma once
 
 #include <QTextEdit>
+#include <QTimer>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "Platform/compound/compound.h"
 
@@ -20,6 +30,10 @@ class QSyntaxHighlighter;
 
 namespace quorix::widgets {
 class COwnerMenu;
+}
+
+namespace quorix::client::body {
+class RtfReading;
 }
 
 namespace quorix::client::notewindows {
@@ -88,8 +102,15 @@ class CNoteRichEdit : public QTextEdit {
   // StreamInBody: the bytes read, -1 when the stream could not be read.
   long StreamOutBody(compound::Stream* stream);
   long StreamInBody(compound::Stream* stream);
-  QByteArray bodyRtf() const;
+  // The whole body as rich text (what is still to be read is read first).
+  QByteArray bodyRtf();
+  // Replaces the body with the rich text: its first step at once, the
+  // caret at the start, the body not modified.
   void setBodyRtf(const QByteArray& rtf);
+  // Reads what is left of the body now.
+  void finishLoading();
+  // Part of the body is still to be read.
+  bool loading() const { return reading_ != nullptr; }
 
   // A picture at the caret (a smiley).
   void InsertPicture(const QImage& image);
@@ -126,6 +147,9 @@ class CNoteRichEdit : public QTextEdit {
   void mouseMoveEvent(QMouseEvent* event) override;
   bool canInsertFromMimeData(const QMimeData* source) const override;
   void insertFromMimeData(const QMimeData* source) override;
+  QMimeData* createMimeDataFromSelection() const override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void inputMethodEvent(QInputMethodEvent* event) override;
 
  private:
   // Runs one of the shared formatting operations on the caret and keeps
@@ -135,7 +159,15 @@ class CNoteRichEdit : public QTextEdit {
   // when the point is over no character.
   int characterAt(const QPoint& viewportPos) const;
 
+  // One step of reading the body; the next is asked for while there is more.
+  void loadStep(qsizetype budget);
+
   QSyntaxHighlighter* linkShading_ = nullptr;
+  std::unique_ptr<body::RtfReading> reading_;
+  std::vector<std::unique_ptr<body::RtfReading>> abandoned_;
+  QTimer loadSteps_;
+  qsizetype stepBudget_ = 0;
+  bool inLoadStep_ = false;
 };
 
 }  // namespace quorix::client::notewindows

@@ -201,7 +201,10 @@ void CNoteWnd::DestroyWindow() {
   deleteLater();
 }
 
-bool CNoteWnd::LoadBody(compound::Stream& stream) { return body_->StreamInBody(&stream) >= 0; }
+bool CNoteWnd::LoadBody(const std::vector<std::uint8_t>& rtf) {
+  body_->setBodyRtf(QByteArray(reinterpret_cast<const char*>(rtf.data()), static_cast<qsizetype>(rtf.size())));
+  return true;
+}
 
 bool CNoteWnd::WriteBody(compound::Stream& stream) {
   const QByteArray rtf = body_->bodyRtf();
@@ -215,6 +218,7 @@ bool CNoteWnd::bodyModified() const { return body_->document()->isModified(); }
 void CNoteWnd::setBodyModified(bool changed) { body_->document()->setModified(changed); }
 
 void CNoteWnd::insertAtBodyStart(const std::string& text) {
+  body_->finishLoading();
   body_->setReadOnly(false);
   QTextDocument* document = body_->document();
   const QString lines = client::fromCp1252(text);

@@ -9,14 +9,23 @@
 // makes sense and never makes it fail or read outside its input. Its time
 // grows with the input's length alone: groups are read as they come, in one
 // pass, however deep they nest (past 512 levels they count as part of the
-// level above). The document is filled as one edit and its undo history
-// starts afresh; it is not laid out while it fills, and once it is whole it
-// is laid out from its start a step at a time (the first step at once, the
-// others from the event loop), as a text document lays out a new text.
+// level above). The document's undo history starts afresh.
+//
+// No block of the document is longer than kPieceLength characters: a longer
+// paragraph is held in pieces (body_pieces.h), so that laying it out costs
+// time in proportion to its length.
+//
+// A body may be read in steps (RtfReading), each of a bounded part of the
+// input and one edit of the document: what a step read shows at once, at
+// the end of what came before. The first step's text is laid out from its
+// start a step at a time (the first at once, the others from the event
+// loop), as a text document lays out a new text; each later step's text
+// when it is added. Undo stays off until the last step.
 #pragma once
 
 #include <QByteArray>
 #include <QTextDocument>
+#include <memory>
 
 namespace quorix::client::body {
 
@@ -27,8 +36,30 @@ struct RtfReadReport {
   int keptGroups = 0;     // groups kept without being shown (the header's included)
 };
 
-// Replaces the document's content with the rich text.
+// Replaces the document's content with the rich text, all at once.
 RtfReadReport readRtf(const QByteArray& rtf, QTextDocument& document);
+
+class RtfReader;
+
+// Reading a body in steps. The first step empties the document; the
+// document must outlive the reading and be changed by nothing else until
+// the reading is done (the reading then stops being of use).
+class RtfReading {
+ public:
+  RtfReading(const QByteArray& rtf, QTextDocument& document);
+  ~RtfReading();
+  RtfReading(const RtfReading&) = delete;
+  RtfReading& operator=(const RtfReading&) = delete;
+
+  // Reads on, about `budget` bytes of the input (a group read whole, such
+  // as a picture, counts as one); true once the whole body is read.
+  bool step(qsizetype budget);
+  bool done() const;
+  const RtfReadReport& report() const;
+
+ private:
+  std::unique_ptr<RtfReader> reader_;
+};
 
 // The font and size of a new body: 10-point Times New Roman in black.
 void setDefaultBodyFormat(QTextDocument& document);

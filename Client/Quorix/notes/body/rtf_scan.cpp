@@ -14,14 +14,14 @@ constexpr qsizetype kMaxWord = 32;
 constexpr qsizetype kMaxDigits = 10;
 }  // namespace
 
-RtfToken RtfScanner::next() {
+RtfToken RtfScanner::next(qsizetype textLimit) {
   for (;;) {
     RtfToken t;
-    if (scanOne(t)) return t;
+    if (scanOne(t, std::max<qsizetype>(textLimit, 1))) return t;
   }
 }
 
-bool RtfScanner::scanOne(RtfToken& t) {
+bool RtfScanner::scanOne(RtfToken& t, qsizetype textLimit) {
   const qsizetype size = input_.size();
   // Line breaks between tokens mean nothing.
   while (position_ < size && (input_[position_] == '\r' || input_[position_] == '\n')) ++position_;
@@ -40,7 +40,8 @@ bool RtfScanner::scanOne(RtfToken& t) {
   }
   if (c != '\\') {
     const qsizetype from = position_;
-    while (position_ < size && input_[position_] != '\\' && input_[position_] != '{' && input_[position_] != '}' &&
+    const qsizetype end = size - from > textLimit ? from + textLimit : size;
+    while (position_ < end && input_[position_] != '\\' && input_[position_] != '{' && input_[position_] != '}' &&
            input_[position_] != '\r' && input_[position_] != '\n') {
       ++position_;
     }

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <cstdint>
+#include <limits>
 #include <optional>
 
 namespace quorix::client::body {
@@ -27,9 +28,10 @@ class RtfScanner {
   explicit RtfScanner(QByteArrayView input, qsizetype position = 0) : input_(input), position_(position) {}
 
   // The next token. Text runs stop at any of \ { } and at line breaks,
-  // which rich text ignores. \bin N yields Binary with its N bytes (fewer at
-  // the end of the input).
-  RtfToken next();
+  // which rich text ignores, and after textLimit bytes (the rest of the run
+  // is the next token). \bin N yields Binary with its N bytes (fewer at the
+  // end of the input).
+  RtfToken next(qsizetype textLimit = std::numeric_limits<qsizetype>::max());
   qsizetype position() const { return position_; }
   void setPosition(qsizetype position) { position_ = position; }
   QByteArrayView input() const { return input_; }
@@ -40,7 +42,7 @@ class RtfScanner {
 
  private:
   // One token into t; false when what was read stands for nothing.
-  bool scanOne(RtfToken& t);
+  bool scanOne(RtfToken& t, qsizetype textLimit);
 
   QByteArrayView input_;
   qsizetype position_;

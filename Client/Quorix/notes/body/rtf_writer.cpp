@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Client/Quorix/notes/body/body_objects.h"
+#include "Client/Quorix/notes/body/body_pieces.h"
 #include "Client/Quorix/notes/body/rtf_escape.h"
 #include "Client/Quorix/notes/body/rtf_scan.h"
 
@@ -166,6 +167,15 @@ void Writer::writeFragment(const QTextFragment& fragment, QByteArray& out) {
 }
 
 void Writer::writeBlock(const QTextBlock& block, QByteArray& out) {
+  // The pieces of a long paragraph are one paragraph: the first piece's
+  // format is the paragraph's, and there is no break between pieces.
+  const QTextBlock next = block.next();
+  const bool endsParagraph = !next.isValid() || !continuesParagraph(next);
+  if (continuesParagraph(block)) {
+    for (auto it = block.begin(); !it.atEnd(); ++it) writeFragment(it.fragment(), out);
+    if (endsParagraph) out.append("\\par\n");
+    return;
+  }
   const QTextBlockFormat format = block.blockFormat();
   out.append("\\pard");
   const Qt::Alignment align = format.alignment() & Qt::AlignHorizontal_Mask;
@@ -194,7 +204,7 @@ void Writer::writeBlock(const QTextBlock& block, QByteArray& out) {
   if (leftIndent != 0) out.append("\\li" + QByteArray::number(leftIndent));
   out.append(' ');
   for (auto it = block.begin(); !it.atEnd(); ++it) writeFragment(it.fragment(), out);
-  out.append("\\par\n");
+  if (endsParagraph) out.append("\\par\n");
 }
 
 QByteArray Writer::run() {
