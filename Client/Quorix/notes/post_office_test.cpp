@@ -105,7 +105,12 @@ TEST_F(PostOfficeTest, WindowsTakeTheirBodiesWithoutHoldingTheStore) {
     ASSERT_EQ(c.open(*manager_), 1) << c.name;
     EXPECT_EQ(loads, 1) << c.name;
     EXPECT_TRUE(storeFree) << c.name;
-    EXPECT_EQ(factory_.last()->body.size(), 64u) << c.name;
+    // The stored body, behind the line a reply or forward puts in front.
+    const std::string& body = factory_.last()->body;
+    const std::vector<std::uint8_t> stored = testing::bodyBytes(64);
+    EXPECT_EQ(body.substr(body.size() - std::min<std::size_t>(body.size(), stored.size())),
+              std::string(stored.begin(), stored.end()))
+        << c.name;
     for (NoteWindow* window : std::vector<NoteWindow*>(manager_->windows())) manager_->HideNote(window);
   }
 }
