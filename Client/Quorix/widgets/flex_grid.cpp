@@ -62,8 +62,16 @@ void paintCell(QPainter& painter, const QRect& rect, const CMSFlexGrid::CellLook
     font.setBold(look.bold);
     painter.setFont(font);
     painter.setPen(colorRef(highlighted ? highlightFore : look.foreColour));
-    painter.drawText(inner, static_cast<int>(qtAlignment(look.alignment, look.text)) | Qt::TextSingleLine,
-                     look.text);
+    // A text its cell cuts ends in an ellipsis, so that a person sees there
+    // is more of it (the tip under the pointer shows it whole).
+    // Blanks that pad a title at its end show nothing and cut nothing.
+    const QFontMetrics metrics(font);
+    QString shown = look.text;
+    while (shown.endsWith(QLatin1Char(' '))) shown.chop(1);
+    if (metrics.horizontalAdvance(shown) > inner.width()) {
+      shown = metrics.elidedText(shown, Qt::ElideRight, inner.width());
+    }
+    painter.drawText(inner, static_cast<int>(qtAlignment(look.alignment, look.text)) | Qt::TextSingleLine, shown);
   }
   painter.setPen(colorRef(gridColour));
   painter.drawLine(rect.topRight(), rect.bottomRight());
