@@ -190,6 +190,9 @@ class CMSFlexGrid : public QTableView {
     bool fixed = false;
   };
   CellLook LookOf(long row, long col) const;
+  // The text the cell shows in its column: its text, or, cut, its
+  // beginning and an ellipsis.
+  QString ShownText(long row, long col) const;
   // The cell's whole text, trimmed, when its column cuts it, else
   // an empty text: what the tip under the pointer shows.
   QString CutText(long row, long col) const;

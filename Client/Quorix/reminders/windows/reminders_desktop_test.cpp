@@ -263,6 +263,7 @@ TEST_F(RemindersOnADesktop, TheWindowKeepsItsSizeAndLongTextsReadWhole) {
       const QString cut = grid->CutText(row, col);
       if (cut.isEmpty()) continue;
       SCOPED_TRACE(cut.toStdString());
+      EXPECT_TRUE(grid->ShownText(row, col).endsWith(QChar(0x2026))) << grid->ShownText(row, col).toStdString();
       const QRect cell = grid->visualRect(grid->model()->index(row - 1, col));
       ASSERT_TRUE(rest(grid->viewport(), cell.center()));
       EXPECT_TRUE(eventuallyInEventLoop([&] { return QToolTip::isVisible() && QToolTip::text() == cut; }, 10'000))
