@@ -193,23 +193,39 @@ InventoryReport pc2() {
   return r;
 }
 
-class NetworkOnADesktop : public SystemInfoOnADesktop, public client::testing::AdminWindowsFixture {};
+// The main frame and its scripted servers, made once the display stands (the
+// application is made on it).
+class NetworkOnADesktop : public SystemInfoOnADesktop {
+ protected:
+  void SetUp() override {
+    SystemInfoOnADesktop::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    admin_ = std::make_unique<client::testing::AdminWindowsFixture>();
+  }
+  void TearDown() override {
+    admin_.reset();
+    SystemInfoOnADesktop::TearDown();
+  }
+  std::unique_ptr<client::testing::AdminWindowsFixture> admin_;
+};
 
 // A PC shown, then "Entire Network" clicked: the pane names no PC and
 // shows none of its values; a PC clicked again is shown again.
 TEST_F(NetworkOnADesktop, EntireNetworkLeavesNoPcNamedOrShown) {
-  frame_->OpenNetworkDocument();
-  frame_->resize(1000, 560);
-  frame_->show();
-  waitPlaced(*frame_);
-  auto* network = qobject_cast<CChildFrame*>(frame_->activeFrame());
+  CMainFrame& frame = *admin_->frame_;
+  client::testing::PortQueue& ports = admin_->ports_;
+  frame.OpenNetworkDocument();
+  frame.resize(1000, 560);
+  frame.show();
+  waitPlaced(frame);
+  auto* network = qobject_cast<CChildFrame*>(frame.activeFrame());
   ASSERT_NE(network, nullptr);
   CLeftView& tree = network->leftView();
   CQuorixView& info = network->systemInfoView();
   {
     ScriptedServer server(client::testing::readExactly(2), statusReply());
-    ports_.push(server.port());
-    frame_->runCommand(ID_UPDATE_DATABASE);
+    ports.push(server.port());
+    frame.runCommand(ID_UPDATE_DATABASE);
     ASSERT_TRUE(eventuallyInEventLoop([&] { return tree.topLevelItem(0)->childCount() == 2; }));
   }
   const auto clickItem = [&](QTreeWidgetItem* item) {
@@ -223,12 +239,12 @@ TEST_F(NetworkOnADesktop, EntireNetworkLeavesNoPcNamedOrShown) {
   for (int round = 1; round <= 2; ++round) {
     SCOPED_TRACE(round);
     ScriptedServer server(client::testing::readExactly(2 + 2 + 5), client::testing::machineInfoReply(pc2()));
-    ports_.push(server.port());
+    ports.push(server.port());
     clickItem(desk1);
     ASSERT_TRUE(eventuallyInEventLoop([&] { return info.contentGrid().GetTextMatrix(12, 2) == " desk1"; }));
     EXPECT_EQ(info.titleText(), "System Information - Desk1");
     if (round == 1) {
-      EXPECT_TRUE(widgets::saveScreenshot(*frame_, "network_pc_shown"));
+      EXPECT_TRUE(widgets::saveScreenshot(frame, "network_pc_shown"));
     }
 
     clickItem(entire);
@@ -241,7 +257,7 @@ TEST_F(NetworkOnADesktop, EntireNetworkLeavesNoPcNamedOrShown) {
       }
     }
     if (round == 1) {
-      EXPECT_TRUE(widgets::saveScreenshot(*frame_, "network_entire_network_chosen"));
+      EXPECT_TRUE(widgets::saveScreenshot(frame, "network_entire_network_chosen"));
     }
   }
 }
