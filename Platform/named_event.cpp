@@ -75,6 +75,16 @@ EventStatus NamedEvent::wait(std::chrono::milliseconds timeout) {
   return {EventCode::Set, 0};
 }
 
+EventStatus NamedEvent::waitUntilSet() {
+  if (!semaphore_) return {EventCode::Failed, EBADF};
+  while (::sem_wait(semaphoreOf(semaphore_)) != 0) {
+    if (errno != EINTR) return {EventCode::Failed, errno};
+  }
+  while (::sem_trywait(semaphoreOf(semaphore_)) == 0) {
+  }
+  return {EventCode::Set, 0};
+}
+
 void NamedEvent::close() {
   if (!semaphore_) return;
   ::sem_close(semaphoreOf(semaphore_));

@@ -48,6 +48,10 @@ class NamedEvent {
   // came. The wait runs on the monotonic clock, so a change of the system
   // time neither ends it early nor stretches it.
   EventStatus wait(std::chrono::milliseconds timeout);
+  // Waits, without a time-out, until the event is set (by another program,
+  // or by this one to end the wait). Set, or Failed when the wait cannot be
+  // made.
+  EventStatus waitUntilSet();
 
   // Closes the event and removes its name. No thread may be waiting.
   void close();

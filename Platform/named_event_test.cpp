@@ -50,10 +50,14 @@ TEST_F(NamedEventTest, ASetWakesOneWaitAndClosingRemovesTheName) {
   // Both sets woke that one wait.
   EXPECT_EQ(waiting.wait(20ms).code, EventCode::TimedOut);
 
-  // A set from another thread ends a wait in progress.
+  // A set from another thread ends a wait in progress, with a time-out or
+  // without one.
   std::thread later([&] { (void)setter.set(); });
   EXPECT_EQ(waiting.wait(10s).code, EventCode::Set);
   later.join();
+  std::thread again([&] { (void)setter.set(); });
+  EXPECT_EQ(waiting.waitUntilSet().code, EventCode::Set);
+  again.join();
 
   const std::string file = semaphoreFile(waiting.systemName());
   waiting.close();
@@ -80,6 +84,7 @@ TEST_F(NamedEventTest, AClosedEventRefusesUse) {
   NamedEvent event;
   EXPECT_EQ(event.set().code, EventCode::Failed);
   EXPECT_EQ(event.wait(1ms).code, EventCode::Failed);
+  EXPECT_EQ(event.waitUntilSet().code, EventCode::Failed);
   EXPECT_EQ(event.open("bad/name").code, EventCode::Failed);
   EXPECT_FALSE(event.isOpen());
 }

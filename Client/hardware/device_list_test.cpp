@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -179,6 +181,28 @@ TEST(IdNames, PicksOnlyTheWantedIds) {
   EXPECT_EQ(names.model({0x1af4, 0x9999}), "");
   EXPECT_EQ(names.model({0x8086, 0x100e}), "");  // not asked for
   EXPECT_EQ(names.vendors.count(0x0000), 0u);    // the class list is not read as vendors
+}
+
+// A list read once names the same ids again without being read: rewritten
+// in place with its old time (what no package update does) it still gives
+// the old names; asked for other ids, or changed, it is read again.
+TEST(IdNames, AListIsReadAgainOnlyWhenItChangesOrOtherIdsAreWanted) {
+  FixtureTree tree;
+  tree.write("/usr/share/misc/pci.ids", "8086  Intel Corporation\n\t1237  Natoma\n");
+  const std::string path = tree.directory() + "/usr/share/misc/pci.ids";
+  const auto written = std::filesystem::last_write_time(path);
+  const std::vector<std::string_view> lists = {"/usr/share/misc/pci.ids"};
+  const std::set<VendorModel> natoma = {{0x8086, 0x1237}};
+  EXPECT_EQ(readIdNames(tree.root(), lists, natoma).model({0x8086, 0x1237}), "Natoma");
+
+  tree.write("/usr/share/misc/pci.ids", "8086  Intel Corporation\n\t1237  Natomo\n");
+  std::filesystem::last_write_time(path, written);
+  EXPECT_EQ(readIdNames(tree.root(), lists, natoma).model({0x8086, 0x1237}), "Natoma");
+  EXPECT_EQ(readIdNames(tree.root(), lists, {{0x8086, 0x1237}, {0x8086, 0x0001}}).model({0x8086, 0x1237}),
+            "Natomo");
+  tree.write("/usr/share/misc/pci.ids", "8086  Intel Corporation\n\t1237  440FX\n");
+  std::filesystem::last_write_time(path, written + std::chrono::seconds(1));
+  EXPECT_EQ(readIdNames(tree.root(), lists, natoma).model({0x8086, 0x1237}), "440FX");
 }
 
 TEST(DeviceClasses, PciCodesByBaseAndSubclass) {

@@ -1,5 +1,8 @@
 #include "id_names.h"
 
+#include <optional>
+
+#include "kept_readings.h"
 #include "text_fields.h"
 
 namespace quorix::hardware {
@@ -68,9 +71,16 @@ IdNames parseIdNames(std::string_view text, const std::set<VendorModel>& wanted)
 IdNames readIdNames(const SystemRoot& root, const std::vector<std::string_view>& candidates,
                     const std::set<VendorModel>& wanted) {
   if (wanted.empty()) return {};
-  std::string text;
+  // The lists run to megabytes and change with a package update: the names
+  // found are kept until the list changes or other ids are wanted.
+  static KeptReadings<std::set<VendorModel>, std::optional<IdNames>> kept;
   for (std::string_view candidate : candidates) {
-    if (root.readFile(candidate, text, kMaxIdListBytes)) return parseIdNames(text, wanted);
+    const std::optional<IdNames> names = kept.get(root, candidate, wanted, [&]() -> std::optional<IdNames> {
+      std::string text;
+      if (!root.readFile(candidate, text, kMaxIdListBytes)) return std::nullopt;
+      return parseIdNames(text, wanted);
+    });
+    if (names) return *names;
   }
   return {};
 }

@@ -26,7 +26,7 @@ struct IdNames {
 };
 
 // Names of the wanted ids from the first of the candidate files that can be
-// read.
+// read. What a list gave is kept until the list changes (kept_readings.h).
 IdNames readIdNames(const SystemRoot& root, const std::vector<std::string_view>& candidates,
                     const std::set<VendorModel>& wanted);
 

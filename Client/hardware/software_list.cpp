@@ -3,9 +3,17 @@
 // removed (only their configuration files left), half-installed, unpacked
 // or half-configured are not installed and not listed. A package installed
 // for two architectures is listed twice, next to itself.
+//
+// Reading and sorting the status file (thousands of packages, hundreds of
+// kilobytes) is most of what an inventory costs, and the file changes only
+// when packages are installed or removed: the sorted names are kept with
+// the stamp of the file they came from (kept_readings.h) and listed again
+// from memory while the file keeps that stamp (dpkg replaces the file
+// whole, so every change gives it another one).
 #include <string>
 
 #include "collectors.h"
+#include "kept_readings.h"
 #include "library_heap.h"
 #include "sorted_order.h"
 #include "system_facts.h"
@@ -29,12 +37,24 @@ void releaseSoftwareChain(SoftwareNode* node) {
   releaseChain(node, [](SoftwareNode& program) { releaseBlock(program.name); });
 }
 
+constexpr std::string_view kStatusFile = "/var/lib/dpkg/status";
+
+std::vector<std::string> sortedPackages(const SystemRoot& root) {
+  std::vector<std::string> packages = readInstalledPackages(root);
+  const std::vector<std::string_view> keys(packages.begin(), packages.end());
+  const std::vector<std::size_t> order = insertionOrder(keys);
+  std::vector<std::string> sorted;
+  sorted.reserve(packages.size());
+  for (const std::size_t index : order) sorted.push_back(std::move(packages[index]));
+  return sorted;
+}
+
 }  // namespace
 
 std::vector<std::string> readInstalledPackages(const SystemRoot& root) {
   std::vector<std::string> packages;
   std::string status;
-  if (!root.readFile("/var/lib/dpkg/status", status, kMaxStatusFileBytes)) return packages;
+  if (!root.readFile(kStatusFile, status, kMaxStatusFileBytes)) return packages;
   std::string_view name;
   bool installed = false;
   const auto endParagraph = [&] {
@@ -63,19 +83,22 @@ std::vector<std::string> readInstalledPackages(const SystemRoot& root) {
   return packages;
 }
 
+std::vector<std::string> installedPackagesSorted(const SystemRoot& root) {
+  static KeptReadings<bool, std::vector<std::string>> kept;
+  return kept.get(root, kStatusFile, true, [&] { return sortedPackages(root); });
+}
+
 void collectSoftwareInfo(const SystemRoot& root, SoftwareNode** head) {
   if (head == nullptr) return;
-  const std::vector<std::string> packages = readInstalledPackages(root);
-  const std::vector<std::string_view> keys(packages.begin(), packages.end());
-  const std::vector<std::size_t> order = insertionOrder(keys);
+  const std::vector<std::string> packages = installedPackagesSorted(root);
 
   SoftwareNode* first = nullptr;
   SoftwareNode* last = nullptr;
-  for (const std::size_t index : order) {
+  for (const std::string& package : packages) {
     auto* node = static_cast<SoftwareNode*>(allocateZeroed(sizeof(SoftwareNode)));
     if (node != nullptr) {
       linkAtEnd(first, last, node);
-      node->name = allocateText(packages[index]);
+      node->name = allocateText(package);
     }
     if (node == nullptr || node->name == nullptr) {
       releaseSoftwareChain(first);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -109,6 +111,68 @@ TEST(Software, ThousandsOfPackages) {
   EXPECT_EQ(names[2], "pkg10");
   EXPECT_EQ(names.back(), "pkg999");
   releaseSoftwareInfo(&head);
+}
+
+// The package list is read again only when the status file changes: a
+// file of the same size, written in place and given its old time back
+// (what no package manager does), is still listed from memory, which shows
+// that an unchanged file is not read at all; every other change is seen at
+// the next collection.
+TEST(Software, TheListIsReadAgainOnlyWhenTheStatusFileChanges) {
+  const std::string before = "Package: vim\nStatus: install ok installed\n\n";
+  const std::string sameSize = "Package: vi1\nStatus: install ok installed\n\n";
+  const std::string longer = "Package: emacs\nStatus: install ok installed\n\n";
+  enum class Change { RewrittenWithItsOldTime, RewrittenLater, Longer, ReplacedByRename };
+  struct Case {
+    const char* name;
+    Change change;
+    std::vector<std::string> listed;
+  };
+  const Case cases[] = {
+      {"rewritten in place, its old time given back", Change::RewrittenWithItsOldTime, {"vim"}},
+      {"rewritten in place a second later", Change::RewrittenLater, {"vi1"}},
+      {"grown", Change::Longer, {"emacs"}},
+      {"replaced by a rename, its old time given", Change::ReplacedByRename, {"vi1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FixtureTree tree;
+    tree.write("/var/lib/dpkg/status", before);
+    const std::filesystem::path status = tree.directory() + "/var/lib/dpkg/status";
+    const auto written = std::filesystem::last_write_time(status);
+    SoftwareNode* head = nullptr;
+    collectSoftwareInfo(tree.root(), &head);
+    EXPECT_EQ(walk(head), std::vector<std::string>{"vim"});
+    releaseSoftwareInfo(&head);
+
+    switch (c.change) {
+      case Change::RewrittenWithItsOldTime:
+        tree.write("/var/lib/dpkg/status", sameSize);
+        std::filesystem::last_write_time(status, written);
+        break;
+      case Change::RewrittenLater:
+        tree.write("/var/lib/dpkg/status", sameSize);
+        std::filesystem::last_write_time(status, written + std::chrono::seconds(1));
+        break;
+      case Change::Longer: tree.write("/var/lib/dpkg/status", longer); break;
+      case Change::ReplacedByRename:
+        tree.write("/var/lib/dpkg/status-new", sameSize);
+        std::filesystem::last_write_time(status.string() + "-new", written);
+        std::filesystem::rename(status.string() + "-new", status);
+        break;
+    }
+    collectSoftwareInfo(tree.root(), &head);
+    EXPECT_EQ(walk(head), c.listed);
+    releaseSoftwareInfo(&head);
+  }
+}
+
+TEST(Software, AStatusFileThatGoesAwayListsNothing) {
+  FixtureTree tree;
+  tree.write("/var/lib/dpkg/status", kStatus);
+  EXPECT_EQ(installedPackagesSorted(tree.root()).size(), 6u);
+  std::filesystem::remove(tree.directory() + "/var/lib/dpkg/status");
+  EXPECT_EQ(installedPackagesSorted(tree.root()), std::vector<std::string>{});
 }
 
 class SoftwareAllocationTest : public ::testing::TestWithParam<long> {};

@@ -81,5 +81,9 @@ std::vector<DeviceFacts> readDeviceFacts(const SystemRoot& root);
 
 // Names of the installed packages in the order of the dpkg status file.
 std::vector<std::string> readInstalledPackages(const SystemRoot& root);
+// The same names in the order of the software list, read again only when
+// the status file's stamp changed since the last call (for any root); a
+// missing or unreadable file gives no names.
+std::vector<std::string> installedPackagesSorted(const SystemRoot& root);
 
 }  // namespace quorix::hardware

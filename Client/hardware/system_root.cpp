@@ -40,6 +40,24 @@ bool SystemRoot::readFile(std::string_view absolute, std::string& out, std::size
   out.clear();
   std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path(absolute).c_str(), "rb"));
   if (!file) return false;
+  struct stat info {};
+  if (::fstat(::fileno(file.get()), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+    // A file of known size (the package database, some hundreds of
+    // kilobytes) goes into the text at once, without growing it chunk by
+    // chunk; what it gained since the size was taken is read below.
+    const auto size = static_cast<std::uint64_t>(info.st_size);
+    if (size > maxBytes) return false;
+    out.resize(static_cast<std::size_t>(size));
+    const std::size_t got = std::fread(out.data(), 1, out.size(), file.get());
+    out.resize(got);
+    if (got < size) {
+      if (std::ferror(file.get())) {
+        out.clear();
+        return false;
+      }
+      return true;
+    }
+  }
   // Files under /proc and /sys report no size, so read until the end.
   char chunk[16384];
   for (;;) {
@@ -70,6 +88,17 @@ bool SystemRoot::readLine(std::string_view absolute, std::string& out) const {
 bool SystemRoot::exists(std::string_view absolute) const {
   struct stat info {};
   return ::stat(path(absolute).c_str(), &info) == 0;
+}
+
+bool SystemRoot::fileStamp(std::string_view absolute, FileStamp& out) const {
+  struct stat info {};
+  if (::stat(path(absolute).c_str(), &info) != 0) return false;
+  out.device = static_cast<std::uint64_t>(info.st_dev);
+  out.inode = static_cast<std::uint64_t>(info.st_ino);
+  out.size = static_cast<std::uint64_t>(info.st_size);
+  out.modifiedSeconds = static_cast<std::int64_t>(info.st_mtim.tv_sec);
+  out.modifiedNanoseconds = static_cast<std::int64_t>(info.st_mtim.tv_nsec);
+  return true;
 }
 
 std::vector<std::string> SystemRoot::listDirectory(std::string_view absolute) const {

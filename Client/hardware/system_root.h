@@ -62,6 +62,18 @@ class HostServices {
 // The services of the running system.
 const HostServices& realHostServices();
 
+// What tells one version of a file from another without reading it: the
+// file (device and inode), its size and the time it was last written. A
+// file replaced by a rename, or written in place, gets another stamp.
+struct FileStamp {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::uint64_t size = 0;
+  std::int64_t modifiedSeconds = 0;
+  std::int64_t modifiedNanoseconds = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+
 class SystemRoot {
  public:
   SystemRoot(std::string directory, const HostServices& services);
@@ -74,12 +86,17 @@ class SystemRoot {
   const HostServices& services() const { return *services_; }
 
   // Reads a whole file of at most maxBytes; false when it cannot be opened,
-  // read, or is longer than that.
+  // read, or is longer than that. A regular file is read straight into out
+  // in one piece; a file that gives no size (/proc, /sys) in chunks.
   bool readFile(std::string_view absolute, std::string& out,
                 std::size_t maxBytes = 1u << 20) const;
   // Reads a file's first line without its line end; false when unreadable.
   bool readLine(std::string_view absolute, std::string& out) const;
   bool exists(std::string_view absolute) const;
+  // The stamp of a file (links followed); false when it cannot be asked.
+  bool fileStamp(std::string_view absolute, FileStamp& out) const;
+  // The directory that stands for "/".
+  const std::string& directory() const { return directory_; }
   // Names in a directory, sorted, without "." and ".."; empty when it
   // cannot be listed.
   std::vector<std::string> listDirectory(std::string_view absolute) const;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Platform/workbook/column_width.h"
 #include "Platform/workbook/workbook.h"
 
 namespace quorix::platform::workbook {
@@ -78,6 +79,41 @@ void Range::setFontColor(std::uint32_t colorref) {
   restyle([&](CellStyle& s) { s.fontColor = colorref & 0xFFFFFFu; });
 }
 
+void Range::autoFitColumns() {
+  const CellArea& area = area_;
+  std::vector<double> widest(area.last.column - area.first.column + 1, 0.0);
+  const auto measure = [&](std::uint32_t column, const Cell& cell) {
+    double width = 0;
+    const bool bold = sheet_->styles_[cell.style].bold;
+    if (const auto* text = std::get_if<std::string>(&cell.value)) {
+      width = textWidthInDigits(*text, bold);
+    } else if (const auto* number = std::get_if<double>(&cell.value)) {
+      width = textWidthInDigits(generalNumberText(*number), bold);
+    }
+    double& most = widest[column - area.first.column];
+    most = std::max(most, width);
+  };
+  // Cells under a merged area that spans columns are not measured.
+  std::vector<CellArea> wide;
+  for (const auto& [first, merged] : sheet_->merges_) {
+    if (merged.first.column != merged.last.column && merged.overlaps(area)) wide.push_back(merged);
+  }
+  const std::uint32_t lastRow = std::min(area.last.row, sheet_->rowCount());
+  for (std::uint32_t r = area.first.row; r <= lastRow; ++r) {
+    const std::vector<Cell>& cells = sheet_->rows_[r - 1];
+    const std::uint32_t lastColumn = std::min<std::uint32_t>(area.last.column, static_cast<std::uint32_t>(cells.size()));
+    for (std::uint32_t c = area.first.column; c <= lastColumn; ++c) {
+      const Cell& cell = cells[c - 1];
+      if (std::holds_alternative<std::monostate>(cell.value)) continue;
+      const bool spanned = std::any_of(wide.begin(), wide.end(), [&](const CellArea& m) { return m.contains({r, c}); });
+      if (!spanned) measure(c, cell);
+    }
+  }
+  for (std::uint32_t c = area.first.column; c <= area.last.column; ++c) {
+    sheet_->setColumnWidth(c, fittedColumnWidth(widest[c - area.first.column]));
+  }
+}
+
 Worksheet::Worksheet(Workbook& book, std::string name) : book_(book), name_(std::move(name)) {}
 
 WorkbookStatus Worksheet::range(CellAddress first, CellAddress last, Range& out) {
@@ -101,6 +137,17 @@ std::vector<CellArea> Worksheet::merges() const {
   out.reserve(merges_.size());
   for (const auto& [first, area] : merges_) out.push_back(area);
   return out;
+}
+
+std::optional<double> Worksheet::columnWidth(std::uint32_t column) const {
+  const auto it = columnWidths_.find(column);
+  if (it == columnWidths_.end()) return std::nullopt;
+  return it->second;
+}
+
+void Worksheet::setColumnWidth(std::uint32_t column, double width) {
+  if (column == 0 || column > kMaxColumns) return;
+  columnWidths_[column] = std::clamp(width, 0.0, 255.0);
 }
 
 const Cell* Worksheet::cellAt(CellAddress cell) const {

@@ -1,7 +1,8 @@
 // One worksheet of a workbook, held in memory until the workbook is saved:
 // its cells (a text or a number, and a style), its merged areas and its
-// selection; and Range, a rectangle of it through which cells are written,
-// selected, merged, aligned and marked.
+// selection, and the widths given to its columns; and Range, a rectangle of
+// it through which cells are written, selected, merged, aligned, marked and
+// its columns fitted to their texts.
 //
 // Invariants: every stored cell lies on the sheet; merged areas never
 // overlap and each holds more than one cell; only the first (top-left)
@@ -72,6 +73,13 @@ class Range {
   void setVerticalAlignment(VerticalAlignment alignment);
   void setFontBold(bool bold);
   void setFontColor(std::uint32_t colorref);
+  // Sizes each column of the range to show whole every value the range
+  // holds in it, as the cells show them (bold wider, numbers as the
+  // General format shows them), within the default width and
+  // kMaxFittedColumnWidth (column_width.h). A merged area counts in its
+  // column when it is one column wide; one that spans columns is left out,
+  // its text being shown across them.
+  void autoFitColumns();
 
  private:
   friend class Worksheet;
@@ -113,6 +121,13 @@ class Worksheet {
   // The merged areas, by their first cell: top row first, then left column.
   std::vector<CellArea> merges() const;
   const std::optional<CellArea>& selection() const { return selection_; }
+  // The width given to a column (1-based), in digit widths; none for a
+  // column left at the default width.
+  std::optional<double> columnWidth(std::uint32_t column) const;
+  // The columns given a width, by number.
+  const std::map<std::uint32_t, double>& columnWidths() const { return columnWidths_; }
+  // Gives a column its width (clamped to 0 .. 255, what a workbook holds).
+  void setColumnWidth(std::uint32_t column, double width);
 
  private:
   friend class Range;
@@ -129,6 +144,7 @@ class Worksheet {
   std::map<std::pair<std::uint32_t, std::uint32_t>, CellArea> merges_;
   std::uint32_t tallestMerge_ = 1;
   std::optional<CellArea> selection_;
+  std::map<std::uint32_t, double> columnWidths_;
 };
 
 }  // namespace quorix::platform::workbook

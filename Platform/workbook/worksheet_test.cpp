@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Platform/workbook/column_width.h"
 #include "Platform/workbook/workbook.h"
 
 namespace quorix::platform::workbook {
@@ -124,6 +125,46 @@ TEST_F(WorksheetTest, TheLastSelectionAndActivationCount) {
   EXPECT_EQ(three.activeIndex(), 1);
   three.item(3)->activate();
   EXPECT_EQ(three.activeIndex(), 3);
+}
+
+// Fitting a range's columns: each column as wide as the widest value of
+// the range in it (bold and numbers as shown), a merged area one column
+// wide counted in its column and one across columns left out; the columns
+// outside the range keep their width.
+TEST_F(WorksheetTest, FittedColumnsTakeTheWidestValueOfTheRangeInThem) {
+  Range anchor = rangeOf("A1", "P12");
+  ASSERT_TRUE(anchor.setItem(1, 1, std::string("PC Name")).ok());
+  ASSERT_TRUE(anchor.setItem(1, 2, std::string("Installations")).ok());
+  ASSERT_TRUE(anchor.setItem(2, 1, std::string("a-rather-long-pc-name")).ok());
+  ASSERT_TRUE(anchor.setItem(2, 2, 4294967295.0).ok());
+  ASSERT_TRUE(anchor.setItem(3, 3, std::string("spread over C3:D3, counted in neither")).ok());
+  ASSERT_TRUE(anchor.setItem(4, 5, std::string("merged down E4:E6")).ok());
+  ASSERT_TRUE(anchor.setItem(20, 6, std::string("below the range, not counted at all")).ok());
+  rangeOf("B1", "B1").setFontBold(true);
+  rangeOf("C3", "D3").merge();
+  rangeOf("E4", "E6").merge();
+  sheet().setColumnWidth(7, 20);
+  rangeOf("A1", "F10").autoFitColumns();
+
+  struct Expect {
+    std::uint32_t column;
+    double width;
+  };
+  const Expect expected[] = {
+      {1, fittedColumnWidth(textWidthInDigits("a-rather-long-pc-name", false))},
+      {2, fittedColumnWidth(textWidthInDigits("Installations", true))},
+      {3, kDefaultColumnWidth},
+      {4, kDefaultColumnWidth},
+      {5, fittedColumnWidth(textWidthInDigits("merged down E4:E6", false))},
+      {6, kDefaultColumnWidth},
+      {7, 20},
+  };
+  for (const Expect& e : expected) {
+    SCOPED_TRACE(e.column);
+    ASSERT_TRUE(sheet().columnWidth(e.column).has_value());
+    EXPECT_DOUBLE_EQ(*sheet().columnWidth(e.column), e.width);
+  }
+  EXPECT_FALSE(sheet().columnWidth(8).has_value());
 }
 
 }  // namespace

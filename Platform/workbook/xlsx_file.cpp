@@ -78,6 +78,12 @@ class SheetWriter {
       }
       if (lxw_error e = writeCell(area.first.row, area.first.column, *first); e != LXW_NO_ERROR) return e;
     }
+    for (const auto& [column, width] : sheet_.columnWidths()) {
+      if (lxw_error e = worksheet_set_column(out_, columnOf(column), columnOf(column), width, nullptr);
+          e != LXW_NO_ERROR) {
+        return e;
+      }
+    }
     if (const std::optional<CellArea>& s = sheet_.selection()) {
       worksheet_set_selection(out_, rowOf(s->first.row), columnOf(s->first.column), rowOf(s->last.row),
                               columnOf(s->last.column));

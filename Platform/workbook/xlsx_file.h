@@ -15,7 +15,8 @@
 namespace quorix::platform::workbook {
 
 // Every sheet in order with its cells, styles, merged areas (each holding
-// the value of its first cell) and selection, and the active sheet. Texts
+// the value of its first cell), column widths and selection, and the active
+// sheet. Texts
 // go through fitCellText and are written in their file form
 // (cellTextInFile), so that any text reads back as fitted; a number that is not finite is saved as its text
 // ("nan", "inf"), which no workbook file can hold as a number.

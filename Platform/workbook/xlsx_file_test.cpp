@@ -169,6 +169,23 @@ TEST_F(XlsxFileTest, MergedAreasKeepTheirFirstValueAndLook) {
   EXPECT_EQ(sheet.value("B4"), "11");
 }
 
+TEST_F(XlsxFileTest, ColumnWidthsReadBackAsGiven) {
+  Range anchor = rangeOf("A1", "P12");
+  ASSERT_TRUE(anchor.setItem(1, 1, std::string("Installations")).ok());
+  ASSERT_TRUE(anchor.setItem(1, 3, std::string("Value")).ok());
+  Worksheet& sheet = *book_->item(1);
+  sheet.setColumnWidth(1, 14.5);
+  sheet.setColumnWidth(3, 80);
+
+  const ReadBook read = saveAndRead();
+  ASSERT_EQ(read.sheets.size(), 1u);
+  const auto& widths = read.sheets[0].columnWidths;
+  // The file holds each width with the cell's padding the programs add.
+  ASSERT_EQ(widths.size(), 2u);
+  EXPECT_NEAR(widths.at("A"), 14.5, 1.0);
+  EXPECT_NEAR(widths.at("C"), 80, 1.0);
+}
+
 TEST_F(XlsxFileTest, SheetsKeepTheirOrderAndTheActiveOne) {
   ASSERT_TRUE(app_->setSheetsInNewWorkbook(3).ok());
   book_ = &app_->workbooks()->add();

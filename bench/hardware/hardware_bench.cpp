@@ -2,13 +2,24 @@
 // the real system, the whole snapshot without the processor clock
 // measurement (whose 1.1 s are sleeps, taken once per run), the whole
 // snapshot as a poll gets it through the exports, and the serialisation and
-// parsing of the buffer.
+// parsing of the buffer. Beside them, for scale, `lshw -short` (skipped when
+// it is not installed; as root it lists the same kind of facts), and the
+// package list read from a package database that changed since the last
+// poll (as after an installation), which the list otherwise keeps.
 #include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 
 #include "Common/inventory_buffer.h"
 #include "Common/inventory_reader.h"
 #include "Client/Quorix/link/inventory_snapshot.h"
 #include "Client/hardware/collectors.h"
+#include "Client/hardware/system_facts.h"
+#include "Platform/process.h"
+#include "Platform/program_start.h"
+#include "Platform/testing/temp_folder.h"
 
 namespace {
 
@@ -103,6 +114,38 @@ void BM_Software(benchmark::State& state) {
 }
 BENCHMARK(BM_Software)->Unit(benchmark::kMillisecond);
 
+// The package list when the package database changed before each poll: a
+// copy of this machine's status file under a root of its own, given a new
+// time before every collection, so that it is read and sorted every time.
+void BM_SoftwareAfterEachChange(benchmark::State& state) {
+  const quorix::testing::TempFolder folder("qx_bench_software");
+  const std::filesystem::path status = folder / "var/lib/dpkg/status";
+  std::filesystem::create_directories(status.parent_path());
+  std::error_code copied;
+  std::filesystem::copy_file("/var/lib/dpkg/status", status, copied);
+  if (copied) {
+    state.SkipWithError("no package database to copy");
+    return;
+  }
+  static const WithoutClockMeasurement services;
+  const SystemRoot root(folder.path(), services);
+  auto stamp = std::filesystem::last_write_time(status);
+  std::size_t count = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    stamp += std::chrono::seconds(1);
+    std::filesystem::last_write_time(status, stamp);
+    state.ResumeTiming();
+    SoftwareNode* head = nullptr;
+    collectSoftwareInfo(root, &head);
+    count = 0;
+    for (SoftwareNode* n = head; n != nullptr; n = n->next) ++count;
+    releaseSoftwareInfo(&head);
+  }
+  state.counters["packages"] = static_cast<double>(count);
+}
+BENCHMARK(BM_SoftwareAfterEachChange)->Unit(benchmark::kMillisecond);
+
 void BM_Devices(benchmark::State& state) {
   for (auto _ : state) {
     DeviceClassNode* head = nullptr;
@@ -186,6 +229,30 @@ void BM_SnapshotThroughExports(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SnapshotThroughExports)->Unit(benchmark::kMillisecond);
+
+// `lshw -short` run to its end, its output thrown away: what the snapshot
+// through the exports is compared with. Wall time, the program being
+// another process.
+void BM_LshwShort(benchmark::State& state) {
+  const std::string lshw = quorix::platform::findInstalledCommand("lshw");
+  if (lshw.empty()) {
+    state.SkipWithError("lshw is not installed");
+    return;
+  }
+  for (auto _ : state) {
+    quorix::platform::ChildProcess child;
+    quorix::platform::StartOptions options;
+    options.discardOutput = true;
+    options.errorFile = "/dev/null";
+    int status = -1;
+    if (!child.start({lshw, "-short"}, options).ok() || !child.wait(std::chrono::seconds(60), &status).ok() ||
+        status != 0) {
+      state.SkipWithError("lshw -short failed");
+      return;
+    }
+  }
+}
+BENCHMARK(BM_LshwShort)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -68,9 +68,13 @@ void CMainFrame::showTrayState(int iconId, const std::string& tooltip) {
 }
 
 void CMainFrame::applyTrayState(int icon, const std::string& tooltip) {
+  // Every SERVERUP of a server that answers brings the state the tray
+  // already shows: the icon drawn for it stays, and an idle client draws
+  // nothing.
+  const bool unchanged = icon == shownIcon_ && tooltip == shownTooltip_;
   shownIcon_ = icon;
   shownTooltip_ = tooltip;
-  if (tray_ != nullptr) {
+  if (tray_ != nullptr && !(unchanged && !tray_->icon().isNull())) {
     tray_->setIcon(widgets::trayIcon(icon));
     tray_->setToolTip(QString::fromStdString(tooltip));
   }

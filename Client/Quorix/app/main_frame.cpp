@@ -37,6 +37,31 @@
 
 namespace quorix::client {
 
+namespace {
+
+// Runs a timer only while the window it watches is shown: the frame is
+// hidden most of the time, and a hidden frame has nothing to bring up to
+// date, so an idle client takes no wake-ups for it.
+class TimerWhileShown : public QObject {
+ public:
+  TimerWhileShown(QWidget* window, QTimer* timer, int periodMs)
+      : QObject(window), timer_(timer), periodMs_(periodMs) {
+    window->installEventFilter(this);
+    if (window->isVisible()) timer_->start(periodMs_);
+  }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Show) timer_->start(periodMs_);
+    if (event->type() == QEvent::Hide) timer_->stop();
+    return false;
+  }
+
+ private:
+  QTimer* timer_;
+  int periodMs_;
+};
+
+}  // namespace
+
 CMainFrame::CMainFrame(QWidget* parent, std::function<ServerTarget()> target)
     : QMainWindow(parent),
       serverTarget_(target),
@@ -208,10 +233,9 @@ void CMainFrame::buildStatusBar() {
   }
   buildServerState();
   auto* indicatorTimer = new QTimer(this);
-  connect(indicatorTimer, &QTimer::timeout, this, [this] {
-    if (isVisible()) UpdateKeyIndicators(platform::readKeyboardLocks());
-  });
-  indicatorTimer->start(kKeyIndicatorPeriodMs);
+  indicatorTimer->setObjectName(QStringLiteral("keyIndicatorTimer"));
+  connect(indicatorTimer, &QTimer::timeout, this, [this] { UpdateKeyIndicators(platform::readKeyboardLocks()); });
+  new TimerWhileShown(this, indicatorTimer, kKeyIndicatorPeriodMs);
 }
 
 void CMainFrame::UpdateKeyIndicators(const platform::KeyboardLocks& locks) {

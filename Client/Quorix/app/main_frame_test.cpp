@@ -8,6 +8,7 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QStatusBar>
+#include <QSystemTrayIcon>
 #include <QTest>
 #include <QToolBar>
 #include <QTimer>
@@ -137,6 +138,15 @@ TEST_F(MainFrameTest, ViewMenuShowsAndHidesTheBarsAndTheStatusBarHasItsFivePanes
   EXPECT_LT(progress->parentWidget()->geometry().right(), indicators.front()->geometry().left());
   frame_->UpdateKeyIndicators({true, true, true});
   EXPECT_TRUE(widgets::saveScreenshot(*frame_, "main_frame"));
+  // The lock keys are read while the frame shows them, and not at all while
+  // it is hidden (the client's usual state).
+  auto* lockKeys = frame_->findChild<QTimer*>(QStringLiteral("keyIndicatorTimer"));
+  ASSERT_NE(lockKeys, nullptr);
+  EXPECT_TRUE(lockKeys->isActive());
+  frame_->hide();
+  EXPECT_FALSE(lockKeys->isActive());
+  frame_->show();
+  EXPECT_TRUE(lockKeys->isActive());
   frame_->hide();
 }
 
@@ -179,6 +189,15 @@ TEST_F(MainFrameTest, SilentServerReturnsTheTrayToDetectingWhenTheWatchdogFires)
   // at, so it cannot have fired before.
   ASSERT_TRUE(QTest::qWaitFor([this] { return frame_->shownIcon() == 130; }, 10'000));
   EXPECT_EQ(frame_->shownTooltip(), "Quorix : Connected to 127.0.0.1");
+  // The server's next SERVERUP brings the same state: the icon drawn for it
+  // stays as it is.
+  auto* tray = frame_->findChild<QSystemTrayIcon*>();
+  ASSERT_NE(tray, nullptr);
+  const qint64 drawn = tray->icon().cacheKey();
+  std::thread([this] { link_->serverStateUpdate(SERVERUP); }).join();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(frame_->shownIcon(), 130);
+  EXPECT_EQ(tray->icon().cacheKey(), drawn);
   EXPECT_TRUE(frame_->timerRunning(IDT_SERVER_WATCHDOG));
   EXPECT_EQ(frame_->timerPeriod(IDT_SERVER_WATCHDOG), kServerWatchdogMs);
   // Then it is started again as a packet from the server would, 25 s

@@ -159,31 +159,13 @@ void CQuorixApp::stopControlSignalThread() {
 
 void CQuorixApp::startCompanionEventThread() {
   // The companion program raises the named event to bring the network view
-  // forward.
-  if (!companionEvent_.open(kCompanionEventName).ok()) return;
+  // forward; the thread sleeps until it does.
   CMainFrame* frame = frame_.get();
-  companion_ = std::jthread([this, frame](std::stop_token stop) {
-    while (!stop.stop_requested()) {
-      const platform::EventStatus waited = companionEvent_.wait(kCompanionEventCheck);
-      if (stop.stop_requested()) break;
-      if (waited.code == platform::EventCode::Set) {
-        QCoreApplication::postEvent(frame, new CommandEvent(ID_MY_NETWORK));
-      } else if (waited.code == platform::EventCode::Failed) {
-        std::this_thread::sleep_for(kCompanionEventCheck);  // a failing wait must not spin
-      }
-    }
-  });
+  (void)companion_.start(kCompanionEventName,
+                         [frame] { QCoreApplication::postEvent(frame, new CommandEvent(ID_MY_NETWORK)); });
 }
 
-void CQuorixApp::stopCompanionEventThread() {
-  if (companion_.joinable()) {
-    // Woken at once rather than at its next look.
-    companion_.request_stop();
-    (void)companionEvent_.set();
-    companion_.join();
-  }
-  companionEvent_.close();
-}
+void CQuorixApp::stopCompanionEventThread() { companion_.stop(); }
 
 int CQuorixApp::Run() {
   // A quit asked for during start-up has already ended what ran; the

@@ -24,6 +24,7 @@
 #include "Client/Quorix/link/local_inventory.h"
 #include "Client/Quorix/link/time_sync.h"
 #include "Client/Quorix/app/companion_event.h"
+#include "Client/Quorix/companions/companion_event_thread.h"
 #include "Client/Quorix/app/main_frame.h"
 #include "Client/Quorix/link/message_socket.h"
 #include "Client/Quorix/app/qt_message_boxes.h"
@@ -39,8 +40,6 @@ inline constexpr const char* kInstanceLockName = "Quorix-Client";
 // How long start-up waits for the message socket to listen before the
 // client announces itself.
 inline constexpr std::chrono::milliseconds kListenerReadyWait{2000};
-// How often the companion-event thread looks whether it should end.
-inline constexpr std::chrono::milliseconds kCompanionEventCheck{200};
 
 // Ports and addresses of the link. The program uses the real ones; a test
 // that starts the program names others in QUORIX_TEST_LINK as
@@ -86,8 +85,7 @@ class CQuorixApp {
   std::unique_ptr<ServerLink> serverLink_;
   std::unique_ptr<DiscoveryThread> discovery_;
   std::unique_ptr<MessageSocketListener> listener_;
-  platform::NamedEvent companionEvent_;
-  std::jthread companion_;
+  CompanionEventThread companion_;
   std::thread controlSignals_;
   // Set on the UI thread once the program is to end.
   bool quitRequested_ = false;

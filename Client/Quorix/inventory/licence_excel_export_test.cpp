@@ -85,6 +85,22 @@ TEST_F(LicenceExportTest, EachTitleIsOneLineMarkedByItsCounts) {
   EXPECT_TRUE(sheet.merges.empty());
 }
 
+// Opened in a spreadsheet program, every heading and value reads whole: each
+// column as wide as its longest text, a very long one (the PCs of a title
+// installed everywhere) capped.
+TEST_F(LicenceExportTest, EveryColumnIsWideEnoughForItsTexts) {
+  std::string everywhere;
+  for (int pc = 1; pc <= 40; ++pc) everywhere += "desk" + std::to_string(pc) + ";";
+  const ReadSheet sheet = exportAndRead({
+      {1, "Microsoft Visual C++ 2015-2022 Redistributable (x64)", 12, 10, 20, "ACCOUNTS;desk1;"},
+      {0, "Vim", 4294967, kUnlimitedLicences, 3, everywhere},
+  });
+  EXPECT_EQ(quorix::testing::columnsCuttingTheirTexts(sheet), std::vector<std::string>{});
+  ASSERT_EQ(sheet.columnWidths.count("F"), 1u);
+  EXPECT_LE(sheet.columnWidths.at("F"), 81.0);
+  EXPECT_LT(sheet.columnWidths.at("E"), 12.0);  // "Alert", "Yes", "No"
+}
+
 TEST_F(LicenceExportTest, CodePageTextOfTheTableIsWrittenAsItsCharacters) {
   const ReadSheet sheet = exportAndRead({{0, "Caf\xe9 \x93Pro\x94 \x96 \x80", 1, 2, 3, "b\xfcro\x85;"}});
   EXPECT_EQ(sheet.value("A2"), "Caf\u00e9 \u201cPro\u201d \u2013 \u20ac");

@@ -295,6 +295,26 @@ TEST_F(SystemInfoExportTest, WithMergeCellsOffEveryLineRepeatsItsPcCategoryAndCl
   EXPECT_EQ(sheet.selections, std::vector<std::string>{"A1:E1"});
 }
 
+// Opened in a spreadsheet program, the headings, classes ("Hard
+// Drive(Total)") and values read whole, merged or not.
+TEST_F(SystemInfoExportTest, EveryColumnIsWideEnoughForItsTexts) {
+  struct Case {
+    const char* file;
+    int merge;
+  };
+  for (const Case& c : {Case{"merged.xlsx", 1}, Case{"flat.xlsx", 0}}) {
+    SCOPED_TRACE(c.file);
+    servers_.clear();
+    serve("Desk1", testing::machineInfoReply(desk1()));
+    auto e = exporter();
+    e->SetOptions(1, 1, 1, 1, 1, 1, 1, 1, c.merge);
+    ASSERT_TRUE(run(*e, {"Desk1"}, folder_ / c.file));
+    const ReadSheet sheet = readBack(folder_ / c.file);
+    ASSERT_EQ(sheet.value("C29"), "Hard Drive(Total)");
+    EXPECT_EQ(quorix::testing::columnsCuttingTheirTexts(sheet), std::vector<std::string>{});
+  }
+}
+
 TEST_F(SystemInfoExportTest, OptionsChooseTheCategoriesAndAPcWithoutHardDrivesGetsZeroTotals) {
   serve("Desk2", testing::machineInfoReply(desk2()));
   auto e = exporter();

@@ -1,5 +1,7 @@
 #include "Client/Quorix/inventory/workbook_session.h"
 
+#include <algorithm>
+
 #include "Client/Quorix/records/code_page_1252.h"
 #include "Client/Quorix/settings/message_boxes.h"
 
@@ -59,6 +61,10 @@ void WorkbookSession::WriteCell(std::uint32_t row, std::uint32_t column, workboo
   if (failed() || !anchor_.isValid()) return;
   if (const std::string* text = std::get_if<std::string>(&value)) value = utf8FromCp1252(*text);
   Fail(anchor_.setItem(row, column, std::move(value)));
+  if (!failed()) {
+    written_.row = std::max(written_.row, anchor_.area().first.row + row - 1);
+    written_.column = std::max(written_.column, anchor_.area().first.column + column - 1);
+  }
 }
 
 bool WorkbookSession::RangeOf(char firstColumn, std::uint32_t firstRow, char lastColumn, std::uint32_t lastRow,
@@ -79,6 +85,10 @@ bool WorkbookSession::Finish(const std::string& path) {
   if (failed()) {
     problem = "The workbook could not be written, so it was not saved.\n" + workbook::describe(failure_);
   } else if (!path.empty() && worksheet_ != nullptr) {
+    // Opened in a spreadsheet program, every title, heading and value reads
+    // whole, as the windows show them.
+    workbook::Range used;
+    if (written_.row > 0 && worksheet_->range({1, 1}, written_, used).ok()) used.autoFitColumns();
     const workbook::WorkbookStatus status = worksheet_->saveAs(path);
     saved = status.ok();
     if (!saved) problem = "Unable to save " + path + ".\n" + workbook::describe(status);
@@ -90,6 +100,7 @@ bool WorkbookSession::Finish(const std::string& path) {
 
 void WorkbookSession::Release() {
   anchor_ = {};
+  written_ = {0, 0};
   worksheet_ = nullptr;
   worksheets_ = nullptr;
   if (workbooks_ != nullptr) workbooks_->close();

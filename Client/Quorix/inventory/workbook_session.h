@@ -52,7 +52,8 @@ class WorkbookSession {
                workbook::Range& out);
 
   // Saves the workbook at path when the path is not empty and the session
-  // did not fail, then closes it, quits the application and releases
+  // did not fail, each column written sized to show its texts whole (see
+  // Range::autoFitColumns), then closes it, quits the application and releases
   // everything. True when the workbook was saved; false after a message box
   // saying why it was not (nothing when the path was empty).
   bool Finish(const std::string& path);
@@ -72,6 +73,8 @@ class WorkbookSession {
   workbook::Workbook* worksheets_ = nullptr;
   workbook::Range anchor_;
   workbook::WorkbookStatus failure_;
+  // The last row and column written, 0 before the first cell.
+  workbook::CellAddress written_{0, 0};
 };
 
 }  // namespace quorix::client

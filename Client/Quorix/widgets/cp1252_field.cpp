@@ -62,6 +62,16 @@ QStringView arrivedPart(QStringView before, QStringView after) {
   return after.mid(start, after.size() - start - end);
 }
 
+// Where a point of a widget lies on the screen, from its window's
+// geometry. A frameless window that the window manager placed (a painted
+// dialog) can have a native window whose position the toolkit has not
+// caught up with, so that mapToGlobal names a place the window is not; the
+// window's own geometry follows the window manager.
+QPoint onScreen(const QWidget* widget, QPoint at) {
+  const QWidget* window = widget->window();
+  return window->geometry().topLeft() + widget->mapTo(window, at);
+}
+
 // The area the window's buttons take, in global coordinates, that the rect
 // would hide.
 int buttonAreaHidden(const QWidget* window, const QRect& rect) {
@@ -70,7 +80,7 @@ int buttonAreaHidden(const QWidget* window, const QRect& rect) {
     if (!button->isVisible()) continue;
     // Check and radio boxes are read, push buttons pressed: only the latter count.
     if (button->inherits("QCheckBox") || button->inherits("QRadioButton")) continue;
-    const QRect shown(button->mapToGlobal(QPoint(0, 0)), button->size());
+    const QRect shown(onScreen(button, QPoint(0, 0)), button->size());
     const QRect both = shown.intersected(rect);
     if (!both.isEmpty()) hidden += both.width() * both.height();
   }
@@ -172,16 +182,16 @@ void CCp1252RefusalTip::showFor(QStringView character) {
   setText(cp1252RefusalText(character));
   // As wide as the text, but no wider than the field's window.
   const QWidget* window = field_->window();
-  const QRect area(window->mapToGlobal(QPoint(0, 0)), window->size());
+  const QRect area(onScreen(window, QPoint(0, 0)), window->size());
   const int frame = 2 * (margin() + frameWidth());
   const int natural = fontMetrics().horizontalAdvance(text()) + frame + 2;
   const int width = std::max(40, std::min(natural, area.width() - 2 * kTipEdge));
   resize(width, heightForWidth(width));
   // From where the caret stands, kept inside the window's edges.
   const QRect caret = field_->inputMethodQuery(Qt::ImCursorRectangle).toRect();
-  const int caretX = field_->mapToGlobal(QPoint(std::clamp(caret.left(), 0, std::max(0, field_->width() - 8)), 0)).x();
+  const int caretX = onScreen(field_, QPoint(std::clamp(caret.left(), 0, std::max(0, field_->width() - 8)), 0)).x();
   const int x = std::max(area.left() + kTipEdge, std::min(caretX, area.right() - kTipEdge - width + 1));
-  const QPoint fieldTop = field_->mapToGlobal(QPoint(0, 0));
+  const QPoint fieldTop = onScreen(field_, QPoint(0, 0));
   const QRect under(QPoint(x, fieldTop.y() + field_->height() + kTipGap), size());
   const QRect over(QPoint(x, fieldTop.y() - kTipGap - height()), size());
   // Under the field unless it would hide a button there that over it would not.

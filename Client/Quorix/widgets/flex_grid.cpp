@@ -37,6 +37,17 @@ Qt::Alignment qtAlignment(short alignment, const QString& text) {
   }
 }
 
+// The text a cell `width` pixels wide (padding left out) shows: a text it
+// cuts ends in an ellipsis, so that a person sees there is more of it (the
+// tip under the pointer shows it whole). Blanks that pad a title at its end
+// show nothing and cut nothing.
+QString shownText(const QString& text, const QFont& font, int width) {
+  QString shown = text;
+  while (shown.endsWith(QLatin1Char(' '))) shown.chop(1);
+  const QFontMetrics metrics(font);
+  return metrics.horizontalAdvance(shown) > width ? metrics.elidedText(shown, Qt::ElideRight, width) : shown;
+}
+
 // Draws one cell of the grid, fixed or not, into rect.
 void paintCell(QPainter& painter, const QRect& rect, const CMSFlexGrid::CellLook& look, const QPixmap& picture,
                short pictureAlignment, const QFont& baseFont, bool highlighted, std::uint32_t highlightBack,
@@ -63,7 +74,7 @@ void paintCell(QPainter& painter, const QRect& rect, const CMSFlexGrid::CellLook
     painter.setFont(font);
     painter.setPen(colorRef(highlighted ? highlightFore : look.foreColour));
     painter.drawText(inner, static_cast<int>(qtAlignment(look.alignment, look.text)) | Qt::TextSingleLine,
-                     look.text);
+                     shownText(look.text, font, inner.width()));
   }
   painter.setPen(colorRef(gridColour));
   painter.drawLine(rect.topRight(), rect.bottomRight());
@@ -595,6 +606,15 @@ CMSFlexGrid::CellLook CMSFlexGrid::LookOf(long row, long col) const {
   look.alignment = cell->alignment >= 0 ? cell->alignment : GetColAlignment(col);
   look.hasPicture = !cell->picture.isNull();
   return look;
+}
+
+QString CMSFlexGrid::ShownText(long row, long col) const {
+  const FlexCell* cell = model_->cell(row, col);
+  if (cell == nullptr) return {};
+  QFont font = this->font();
+  font.setBold(cell->bold);
+  const int width = col < static_cast<long>(widthsPx_.size()) ? widthsPx_[static_cast<std::size_t>(col)] : 0;
+  return shownText(cell->text, font, std::max(0, width - 2 * kCellPadding));
 }
 
 QString CMSFlexGrid::CutText(long row, long col) const {

@@ -12,7 +12,8 @@
 // 0x00BBGGRR. A click moves the current cell to the clicked cell (never to a
 // fixed one) before Click is emitted; code that sets Row or Col moves it too,
 // and with row selection the current row is highlighted. A cell too narrow
-// for its text shows the whole text as a tip under the pointer.
+// for its text shows it cut with an ellipsis, and the whole text as a tip
+// under the pointer.
 //
 // With Redraw off the grid is filled quietly: cell changes and moves of the
 // current cell are neither drawn nor announced to the view until Redraw is
@@ -189,6 +190,9 @@ class CMSFlexGrid : public QTableView {
     bool fixed = false;
   };
   CellLook LookOf(long row, long col) const;
+  // The text the cell shows in its column: its text, or, cut, its
+  // beginning and an ellipsis.
+  QString ShownText(long row, long col) const;
   // The cell's whole text, trimmed, when its column cuts it, else
   // an empty text: what the tip under the pointer shows.
   QString CutText(long row, long col) const;

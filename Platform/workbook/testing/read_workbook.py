@@ -5,6 +5,7 @@ the tests of the workbook layer and of the exports (python3-openpyxl):
   sheet     <name>  <1 when active, else 0>
   selection <sheet> <area, as A1 or A1:E1>
   merge     <sheet> <area>
+  column    <sheet> <letter> <width, as written in the file>
   cell      <sheet> <cell> <type s|n> <bold 0|1> <font colour RRGGBB or -> <horizontal or -> <vertical or -> <value>
 
 Cells without a value are left out. Tabs, line ends and backslashes in a
@@ -19,6 +20,7 @@ import sys
 
 import openpyxl
 import openpyxl.reader.excel
+import openpyxl.utils
 from openpyxl.cell.text import Text
 from openpyxl.xml.constants import SHEET_MAIN_NS
 from openpyxl.xml.functions import iterparse
@@ -58,6 +60,14 @@ def main(path):
         for selection in sheet.sheet_view.selection:
             if selection.sqref is not None:
                 out.append("selection\t%s\t%s" % (sheet.title, selection.sqref))
+        for letter, dimension in sorted(sheet.column_dimensions.items()):
+            if not dimension.customWidth or dimension.width is None:
+                continue
+            first = dimension.min or openpyxl.utils.column_index_from_string(letter)
+            last = dimension.max or first
+            for index in range(first, last + 1):
+                out.append("column\t%s\t%s\t%r" % (sheet.title, openpyxl.utils.get_column_letter(index),
+                                                     float(dimension.width)))
         for area in sheet.merged_cells.ranges:
             out.append("merge\t%s\t%s" % (sheet.title, area.coord))
         for row in sheet.iter_rows():

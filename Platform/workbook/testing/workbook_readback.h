@@ -32,6 +32,7 @@ struct ReadSheet {
   bool active = false;
   std::vector<std::string> selections;
   std::vector<std::string> merges;       // in the file's order
+  std::map<std::string, double> columnWidths;  // by letter ("A"); columns of the default width are left out
   std::map<std::string, ReadCell> cells;  // by name ("A1"); cells without a value are left out
 
   // The value of a cell; "" for one without a value.
@@ -98,6 +99,34 @@ inline std::vector<std::string> fields(const std::string& line) {
 
 }  // namespace readback_detail
 
+// The columns of the sheet too narrow for a text they hold, each as
+// "C: Hard Drive(Total) (8.43)": a column's width (8.43 when the file gives
+// none) counts the digits of the default font, and a text needs at least
+// one per character (a number no more than the eleven the General format
+// shows), up to 80.
+inline std::vector<std::string> columnsCuttingTheirTexts(const ReadSheet& sheet) {
+  std::map<std::string, std::pair<std::size_t, std::string>> longest;
+  for (const auto& [name, cell] : sheet.cells) {
+    const std::string column = name.substr(0, name.find_first_of("0123456789"));
+    std::size_t characters = 0;
+    for (const char c : cell.value) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+    if (cell.type == 'n') characters = std::min<std::size_t>(characters, 11);
+    auto& most = longest[column];
+    if (characters > most.first) most = {characters, cell.value};
+  }
+  std::vector<std::string> cut;
+  for (const auto& [column, text] : longest) {
+    const auto given = sheet.columnWidths.find(column);
+    const double width = given != sheet.columnWidths.end() ? given->second : 8.43;
+    if (width < static_cast<double>(std::min<std::size_t>(text.first, 80))) {
+      std::ostringstream line;
+      line << column << ": " << text.second << " (" << width << ")";
+      cut.push_back(line.str());
+    }
+  }
+  return cut;
+}
+
 // What openpyxl reads from the workbook at path.
 inline ReadBook readWorkbook(const std::string& path) {
   ReadBook book;
@@ -129,11 +158,13 @@ inline ReadBook readWorkbook(const std::string& path) {
   while (std::getline(lines, line)) {
     const std::vector<std::string> f = readback_detail::fields(line);
     if (f[0] == "sheet" && f.size() == 3) {
-      book.sheets.push_back({f[1], f[2] == "1", {}, {}, {}});
+      book.sheets.push_back({f[1], f[2] == "1", {}, {}, {}, {}});
     } else if (book.sheets.empty()) {
       continue;
     } else if (f[0] == "selection" && f.size() == 3) {
       book.sheets.back().selections.push_back(f[2]);
+    } else if (f[0] == "column" && f.size() == 4) {
+      book.sheets.back().columnWidths[f[2]] = std::stod(f[3]);
     } else if (f[0] == "merge" && f.size() == 3) {
       book.sheets.back().merges.push_back(f[2]);
     } else if (f[0] == "cell" && f.size() == 9) {

@@ -129,7 +129,17 @@ void CLeftView::OnUpdate(DocumentView*, int hint) {
 }
 
 void CLeftView::onSelChanged(QTreeWidgetItem* item) {
-  if (item == nullptr || !SelectsPc(imageOf(item))) return;
+  if (item == nullptr) return;
+  if (!SelectsPc(imageOf(item))) {
+    // "Entire Network", "Query" or a saved query: no PC is chosen any more,
+    // so the system information names and shows none (the PC shown before
+    // would pass for the network's).
+    if (GetDocument() != nullptr && !GetDocument()->selectedMachineName.empty()) {
+      GetDocument()->selectedMachineName.clear();
+      GetDocument()->UpdateAllViews(this, kHintNoPcSelected);
+    }
+    return;
+  }
   AdminHost* host = adminHost();
   if (GetDocument() == nullptr || host == nullptr) return;
   QObject* window = host->mainWindow();

@@ -16,6 +16,7 @@ enum UpdateHint : int {
   kHintQueriesChanged = 2,
   kHintPcInfoArrived = 3,
   kHintLicencesChanged = 4,
+  kHintNoPcSelected = 5,  // the tree's selection left the PCs ("Entire Network", a saved query)
 };
 
 class CQuorixDoc;

@@ -236,12 +236,24 @@ void CQuorixView::ShowSelectedTab() {
   const int tab = SelectCurrentTab(*tabs_, rememberedTab());
   AdminHost* host = adminHost();
   if (host == nullptr) return;
+  // With no PC chosen (the tree's "Entire Network", say) the records of the
+  // PC chosen before, or of a fetch that ends after the choice, show
+  // nowhere.
+  if (GetDocument() != nullptr && GetDocument()->selectedMachineName.empty()) {
+    ShowNoContent(*content_);
+    return;
+  }
   CPcSystemInfo& info = host->pcInfo();
   const SystemInfoSource source = SourceFromRecords(info.GetHardwareInfo(), info.GetSoftwareInfo());
   if (const auto content = FillTab(tab, source, TabStyle::View)) ShowTabContent(*content_, *content);
 }
 
 void CQuorixView::OnUpdate(DocumentView*, int hint) {
+  if (hint == kHintNoPcSelected) {
+    ShowSelectedTab();
+    form_->update(QRect(0, 0, form_->width(), 40));
+    return;
+  }
   if (hint != kHintPcInfoArrived) return;
   if (AdminHost* host = adminHost()) setCounts(CountTextsFor(host->pcList()));
   ShowSelectedTab();

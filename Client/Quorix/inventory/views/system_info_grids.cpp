@@ -84,6 +84,14 @@ void ShowTabContent(widgets::CMSFlexGrid& content, const TabContent& tab) {
   content.SetRedraw(true);
 }
 
+void ShowNoContent(widgets::CMSFlexGrid& content) {
+  content.SetRedraw(false);
+  const long headerRows = content.GetFixedRows() > 0 ? 1 : 0;
+  content.SetRows(headerRows + 1);
+  for (long c = 0; c < content.GetCols(); ++c) content.SetTextMatrix(headerRows, c, QString());
+  content.SetRedraw(true);
+}
+
 void FitContentColumns(widgets::CMSFlexGrid& content) {
   // The widths of the header's blanks are narrower than text: a column sized
   // by its title may be narrower or wider than its texts. Each column but the

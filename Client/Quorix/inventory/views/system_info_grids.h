@@ -31,6 +31,10 @@ int SelectCurrentTab(widgets::CMSFlexGrid& tabs, RememberedTab& remembered);
 // and fits its columns (FitContentColumns).
 void ShowTabContent(widgets::CMSFlexGrid& content, const TabContent& tab);
 
+// Leaves the content grid's header as it is and one empty row below it:
+// what the grid shows while no PC is chosen.
+void ShowNoContent(widgets::CMSFlexGrid& content);
+
 // Sizes the content grid's columns so that values read whole: each column
 // but the last as wide as its widest text, the last over the rest of the
 // grid's width (a value longer still shows whole in the cell's tip).

@@ -1,6 +1,7 @@
 #include "Client/Quorix/reminders/windows/alarm_window.h"
 
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -32,6 +33,16 @@ constexpr std::uint32_t kGradientEnd = 0xF7D3C6;
 constexpr int kGradientWidth = 90;
 constexpr int kGlyphWidth = 18;
 constexpr int kGlyphHeight = 17;
+constexpr int kPopupWidth = 400;
+constexpr int kPopupHeight = 170;
+// The title's place: from 8 pixels in from the left to the right end of
+// the time value, left of the clock picture; one line high at first.
+constexpr int kTitleTop = 10;
+constexpr int kTitleLineHeight = 14;
+constexpr int kTitleRightMargin = 105;
+// A title longer than this many lines ends in an ellipsis and shows whole
+// in its tip.
+constexpr int kMostTitleLines = 4;
 
 // A field label ("Time : ", "Note : ") in its place; a text wider than the
 // place grows it to the left, so that the label keeps its blank before the
@@ -105,7 +116,7 @@ CReminderAlarmWnd::CReminderAlarmWnd(std::unique_ptr<ReminderRecord> reminder,
       resources_(std::move(resources)),
       dismiss_(std::move(dismiss)) {
   setWindowTitle("Reminder");
-  resize(400, 170);
+  resize(kPopupWidth, kPopupHeight);
   QPalette palette = this->palette();
   palette.setColor(QPalette::Window, colorRef(kDialogBackground));
   palette.setColor(QPalette::Base, colorRef(kDialogBackground));
@@ -113,6 +124,9 @@ CReminderAlarmWnd::CReminderAlarmWnd(std::unique_ptr<ReminderRecord> reminder,
   setPalette(palette);
   client_ = new QWidget(this);
   title_ = new QLabel("Reminder", client_);
+  // A long title wraps beside the clock picture instead of running under it.
+  title_->setWordWrap(true);
+  title_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   timeLabel_ = new QLabel("Time : ", client_);
   picture_ = new QLabel(" ", client_);
   picture_->setAlignment(Qt::AlignCenter);
@@ -155,16 +169,28 @@ void CReminderAlarmWnd::resizeEvent(QResizeEvent* event) {
   LayoutChildren();
 }
 
+int CReminderAlarmWnd::titleExtraHeight(int clientWidth) const {
+  const int width = std::max(1, clientWidth - kTitleRightMargin - 8);
+  const QFontMetrics metrics(title_->font());
+  const int lines = std::clamp(
+      metrics.boundingRect(QRect(0, 0, width, 100'000), Qt::TextWordWrap, title_->text()).height() /
+          std::max(1, metrics.lineSpacing()),
+      1, kMostTitleLines);
+  return (lines - 1) * metrics.lineSpacing();
+}
+
 void CReminderAlarmWnd::LayoutChildren() {
   client_->setGeometry(clientRect());
   const int r = client_->width();
   const int b = client_->height();
-  title_->setGeometry(QRect(QPoint(8, 10), QPoint(r - 8, 24)));
-  placeFieldLabel(timeLabel_, QRect(QPoint(24, 30), QPoint(59, 44)));
+  // What lies below the title moves down by the lines it wraps onto.
+  const int extra = titleExtraHeight(r);
+  title_->setGeometry(QRect(QPoint(8, kTitleTop), QPoint(r - kTitleRightMargin, kTitleTop + kTitleLineHeight + extra)));
+  placeFieldLabel(timeLabel_, QRect(QPoint(24, 30 + extra), QPoint(59, 44 + extra)));
   picture_->setGeometry(QRect(QPoint(r - 97, 15), QPoint(r - 65, 47)));
-  time_->setGeometry(QRect(QPoint(60, 30), QPoint(r - 105, 44)));
-  placeFieldLabel(noteLabel_, QRect(QPoint(24, 50), QPoint(59, 64)));
-  note_->setGeometry(QRect(QPoint(60, 50), QPoint(r - 18, 100)));
+  time_->setGeometry(QRect(QPoint(60, 30 + extra), QPoint(r - 105, 44 + extra)));
+  placeFieldLabel(noteLabel_, QRect(QPoint(24, 50 + extra), QPoint(59, 64 + extra)));
+  note_->setGeometry(QRect(QPoint(60, 50 + extra), QPoint(r - 18, 100 + extra)));
   ok_->setGeometry(QRect(QPoint(r / 2 - 31, b - 38), QPoint(r / 2 + 31, b - 16)));
 }
 
@@ -210,7 +236,28 @@ void CReminderAlarmWnd::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void CReminderAlarmWnd::UpdateTexts() {
-  title_->setText(client::fromCp1252(reminder_->name));
+  const QString name = client::fromCp1252(reminder_->name);
+  title_->setText(name);
+  // The pop-up grows by the lines the title wraps onto; a title longer
+  // still ends in an ellipsis and shows whole in its tip.
+  const int clientWidth = clientRect().width();
+  const int extra = titleExtraHeight(clientWidth);
+  const QFontMetrics metrics(title_->font());
+  const int width = std::max(1, clientWidth - kTitleRightMargin - 8);
+  const int room = kTitleLineHeight + extra;
+  if (metrics.boundingRect(QRect(0, 0, width, 100'000), Qt::TextWordWrap, name).height() > room + 2) {
+    QString shown = name;
+    while (!shown.isEmpty() &&
+           metrics.boundingRect(QRect(0, 0, width, 100'000), Qt::TextWordWrap, shown + QChar(0x2026)).height() >
+               room + 2) {
+      shown.chop(1);
+    }
+    title_->setText(shown + QChar(0x2026));
+    title_->setToolTip(name);
+  } else {
+    title_->setToolTip(QString());
+  }
+  resize(kPopupWidth, kPopupHeight + extra);
   timeLabel_->setText("Time : ");
   time_->setText(QString::fromStdString(AlarmTimeText(reminder_->fireTime)));
   noteLabel_->setText("Note : ");

@@ -69,6 +69,10 @@ class CReminderAlarmWnd : public QWidget {
   widgets::CaptionDrag drag_;
   // Places the client area and the children in it.
   void LayoutChildren();
+  // The pixels the title's wrapped lines take below its first one, for a
+  // client area `clientWidth` wide (at most kMostTitleLines lines): 0 for
+  // a title of one line.
+  int titleExtraHeight(int clientWidth) const;
 
   std::unique_ptr<ReminderRecord> reminder_;
   std::shared_ptr<const AlarmResources> resources_;

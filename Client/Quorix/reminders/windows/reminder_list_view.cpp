@@ -182,9 +182,16 @@ void CReminderRightView::SizeColumns() {
     titles.push_back(title + kCellMargins);
     needed.push_back(widest + kCellMargins);
   }
+  // The start time, the advance and the duration have short texts of one
+  // form: they read whole before the name and the recurrence, whose texts
+  // are as long as the user makes them, take what room is left (a text
+  // still cut shows whole in its tip).
+  std::vector<int> shortTexts = titles;
+  for (const int col : {1, 2, 3}) shortTexts[static_cast<std::size_t>(col)] = needed[static_cast<std::size_t>(col)];
   // Titles first: a column never gives up width its own title needs to
   // another column's longer text.
-  const std::vector<int> fitted = widgets::FitColumnWidths(widgets::FitColumnWidths(widths, titles), needed);
+  const std::vector<int> fitted = widgets::FitColumnWidths(
+      widgets::FitColumnWidths(widgets::FitColumnWidths(widths, titles), shortTexts), needed);
   for (int col = 0; col < kColumns; ++col) {
     grid_->SetColWidth(col, grid_->pixelsToTwipsX(fitted[static_cast<std::size_t>(col)]));
   }
@@ -210,37 +217,18 @@ void CReminderRightView::paintEvent(QPaintEvent*) {
                             kHeaderBackground);
 }
 
-int CReminderRightView::widthShowingRows(bool withStoredRows) const {
+int CReminderRightView::widthShowingTitles() const {
   QFont bold = grid_->font();
   bold.setBold(true);
   const QFontMetrics headerMetrics(bold);
   const QFontMetrics cellMetrics(grid_->font());
-  std::array<int, kColumns> widths{};
-  const auto take = [&](const RowTexts& texts) {
-    for (int col = 0; col < kColumns; ++col) {
-      widths[static_cast<std::size_t>(col)] = std::max(widths[static_cast<std::size_t>(col)],
-                                                       cellMetrics.horizontalAdvance(texts[static_cast<std::size_t>(col)]));
-    }
-  };
-  for (int col = 0; col < kColumns; ++col) widths[static_cast<std::size_t>(col)] = headerMetrics.horizontalAdvance(kHeaders[col]);
-  take(newReminderTexts(cellMetrics));
-  for (long row = 1; row < grid_->GetRows(); ++row) {
-    RowTexts texts;
-    for (int col = 0; col < kColumns; ++col) texts[static_cast<std::size_t>(col)] = grid_->GetTextMatrix(row, col);
-    take(texts);
-  }
-  if (withStoredRows && store_ != nullptr && frame_ != nullptr && !frame_->selectedTypeName.empty()) {
-    ReminderTypeRecord type;
-    type.name = frame_->selectedTypeName;
-    ReminderList list;
-    // A list that cannot be read is told about when it is loaded.
-    if (store_->ListReminders(&type, &list) == kRemindersRead) {
-      for (const auto& reminder : list) take(rowTexts(*reminder));
-    }
-    CReminderStore::FreeReminderList(&list);
-  }
+  const RowTexts fresh = newReminderTexts(cellMetrics);
   int width = 0;
-  for (const int column : widths) width += column + kCellMargins;
+  for (int col = 0; col < kColumns; ++col) {
+    const auto at = static_cast<std::size_t>(col);
+    width += std::max(headerMetrics.horizontalAdvance(kHeaders[col]), cellMetrics.horizontalAdvance(fresh[at])) +
+             kCellMargins;
+  }
   // The grid's place in the view (4 pixels in from the left, 7 from the
   // right), its frame and a vertical scroll bar.
   return width + 4 + 7 + 2 * grid_->frameWidth() + grid_->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
@@ -296,7 +284,6 @@ void CReminderRightView::FillGrid(const ReminderList& list) {
   grid_->SetSelectionMode(widgets::flexSelectionByRow);
   // A vertical scroll bar may have come or gone: the columns fill what is left.
   SizeColumns();
-  if (frame_ != nullptr) frame_->widenForTheList();
 }
 
 bool CReminderRightView::selectedType(ReminderTypeRecord& type) const {
@@ -346,7 +333,6 @@ void CReminderRightView::AppendRow(const ReminderRecord& reminder) {
     FillRow(1, &reminder);
   }
   SizeColumns();
-  if (frame_ != nullptr) frame_->widenForTheList();
 }
 
 void CReminderRightView::OnNewReminder() {
@@ -387,7 +373,6 @@ void CReminderRightView::OnModifyReminder() {
   if (dialog.record().id != 0) {
     FillRow(row, &dialog.record());
     SizeColumns();
-    frame_->widenForTheList();
   }
 }
 

@@ -44,11 +44,11 @@ class CReminderRightView : public QWidget {
   QString Text(int row, int col) const;
   widgets::CMSFlexGrid* grid() const { return grid_; }
   void SizeColumns();
-  // The view's width that shows every column's title and texts whole: the
-  // rows the grid shows, a new reminder's texts (at the start time of the
-  // year whose text is widest) and, with `withStoredRows`, the reminders
-  // the store holds for the selected type (the rows the first load lists).
-  int widthShowingRows(bool withStoredRows) const;
+  // The view's width that shows every column's title whole and a new
+  // reminder's texts (at the start time of the year whose text is widest):
+  // the width the window opens with, whatever the reminders hold. A longer
+  // text is cut by its column and shows whole in its tip.
+  int widthShowingTitles() const;
 
  protected:
   bool event(QEvent* event) override;

@@ -276,27 +276,16 @@ void CReminderFrameWnd::SetInitialSizes(QSize maximised) {
   nested_->RecalcLayout();
 }
 
-int CReminderFrameWnd::widthShowingTheList(bool withStoredRows) const {
+int CReminderFrameWnd::widthShowingTheTitles() const {
   const QMargins margins = contentsMargins();
   return typeColumnWidth_ + outer_->handleWidth() + 4 * widgets::CFlatSplitterWnd::kPaneBorder +
-         listView_->widthShowingRows(withStoredRows) + margins.left() + margins.right();
+         listView_->widthShowingTitles() + margins.left() + margins.right();
 }
 
-void CReminderFrameWnd::placeShowingTheList(QPoint topLeft, int minimumWidth, int height) {
+void CReminderFrameWnd::placeShowingTheTitles(QPoint topLeft, int minimumWidth, int height) {
   const QScreen* at = QGuiApplication::screenAt(topLeft);
   const int room = widestAt(at != nullptr ? at : QGuiApplication::primaryScreen(), topLeft.x());
-  setGeometry(topLeft.x(), topLeft.y(), std::min(std::max(minimumWidth, widthShowingTheList(true)), room), height);
-  givenWidth_ = width();
-}
-
-void CReminderFrameWnd::widenForTheList() {
-  if (givenWidth_ != width() || isMaximized() || isFullScreen()) return;
-  // The list pane takes all of a change in the window's width.
-  const int wanted =
-      std::min(width() + listView_->widthShowingRows(false) - listView_->width(), widestAt(screen(), geometry().left()));
-  if (wanted <= width()) return;
-  resize(wanted, height());
-  givenWidth_ = width();
+  setGeometry(topLeft.x(), topLeft.y(), std::min(std::max(minimumWidth, widthShowingTheTitles()), room), height);
 }
 
 bool CReminderFrameWnd::event(QEvent* e) {

@@ -84,16 +84,15 @@ class CReminderFrameWnd : public widgets::COwnerFrameWnd {
   void SetCloseNotify(QObject* owner, int message);
   void SetInitialSizes(QSize maximised);
   // The window's width that shows the type column at its first width and
-  // every title and row of the list whole (see
-  // CReminderRightView::widthShowingRows).
-  int widthShowingTheList(bool withStoredRows) const;
-  // Places the window at its first place and height, as wide as the list
-  // needs (at least minimumWidth) within the screen's free area.
-  void placeShowingTheList(QPoint topLeft, int minimumWidth, int height);
-  // Widens the window, within the screen's free area, until the list shows
-  // every row whole, while the window keeps the width it was given here (a
-  // window the user has sized or maximised keeps its size).
-  void widenForTheList();
+  // every title of the list whole beside a new reminder's texts (see
+  // CReminderRightView::widthShowingTitles).
+  int widthShowingTheTitles() const;
+  // Places the window at its first place and height, as wide as the list's
+  // titles need (at least minimumWidth) within the screen's free area. The
+  // window keeps that size, whatever reminders are listed, added or
+  // changed, until the user sizes it: a text its column cuts shows whole in
+  // the tip under the pointer.
+  void placeShowingTheTitles(QPoint topLeft, int minimumWidth, int height);
 
   std::string selectedTypeName;
 
@@ -114,9 +113,6 @@ class CReminderFrameWnd : public widgets::COwnerFrameWnd {
   QObject* closeOwner_ = nullptr;
   int closeMessage_ = 0;
   int typeColumnWidth_ = 0;
-  // The width the window was last given by placeShowingTheList or
-  // widenForTheList; -1 before.
-  int givenWidth_ = -1;
 };
 
 }  // namespace quorix::reminders::windows

@@ -1,10 +1,11 @@
 // The reminders window as a person meets it on a 1024 x 768 screen (the
-// desktop's size): opened as the tray opens it, it lists every reminder
-// whole; a type and a reminder added with clicks on its buttons and typing
-// in its dialogs are read whole too; a window the user has made narrower
-// keeps its width, and a cut cell shows its whole text in the tip under the
-// pointer; the panes' buttons and edges line up where the window shows
-// them. Pictures go to build/screenshots/.
+// desktop's size): opened as the tray opens it, it has the same size
+// whatever it lists, its short texts read whole and a long name or
+// recurrence shows whole in its tip; a type and a reminder added with clicks
+// on its buttons and typing in its dialogs are read whole too; a window the
+// user has made narrower keeps its width, and a cut cell shows its whole
+// text in the tip under the pointer; the panes' buttons and edges line up
+// where the window shows them. Pictures go to build/screenshots/.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -136,23 +137,56 @@ class RemindersWindowLayoutTest : public ::testing::Test {
   std::unique_ptr<CRemindersWindowManager> manager_;
 };
 
-TEST_F(RemindersWindowLayoutTest, EveryRowReadsWholeAtTheWindowsFirstSize) {
+// The window opens at one size, whatever it lists: the start times,
+// advances and durations read whole, and a name or recurrence its column
+// cuts shows whole in the tip under the pointer.
+TEST_F(RemindersWindowLayoutTest, TheWindowOpensAtOneSizeAndCutTextsShowInTheirTips) {
+  int emptyWidth = 0;
+  {
+    quorix::testing::TempFolder other{"qx_reminders_layout_empty"};
+    CReminderStore empty{other.path()};
+    ASSERT_EQ(empty.Open("Reminders"), kOpened);
+    CRemindersWindowManager manager(&empty, nullptr);
+    ASSERT_EQ(manager.ShowRemindersWindow(), 1);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(manager.window()));
+    emptyWidth = manager.window()->width();
+    manager.OnRemindersWindowClosed();
+    empty.Close();
+  }
   addReminder("Meetings", "Stand-up", at(2026, 9, 30, 3, 30));
-  addReminder("Meetings", "Quarterly budget review", at(2026, 11, 23, 10, 0), [](ReminderRecord& r) {
-    r.advanceAmount = 15;
-    r.recurrence.enabled = 1;
-    r.recurrence.pattern = 1;
-    r.recurrence.weekdays = {0, 1, 0, 0, 1, 0, 0};
-  });
+  addReminder("Meetings", "Quarterly budget review with the whole finance department", at(2026, 11, 23, 10, 0),
+              [](ReminderRecord& r) {
+                r.advanceAmount = 15;
+                r.recurrence.enabled = 1;
+                r.recurrence.pattern = 1;
+                r.recurrence.weekdays = {0, 1, 1, 1, 1, 1, 0};
+              });
   CReminderFrameWnd* window = open();
   ASSERT_NE(window, nullptr);
   CReminderRightView* list = window->listView();
   ASSERT_TRUE(eventuallyInEventLoop([&] { return list->Rows() == 3 && list->RowData(2) != 0; }));
+  EXPECT_EQ(window->width(), emptyWidth);
   EXPECT_EQ(list->Text(1, 1), "Wed, Sep 30, 2026 03:30 AM");
-  EXPECT_EQ(list->Text(2, 4), "Every week on Monday, Thursday");
-  EXPECT_EQ(cutCells(*list->grid()), std::vector<std::string>{});
+  EXPECT_EQ(list->Text(2, 4), "Every week on Monday, Tuesday, Wednesday, Thursday, Friday");
   EXPECT_TRUE(onScreen(*window)) << window->frameGeometry().right();
-  EXPECT_TRUE(widgets::saveScreenshot(*window, "reminders_window_rows_whole"));
+  EXPECT_TRUE(widgets::saveScreenshot(*window, "reminders_window_one_size"));
+  widgets::CMSFlexGrid* grid = list->grid();
+  int tips = 0;
+  for (int row = 1; row < list->Rows(); ++row) {
+    for (int col = 0; col < grid->GetCols(); ++col) {
+      const QString cut = grid->CutText(row, col);
+      if (cut.isEmpty()) continue;
+      SCOPED_TRACE(cut.toStdString());
+      EXPECT_TRUE(col == 0 || col == 4) << "a short text is cut";
+      const QPoint cell = grid->visualRect(grid->model()->index(row - 1, col)).center();
+      QHelpEvent rest(QEvent::ToolTip, cell, grid->viewport()->mapToGlobal(cell));
+      QApplication::sendEvent(grid->viewport(), &rest);
+      EXPECT_EQ(QToolTip::text(), cut);
+      QToolTip::hideText();
+      ++tips;
+    }
+  }
+  EXPECT_GT(tips, 0) << "the long name and recurrence were expected to be cut at the first size";
 }
 
 TEST_F(RemindersWindowLayoutTest, TypesAndRemindersAddedWithItsButtonsAreReadWhole) {

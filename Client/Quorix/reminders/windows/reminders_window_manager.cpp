@@ -50,9 +50,9 @@ int CRemindersWindowManager::ShowRemindersWindow() {
   }
   window_ = new CReminderFrameWnd(store_);
   window_->SetCloseNotify(owner_, UM_REMINDERS_WINDOW_CLOSED);
-  // Wide enough for the list's titles and rows beside the type column,
-  // within the screen's free area.
-  window_->placeShowingTheList(QPoint(kWindowLeft, kWindowTop), kLeastWindowWidth, kWindowHeight);
+  // Wide enough for the list's titles beside the type column, within the
+  // screen's free area; the same size every time, whatever it lists.
+  window_->placeShowingTheTitles(QPoint(kWindowLeft, kWindowTop), kLeastWindowWidth, kWindowHeight);
   if (showCommand == kShowMaximized) {
     window_->showMaximized();
   } else {

@@ -1,0 +1,180 @@
+// What the client costs while nobody uses it: the real Quorix program and
+// the real QuorixServer on the simulated LAN, the client found, polled and
+// its inventory stored, then left alone for a minute in which the server
+// goes on as it always does: its discovery walks the LAN's three PCs again
+// and again, asking each for its status and its inventory (every second or
+// two), and it broadcasts SERVERUP every 20 s. In that minute
+//   - only the thread that answers the server's polls and the window
+//     thread wake, the window thread a few times (the reminder check, the
+//     server's broadcasts), not several times a second;
+//   - the polls do not read the package database or the hardware id lists
+//     again (the bytes the client reads stay far below one reading of them);
+// and the CPU time the client's threads take, extrapolated to an hour, is
+// reported with each thread's share.
+//
+// The minute is a measurement window, not a wait for a thread: the client
+// is only watched. CPU time is what the kernel counts for its threads
+// (schedstat, in nanoseconds). It is reported, not judged: on the simulated
+// LAN the receiving side of every answer the client sends runs on the
+// client's CPU, and what a system call costs differs from machine to
+// machine; wake-ups and bytes read do not.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
+#include <chrono>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "Client/Quorix/link/client_lan_fixture.h"
+#include "Common/byte_codec.h"
+#include "Common/wire_codes.h"
+#include "Platform/tcp_stream.h"
+#include "Platform/testing/eventually.h"
+
+namespace quorix::client {
+namespace {
+
+using namespace std::chrono_literals;
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr auto kWindow = 60s;
+// The window thread's wake-ups in the minute: a few for timers and the
+// server's broadcasts, far fewer than one a second.
+constexpr std::uint64_t kMostWindowWakeUps = 60;
+// A thread that neither answers the server nor runs windows: asleep.
+constexpr std::uint64_t kMostOtherWakeUps = 3;
+// The bytes the client reads in the minute (the small files of /proc and
+// /sys that each poll reads): less than one reading of the package
+// database and the PCI id list together, which each poll read before.
+constexpr std::uint64_t kMostBytesRead = 2 * 1024 * 1024;
+
+// One thread's CPU time (nanoseconds) and the times it went to sleep of
+// its own accord.
+struct ThreadCost {
+  std::uint64_t cpuNanoseconds = 0;
+  std::uint64_t wakeUps = 0;
+};
+
+// Every thread of the process by its id; empty when the process is gone.
+std::map<int, ThreadCost> threadCosts(pid_t pid) {
+  std::map<int, ThreadCost> costs;
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  DIR* dir = ::opendir(tasks.c_str());
+  if (dir == nullptr) return costs;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name.empty() || name[0] == '.') continue;
+    ThreadCost cost;
+    std::ifstream schedstat(tasks + "/" + name + "/schedstat");
+    if (!(schedstat >> cost.cpuNanoseconds)) continue;
+    std::ifstream status(tasks + "/" + name + "/status");
+    for (std::string line; std::getline(status, line);) {
+      if (line.rfind("voluntary_ctxt_switches:", 0) == 0) cost.wakeUps = std::stoull(line.substr(24));
+    }
+    costs[std::stoi(name)] = cost;
+  }
+  ::closedir(dir);
+  return costs;
+}
+
+// The bytes the process has read so far (read and pread on files, pipes
+// and sockets); 0 when it cannot be told.
+std::uint64_t bytesRead(pid_t pid) {
+  std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+  for (std::string line; std::getline(io, line);) {
+    if (line.rfind("rchar:", 0) == 0) return std::stoull(line.substr(6));
+  }
+  return 0;
+}
+
+class IdleClientOnLan : public testing::ClientLanFixture {
+ protected:
+  IdleClientOnLan() : ClientLanFixture({"office-srv", "desk1", "admin"}) {}
+
+  // True once the server's database answers MACHINE_INFO for the PC.
+  bool inventoryStored(const std::string& pc) {
+    const std::uint32_t server = lan_->pc("office-srv").address;
+    return lan_->runIn("admin", [&] {
+      ByteWriter w;
+      w.writeU16(MACHINE_INFO);
+      if (!w.writeString16(pc)) return false;
+      platform::Socket socket;
+      if (!platform::connectTcp({server, kServerTcpPort}, 3000ms, socket).ok()) return false;
+      if (!platform::sendAll(socket, w.bytes().data(), w.bytes().size()).ok()) return false;
+      Bytes reply;
+      std::uint8_t byte = 0;
+      while (reply.size() < 5 && platform::receiveExact(socket, &byte, 1, 5000ms).ok()) reply.push_back(byte);
+      return reply.size() > 4;
+    });
+  }
+
+};
+
+// The CPU nanoseconds the threads took between two samples, and a line per
+// thread for the report.
+std::uint64_t cpuBetween(const std::map<int, ThreadCost>& before, const std::map<int, ThreadCost>& after,
+                         std::ostringstream& report) {
+  std::uint64_t cpu = 0;
+  for (const auto& [tid, cost] : after) {
+    const auto was = before.find(tid);
+    const ThreadCost old = was != before.end() ? was->second : ThreadCost{};
+    const std::uint64_t used = cost.cpuNanoseconds - old.cpuNanoseconds;
+    cpu += used;
+    report << "  thread " << tid << ": " << used / 1000 << " us, " << cost.wakeUps - old.wakeUps << " wake-ups\n";
+  }
+  return cpu;
+}
+
+TEST_F(IdleClientOnLan, AnIdleClientWakesOnlyForTheServerAndReadsNoDatabaseAgain) {
+  startServer("office-srv");
+  startClient(QUORIX_PROGRAM, "desk1");
+  ASSERT_TRUE(quorix::testing::eventually([&] { return inventoryStored("desk1"); }, 90s, 500ms))
+      << "no inventory stored for desk1";
+  const pid_t pid = programs_.back()->pid();
+
+  const auto from = threadCosts(pid);
+  const std::uint64_t readFrom = bytesRead(pid);
+  const auto start = std::chrono::steady_clock::now();
+  std::this_thread::sleep_for(kWindow);
+  const auto to = threadCosts(pid);
+  const std::uint64_t read = bytesRead(pid) - readFrom;
+  const double minutes = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / 60.0;
+  ASSERT_TRUE(programs_.back()->running()) << programs_.back()->standardError();
+
+  std::ostringstream report;
+  const std::uint64_t cpu = cpuBetween(from, to, report);
+  report << "bytes read: " << read << "\n";
+  report << "an hour: " << static_cast<double>(cpu) / minutes * 60.0 / 1e9 << " CPU seconds\n";
+  std::cout << report.str();
+
+  // The window thread is the process's first; the thread that answers the
+  // polls is the busiest of the others.
+  int pollThread = 0;
+  std::uint64_t busiest = 0;
+  for (const auto& [tid, cost] : to) {
+    const auto was = from.find(tid);
+    const std::uint64_t used = cost.cpuNanoseconds - (was != from.end() ? was->second.cpuNanoseconds : 0);
+    if (tid != pid && used >= busiest) {
+      busiest = used;
+      pollThread = tid;
+    }
+  }
+  for (const auto& [tid, cost] : to) {
+    const auto was = from.find(tid);
+    const std::uint64_t wakeUps = cost.wakeUps - (was != from.end() ? was->second.wakeUps : 0);
+    if (tid == pid) {
+      EXPECT_LE(wakeUps, kMostWindowWakeUps) << "the window thread\n" << report.str();
+    } else if (tid != pollThread) {
+      EXPECT_LE(wakeUps, kMostOtherWakeUps) << "thread " << tid << "\n" << report.str();
+    }
+  }
+  EXPECT_LT(read, kMostBytesRead) << report.str();
+}
+
+}  // namespace
+}  // namespace quorix::client
