@@ -9,4 +9,12 @@ ServerContext::ServerContext()
       localMailer(systemLocalMailer()),
       discovery(defaultDiscoveryServices(*this)) {}
 
+ServerContext::~ServerContext() {
+  // Every wait of a delivery ends at once; the passes end first, as they
+  // wait for their deliveries.
+  state.beginStopping();
+  unsentStore.forwarding.stop();
+  deliveryLanes.stop();
+}
+
 }  // namespace quorix::server

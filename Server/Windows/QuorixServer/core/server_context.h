@@ -42,6 +42,7 @@
 #include "Server/Windows/QuorixServer/relay/note_relay.h"
 #include "Server/Windows/QuorixServer/relay/posted_note.h"
 #include "Server/Windows/QuorixServer/relay/relay_settings.h"
+#include "Server/Windows/QuorixServer/relay/silent_pcs.h"
 #include "Server/Windows/QuorixServer/relay/unique_number.h"
 #include "Server/Windows/QuorixServer/relay/unsent_state.h"
 
@@ -76,6 +77,9 @@ struct ServerContext {
   // The protocol's endpoints, the real clock and the real services; the
   // settings stay empty until InitializeData.
   ServerContext();
+  // Stops what still works on the context apart from the core (forwarding
+  // passes, deliveries) before any of its parts goes.
+  ~ServerContext();
   ServerContext(const ServerContext&) = delete;
   ServerContext& operator=(const ServerContext&) = delete;
 
@@ -93,6 +97,8 @@ struct ServerContext {
 
   // The notes being relayed; entered and left under locks.notes.
   MessageQueue notes;
+  // The PCs that did not answer a delivery in time.
+  SilentPcs silentPcs;
   // The order of what goes to each PC's message socket, and the forwarding
   // passes of the undelivered-note store running or waiting, per PC.
   DeliveryLanes deliveryLanes;

@@ -232,6 +232,8 @@ TEST(FullDisk, ANoteThatMeetsAFullDiskHarmsNoStoredNoteAndItsSenderIsTold) {
       ASSERT_LT(stored, 40u);
       ASSERT_TRUE(eventually([&] { return notesHolding(pc1, "was refused by the server") == 1; }, 10s))
           << "the notice of the note the margin refused";
+      // The notice's relay has ended: it left the store once pc1 had it.
+      ASSERT_TRUE(eventually([&] { return testing::notesBeingRelayed(context) == 0; }, 10s));
       const std::vector<NoteFacts> before = storedNoteFacts(env);
       ASSERT_EQ(before.size(), stored);
       ASSERT_TRUE(strayEntries(env).empty());
@@ -271,6 +273,8 @@ TEST(FullDisk, ANoteThatMeetsAFullDiskHarmsNoStoredNoteAndItsSenderIsTold) {
       NoteFrame note = testing::makeNote(100, "pc1", "pc2;pc3", body);
       if (!header.empty()) note.header = header;
       EXPECT_EQ(env.relay(testing::senderBytes(MESSAGE, note), kMessageKindNote, env.addressOf("pc1")), c.relayResult);
+      // The notice it posted is relayed on its own, and leaves the store once pc1 has it.
+      ASSERT_TRUE(eventually([&] { return testing::notesBeingRelayed(context) == 0; }, 10s));
       armed = false;
       context.relay.stepReached = nullptr;
       context.relay.diskSpace = nullptr;
