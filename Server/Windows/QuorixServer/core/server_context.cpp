@@ -9,10 +9,11 @@ ServerContext::ServerContext()
       localMailer(systemLocalMailer()),
       discovery(defaultDiscoveryServices(*this)) {}
 
-ServerContext::~ServerContext() {
-  // Every wait of a delivery ends at once; the passes end first, as they
-  // wait for their deliveries.
+ServerContext::~ServerContext() { stopRelayWork(); }
+
+void ServerContext::stopRelayWork() {
   state.beginStopping();
+  // The passes first, as they wait for their deliveries.
   unsentStore.forwarding.stop();
   deliveryLanes.stop();
 }

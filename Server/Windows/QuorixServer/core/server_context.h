@@ -77,8 +77,7 @@ struct ServerContext {
   // The protocol's endpoints, the real clock and the real services; the
   // settings stay empty until InitializeData.
   ServerContext();
-  // Stops what still works on the context apart from the core (forwarding
-  // passes, deliveries) before any of its parts goes.
+  // Stops the relay's work, as stopRelayWork, before any part goes.
   ~ServerContext();
   ServerContext(const ServerContext&) = delete;
   ServerContext& operator=(const ServerContext&) = delete;
@@ -130,6 +129,13 @@ struct ServerContext {
 
   // Where message boxes go; the headless presenter unless replaced.
   platform::MessageBoxPresenter* boxes = &headlessBoxes_;
+  // Ends what works on the context apart from the core's own threads: the
+  // server stops (every wait of a delivery ends), the forwarding passes end
+  // (those queued are dropped), then the deliveries (the lanes' threads are
+  // joined; a delivery still queued is dropped, its note kept in the store
+  // for its PC). Final; safe more than once.
+  void stopRelayWork();
+
   // Boxes that return only once they are answered, from any thread: the
   // reason a start-up cannot go on. Null: boxes.
   platform::MessageBoxPresenter* answeredBoxes = nullptr;

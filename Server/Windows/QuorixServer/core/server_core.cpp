@@ -207,9 +207,9 @@ void ServerCore::stop() {
   if (t.discovery.joinable()) t.discovery.join();
   if (t.alerts.joinable()) t.alerts.join();
   context_.execWalker.join();
-  // The deliveries under way end at once now that the server stops (their
-  // waits are woken), within the time the program gives its threads.
-  context_.deliveryLanes.waitUntilIdle();
+  // The forwarding passes and the deliveries too, within the time the
+  // program gives its threads: their waits end at once now.
+  context_.stopRelayWork();
 }
 
 }  // namespace quorix::server

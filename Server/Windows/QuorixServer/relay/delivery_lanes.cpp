@@ -55,10 +55,6 @@ DeliveryLanes::~DeliveryLanes() { stop(); }
 
 void DeliveryLanes::stop() { pool_.stop(); }
 
-void DeliveryLanes::waitUntilIdle() const {
-  std::unique_lock<std::mutex> lock(mutex_);
-  idle_.wait(lock, [this] { return lanes_.empty(); });
-}
 
 bool DeliveryLanes::admitLocked(const std::string& lane, Batch& batch) {
   Lane& place = lanes_.at(lane);
@@ -149,7 +145,6 @@ void DeliveryLanes::serveLane(const std::string& lane) {
       const auto found = lanes_.find(lane);
       if (found->second.queue.empty()) {
         lanes_.erase(found);
-        if (lanes_.empty()) idle_.notify_all();
       } else {
         goOn = admitLocked(lane, *found->second.queue.front().batch);
       }
@@ -169,7 +164,6 @@ void DeliveryLanes::failLane(const std::string& lane) {
     if (found == lanes_.end()) return;
     failed.swap(found->second.queue);
     lanes_.erase(found);
-    if (lanes_.empty()) idle_.notify_all();
     // Its first delivery had been let in for its batch.
     if (!failed.empty()) leaveLocked(*failed.front().batch, wake);
   }

@@ -107,8 +107,6 @@ class DeliveryLanes {
 
   // Lanes with deliveries queued or running.
   std::size_t busyLanes() const;
-  // Waits until no lane has a delivery queued or running.
-  void waitUntilIdle() const;
   // Refuses new deliveries (they fail without running), lets the running
   // lanes end and joins their threads; queued deliveries whose lane has no
   // thread are dropped without completing. Final.
@@ -143,7 +141,6 @@ class DeliveryLanes {
   };
 
   mutable std::mutex mutex_;
-  mutable std::condition_variable idle_;
   std::map<std::string, Lane> lanes_;
   WorkerPool pool_;
 };

@@ -190,10 +190,11 @@ class RelayedNote : public std::enable_shared_from_this<RelayedNote> {
       WriteErrorLog(context_, quotedFunction(kDispatcher), std::string("Relay cut short: ") + e.what(), record_.to, 0);
     }
     // The PCs that announced themselves meanwhile and still wait get their
-    // passes now.
+    // passes now, but for those that have not answered since: a pass would
+    // try nobody.
     const std::string waiting = record_.failedTo + record_.failedCc + record_.failedThird;
     for (const std::string& pc : context_.unsentStore.index.endDelivery(body_)) {
-      if (FindString(waiting, pc) >= 0) ScheduleUnSentMessage(context_, pc);
+      if (FindString(waiting, pc) >= 0 && !context_.silentPcs.isSilent(pc)) ScheduleUnSentMessage(context_, pc);
     }
     if (kind_ != kMessageKindNote) return end();
     queueReport();
