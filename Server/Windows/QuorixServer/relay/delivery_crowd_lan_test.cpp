@@ -101,7 +101,11 @@ class StrangerInbox {
   StrangerInbox(const StrangerInbox&) = delete;
   StrangerInbox& operator=(const StrangerInbox&) = delete;
 
-  void release() { released_ = true; }
+  // From now on it takes every connection at once, as a client does.
+  void release() {
+    EXPECT_TRUE(platform::listenAgain(listener_, platform::kMaxListenBacklog).ok());
+    released_ = true;
+  }
   std::size_t accepted() const { return accepted_.load(); }
   std::size_t notes() const {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -259,8 +263,9 @@ class DeliveryCrowdOnLan : public ::testing::Test {
   }
 
   // One thread per stranger address, in the stranger's PC: each sends the
-  // notes notesOf(its index) gives it, one connection each, and leaves
-  // each connection as soon as the note is sent.
+  // notes notesOf(its index) gives it, one connection each, and waits for
+  // the server to end each request for at most a second before it sends
+  // the next (a server that holds the request does not hold the stranger).
   void startStranger(std::function<std::vector<NoteFrame>(std::size_t)> notesOf, std::atomic<std::size_t>& sent) {
     const std::string netns = lan_->pc(kStranger).netns;
     for (std::size_t i = 0; i < kCrowdAddresses; ++i) {
@@ -273,7 +278,11 @@ class DeliveryCrowdOnLan : public ::testing::Test {
             continue;
           }
           const Bytes bytes = testing::senderBytes(MESSAGE, note);
-          if (platform::sendAll(socket, bytes.data(), bytes.size(), 60'000ms).ok()) ++sent;
+          if (!platform::sendAll(socket, bytes.data(), bytes.size(), 60'000ms).ok()) continue;
+          ++sent;
+          platform::shutdownSending(socket);
+          std::uint8_t byte = 0;
+          (void)platform::receiveExact(socket, &byte, 1, 1000ms);
         }
       });
     }
@@ -284,33 +293,19 @@ class DeliveryCrowdOnLan : public ::testing::Test {
     crowd_.clear();
   }
 
-  // Watches the bystander from start for kWatchedSeconds: GETVERSION from
-  // pc1 one after another, a note from pc1 to pc2 every 1.5 s (until it
-  // arrives), and the server's threads.
-  Watched watchBystander(Clock::time_point start) {
+  // Watches the bystander for kWatchedSeconds from its first GETVERSION
+  // on: GETVERSION from pc1 one after another, a note from pc1 to pc2 every
+  // 1.5 s (until it arrives), and the server's threads. Once the watch has
+  // begun, begun() runs (on the calling thread).
+  Watched watchBystander(const std::function<void()>& begun) {
     Watched watched;
     const pid_t pid = server_->pid();
-    const auto end = start + std::chrono::seconds(kWatchedSeconds);
-    std::thread threads([&] {
-      while (Clock::now() < end) {
-        watched.mostThreads = std::max(watched.mostThreads, statusField(pid, "Threads"));
-        (void)platform::waitReadable(stop_.fd(), nullptr, 100ms);
-      }
-    });
-    const std::string pc1 = lan_->pc("pc1").netns;
-    std::thread notes([&] {
-      if (!lan::SimulatedLan::enterNetworkNamespace(pc1)) return;
-      for (std::uint32_t id = 1; Clock::now() < end; ++id) {
-        const auto sent = Clock::now();
-        (void)exchangeFrom(platform::kAnyAddress, serverAddress_,
-                           testing::senderBytes(MESSAGE, testing::makeNote(id, "pc1", "pc2", testing::patternBytes(2000, id))),
-                           20'000ms);
-        ++watched.notesSent;
-        watched.noteLatencies.push_back(pc2_->waitForConnections(id, 20s) ? since(sent) : 20'000ms);
-        (void)platform::waitReadable(stop_.fd(), nullptr, 1500ms);
-      }
-    });
-    lan_->runIn("pc1", [&] {
+    std::atomic<Clock::rep> startedAt{0};
+    std::thread versions([&] {
+      if (!lan::SimulatedLan::enterNetworkNamespace(lan_->pc("pc1").netns)) return;
+      const auto start = Clock::now();
+      startedAt = start.time_since_epoch().count();
+      const auto end = start + std::chrono::seconds(kWatchedSeconds);
       while (Clock::now() < end) {
         const auto asked = Clock::now();
         ++watched.versionsAsked;
@@ -323,6 +318,28 @@ class DeliveryCrowdOnLan : public ::testing::Test {
         if (latency <= 1000ms && second < kWatchedSeconds) watched.goodSecond[static_cast<std::size_t>(second)] = true;
       }
     });
+    EXPECT_TRUE(eventually([&] { return startedAt.load() != 0; }, 20s));
+    const auto end = Clock::time_point(Clock::duration(startedAt.load())) + std::chrono::seconds(kWatchedSeconds);
+    std::thread threads([&] {
+      while (Clock::now() < end) {
+        watched.mostThreads = std::max(watched.mostThreads, statusField(pid, "Threads"));
+        (void)platform::waitReadable(stop_.fd(), nullptr, 100ms);
+      }
+    });
+    std::thread notes([&] {
+      if (!lan::SimulatedLan::enterNetworkNamespace(lan_->pc("pc1").netns)) return;
+      for (std::uint32_t id = 1; Clock::now() < end; ++id) {
+        const auto sent = Clock::now();
+        (void)exchangeFrom(platform::kAnyAddress, serverAddress_,
+                           testing::senderBytes(MESSAGE, testing::makeNote(id, "pc1", "pc2", testing::patternBytes(2000, id))),
+                           20'000ms);
+        ++watched.notesSent;
+        watched.noteLatencies.push_back(pc2_->waitForConnections(id, 20s) ? since(sent) : 20'000ms);
+        (void)platform::waitReadable(stop_.fd(), nullptr, 1500ms);
+      }
+    });
+    begun();
+    versions.join();
     notes.join();
     threads.join();
     return watched;
@@ -357,9 +374,7 @@ class DeliveryCrowdOnLan : public ::testing::Test {
     openStrangerInbox(until);
     ASSERT_TRUE(announce(kStranger));
     std::atomic<std::size_t> sent{0};
-    const auto start = Clock::now();
-    startStranger(notesOf, sent);
-    const Watched watched = watchBystander(start);
+    const Watched watched = watchBystander([&] { startStranger(notesOf, sent); });
     joinStranger();
     const long threadsAfter = statusField(server_->pid(), "Threads");
 

@@ -167,14 +167,14 @@ class RelayedNote : public std::enable_shared_from_this<RelayedNote> {
   // writer after it) writes nothing.
   void writeDelivered() {
     std::lock_guard<std::mutex> turn(storeTurn_);
-    if (!kept_.kept || left_store_) return;
+    if (!kept_.kept || leftStore_) return;
     const std::vector<bool> delivered = deliveredSoFar();
     std::size_t count = 0;
     for (const bool each : delivered) count += each;
     if (count == written_) return;
     setFailedLists(record_, walk_, delivered);
     const KeptUpdate update = updateKeptNote(context_, record_, kept_.origin);
-    if (update == KeptUpdate::Left) left_store_ = true;
+    if (update == KeptUpdate::Left) leftStore_ = true;
     if (update != KeptUpdate::Failed) {
       written_ = count;
       reachStep(context_.relay, RelayStep::StoreUpdated);
@@ -204,10 +204,10 @@ class RelayedNote : public std::enable_shared_from_this<RelayedNote> {
     std::lock_guard<std::mutex> turn(storeTurn_);
     // A note that cannot be framed reaches nobody; every recipient is reported.
     setFailedLists(record_, walk_, deliveredSoFar());
-    if (kept_.kept && !left_store_ && !record_.anyFailed()) {
-      left_store_ = updateKeptNote(context_, record_, kept_.origin) == KeptUpdate::Left;
+    if (kept_.kept && !leftStore_ && !record_.anyFailed()) {
+      leftStore_ = updateKeptNote(context_, record_, kept_.origin) == KeptUpdate::Left;
     }
-    if (left_store_) {
+    if (leftStore_) {
       reachStep(context_.relay, RelayStep::NoteLeftStore);
       dropBody();
       reachStep(context_.relay, RelayStep::BodyDeleted);
@@ -286,7 +286,7 @@ class RelayedNote : public std::enable_shared_from_this<RelayedNote> {
   std::size_t left_;
 
   std::mutex storeTurn_;  // the writers of the stored record, and the failed lists
-  bool left_store_ = false;
+  bool leftStore_ = false;
   std::size_t written_ = 0;  // recipients the stored record no longer names
 
   std::shared_ptr<RelayEnd> end_;
