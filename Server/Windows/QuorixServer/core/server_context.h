@@ -77,7 +77,7 @@ struct ServerContext {
   // The protocol's endpoints, the real clock and the real services; the
   // settings stay empty until InitializeData.
   ServerContext();
-  // Stops the relay's work, as stopRelayWork, before any part goes.
+  // Stops the relay's work, as stopRelayWork, before any member goes.
   ~ServerContext();
   ServerContext(const ServerContext&) = delete;
   ServerContext& operator=(const ServerContext&) = delete;

@@ -15,9 +15,12 @@
 #include "Platform/tcp_listener.h"
 #include "Platform/tcp_stream.h"
 #include "Platform/testing/eventually.h"
+#include "Server/Windows/QuorixServer/core/server_timers.h"
 #include "Server/Windows/QuorixServer/relay/note_relay.h"
 #include "Server/Windows/QuorixServer/relay/silent_pcs.h"
 #include "Server/Windows/QuorixServer/relay/unsent_store.h"
+#include "Server/Windows/QuorixServer/requests/request_handlers.h"
+#include "Server/Windows/QuorixServer/requests/tcp_request.h"
 #include "Server/Windows/QuorixServer/testing/relay_fixture.h"
 #include "Server/Windows/QuorixServer/testing/stored_notes.h"
 
@@ -155,7 +158,7 @@ TEST(DeliveriesApart, APcThatDoesNotAnswerCostsOneTimeOutAndGetsItsNotesWhenItAn
       PcAnnounced(context, "silent");
       ScheduleUnSentMessage(context, "silent");
     } else {
-      RetrySilentPcs(context);
+      TimerHandle(context, kMgrTimer);  // the server's 30-second timer
     }
     EXPECT_FALSE(context.silentPcs.isSilent("silent"));
     const std::size_t before = c.accepts ? 1 : 0;  // the first note's connection, ended by the server
@@ -166,8 +169,39 @@ TEST(DeliveriesApart, APcThatDoesNotAnswerCostsOneTimeOutAndGetsItsNotesWhenItAn
       if (testing::decodeDeliveredNote(bytes, note)) ids.insert(note.noteId);
     }
     EXPECT_EQ(ids.size(), kNotes);
-    EXPECT_TRUE(eventually([&] { return storedNotes(env).empty(); }, 20s));
+    EXPECT_TRUE(eventually([&] { return context.unsentStore.forwarding.pending() == 0 && storedNotes(env).empty(); },
+                           20s));
   }
+}
+
+// PENDING_NOTE from a PC that did not answer: its mark ends and its pass is
+// queued; the request does not wait for the pass, whose delivery hangs.
+TEST(DeliveriesApart, APendingNoteRequestQueuesThePassAndWaitsForNoDelivery) {
+  RelayEnvironment env;
+  ServerContext& context = env.context();
+  context.relay.connectTimeout = 300ms;
+  context.relay.sendTimeout = 300ms;
+  env.addRunningPc("pc1");
+  MessageSocket& silent = env.addRunningPc("silent");
+  silent.hold();
+  ASSERT_EQ(env.relay(testing::senderBytes(MESSAGE, testing::makeNote(1, "pc1", "silent",
+                                                                     testing::patternBytes(kBufferFillingBody, 1)))),
+            0);
+  ASSERT_TRUE(context.silentPcs.isSilent("silent"));
+  context.relay.sendTimeout = 60s;  // the pass's delivery now hangs
+
+  platform::Socket ours, theirs;
+  ASSERT_TRUE(platform::openConnectedPair(ours, theirs).ok());
+  {
+    TcpRequest request(std::move(theirs), env.addressOf("silent").hostOrder(), 2000ms);
+    ServePendingNote(context, request);
+  }
+  EXPECT_FALSE(context.silentPcs.isSilent("silent"));
+  ASSERT_TRUE(silent.waitForAccepted(2, 20s)) << "no pass";
+  EXPECT_EQ(context.unsentStore.forwarding.pending(), 1u) << "the pass ran on the request's thread";
+  silent.release();
+  // The store is read once the pass has written it.
+  EXPECT_TRUE(eventually([&] { return context.unsentStore.forwarding.pending() == 0 && storedNotes(env).empty(); }, 60s));
 }
 
 // A delivery waiting on a PC that never reads, and the ones queued behind
