@@ -3,6 +3,7 @@
 #include <atomic>
 #include <exception>
 #include <mutex>
+#include <set>
 #include <stdexcept>
 
 #include "Server/Windows/QuorixServer/config/server_log.h"
@@ -183,21 +184,28 @@ class RelayedNote : public std::enable_shared_from_this<RelayedNote> {
 
   // The relay's last step of the deliveries: the store, the body, the
   // passes asked for meanwhile, and the report.
+  // Whatever fails on the way, the relay ends: the note leaves the queue,
+  // and its body is no longer under delivery.
   void finish() {
     try {
       settle();
     } catch (const std::exception& e) {
       WriteErrorLog(context_, quotedFunction(kDispatcher), std::string("Relay cut short: ") + e.what(), record_.to, 0);
     }
-    // The PCs that announced themselves meanwhile and still wait get their
-    // passes now, but for those that have not answered since: a pass would
-    // try nobody.
-    const std::string waiting = record_.failedTo + record_.failedCc + record_.failedThird;
-    for (const std::string& pc : context_.unsentStore.index.endDelivery(body_)) {
-      if (FindString(waiting, pc) >= 0 && !context_.silentPcs.isSilent(pc)) ScheduleUnSentMessage(context_, pc);
+    std::set<std::string> wanted = context_.unsentStore.index.endDelivery(body_);
+    try {
+      // The PCs that announced themselves meanwhile and still wait get
+      // their passes now, but for those that have not answered since: a
+      // pass would try nobody.
+      const std::string waiting = record_.failedTo + record_.failedCc + record_.failedThird;
+      for (const std::string& pc : wanted) {
+        if (FindString(waiting, pc) >= 0 && !context_.silentPcs.isSilent(pc)) ScheduleUnSentMessage(context_, pc);
+      }
+      if (kind_ == kMessageKindNote) return queueReport();
+    } catch (const std::exception& e) {
+      WriteErrorLog(context_, quotedFunction(kDispatcher), std::string("Relay cut short: ") + e.what(), record_.to, 0);
     }
-    if (kind_ != kMessageKindNote) return end();
-    queueReport();
+    end();
   }
 
   void settle() {
@@ -328,7 +336,12 @@ std::shared_ptr<RelayEnd> MessageDispatcher(ServerContext& context, MessageRecor
   {
     std::lock_guard<std::recursive_mutex> lock(context.locks.notes);
     const MessageQueue::Entry entry = context.notes.AddToMessageQueue(std::move(record), held);
-    note = std::make_shared<RelayedNote>(context, entry, kind, std::move(walk), kept, std::move(frame));
+    try {
+      note = std::make_shared<RelayedNote>(context, entry, kind, std::move(walk), kept, std::move(frame));
+    } catch (...) {
+      context.notes.ReleaseQueueEntry(entry);
+      throw;
+    }
     // Queued in the order the notes were taken up, in every lane at once.
     queued = note->queueDeliveries();
   }

@@ -73,7 +73,8 @@ int ProcessMessage(ServerContext& context, TcpRequest& request, int kind, std::s
   }
   // The note is in the store, naming every recipient, before any delivery
   // starts; forwarding passes leave it to this relay until it ends.
-  context.unsentStore.index.beginDelivery(bodyFileName(record.bodyPath));
+  const std::string body = bodyFileName(record.bodyPath);
+  context.unsentStore.index.beginDelivery(body);
   RecipientWalk walk = recipientsInOrder(record);
   setFailedLists(record, walk, std::vector<bool>(walk.names.size(), false));
   KeptState kept;
@@ -84,7 +85,14 @@ int ProcessMessage(ServerContext& context, TcpRequest& request, int kind, std::s
   room.release();
   if (kept.kept) reachStep(context.relay, RelayStep::NoteKept);
 
-  std::shared_ptr<RelayEnd> relayEnd = MessageDispatcher(context, std::move(record), kind, std::move(walk), kept);
+  std::shared_ptr<RelayEnd> relayEnd;
+  try {
+    relayEnd = MessageDispatcher(context, std::move(record), kind, std::move(walk), kept);
+  } catch (...) {
+    // Not relayed (out of memory): the note waits in the store for the passes.
+    (void)context.unsentStore.index.endDelivery(body);
+    throw;
+  }
   if (end) *end = relayEnd;
   // Over their budget, the notes being relayed keep their senders' requests
   // until their own relays end, so that they cannot grow without bound.
