@@ -201,7 +201,8 @@ TEST(DeliveriesApart, APendingNoteRequestQueuesThePassAndWaitsForNoDelivery) {
   EXPECT_EQ(context.unsentStore.forwarding.pending(), 1u) << "the pass ran on the request's thread";
   silent.release();
   // The store is read once the pass has written it.
-  EXPECT_TRUE(eventually([&] { return context.unsentStore.forwarding.pending() == 0 && storedNotes(env).empty(); }, 60s));
+  EXPECT_TRUE(
+      eventually([&] { return context.unsentStore.forwarding.pending() == 0 && storedNotes(env).empty(); }, 60s));
 }
 
 // A delivery waiting on a PC that never reads, and the ones queued behind

@@ -255,7 +255,9 @@ class DeliveryCrowdOnLan : public ::testing::Test {
   }
 
   void startBystanders() {
-    Socket listener = lan_->runIn("pc2", [] { return testing::openTestListener({platform::kAnyAddress, kClientTcpPort}); });
+    Socket listener = lan_->runIn("pc2", [] {
+      return testing::openTestListener({platform::kAnyAddress, kClientTcpPort});
+    });
     ASSERT_TRUE(listener.valid());
     pc2_ = std::make_unique<testing::MessageSocket>(std::move(listener));
     ASSERT_TRUE(announce("pc1"));
@@ -330,9 +332,10 @@ class DeliveryCrowdOnLan : public ::testing::Test {
       if (!lan::SimulatedLan::enterNetworkNamespace(lan_->pc("pc1").netns)) return;
       for (std::uint32_t id = 1; Clock::now() < end; ++id) {
         const auto sent = Clock::now();
-        (void)exchangeFrom(platform::kAnyAddress, serverAddress_,
-                           testing::senderBytes(MESSAGE, testing::makeNote(id, "pc1", "pc2", testing::patternBytes(2000, id))),
-                           20'000ms);
+        (void)exchangeFrom(
+            platform::kAnyAddress, serverAddress_,
+            testing::senderBytes(MESSAGE, testing::makeNote(id, "pc1", "pc2", testing::patternBytes(2000, id))),
+            20'000ms);
         ++watched.notesSent;
         watched.noteLatencies.push_back(pc2_->waitForConnections(id, 20s) ? since(sent) : 20'000ms);
         (void)platform::waitReadable(stop_.fd(), nullptr, 1500ms);
@@ -396,14 +399,13 @@ class DeliveryCrowdOnLan : public ::testing::Test {
     const std::chrono::milliseconds after = terminate();
 
     std::cout << name << ": " << sent.load() << " notes sent to itself from " << kCrowdAddresses
-              << " addresses; bystander GETVERSION within 1 s in " << watched.goodSeconds() << " of "
-              << kWatchedSeconds << " s [" << watched.secondsLine() << "] (" << watched.versionsAnswered << " of " << watched.versionsAsked
-              << " answered), its notes " << watched.noteLatencies.size() << ", median "
-              << watched.medianNote().count() << " ms, slowest " << watched.slowestNote().count()
-              << " ms; server at most " << watched.mostThreads << " threads, " << threadsAfter
-              << " once the stranger stopped; SIGTERM during a hanging delivery " << during.count() << " ms, after "
-              << after.count() << " ms; " << stored << " notes kept, " << inbox_->notes()
-              << " reached the stranger once it read and announced itself\n";
+              << " addresses; bystander GETVERSION within 1 s in " << watched.goodSeconds() << " of " << kWatchedSeconds
+              << " s [" << watched.secondsLine() << "] (" << watched.versionsAnswered << " of " << watched.versionsAsked
+              << " answered), its notes " << watched.noteLatencies.size() << ", median " << watched.medianNote().count()
+              << " ms, slowest " << watched.slowestNote().count() << " ms; server at most " << watched.mostThreads
+              << " threads, " << threadsAfter << " once the stranger stopped; SIGTERM during a hanging delivery "
+              << during.count() << " ms, after " << after.count() << " ms; " << stored << " notes kept, "
+              << inbox_->notes() << " reached the stranger once it read and announced itself\n";
     RecordProperty("good_seconds", static_cast<int>(watched.goodSeconds()));
     RecordProperty("most_threads", static_cast<int>(watched.mostThreads));
     RecordProperty("slowest_note_ms", static_cast<int>(watched.slowestNote().count()));

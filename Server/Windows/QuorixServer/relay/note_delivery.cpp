@@ -33,7 +33,8 @@ bool connectNotAnswered(const platform::NetStatus& status) {
 // The PC did not answer in time: marked silent, and logged once per mark.
 void markNoAnswer(ServerContext& context, const char* function, const std::string& name, IpAddress address) {
   if (!context.silentPcs.markSilent(name, SilentPcs::Clock::now())) return;
-  WriteErrorLog(context, quotedFunction(function), "No answer in time: nothing more is sent to it until it announces itself",
+  WriteErrorLog(context, quotedFunction(function),
+                "No answer in time: nothing more is sent to it until it announces itself",
                 escapeLogText(name) + " " + address.dotted(), ETIMEDOUT);
 }
 
@@ -61,7 +62,8 @@ DeliveryOutcome connectAndSend(ServerContext& context, const char* function, con
     return DeliveryOutcome::Failed;
   }
   if (context.silentPcs.isSilent(name)) {
-    WriteErrorLog(context, quotedFunction(function), "Not sent: the PC did not answer before and has not announced itself since",
+    WriteErrorLog(context, quotedFunction(function),
+                  "Not sent: the PC did not answer before and has not announced itself since",
                   escapeLogText(name) + " " + delivery.address.dotted(), ETIMEDOUT);
     return DeliveryOutcome::Silent;
   }

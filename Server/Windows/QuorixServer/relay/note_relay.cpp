@@ -53,11 +53,6 @@ void RelayEnd::markEnded() {
   changed_.notify_all();
 }
 
-bool RelayEnd::ended() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return ended_;
-}
-
 void RelayEnd::wait() const {
   std::unique_lock<std::mutex> lock(mutex_);
   changed_.wait(lock, [this] { return ended_; });

@@ -85,7 +85,6 @@ class MessageQueue {
 class RelayEnd {
  public:
   void markEnded();
-  bool ended() const;
   void wait() const;
 
  private:
