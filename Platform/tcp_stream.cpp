@@ -16,14 +16,17 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Waits for events on fd until deadline. Ok when ready (errors and hang-ups
-// count as ready: the next call reports them), TimedOut, or the poll error.
-NetStatus waitFor(int fd, short events, Clock::time_point deadline) {
+// Waits for events on fd until deadline, or until wake (when given) is
+// raised. Ok when ready (errors and hang-ups count as ready: the next call
+// reports them), TimedOut, SystemError ECANCELED when woken, or the poll
+// error.
+NetStatus waitFor(int fd, short events, Clock::time_point deadline, const WakeSignal* wake = nullptr) {
   for (;;) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     if (left.count() <= 0) return {NetCode::TimedOut, ETIMEDOUT};
-    pollfd p{fd, events, 0};
-    const int ready = ::poll(&p, 1, static_cast<int>(std::min<long long>(left.count() + 1, 1 << 30)));
+    pollfd p[2] = {{fd, events, 0}, {wake != nullptr ? wake->fd() : -1, POLLIN, 0}};
+    const int ready = ::poll(p, 2, static_cast<int>(std::min<long long>(left.count() + 1, 1 << 30)));
+    if (ready > 0 && p[1].revents != 0) return NetStatus::fromErrno(ECANCELED);
     if (ready > 0) return NetStatus::success();
     if (ready < 0 && errno != EINTR) return NetStatus::fromErrno(errno);
   }
@@ -31,17 +34,18 @@ NetStatus waitFor(int fd, short events, Clock::time_point deadline) {
 
 }  // namespace
 
-NetStatus connectTcp(Ipv4Endpoint to, std::chrono::milliseconds timeout, Socket& out, ConnectStep* failedStep) {
-  return connectTcpFrom(kAnyAddress, to, timeout, out, failedStep);
+NetStatus connectTcp(Ipv4Endpoint to, std::chrono::milliseconds timeout, Socket& out, ConnectStep* failedStep,
+                     const WakeSignal* wake) {
+  return connectTcpFrom(kAnyAddress, to, timeout, out, failedStep, wake);
 }
 
 namespace {
 
 // The one connect: from localAddress (kAnyAddress: the system's choice),
 // with the receive buffer limited before the handshake when receiveBuffer
-// is above 0.
+// is above 0, given up early when wake (if given) is raised.
 NetStatus connectTcpSocket(std::uint32_t localAddress, Ipv4Endpoint to, std::chrono::milliseconds timeout,
-                           int receiveBuffer, Socket& out, ConnectStep* failedStep) {
+                           int receiveBuffer, Socket& out, ConnectStep* failedStep, const WakeSignal* wake) {
   ConnectStep ignored;
   ConnectStep& step = failedStep != nullptr ? *failedStep : ignored;
   step = ConnectStep::Socket;
@@ -59,7 +63,7 @@ NetStatus connectTcpSocket(std::uint32_t localAddress, Ipv4Endpoint to, std::chr
   const sockaddr_in address = toSockaddr(to);
   if (::connect(socket.fd(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
     if (errno != EINPROGRESS && errno != EINTR) return NetStatus::fromErrno(errno);
-    if (NetStatus s = waitFor(socket.fd(), POLLOUT, Clock::now() + timeout); !s.ok()) return s;
+    if (NetStatus s = waitFor(socket.fd(), POLLOUT, Clock::now() + timeout, wake); !s.ok()) return s;
     int error = 0;
     socklen_t length = sizeof error;
     if (::getsockopt(socket.fd(), SOL_SOCKET, SO_ERROR, &error, &length) != 0) return NetStatus::fromErrno(errno);
@@ -73,13 +77,13 @@ NetStatus connectTcpSocket(std::uint32_t localAddress, Ipv4Endpoint to, std::chr
 }  // namespace
 
 NetStatus connectTcpFrom(std::uint32_t localAddress, Ipv4Endpoint to, std::chrono::milliseconds timeout, Socket& out,
-                         ConnectStep* failedStep) {
-  return connectTcpSocket(localAddress, to, timeout, 0, out, failedStep);
+                         ConnectStep* failedStep, const WakeSignal* wake) {
+  return connectTcpSocket(localAddress, to, timeout, 0, out, failedStep, wake);
 }
 
 NetStatus connectTcpReceivingLittle(Ipv4Endpoint to, int receiveBuffer, std::chrono::milliseconds timeout,
                                     Socket& out) {
-  return connectTcpSocket(kAnyAddress, to, timeout, receiveBuffer, out, nullptr);
+  return connectTcpSocket(kAnyAddress, to, timeout, receiveBuffer, out, nullptr, nullptr);
 }
 
 NetStatus sendAll(const Socket& socket, const void* data, std::size_t count, std::chrono::milliseconds timeout) {
@@ -95,6 +99,36 @@ NetStatus sendAll(const Socket& socket, const void* data, std::size_t count, std
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       if (NetStatus s = waitFor(socket.fd(), POLLOUT, deadline); !s.ok()) return s;
+      continue;
+    }
+    return NetStatus::fromErrno(n < 0 ? errno : EPIPE);
+  }
+  return NetStatus::success();
+}
+
+NetStatus sendAll(const Socket& socket, const void* data, std::size_t count, TransferProgress& progress,
+                  const WakeSignal* wake) {
+  const auto* bytes = static_cast<const std::uint8_t*>(data);
+  std::size_t sent = 0;
+  std::optional<Clock::time_point> quietSince;  // since the peer last took a byte, while waiting
+  while (sent < count) {
+    const ssize_t n = ::send(socket.fd(), bytes + sent, count - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n > 0) {
+      sent += static_cast<std::size_t>(n);
+      progress.received(static_cast<std::size_t>(n), Clock::now());
+      quietSince.reset();
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      const Clock::time_point now = Clock::now();
+      if (!quietSince) quietSince = now;
+      const Clock::time_point giveUp = progress.giveUpAt(now, *quietSince);
+      if (giveUp <= now) return {NetCode::TimedOut, ETIMEDOUT};
+      progress.waitBegins();
+      const NetStatus status = waitFor(socket.fd(), POLLOUT, giveUp, wake);
+      progress.waitEnded(Clock::now() - now);
+      if (!status.ok()) return status;
       continue;
     }
     return NetStatus::fromErrno(n < 0 ? errno : EPIPE);

@@ -21,14 +21,16 @@ inline constexpr std::chrono::milliseconds kDefaultReceiveTimeout{30'000};
 // Connects to to within the time-out. Refuses 0.0.0.0 (no server known is a
 // failed connect, not a connection to this machine). failedStep, when given,
 // says whether a failure came from making the socket or from connecting it,
-// so callers can report the two apart.
+// so callers can report the two apart. A wait for the peer ends early once
+// wake (when given) is raised: SystemError with ECANCELED, and no
+// connection.
 enum class ConnectStep { Socket, Connect };
 NetStatus connectTcp(Ipv4Endpoint to, std::chrono::milliseconds timeout, Socket& out,
-                     ConnectStep* failedStep = nullptr);
+                     ConnectStep* failedStep = nullptr, const WakeSignal* wake = nullptr);
 // As connectTcp, from one of this machine's addresses (kAnyAddress: the
 // system's choice), on a port the system picks.
 NetStatus connectTcpFrom(std::uint32_t localAddress, Ipv4Endpoint to, std::chrono::milliseconds timeout, Socket& out,
-                         ConnectStep* failedStep = nullptr);
+                         ConnectStep* failedStep = nullptr, const WakeSignal* wake = nullptr);
 
 // As connectTcp, with the receive buffer limited (limitReceiveBuffer) before
 // the handshake, so the window the peer is offered is small from the start:
@@ -40,6 +42,14 @@ NetStatus connectTcpReceivingLittle(Ipv4Endpoint to, int receiveBuffer, std::chr
 // already have gone; the connection is then unusable.
 NetStatus sendAll(const Socket& socket, const void* data, std::size_t count,
                   std::chrono::milliseconds timeout = kDefaultReceiveTimeout);
+// As sendAll, waiting for the peer to take the bytes as the transfer's
+// progress allows (transfer_progress.h) instead of to a fixed time-out: a
+// peer that takes nothing for the silence, or too little over the waits,
+// ends it with TimedOut. The progress counts the bytes sent and the waits,
+// so one progress may follow several sends of one transfer. A wait ends
+// early once wake (when given) is raised: SystemError with ECANCELED.
+NetStatus sendAll(const Socket& socket, const void* data, std::size_t count, TransferProgress& progress,
+                  const WakeSignal* wake = nullptr);
 
 // What a send that is judged by its progress is told, and what it tells.
 struct SendWatch {

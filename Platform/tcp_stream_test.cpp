@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -276,6 +277,78 @@ TEST(TcpStream, ConnectRefusesTheAnyAddressAndReportsAClosedPort) {
   EXPECT_EQ(status.code, NetCode::SystemError);
   EXPECT_EQ(status.error, ECONNREFUSED);
   EXPECT_EQ(step, ConnectStep::Connect);
+}
+
+// A send that waits for its peer as its progress allows: the bytes the peer
+// takes count, and a peer that takes nothing for the silence ends it.
+TEST(TcpStream, SendWithProgressMovesLargeBlocksAndEndsWhenThePeerTakesNothing) {
+  Connection c = connectLoopback();
+  std::vector<std::uint8_t> sent(4 << 20);
+  for (std::size_t i = 0; i < sent.size(); ++i) sent[i] = static_cast<std::uint8_t>(i * 5);
+  std::vector<std::uint8_t> got(sent.size());
+  NetStatus received;
+  std::thread reader([&] { received = receiveExact(c.server, got.data(), got.size(), 5000ms); });
+  TransferProgress taken({.silence = 5000ms, .grace = 5000ms, .slowestBytesPerSecond = 8 * 1024});
+  EXPECT_TRUE(sendAll(c.client, sent.data(), sent.size(), taken).ok());
+  reader.join();
+  EXPECT_TRUE(received.ok());
+  EXPECT_EQ(got, sent);
+  EXPECT_EQ(taken.bytes(), sent.size());
+
+  // Nobody reads now: once the buffers are full, the silence ends the send.
+  TransferProgress stalled({.silence = 100ms, .grace = 100ms, .slowestBytesPerSecond = 0});
+  const std::vector<std::uint8_t> large(64 << 20, 1);
+  const NetStatus status = sendAll(c.client, large.data(), large.size(), stalled);
+  EXPECT_EQ(status.code, NetCode::TimedOut);
+  EXPECT_GT(stalled.bytes(), 0u);
+  EXPECT_LT(stalled.bytes(), large.size());
+}
+
+// A connect or a send that waits for its peer ends as soon as the wake-up
+// is raised, before or during the wait: ECANCELED, whatever the time-out.
+TEST(TcpStream, ConnectAndSendWaitingForThePeerEndWhenWoken) {
+  // A listener that accepts nothing, its queue full: a new connect waits.
+  Socket full;
+  ASSERT_TRUE(openListener({kLoopbackAddress, 0}, 0, full).ok());
+  Ipv4Endpoint at;
+  ASSERT_TRUE(localEndpoint(full, at).ok());
+  std::vector<Socket> queued(2);
+  for (Socket& socket : queued) (void)connectTcp(at, 200ms, socket);
+  Connection silent = connectLoopback();  // a peer that never reads
+  const std::vector<std::uint8_t> large(64 << 20, 2);
+  struct Case {
+    const char* name;
+    std::function<NetStatus(const WakeSignal&)> wait;
+  } cases[] = {
+      {"connect",
+       [&](const WakeSignal& wake) {
+         Socket socket;
+         ConnectStep step = ConnectStep::Socket;
+         const NetStatus status = connectTcp(at, 60'000ms, socket, &step, &wake);
+         EXPECT_FALSE(socket.valid());
+         EXPECT_EQ(step, ConnectStep::Connect);
+         return status;
+       }},
+      {"send",
+       [&](const WakeSignal& wake) {
+         TransferProgress progress({.silence = 60'000ms, .grace = 60'000ms, .slowestBytesPerSecond = 0});
+         return sendAll(silent.client, large.data(), large.size(), progress, &wake);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WakeSignal before;
+    before.raise();
+    NetStatus status = c.wait(before);
+    EXPECT_EQ(status.code, NetCode::SystemError);
+    EXPECT_EQ(status.error, ECANCELED);
+    WakeSignal during;
+    std::thread waiter([&] { status = c.wait(during); });
+    during.raise();
+    waiter.join();
+    EXPECT_EQ(status.code, NetCode::SystemError);
+    EXPECT_EQ(status.error, ECANCELED);
+  }
 }
 
 TEST(TcpListener, AcceptSaysWhenNothingWaits) {

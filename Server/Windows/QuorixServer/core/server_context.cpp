@@ -9,4 +9,13 @@ ServerContext::ServerContext()
       localMailer(systemLocalMailer()),
       discovery(defaultDiscoveryServices(*this)) {}
 
+ServerContext::~ServerContext() { stopRelayWork(); }
+
+void ServerContext::stopRelayWork() {
+  state.beginStopping();
+  // The passes first, as they wait for their deliveries.
+  unsentStore.forwarding.stop();
+  deliveryLanes.stop();
+}
+
 }  // namespace quorix::server

@@ -42,6 +42,7 @@
 #include "Server/Windows/QuorixServer/relay/note_relay.h"
 #include "Server/Windows/QuorixServer/relay/posted_note.h"
 #include "Server/Windows/QuorixServer/relay/relay_settings.h"
+#include "Server/Windows/QuorixServer/relay/silent_pcs.h"
 #include "Server/Windows/QuorixServer/relay/unique_number.h"
 #include "Server/Windows/QuorixServer/relay/unsent_state.h"
 
@@ -76,6 +77,8 @@ struct ServerContext {
   // The protocol's endpoints, the real clock and the real services; the
   // settings stay empty until InitializeData.
   ServerContext();
+  // Stops the relay's work, as stopRelayWork, before any member goes.
+  ~ServerContext();
   ServerContext(const ServerContext&) = delete;
   ServerContext& operator=(const ServerContext&) = delete;
 
@@ -93,6 +96,8 @@ struct ServerContext {
 
   // The notes being relayed; entered and left under locks.notes.
   MessageQueue notes;
+  // The PCs that did not answer a delivery in time.
+  SilentPcs silentPcs;
   // The order of what goes to each PC's message socket, and the forwarding
   // passes of the undelivered-note store running or waiting, per PC.
   DeliveryLanes deliveryLanes;
@@ -124,6 +129,13 @@ struct ServerContext {
 
   // Where message boxes go; the headless presenter unless replaced.
   platform::MessageBoxPresenter* boxes = &headlessBoxes_;
+  // Ends what works on the context apart from the core's own threads: the
+  // server stops (every wait of a delivery ends), the forwarding passes end
+  // (those queued are dropped), then the deliveries (the lanes' threads are
+  // joined; a delivery still queued is dropped, its note kept in the store
+  // for its PC). Final; safe more than once.
+  void stopRelayWork();
+
   // Boxes that return only once they are answered, from any thread: the
   // reason a start-up cannot go on. Null: boxes.
   platform::MessageBoxPresenter* answeredBoxes = nullptr;

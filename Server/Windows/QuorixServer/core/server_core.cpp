@@ -207,6 +207,9 @@ void ServerCore::stop() {
   if (t.discovery.joinable()) t.discovery.join();
   if (t.alerts.joinable()) t.alerts.join();
   context_.execWalker.join();
+  // The forwarding passes and the deliveries too, within the time the
+  // program gives its threads: their waits end at once now.
+  context_.stopRelayWork();
 }
 
 }  // namespace quorix::server

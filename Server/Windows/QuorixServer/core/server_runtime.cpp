@@ -26,8 +26,14 @@ void ServerState::beginStopping() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     stopping_.store(true, std::memory_order_release);
+    stopSignal_->raise();
   }
   changed_.notify_all();
+}
+
+std::shared_ptr<const platform::WakeSignal> ServerState::stopSignal() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return stopSignal_;
 }
 
 bool ServerState::waitFor(const std::atomic<bool>& flag) {
@@ -51,6 +57,7 @@ void ServerState::reset() {
   discoveryDone_.store(false);
   startUpEnded_.store(false);
   stopping_.store(false);
+  if (stopSignal_->raised()) stopSignal_ = std::make_shared<platform::WakeSignal>();
 }
 
 }  // namespace quorix::server

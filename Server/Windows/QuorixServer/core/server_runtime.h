@@ -8,10 +8,12 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 
 #include "Common/wire_codes.h"
 #include "Platform/socket.h"
+#include "Platform/wake_signal.h"
 
 namespace quorix::server {
 
@@ -50,6 +52,10 @@ class ServerState {
   void beginStopping();
   // Sleeps for the duration unless the server stops first; false when it does.
   bool sleepUnlessStopping(std::chrono::milliseconds duration);
+  // Raised when the server begins to stop: a wait on a socket that is
+  // given it ends then. Shared, so that a thread that holds it keeps it
+  // across a reset.
+  std::shared_ptr<const platform::WakeSignal> stopSignal() const;
 
   // Clears every mark, as for a new start on the same context.
   void reset();
@@ -61,8 +67,9 @@ class ServerState {
   std::atomic<bool> discoveryDone_{false};
   std::atomic<bool> startUpEnded_{false};
   std::atomic<bool> stopping_{false};
-  std::mutex mutex_;
+  mutable std::mutex mutex_;
   std::condition_variable changed_;
+  std::shared_ptr<platform::WakeSignal> stopSignal_ = std::make_shared<platform::WakeSignal>();
 };
 
 // The kind of the note being processed: 1 for MESSAGE, 2 for API_MESSAGE.

@@ -10,6 +10,7 @@
 #include "Server/Windows/QuorixServer/core/exec_list.h"
 #include "Server/Windows/QuorixServer/core/fatal_exit.h"
 #include "Server/Windows/QuorixServer/core/server_context.h"
+#include "Server/Windows/QuorixServer/relay/silent_pcs.h"
 
 namespace quorix::server {
 
@@ -31,8 +32,12 @@ void TimerHandle(ServerContext& context, int id) {
     case kSystemTimeTimer:
       if (context.settings.current().timeSyncOption == 1) SendTimeToAllClients(context);
       return;
+    case kMgrTimer:
+      // PCs that did not answer a delivery are tried again once their pause is over.
+      RetrySilentPcs(context);
+      return;
     default:
-      return;  // MgrTimer does nothing
+      return;
   }
 }
 

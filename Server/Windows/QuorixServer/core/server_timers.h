@@ -1,6 +1,7 @@
 // The server's four periodic timers:
 //   1 ServTimer         20 s   SERVERUP broadcast
-//   2 MgrTimer          30 s   nothing
+//   2 MgrTimer          30 s   PCs that did not answer a delivery tried
+//                              again once their pause is over
 //   3 ExecTimer         1 h    the walk of the copy-and-execute order list,
 //                              on a thread of its own
 //   4 SystemTimeTimer  120 s   the time broadcast, while time sync is on

@@ -32,27 +32,17 @@ std::vector<bool> DeliveryLanes::Batch::wait() {
   return outcomes_;
 }
 
-void DeliveryLanes::Batch::waitUntilDone() noexcept {
-  std::unique_lock<std::mutex> lock(mutex_);
-  done_.wait(lock, [this] { return left_ == 0; });
-}
-
-std::vector<std::size_t> DeliveryLanes::Batch::waitForMore(std::size_t& seen) {
-  std::unique_lock<std::mutex> lock(mutex_);
-  done_.wait(lock, [&] { return completed_.size() > seen || left_ == 0; });
-  std::vector<std::size_t> delivered;
-  for (std::size_t i = seen; i < completed_.size(); ++i) {
-    if (outcomes_[completed_[i]]) delivered.push_back(completed_[i]);
-  }
-  seen = completed_.size();
-  return delivered;
-}
-
 void DeliveryLanes::Batch::complete(std::size_t index, bool delivered, std::exception_ptr error) {
+  if (onComplete_) {
+    try {
+      onComplete_(index, delivered, error);
+    } catch (...) {
+      // The one told has its own ways to report; the lane goes on.
+    }
+  }
   {
     std::lock_guard<std::mutex> lock(mutex_);
     outcomes_[index] = delivered;
-    completed_.push_back(index);
     if (error && !error_) error_ = std::move(error);
     --left_;
   }
@@ -61,7 +51,10 @@ void DeliveryLanes::Batch::complete(std::size_t index, bool delivered, std::exce
 
 DeliveryLanes::DeliveryLanes() : pool_(kLaneThreads) {}
 
-DeliveryLanes::~DeliveryLanes() { pool_.stop(); }
+DeliveryLanes::~DeliveryLanes() { stop(); }
+
+void DeliveryLanes::stop() { pool_.stop(); }
+
 
 bool DeliveryLanes::admitLocked(const std::string& lane, Batch& batch) {
   Lane& place = lanes_.at(lane);
@@ -98,8 +91,9 @@ void DeliveryLanes::start(std::vector<std::string> lanes) {
   }
 }
 
-std::shared_ptr<DeliveryLanes::Batch> DeliveryLanes::deliver(std::vector<Job> jobs, std::size_t share) {
-  auto batch = std::make_shared<Batch>(jobs.size(), share);
+std::shared_ptr<DeliveryLanes::Batch> DeliveryLanes::deliver(std::vector<Job> jobs, std::size_t share,
+                                                             Completion completed) {
+  auto batch = std::make_shared<Batch>(jobs.size(), share, std::move(completed));
   std::vector<std::string> admitted;  // lanes that had nothing queued and may run now
   {
     std::lock_guard<std::mutex> lock(mutex_);

@@ -7,6 +7,9 @@
 // is for itself, and every PC gets what is for it in the order the server
 // took it up.
 //
+// Whoever queues a batch may wait for it, or be told of each delivery as it
+// completes (on the thread that completed it), so that nobody has to wait.
+//
 // The deliveries of one batch (the recipients of one note) are queued in
 // one step, so two notes for the same PCs stand in the same order in every
 // lane they share; each delivery of a batch goes when its own lane comes to
@@ -52,6 +55,11 @@ class DeliveryLanes {
   // One delivery: true when it went out. What it throws fails it, and is
   // thrown again to the thread that waits for its batch.
   using Delivery = std::function<bool()>;
+  // Told of each delivery of a batch as it completes: its index, whether it
+  // went out and what it threw (null when nothing). Called on the thread
+  // that completed it, holding no lock of the lanes: it may queue more. Of
+  // one batch, several may run at once. What it throws is dropped.
+  using Completion = std::function<void(std::size_t index, bool delivered, std::exception_ptr error)>;
   struct Job {
     std::string pcName;
     Delivery send;
@@ -60,18 +68,12 @@ class DeliveryLanes {
   // The deliveries of one batch and, once they have run, their outcomes.
   class Batch {
    public:
-    Batch(std::size_t count, std::size_t share)
-        : outcomes_(count, false), left_(count), share_(share == 0 ? 1 : share) {}
+    Batch(std::size_t count, std::size_t share, Completion completed = {})
+        : outcomes_(count, false), left_(count), onComplete_(std::move(completed)), share_(share == 0 ? 1 : share) {}
     // Waits until every delivery of the batch has completed; true for each
     // one that went out, in the order they were given. What a delivery
     // threw is thrown here, once all have completed.
     std::vector<bool> wait();
-    // Waits as wait() does, and throws nothing.
-    void waitUntilDone() noexcept;
-    // Waits until a delivery completes that seen does not count yet (or
-    // every one has): the indices of the deliveries that went out since,
-    // in the order they completed. seen counts every one completed so far.
-    std::vector<std::size_t> waitForMore(std::size_t& seen);
 
    private:
     friend class DeliveryLanes;
@@ -80,9 +82,9 @@ class DeliveryLanes {
     std::mutex mutex_;
     std::condition_variable done_;
     std::vector<bool> outcomes_;
-    std::vector<std::size_t> completed_;  // in the order they completed
     std::size_t left_;
     std::exception_ptr error_;  // the first thing a delivery threw
+    Completion onComplete_;
     // Under the lanes' mutex: deliveries served now, at most share_, and
     // the lanes parked until one of them ends.
     std::size_t share_;
@@ -96,14 +98,19 @@ class DeliveryLanes {
   DeliveryLanes& operator=(const DeliveryLanes&) = delete;
 
   // Queues every job at the back of its PC's lane, all in one step; at most
-  // share of them run at once. The caller keeps what the jobs refer to
-  // alive until the batch completes.
-  std::shared_ptr<Batch> deliver(std::vector<Job> jobs, std::size_t share = SIZE_MAX);
+  // share of them run at once; completed, when given, is told of each as it
+  // completes. The caller keeps what the jobs refer to alive until the
+  // batch completes.
+  std::shared_ptr<Batch> deliver(std::vector<Job> jobs, std::size_t share = SIZE_MAX, Completion completed = {});
   // One delivery, waited for.
   bool deliverNow(const std::string& pcName, Delivery send);
 
   // Lanes with deliveries queued or running.
   std::size_t busyLanes() const;
+  // Refuses new deliveries (they fail without running), lets the running
+  // lanes end and joins their threads; queued deliveries whose lane has no
+  // thread are dropped without completing. Final.
+  void stop();
 
  private:
   struct Queued {

@@ -236,6 +236,8 @@ TEST(FullDisk, ANoteThatMeetsAFullDiskHarmsNoStoredNoteAndItsSenderIsTold) {
       ASSERT_LT(stored, 40u);
       ASSERT_TRUE(eventually([&] { return notesHolding(pc1, "the server's disk is full") == 1; }, 10s))
           << "the notice of the note the margin kept out";
+      // The notice's relay has ended: it left the store once pc1 had it.
+      ASSERT_TRUE(eventually([&] { return testing::notesBeingRelayed(context) == 0; }, 10s));
       const std::vector<NoteFacts> before = storedNoteFacts(env);
       ASSERT_EQ(before.size(), stored);
       ASSERT_TRUE(strayEntries(env).empty());
@@ -279,6 +281,8 @@ TEST(FullDisk, ANoteThatMeetsAFullDiskHarmsNoStoredNoteAndItsSenderIsTold) {
       if (!header.empty()) note.header = header;
       const std::size_t noticesBefore = notesHolding(pc1, c.noticeText);
       EXPECT_EQ(env.relay(testing::senderBytes(MESSAGE, note), kMessageKindNote, env.addressOf("pc1")), c.relayResult);
+      // The notice it posted is relayed on its own, and leaves the store once pc1 has it.
+      ASSERT_TRUE(eventually([&] { return testing::notesBeingRelayed(context) == 0; }, 10s));
       armed = false;
       context.relay.stepReached = nullptr;
       context.relay.diskSpace = nullptr;

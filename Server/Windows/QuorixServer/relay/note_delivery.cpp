@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
 
 #include "Common/byte_codec.h"
 #include "Common/note_frame.h"
@@ -11,6 +12,7 @@
 #include "Server/Windows/QuorixServer/core/fatal_exit.h"
 #include "Server/Windows/QuorixServer/relay/note_reader.h"
 #include "Server/Windows/QuorixServer/relay/relay_settings.h"
+#include "Server/Windows/QuorixServer/relay/silent_pcs.h"
 #include "Server/Windows/QuorixServer/config/server_log.h"
 #include "Server/Windows/QuorixServer/core/server_context.h"
 #include "Server/Windows/QuorixServer/machines/system_list.h"
@@ -20,42 +22,123 @@ namespace quorix::server {
 
 namespace {
 
+// Whether a failed connect means the PC did not answer: no answer within
+// the time-out, or no route to it (nobody on the link has its address).
+bool connectNotAnswered(const platform::NetStatus& status) {
+  if (status.code == platform::NetCode::TimedOut) return true;
+  return status.code == platform::NetCode::SystemError &&
+         (status.error == ETIMEDOUT || status.error == EHOSTUNREACH || status.error == ENETUNREACH);
+}
+
+// The PC did not answer in time: marked silent, and logged once per mark.
+void markNoAnswer(ServerContext& context, const char* function, const std::string& name, IpAddress address) {
+  if (!context.silentPcs.markSilent(name, SilentPcs::Clock::now())) return;
+  WriteErrorLog(context, quotedFunction(function),
+                "No answer in time: nothing more is sent to it until it announces itself",
+                escapeLogText(name) + " " + address.dotted(), ETIMEDOUT);
+}
+
+// One delivery to a PC's message socket: its connection, the progress of
+// what it has taken, and what the server's stop ends.
+struct Delivery {
+  explicit Delivery(const RelaySettings& settings)
+      : progress({.silence = settings.sendTimeout,
+                  .grace = settings.sendTimeout,
+                  .slowestBytesPerSecond = settings.slowestDeliveryRate}) {}
+  platform::Socket socket;
+  IpAddress address;
+  platform::TransferProgress progress;
+  std::shared_ptr<const platform::WakeSignal> stop;
+};
+
 // Opens a connection to the named PC's message socket and sends buffer.
-// 0 with the open connection; 1 (logged under function, except an unknown
-// name when logUnknown is false) otherwise.
-int connectAndSend(ServerContext& context, const char* function, const std::string& name,
-                   const std::vector<std::uint8_t>& buffer, bool logUnknown, platform::Socket& out,
-                   IpAddress& address) {
-  address = FindSystemByName(context, name);
-  if (address.isNone()) {
+// Delivered with the open connection; otherwise logged under function
+// (except an unknown name when logUnknown is false).
+DeliveryOutcome connectAndSend(ServerContext& context, const char* function, const std::string& name,
+                               const std::vector<std::uint8_t>& buffer, bool logUnknown, Delivery& delivery) {
+  delivery.address = FindSystemByName(context, name);
+  if (delivery.address.isNone()) {
     if (logUnknown) WriteErrorLog(context, quotedFunction(function), "Can't get IP address for:", name, 0);
-    return 1;
+    return DeliveryOutcome::Failed;
+  }
+  if (context.silentPcs.isSilent(name)) {
+    WriteErrorLog(context, quotedFunction(function),
+                  "Not sent: the PC did not answer before and has not announced itself since",
+                  escapeLogText(name) + " " + delivery.address.dotted(), ETIMEDOUT);
+    return DeliveryOutcome::Silent;
   }
   const RelaySettings& settings = context.relay;
+  delivery.stop = context.state.stopSignal();
   platform::Socket socket;
-  const platform::NetStatus connected =
-      platform::connectTcp(messageEndpointOf(settings, address), settings.connectTimeout, socket);
+  const platform::NetStatus connected = platform::connectTcp(messageEndpointOf(settings, delivery.address),
+                                                             settings.connectTimeout, socket, nullptr,
+                                                             delivery.stop.get());
   if (!connected.ok()) {
     if (connected.code == platform::NetCode::SystemError &&
         (connected.error == EMFILE || connected.error == ENFILE || connected.error == ENOBUFS)) {
       ReportFailure(context, function, "Can't open stream socket", name, kSeverityAbandon, connected.error);
     } else {
-      ReportFailure(context, function, "Connect failed", address.dotted(), kSeverityAbandon, connected.error);
+      ReportFailure(context, function, "Connect failed", delivery.address.dotted(), kSeverityAbandon, connected.error);
     }
-    return 1;
+    if (!connectNotAnswered(connected)) return DeliveryOutcome::Failed;
+    markNoAnswer(context, function, name, delivery.address);
+    return DeliveryOutcome::NoAnswer;
   }
   // The frame and the body pieces go in several sends; without this each
   // small send after the first would wait for the peer's delayed ack. A
   // socket that refuses the option still works, only slower.
   (void)platform::disableSendDelay(socket);
-  const platform::NetStatus sent = platform::sendAll(socket, buffer.data(), buffer.size(), settings.sendTimeout);
+  const platform::NetStatus sent =
+      platform::sendAll(socket, buffer.data(), buffer.size(), delivery.progress, delivery.stop.get());
   if (!sent.ok()) {
-    ReportFailure(context, function, "Unable to send message", address.dotted(), kSeverityAbandon, sent.error);
+    ReportFailure(context, function, "Unable to send message", delivery.address.dotted(), kSeverityAbandon, sent.error);
     socket.shutdownAndClose();
-    return 1;
+    if (sent.code != platform::NetCode::TimedOut) return DeliveryOutcome::Failed;
+    markNoAnswer(context, function, name, delivery.address);
+    return DeliveryOutcome::NoAnswer;
   }
-  out = std::move(socket);
-  return 0;
+  delivery.socket = std::move(socket);
+  return DeliveryOutcome::Delivered;
+}
+
+// Streams the body file on a connected socket in pieces of 65,535 bytes,
+// as the progress allows. Delivered when all bodyLength bytes went out;
+// otherwise logged, and NoAnswer when the PC stopped taking them.
+DeliveryOutcome streamBody(ServerContext& context, const platform::Socket& socket, IpAddress to,
+                           platform::TransferProgress& progress, const platform::WakeSignal* stop,
+                           const std::string& bodyPath, std::uint32_t bodyLength) {
+  constexpr const char* kFunction = "SendDataBuffer";
+  const std::string address = to.dotted();
+  std::string path;
+  platform::File file;
+  // A name that is not a safe file name opens nothing; the log then carries
+  // whatever errno holds.
+  const platform::FileStatus opened = bodyFilePath(context, bodyPath, path)
+                                          ? platform::openFile(path, platform::OpenMode::Read, file)
+                                          : platform::FileStatus{platform::FileCode::IoError, errno};
+  if (!opened.ok()) {
+    WriteErrorLog(context, quotedFunction(kFunction), "Unable to open file for reading data buffer", address,
+                  opened.error);
+    return DeliveryOutcome::Failed;
+  }
+  std::vector<std::uint8_t> piece(std::min<std::size_t>(kBodyPieceSize, bodyLength));
+  std::uint64_t offset = 0;
+  while (offset < bodyLength) {
+    const std::size_t size = static_cast<std::size_t>(std::min<std::uint64_t>(piece.size(), bodyLength - offset));
+    const platform::FileStatus read = file.readAt(offset, piece.data(), size);
+    if (!read.ok()) {
+      ReportFailure(context, kFunction, "Unable to read data buffer from file", address, kSeverityAbandon,
+                    read.error != 0 ? read.error : EIO);
+      return DeliveryOutcome::Failed;
+    }
+    const platform::NetStatus sent = platform::sendAll(socket, piece.data(), size, progress, stop);
+    if (!sent.ok()) {
+      ReportFailure(context, kFunction, "Unable to send data buffer", address, kSeverityAbandon, sent.error);
+      return sent.code == platform::NetCode::TimedOut ? DeliveryOutcome::NoAnswer : DeliveryOutcome::Failed;
+    }
+    offset += size;
+  }
+  return DeliveryOutcome::Delivered;
 }
 
 }  // namespace
@@ -80,64 +163,45 @@ bool ConstructMessageBuffer(ServerContext& context, const MessageRecord& record,
 
 int SendDataBuffer(ServerContext& context, const platform::Socket& socket, IpAddress address,
                    const std::string& bodyPath, std::uint32_t bodyLength) {
-  constexpr const char* kFunction = "SendDataBuffer";
-  std::string path;
-  platform::File file;
-  // A name that is not a safe file name opens nothing; the log then carries
-  // whatever errno holds.
-  const platform::FileStatus opened = bodyFilePath(context, bodyPath, path)
-                                          ? platform::openFile(path, platform::OpenMode::Read, file)
-                                          : platform::FileStatus{platform::FileCode::IoError, errno};
-  if (!opened.ok()) {
-    WriteErrorLog(context, quotedFunction(kFunction), "Unable to open file for reading data buffer", address.dotted(),
-                  opened.error);
-    return 1;
+  Delivery delivery(context.relay);
+  delivery.stop = context.state.stopSignal();
+  return streamBody(context, socket, address, delivery.progress, delivery.stop.get(), bodyPath, bodyLength) ==
+                 DeliveryOutcome::Delivered
+             ? 0
+             : 1;
+}
+
+DeliveryOutcome DeliverMessageToClient(ServerContext& context, const std::string& name,
+                                       const std::vector<std::uint8_t>& frame, const MessageRecord& record) {
+  constexpr const char* kFunction = "SendMessageToClientEx";
+  Delivery delivery(context.relay);
+  const DeliveryOutcome connected = connectAndSend(context, kFunction, name, frame, true, delivery);
+  if (connected != DeliveryOutcome::Delivered) return connected;
+  const DeliveryOutcome streamed = streamBody(context, delivery.socket, delivery.address, delivery.progress,
+                                             delivery.stop.get(), record.bodyPath, record.bodyLength);
+  if (streamed != DeliveryOutcome::Delivered) {
+    ReportFailure(context, kFunction, "Unable to send data buffer", delivery.address.dotted(), kSeverityAbandon, EIO);
+    if (streamed == DeliveryOutcome::NoAnswer) markNoAnswer(context, kFunction, name, delivery.address);
   }
-  const std::chrono::milliseconds sendTimeout = context.relay.sendTimeout;
-  std::vector<std::uint8_t> piece(std::min<std::size_t>(kBodyPieceSize, bodyLength));
-  std::uint64_t offset = 0;
-  int result = 0;
-  while (offset < bodyLength) {
-    const std::size_t size = static_cast<std::size_t>(std::min<std::uint64_t>(piece.size(), bodyLength - offset));
-    const platform::FileStatus read = file.readAt(offset, piece.data(), size);
-    if (!read.ok()) {
-      ReportFailure(context, kFunction, "Unable to read data buffer from file", address.dotted(), kSeverityAbandon,
-                    read.error != 0 ? read.error : EIO);
-      result = 1;
-      break;
-    }
-    const platform::NetStatus sent = platform::sendAll(socket, piece.data(), size, sendTimeout);
-    if (!sent.ok()) {
-      ReportFailure(context, kFunction, "Unable to send data buffer", address.dotted(), kSeverityAbandon, sent.error);
-      result = 1;
-      break;
-    }
-    offset += size;
-  }
-  return result;
+  delivery.socket.shutdownAndClose();
+  return streamed;
 }
 
 int SendMessageToClientEx(ServerContext& context, const std::string& name, const std::vector<std::uint8_t>& frame,
                           const MessageRecord& record) {
-  constexpr const char* kFunction = "SendMessageToClientEx";
-  platform::Socket socket;
-  IpAddress address;
-  if (connectAndSend(context, kFunction, name, frame, true, socket, address) != 0) return 1;
-  if (SendDataBuffer(context, socket, address, record.bodyPath, record.bodyLength) != 0) {
-    ReportFailure(context, kFunction, "Unable to send data buffer", address.dotted(), kSeverityAbandon, EIO);
-    socket.shutdownAndClose();
-    return 1;
-  }
-  socket.shutdownAndClose();
-  return 0;
+  return DeliverMessageToClient(context, name, frame, record) == DeliveryOutcome::Delivered ? 0 : 1;
+}
+
+DeliveryOutcome DeliverBufferToClient(ServerContext& context, const std::string& name,
+                                      const std::vector<std::uint8_t>& buffer) {
+  Delivery delivery(context.relay);
+  const DeliveryOutcome sent = connectAndSend(context, "SendMessageToClient", name, buffer, false, delivery);
+  delivery.socket.shutdownAndClose();
+  return sent;
 }
 
 int SendMessageToClient(ServerContext& context, const std::string& name, const std::vector<std::uint8_t>& buffer) {
-  platform::Socket socket;
-  IpAddress address;
-  if (connectAndSend(context, "SendMessageToClient", name, buffer, false, socket, address) != 0) return 1;
-  socket.shutdownAndClose();
-  return 0;
+  return DeliverBufferToClient(context, name, buffer) == DeliveryOutcome::Delivered ? 0 : 1;
 }
 
 }  // namespace quorix::server

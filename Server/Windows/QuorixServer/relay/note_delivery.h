@@ -3,7 +3,14 @@
 // block) in one piece and then the body streamed from its file.
 //
 // Every send goes through the platform's sendAll, which goes on after a
-// short send until the whole buffer is out (or the time-out passes).
+// short send until the whole buffer is out. One delivery's time follows
+// its progress (relay_settings.h): the PC must take some of it within the
+// send time-out of the last bytes it took, and over a long delivery take
+// the slowest rate on average. A PC that does not answer in time (the
+// connection not taken, nothing taken, too little, or no route to it) is
+// marked silent (silent_pcs.h): nothing more is sent to it until it
+// announces itself or its pause is over. Every wait ends at once when the
+// server begins to stop.
 #pragma once
 
 #include <cstdint>
@@ -23,13 +30,27 @@ struct ServerContext;
 // False when the envelope does not fit its u16 fields (logged).
 bool ConstructMessageBuffer(ServerContext& context, const MessageRecord& record, std::vector<std::uint8_t>& frame);
 
-// Delivers the note to the named PC: the frame, then its body. 0 when all
-// went out, 1 otherwise (logged).
+// How one attempt to reach a PC's message socket ended.
+enum class DeliveryOutcome {
+  Delivered,
+  Failed,    // refused, an unknown name, a broken connection, the server stopping
+  NoAnswer,  // not answered in time: the PC is now marked silent (logged)
+  Silent,    // not tried: the PC was marked silent already (logged)
+};
+
+// Delivers the note to the named PC: the frame, then its body (logged when
+// it fails).
+DeliveryOutcome DeliverMessageToClient(ServerContext& context, const std::string& name,
+                                       const std::vector<std::uint8_t>& frame, const MessageRecord& record);
+// The same: 0 when all went out, 1 otherwise.
 int SendMessageToClientEx(ServerContext& context, const std::string& name, const std::vector<std::uint8_t>& frame,
                           const MessageRecord& record);
 
-// Sends any buffer to the named PC's message socket. 0 sent, 1 otherwise;
-// an unknown name gives 1 without a log line.
+// Sends any buffer to the named PC's message socket; an unknown name fails
+// without a log line.
+DeliveryOutcome DeliverBufferToClient(ServerContext& context, const std::string& name,
+                                      const std::vector<std::uint8_t>& buffer);
+// The same: 0 sent, 1 otherwise.
 int SendMessageToClient(ServerContext& context, const std::string& name, const std::vector<std::uint8_t>& buffer);
 
 // Streams the body file on a connected socket in pieces of 65,535 bytes.

@@ -12,10 +12,14 @@
 // written). A note the server posted itself that the store has no room for
 // goes to the PCs that run only.
 //
-// Many notes are relayed at once, each on the request thread of its
-// connection:
+// Many notes are relayed at once, none of them on its sender's request
+// thread for longer than it takes to read and keep it:
 //   - the note is read whole (within its caps) before anything is locked,
 //     so a sender that sends slowly holds up only its own note;
+//   - once its record is in the store (or the store cannot keep it), the
+//     sender's request ends: its connection is closed, and everything else
+//     happens on the delivery lanes' own threads (note_dispatch.h), so a
+//     recipient that is slow or silent holds no request thread at all;
 //   - the context's note lock is held only for a moment: to enter the note
 //     into the queue of notes being relayed and queue its deliveries in the
 //     lanes of its recipients (delivery_lanes.h), and for the changes to the
@@ -24,14 +28,17 @@
 //   - each delivery goes when its recipient's lane comes to it, so every PC
 //     gets its notes in the order the server took them up, and a PC that is
 //     slow to take a note holds up only the notes for itself; one note runs
-//     at most a share of its deliveries at once (RelaySettings); the
-//     request thread takes the PCs that got it out of the stored record as
-//     their deliveries end, then sends the report, which goes at the
-//     sender's lane.
+//     at most a share of its deliveries at once (RelaySettings);
+//   - the notes being relayed hold at most a budget of memory (and of
+//     bodies the store does not keep): a note beyond it keeps its sender's
+//     request until its own relay has ended.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <list>
+#include <memory>
+#include <mutex>
 #include <string>
 
 #include "Server/Windows/QuorixServer/relay/message_record.h"
@@ -41,29 +48,60 @@ namespace quorix::server {
 
 struct ServerContext;
 
-// The notes being relayed, in the order they were read. Entries are added
-// and removed under the note lock; the record of an entry is used by the
-// thread that relays it alone, and stays where it is while other entries
-// come and go.
-class MessageQueue {
- public:
-  using Entry = std::list<MessageRecord>::iterator;
-
-  Entry AddToMessageQueue(MessageRecord record) { return entries_.insert(entries_.end(), std::move(record)); }
-  bool empty() const { return entries_.empty(); }
-  std::size_t size() const { return entries_.size(); }
-  // Drops the entry once its relay has ended.
-  void ReleaseQueueEntry(Entry entry) { entries_.erase(entry); }
-
- private:
-  std::list<MessageRecord> entries_;
+// A note being relayed, and what it holds beyond the store.
+struct QueuedNote {
+  MessageRecord record;
+  std::uint64_t held = 0;  // its record and frame in memory, and its body when the store does not keep it
 };
 
-// Reads the note and relays it; kind is kMessageKindNote (MESSAGE: the
-// sender gets a delivery report) or kMessageKindApi (API_MESSAGE: none). 0
-// when it was read and dispatched; 1 when it could not be read (nothing is
-// delivered and no report is sent).
-int ProcessMessage(ServerContext& context, TcpRequest& request, int kind);
+// The notes being relayed, in the order they were read. Entries are added
+// and removed under the note lock; the record of an entry is used by its
+// relay alone, and stays where it is while other entries come and go.
+class MessageQueue {
+ public:
+  using Entry = std::list<QueuedNote>::iterator;
+
+  Entry AddToMessageQueue(MessageRecord record, std::uint64_t held) {
+    held_ += held;
+    return entries_.insert(entries_.end(), QueuedNote{std::move(record), held});
+  }
+  bool empty() const { return entries_.empty(); }
+  std::size_t size() const { return entries_.size(); }
+  // What all the entries hold beyond the store.
+  std::uint64_t held() const { return held_; }
+  // Drops the entry once its relay has ended.
+  void ReleaseQueueEntry(Entry entry) {
+    held_ -= entry->held;
+    entries_.erase(entry);
+  }
+
+ private:
+  std::list<QueuedNote> entries_;
+  std::uint64_t held_ = 0;
+};
+
+// The end of one note's relay: every delivery done, the store brought up
+// to date, the body file dropped or kept, the sender's report sent (or
+// failed). Any thread may wait for it.
+class RelayEnd {
+ public:
+  void markEnded();
+  void wait() const;
+
+ private:
+  mutable std::mutex mutex_;
+  mutable std::condition_variable changed_;
+  bool ended_ = false;
+};
+
+// Reads the note, keeps it and starts its relay; kind is kMessageKindNote
+// (MESSAGE: the sender gets a delivery report) or kMessageKindApi
+// (API_MESSAGE: none). 0 when it was read and its relay started (end, when
+// given, tells when that relay ends); 1 when it could not be read (nothing
+// is delivered and no report is sent). Returns once the note is kept,
+// without waiting for any recipient, unless the notes being relayed are
+// over their budget.
+int ProcessMessage(ServerContext& context, TcpRequest& request, int kind, std::shared_ptr<RelayEnd>* end = nullptr);
 
 // MESSAGE_ACK with the three failed lists to the PC named as the note's
 // sender. 0 sent; 1 not (logged to msg.log).

@@ -43,9 +43,17 @@ struct RelaySettings {
   // Pause before every delivery attempt, and before the delivery report.
   std::chrono::milliseconds beforeAttempt{100};
   std::chrono::milliseconds beforeReport{200};
-  // Limits on connecting to a recipient and on sending it a note.
+  // Limits on connecting to a recipient and on sending it a note: the
+  // recipient must take some of what is sent within sendTimeout of the
+  // last it took, and once the waits for it add up to more than
+  // sendTimeout, take at least slowestDeliveryRate bytes a second on
+  // average over them.
   std::chrono::milliseconds connectTimeout{10'000};
   std::chrono::milliseconds sendTimeout{30'000};
+  std::uint64_t slowestDeliveryRate = 8 * 1024;
+  // How long a PC that did not answer a delivery in time gets no new
+  // attempt, unless it announces itself first (silent_pcs.h).
+  std::chrono::milliseconds silentPause{300'000};
   // Where a machine's message socket listens; empty means port 6504 of its address.
   std::function<platform::Ipv4Endpoint(IpAddress)> messageEndpoint;
   // The space of the file system that holds a folder; empty means the
@@ -68,6 +76,11 @@ struct RelaySettings {
   // the file on disk (tests put a fault-injecting file underneath).
   std::function<compound::Result(const std::string& path, compound::Access access, compound::Storage& out)>
       storeFileOpener;
+  // What the notes being relayed may hold beyond the store before a
+  // sender's request waits for its own note's relay to end: their records
+  // and frames in memory, and the bodies of the notes the store does not
+  // keep.
+  std::uint64_t notesInFlightBudget = 64u << 20;
   // Called at every step of a note's relay; empty: nothing.
   std::function<void(RelayStep)> stepReached;
 };

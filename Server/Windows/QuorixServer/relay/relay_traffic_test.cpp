@@ -40,30 +40,9 @@ using testing::MessageSocket;
 using testing::RelayEnvironment;
 using testing::storedNotes;
 using testing::ServedNote;
-
-// Larger than a loopback connection's buffers take: its send waits until
-// the PC reads.
-constexpr std::size_t kBufferFillingBody = 24u << 20;
-
-// A note served whole: the sender's bytes sent on a thread of its own.
-struct SentNote {
-  SentNote(ServerContext& context, const NoteFrame& frame) : served(context) {
-    Bytes bytes = testing::senderBytes(MESSAGE, frame);
-    bytes.erase(bytes.begin(), bytes.begin() + 2);  // the request thread has read the code
-    sender = std::thread([this, bytes = std::move(bytes)] { EXPECT_TRUE(served.send(bytes)); });
-  }
-  ~SentNote() {
-    if (sender.joinable()) sender.join();
-  }
-  ServedNote served;
-  std::thread sender;
-};
-
-std::size_t notesBeingRelayed(ServerContext& context) {
-  std::lock_guard<std::recursive_mutex> lock(context.locks.notes);
-  return context.notes.size();
-}
-
+using testing::SentNote;
+using testing::kBufferFillingBody;
+using testing::notesBeingRelayed;
 TEST(RelayTraffic, APcThatNeverReadsHoldsUpOnlyTheNotesForItself) {
   RelayEnvironment env;
   ServerContext& context = env.context();
@@ -79,7 +58,7 @@ TEST(RelayTraffic, APcThatNeverReadsHoldsUpOnlyTheNotesForItself) {
   SentNote bystander(context, testing::makeNote(2, "pc1", "pc2", testing::patternBytes(500, 2)));
   ASSERT_TRUE(pc2.waitForConnections(1, 20s));
   ASSERT_TRUE(bystander.served.waitDone(20s));
-  EXPECT_FALSE(stuck.served.done());
+  EXPECT_FALSE(frozen.waitForConnections(1, 0ms));
   DeliveredNote delivered;
   ASSERT_TRUE(testing::decodeDeliveredNote(pc2.received()[0], delivered));
   EXPECT_EQ(delivered.noteId, 2u);
@@ -222,6 +201,7 @@ TEST(RelayTraffic, NotesToThousandsOfNamesLeaveTheOthersTheirDeliveries) {
   ASSERT_TRUE(pc2.waitForConnections(1, 20s));
   EXPECT_LT(std::chrono::steady_clock::now() - sent, 5s);
   for (auto& crowd : crowds) ASSERT_TRUE(crowd->served.waitDone(60s));
+  ASSERT_TRUE(eventually([&] { return notesBeingRelayed(context) == 0; }, 60s));
   // Each crowd note waits in the store for all its 10,000 names.
   for (const MessageRecord& note : storedNotes(env)) {
     EXPECT_EQ(note.failedTo.size(), to.size() + 1);
@@ -259,7 +239,7 @@ TEST(RelayTraffic, EveryPcGetsItsNotesInTheOrderTheServerTookThemUp) {
     ASSERT_TRUE(testing::decodeDeliveredNote(received[i], delivered));
     EXPECT_EQ(delivered.noteId, i + 1);
   }
-  EXPECT_EQ(context.deliveryLanes.busyLanes(), 0u);
+  EXPECT_TRUE(eventually([&] { return context.deliveryLanes.busyLanes() == 0; }, 20s));
 }
 
 TEST(RelayTraffic, AForwardingPassKeepsNoNoteOutOfTheStoreWhileItSends) {

@@ -21,12 +21,14 @@
 #include "Server/Windows/QuorixServer/licences/login_throttle.h"
 #include "Server/Windows/QuorixServer/licences/password_file.h"
 #include "Server/Windows/QuorixServer/licences/software_requests.h"
+#include "Server/Windows/QuorixServer/machines/host_lookup.h"
 #include "Server/Windows/QuorixServer/machines/machine_database.h"
 #include "Server/Windows/QuorixServer/machines/machine_record_fields.h"
 #include "Server/Windows/QuorixServer/machines/machine_status.h"
 #include "Server/Windows/QuorixServer/machines/query_request.h"
 #include "Server/Windows/QuorixServer/machines/system_list.h"
 #include "Server/Windows/QuorixServer/relay/note_relay.h"
+#include "Server/Windows/QuorixServer/relay/silent_pcs.h"
 #include "Server/Windows/QuorixServer/relay/unsent_store.h"
 #include "Server/Windows/QuorixServer/requests/request_readers.h"
 
@@ -231,7 +233,9 @@ void ServeClientStatus(ServerContext& context, TcpRequest& request) {
   }
   CutHostName(host.name);
   InsertToSystemList(context, host.name, toIpAddresses(host.addresses), CLIENT_ALIVE);
-  // A client that runs on when the server starts again gets what waits for it now.
+  // A client that runs on when the server starts again gets what waits for
+  // it now, even if it did not answer a delivery before.
+  PcAnnounced(context, host.name);
   ScheduleUnSentMessage(context, IpAddress::fromHostOrder(request.peerAddress));
 }
 
@@ -246,7 +250,17 @@ void ServeGetSystemList(ServerContext& context, TcpRequest& request) {
 }
 
 void ServePendingNote(ServerContext& context, TcpRequest& request) {
-  SendUnSentMessage(context, IpAddress::fromHostOrder(request.peerAddress));
+  // The pass runs on the forwarding queue: the request never waits for a
+  // delivery.
+  const IpAddress peer = IpAddress::fromHostOrder(request.peerAddress);
+  std::string name;
+  platform::LookupStatus status;
+  if (!lookUpSystemName(context, peer, name, nullptr, &status)) {
+    WriteErrorLog(context, "SendUnSentMessage", "Error getting host entry for", request.peerText, status.error);
+    return;
+  }
+  PcAnnounced(context, name);
+  ScheduleUnSentMessage(context, name);
 }
 
 void ServeMachineStatus(ServerContext& context, TcpRequest& request) {

@@ -438,8 +438,8 @@ TEST_F(TcpRequestServerTest, AServerStoppedBeforeItStartedClosesItsListener) {
 }
 
 TEST_F(TcpRequestServerTest, AHandlerThatThrowsIsLoggedWithItsCodeAndTheServerServesOn) {
-  // The relay's look-up of the recipient runs out of memory.
-  context().hosts.byName = [](const std::string&, IpAddress&) -> platform::LookupStatus { throw std::bad_alloc(); };
+  // The relay's look at the store's free space runs out of memory.
+  context().relay.diskSpace = [](const std::string&) -> std::optional<DiskSpace> { throw std::bad_alloc(); };
   RunningServer running(context());
   NoteFrame note;
   note.noteId = 7;

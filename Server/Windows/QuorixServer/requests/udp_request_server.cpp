@@ -16,6 +16,7 @@
 #include "Server/Windows/QuorixServer/core/server_threads.h"
 #include "Server/Windows/QuorixServer/machines/host_lookup.h"
 #include "Server/Windows/QuorixServer/machines/system_list.h"
+#include "Server/Windows/QuorixServer/relay/silent_pcs.h"
 #include "Server/Windows/QuorixServer/relay/unsent_store.h"
 #include "Server/Windows/QuorixServer/requests/tcp_request.h"
 
@@ -48,7 +49,9 @@ void serveClientFindServer(ServerContext& context, const UdpRequest& request, co
   }
   InsertToSystemList(context, name, addresses, CLIENT_ALIVE);
   SendBroadcastMessage(context, SYSTEM_INFO, context.endpoints.clientUdpPort, request.source.address);
-  // Its stored notes, when the store's index says some wait for it.
+  // Its stored notes, when the store's index says some wait for it; a PC
+  // that did not answer a delivery before is tried again.
+  PcAnnounced(context, name);
   ScheduleUnSentMessage(context, name);
 }
 

@@ -255,6 +255,21 @@ ServedNote::~ServedNote() {
   if (server_.joinable()) server_.join();
 }
 
+SentNote::SentNote(ServerContext& context, const NoteFrame& frame, IpAddress from) : served(context, from) {
+  Bytes bytes = senderBytes(MESSAGE, frame);
+  bytes.erase(bytes.begin(), bytes.begin() + 2);  // the request thread has read the code
+  sender = std::thread([this, bytes = std::move(bytes)] { (void)served.send(bytes); });
+}
+
+SentNote::~SentNote() {
+  if (sender.joinable()) sender.join();
+}
+
+std::size_t notesBeingRelayed(ServerContext& context) {
+  std::lock_guard<std::recursive_mutex> lock(context.locks.notes);
+  return context.notes.size();
+}
+
 bool ServedNote::send(const Bytes& bytes) {
   return client_.valid() && platform::sendAll(client_, bytes.data(), bytes.size(), 20'000ms).ok();
 }
@@ -390,7 +405,9 @@ RelayEnvironment::RelayEnvironment(std::time_t now)
     NoteFrame frame = makeNote(0, "qxserver", note.to, Bytes(note.text.begin(), note.text.end()));
     frame.header = Bytes(note.subject.begin(), note.subject.end());
     const Bytes bytes = senderBytes(API_MESSAGE, frame);
-    std::thread poster([this, &bytes, from] { (void)relay(bytes, kMessageKindApi, from); });
+    // Taken up as the request server takes it: the post returns once the
+    // note is kept, not once it is delivered.
+    std::thread poster([this, &bytes, from] { (void)relay(bytes, kMessageKindApi, from, false); });
     poster.join();
     return 0;
   };
@@ -435,7 +452,7 @@ void RelayEnvironment::failReceipts(bool fail) {
   failReceipts_ = fail;
 }
 
-int RelayEnvironment::relay(const Bytes& bytes, int messageKind, IpAddress from) {
+int RelayEnvironment::relay(const Bytes& bytes, int messageKind, IpAddress from, bool untilRelayed) {
   platform::Socket listener = openTestListener({platform::kLoopbackAddress, 0});
   platform::Ipv4Endpoint local;
   if (!listener.valid() || !platform::localEndpoint(listener, local).ok()) return -1;
@@ -453,11 +470,13 @@ int RelayEnvironment::relay(const Bytes& bytes, int messageKind, IpAddress from)
     ::shutdown(client.fd(), SHUT_WR);
   });
   int result = -1;
+  std::shared_ptr<RelayEnd> end;
   {
     TcpRequest request(std::move(accepted), from.isNone() ? peer.address : from.hostOrder(), 2000ms);
-    result = ProcessMessage(ownedContext, request, messageKind);
+    result = ProcessMessage(ownedContext, request, messageKind, &end);
   }
   sender.join();
+  if (untilRelayed && end) end->wait();
   return result;
 }
 

@@ -143,6 +143,23 @@ class ServedNote {
   bool done_ = false;
 };
 
+// A note served as a request thread serves it, its sender's bytes (after
+// the code) sent on a thread of their own, as they may not all fit the
+// connection's buffers.
+struct SentNote {
+  SentNote(ServerContext& context, const NoteFrame& frame, IpAddress from = {});
+  ~SentNote();
+  ServedNote served;
+  std::thread sender;
+};
+
+// Larger than a loopback connection's buffers take: a delivery of it waits
+// until its PC reads.
+inline constexpr std::size_t kBufferFillingBody = 24u << 20;
+
+// The notes the context is relaying now.
+std::size_t notesBeingRelayed(ServerContext& context);
+
 // Test PCs with made-up addresses (10.0.0.2 and up) that a server's
 // look-ups name both ways and its system list holds. A running PC's message
 // socket is a listener on 127.0.0.1 and the relay delivers there; a stopped
@@ -219,8 +236,10 @@ class RelayEnvironment : private OwnedContext, public TestPcs {
   // Relays one note as a request thread would: the bytes after the 2-byte
   // code go over a loopback connection (closed after them) and
   // ProcessMessage reads them with this message kind, as if they came from
-  // the address from (127.0.0.1 when none). Its result.
-  int relay(const Bytes& bytes, int messageKind = 1, IpAddress from = {});
+  // the address from (127.0.0.1 when none). Its result, once the note's
+  // relay has ended (every delivery done, its report sent), or, unless
+  // untilRelayed, once the request has.
+  int relay(const Bytes& bytes, int messageKind = 1, IpAddress from = {}, bool untilRelayed = true);
 
  private:
   quorix::testing::TempFolder folder_;

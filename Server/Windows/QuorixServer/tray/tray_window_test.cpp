@@ -312,7 +312,8 @@ TEST_F(TrayWindow, ALeftClickShowsTheTipBeyondTheClick) {
 
 // Exit from the menu while a delivery hangs: the tray's thread announces
 // the end and leaves its loop at once, and the rest of the server's work
-// ends at the deadline, a second later in the program.
+// ends (the delivery's wait is woken), at the latest at the deadline, a
+// second later in the program.
 TEST_F(TrayWindow, ExitFromTheMenuNeverWaitsForAHangingDelivery) {
   server::testing::LoopbackServer server(context());
   ASSERT_EQ(server.start(), StartOutcome::Ready);
@@ -338,15 +339,18 @@ TEST_F(TrayWindow, ExitFromTheMenuNeverWaitsForAHangingDelivery) {
   const std::string serverLog = readText(context().settings.current().logPath + "server.log");
   EXPECT_NE(serverLog.find("WndProc:Server is DOWN - :"), std::string::npos) << serverLog;
 
-  // After the loop: the threads are stopped under the deadline, which ends
-  // the process while the delivery still waits.
+  // After the loop: the threads are stopped under the deadline.
+  bool stopped = false;
   std::thread stopping([&] {
     server.core().stop();
     end.finished();
+    std::lock_guard<std::mutex> lock(mutex);
+    stopped = true;
+    changed.notify_all();
   });
   {
     std::unique_lock<std::mutex> lock(mutex);
-    EXPECT_TRUE(changed.wait_for(lock, 30s, [&] { return ended; }));
+    EXPECT_TRUE(changed.wait_for(lock, 30s, [&] { return ended || stopped; }));
   }
   delivery.release();
   stopping.join();
