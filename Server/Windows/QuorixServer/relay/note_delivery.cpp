@@ -35,7 +35,7 @@ void markNoAnswer(ServerContext& context, const char* function, const std::strin
   if (!context.silentPcs.markSilent(name, SilentPcs::Clock::now())) return;
   WriteErrorLog(context, quotedFunction(function),
                 "No answer in time: nothing more is sent to it until it announces itself",
-                escapeLogText(name) + " " + address.dotted(), ETIMEDOUT);
+                name + " " + address.dotted(), ETIMEDOUT);
 }
 
 // One delivery to a PC's message socket: its connection, the progress of
@@ -64,7 +64,7 @@ DeliveryOutcome connectAndSend(ServerContext& context, const char* function, con
   if (context.silentPcs.isSilent(name)) {
     WriteErrorLog(context, quotedFunction(function),
                   "Not sent: the PC did not answer before and has not announced itself since",
-                  escapeLogText(name) + " " + delivery.address.dotted(), ETIMEDOUT);
+                  name + " " + delivery.address.dotted(), ETIMEDOUT);
     return DeliveryOutcome::Silent;
   }
   const RelaySettings& settings = context.relay;

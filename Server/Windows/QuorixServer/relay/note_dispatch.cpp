@@ -135,7 +135,7 @@ class RelayedNote : public std::enable_shared_from_this<RelayedNote> {
     try {
       if (error) {
         WriteErrorLog(context_, quotedFunction(kDispatcher), "Delivery abandoned: " + whatOf(error),
-                      escapeLogText(walk_.names[index]), 0);
+                      walk_.names[index], 0);
       }
       {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -148,7 +148,7 @@ class RelayedNote : public std::enable_shared_from_this<RelayedNote> {
     } catch (const std::exception& e) {
       // The store keeps naming the recipient: it may get the note twice, never none.
       WriteErrorLog(context_, quotedFunction(kDispatcher), std::string("Delivery abandoned: ") + e.what(),
-                    escapeLogText(walk_.names[index]), 0);
+                    walk_.names[index], 0);
     }
     bool last = false;
     {
@@ -263,7 +263,7 @@ class RelayedNote : public std::enable_shared_from_this<RelayedNote> {
                                    [holder = shared_from_this()](std::size_t, bool, std::exception_ptr error) {
       if (error) {
         WriteErrorLog(holder->context_, quotedFunction("SendACKToSender"), "Report abandoned: " + whatOf(error),
-                      escapeLogText(holder->record_.sender), 0);
+                      holder->record_.sender, 0);
       }
       reachStep(holder->context_.relay, RelayStep::ReportSent);
       holder->end();
