@@ -104,7 +104,8 @@ DiscoveryThread::Received DiscoveryThread::receiveCode(std::uint16_t& code, std:
   for (;;) {
     std::chrono::milliseconds wait(-1);
     if (deadline) {
-      wait = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
+      // Rounded up: a check is never made before it is due.
+      wait = std::chrono::ceil<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
       if (wait.count() <= 0) return Received::DeadlinePassed;
     }
     switch (platform::waitReadable(socket_.fd(), &wake_, wait)) {
