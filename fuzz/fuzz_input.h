@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Platform/file_io.h"
+#include "Platform/files/file_io.h"
 
 namespace quorix::fuzz {
 

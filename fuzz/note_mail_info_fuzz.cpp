@@ -2,7 +2,7 @@
 // part of the input is the file, the second a title. The title's flags are
 // read, then both set and written; reading them back gives both set, and a
 // file of whole records stays one.
-#include "Platform/file_io.h"
+#include "Platform/files/file_io.h"
 #include "Server/Windows/QuorixServer/licences/note_mail_info.h"
 #include "fuzz/fuzz_input.h"
 #include "fuzz/server_folder.h"

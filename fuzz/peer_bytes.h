@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <span>
 
-#include "Platform/socket.h"
-#include "Platform/tcp_stream.h"
+#include "Platform/network/socket.h"
+#include "Platform/network/tcp_stream.h"
 
 namespace quorix::fuzz {
 

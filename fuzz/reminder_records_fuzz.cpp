@@ -5,7 +5,7 @@
 // its pending list built.
 #include "Client/Quorix/reminders/reminder_records.h"
 #include "Client/Quorix/reminders/reminder_store.h"
-#include "Platform/clock.h"
+#include "Platform/time/clock.h"
 #include "Platform/testing/temp_folder.h"
 #include "fuzz/fuzz_input.h"
 

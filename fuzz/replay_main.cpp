@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "Platform/file_io.h"
-#include "Platform/folder_list.h"
+#include "Platform/files/file_io.h"
+#include "Platform/files/folder_list.h"
 #include "fuzz/replay_entries.h"
 
 namespace {

@@ -4,8 +4,8 @@
 // MACHINE_INFO, the login block of the licence requests, the rows of
 // SET_SOFTWARE_INFO (applied to a small stored table) and a whole note of
 // MESSAGE (its body file removed again). The first byte picks the reader.
-#include "Platform/socket.h"
-#include "Platform/tcp_stream.h"
+#include "Platform/network/socket.h"
+#include "Platform/network/tcp_stream.h"
 #include "Server/Windows/QuorixServer/licences/login.h"
 #include "Server/Windows/QuorixServer/licences/software_requests.h"
 #include "Server/Windows/QuorixServer/licences/swinfo_file.h"

@@ -8,8 +8,8 @@
 
 #include <string>
 
-#include "Platform/file_io.h"
-#include "Platform/paths.h"
+#include "Platform/files/file_io.h"
+#include "Platform/files/paths.h"
 #include "Platform/testing/temp_folder.h"
 #include "Server/Windows/QuorixServer/config/server_settings.h"
 #include "Server/Windows/QuorixServer/core/server_context.h"

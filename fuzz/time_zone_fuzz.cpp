@@ -4,7 +4,7 @@
 // set turns into a POSIX rule and a zone file without overflow, and a zone
 // it refuses is never handed to the setter.
 #include "Client/Quorix/link/time_sync.h"
-#include "Platform/time_zone_install.h"
+#include "Platform/time/time_zone_install.h"
 #include "fuzz/fuzz_input.h"
 
 namespace {

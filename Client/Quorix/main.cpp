@@ -2,8 +2,8 @@
 #include <cstdio>
 
 #include "Client/Quorix/app/quorix_app.h"
-#include "Platform/control_signals.h"
-#include "Platform/process.h"
+#include "Platform/processes/control_signals.h"
+#include "Platform/processes/process.h"
 
 int main(int argc, char** argv) {
   // Before any thread starts, so that only the application's signal thread

@@ -10,7 +10,7 @@
  *
  * When the history component cannot be created, the library shows a box
  * "Chronivo" with the system's text for the error through the message boxes
- * of the program it is loaded into (see Platform/host_message_boxes.h). */
+ * of the program it is loaded into (see Platform/desktop/host_message_boxes.h). */
 #ifndef QUORIX_CHRONIVO_H
 #define QUORIX_CHRONIVO_H
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Client/history/chronivo.h"
-#include "Platform/host_message_boxes.h"
+#include "Platform/desktop/host_message_boxes.h"
 #include "Platform/testing/recorded_message_boxes.h"
 #include "Platform/testing/temp_folder.h"
 

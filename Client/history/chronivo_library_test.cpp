@@ -8,11 +8,11 @@
 #include "Client/history/chronivo.h"
 #include "Client/history/daybook_abi.h"
 #include "Client/history/daybook/daybook_store.h"
-#include "Platform/clock.h"
-#include "Platform/components.h"
-#include "Platform/file_copy.h"
+#include "Platform/time/clock.h"
+#include "Platform/files/components.h"
+#include "Platform/files/file_copy.h"
 #include "Platform/lan/lan_harness.h"
-#include "Platform/paths.h"
+#include "Platform/files/paths.h"
 #include "Platform/testing/temp_folder.h"
 
 namespace quorix::history {

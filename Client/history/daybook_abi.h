@@ -1,6 +1,6 @@
 /* The history component's interface, as the Chronivo library drives it and
  * as the component "Orvane.Daybook" answers it. The component is a shared
- * object created by its registered name (Platform/components.h): its one
+ * object created by its registered name (Platform/files/components.h): its one
  * exported function DaybookCreateInstance makes an instance that answers
  * the calls below and ends with release. Everything an instance hands out
  * (byte arrays, text lists, texts) is freed by the same instance's free

@@ -9,8 +9,8 @@
 
 #include "Client/history/chronivo.h"
 #include "Client/history/today_item.h"
-#include "Platform/clock.h"
-#include "Platform/host_message_boxes.h"
+#include "Platform/time/clock.h"
+#include "Platform/desktop/host_message_boxes.h"
 
 namespace hi = quorix::history;
 

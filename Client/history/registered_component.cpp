@@ -6,7 +6,7 @@
 
 #include "Client/history/daybook_abi.h"
 #include "Client/history/history_component.h"
-#include "Platform/components.h"
+#include "Platform/files/components.h"
 
 namespace quorix::history {
 namespace {

@@ -10,8 +10,8 @@
 #include <ctime>
 #include <vector>
 
-#include "Platform/folder_list.h"
-#include "Platform/process.h"
+#include "Platform/files/folder_list.h"
+#include "Platform/processes/process.h"
 
 namespace quorix::compound {
 

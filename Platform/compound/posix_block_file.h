@@ -13,7 +13,7 @@
 
 #include "Platform/compound/block_file.h"
 #include "Platform/compound/result.h"
-#include "Platform/file_io.h"
+#include "Platform/files/file_io.h"
 
 namespace quorix::compound {
 

@@ -17,8 +17,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "Platform/paths.h"
-#include "Platform/socket.h"
+#include "Platform/files/paths.h"
+#include "Platform/network/socket.h"
 #include "Platform/testing/eventually.h"
 
 extern char** environ;

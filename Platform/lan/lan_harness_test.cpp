@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <string>
 
-#include "Platform/datagram.h"
-#include "Platform/wake_signal.h"
+#include "Platform/network/datagram.h"
+#include "Platform/network/wake_signal.h"
 
 namespace quorix::lan {
 namespace {

@@ -4,7 +4,7 @@
 #include <span>
 #include <vector>
 
-#include "Platform/file_io.h"
+#include "Platform/files/file_io.h"
 
 namespace quorix::settings {
 namespace {

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/process.h"
+#include "Platform/processes/process.h"
 #include "Platform/testing/temp_folder.h"
 
 namespace quorix::platform {

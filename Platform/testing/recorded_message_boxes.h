@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/message_box.h"
+#include "Platform/desktop/message_box.h"
 
 namespace quorix::testing {
 

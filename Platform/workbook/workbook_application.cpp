@@ -3,8 +3,8 @@
 #include <cerrno>
 #include <unistd.h>
 
-#include "Platform/file_io.h"
-#include "Platform/paths.h"
+#include "Platform/files/file_io.h"
+#include "Platform/files/paths.h"
 
 namespace quorix::platform::workbook {
 

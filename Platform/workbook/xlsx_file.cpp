@@ -9,8 +9,8 @@
 #include <variant>
 #include <vector>
 
-#include "Platform/file_io.h"
-#include "Platform/process.h"
+#include "Platform/files/file_io.h"
+#include "Platform/processes/process.h"
 #include "Platform/workbook/cell_text.h"
 
 namespace quorix::platform::workbook {

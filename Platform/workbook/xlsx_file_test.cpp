@@ -8,8 +8,8 @@
 #include <cmath>
 #include <limits>
 
-#include "Platform/file_io.h"
-#include "Platform/process.h"
+#include "Platform/files/file_io.h"
+#include "Platform/processes/process.h"
 #include "Platform/testing/temp_folder.h"
 #include "Platform/workbook/cell_text.h"
 #include "Platform/workbook/testing/workbook_readback.h"

@@ -6,7 +6,7 @@
 #include "Common/byte_codec.h"
 #include "Common/note_frame.h"
 #include "Common/rich_text_escape.h"
-#include "Platform/host_names.h"
+#include "Platform/network/host_names.h"
 
 namespace wisplet {
 namespace {

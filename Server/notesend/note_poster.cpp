@@ -8,9 +8,9 @@
 #include "Common/byte_codec.h"
 #include "Common/note_frame.h"
 #include "Common/wire_codes.h"
-#include "Platform/datagram.h"
-#include "Platform/tcp_stream.h"
-#include "Platform/wake_signal.h"
+#include "Platform/network/datagram.h"
+#include "Platform/network/tcp_stream.h"
+#include "Platform/network/wake_signal.h"
 
 namespace wisplet {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Platform/socket.h"
+#include "Platform/network/socket.h"
 
 namespace wisplet {
 

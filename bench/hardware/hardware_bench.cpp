@@ -17,8 +17,8 @@
 #include "Client/Quorix/link/inventory_snapshot.h"
 #include "Client/hardware/collectors.h"
 #include "Client/hardware/system_facts.h"
-#include "Platform/process.h"
-#include "Platform/program_start.h"
+#include "Platform/processes/process.h"
+#include "Platform/processes/program_start.h"
 #include "Platform/testing/temp_folder.h"
 
 namespace {

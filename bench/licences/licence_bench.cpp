@@ -24,10 +24,10 @@
 #include <vector>
 
 #include "Common/machine_record_file.h"
-#include "Platform/file_io.h"
-#include "Platform/folder_list.h"
-#include "Platform/paths.h"
-#include "Platform/process.h"
+#include "Platform/files/file_io.h"
+#include "Platform/files/folder_list.h"
+#include "Platform/files/paths.h"
+#include "Platform/processes/process.h"
 #include "Platform/testing/temp_folder.h"
 #include "Server/Windows/QuorixQuery/testing/machine_fixture.h"
 #include "Server/Windows/QuorixServer/config/server_settings.h"

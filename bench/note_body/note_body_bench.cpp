@@ -22,8 +22,8 @@
 #include "Client/Quorix/notes/body/body_formatting.h"
 #include "Client/Quorix/notes/body/rtf_reader.h"
 #include "Client/Quorix/notes/body/rtf_writer.h"
-#include "Platform/file_io.h"
-#include "Platform/process.h"
+#include "Platform/files/file_io.h"
+#include "Platform/processes/process.h"
 #include "Platform/testing/temp_folder.h"
 
 namespace {

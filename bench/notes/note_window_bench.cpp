@@ -57,8 +57,8 @@
 #include "Client/Quorix/notesbrowser/browser_views.h"
 #include "Client/Quorix/notewindows/note_rich_edit.h"
 #include "Client/Quorix/notewindows/note_wnd.h"
-#include "Platform/file_io.h"
-#include "Platform/process.h"
+#include "Platform/files/file_io.h"
+#include "Platform/processes/process.h"
 #include "bench/notes/notes_application.h"
 #include "bench/notes/notes_workspace.h"
 

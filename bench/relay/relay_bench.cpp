@@ -29,9 +29,9 @@
 #include <sys/socket.h>
 
 #include "Common/wire_codes.h"
-#include "Platform/datagram.h"
-#include "Platform/paths.h"
-#include "Platform/tcp_stream.h"
+#include "Platform/network/datagram.h"
+#include "Platform/files/paths.h"
+#include "Platform/network/tcp_stream.h"
 #include "Platform/testing/temp_folder.h"
 #include "Server/Windows/QuorixServer/relay/relay_settings.h"
 #include "Server/Windows/QuorixServer/core/server_core.h"

@@ -26,7 +26,7 @@
 #include "Client/Quorix/vocabulary/command_ids.h"
 #include "Client/Quorix/vocabulary/frame_timers.h"
 #include "Client/Quorix/widgets/frame_events.h"
-#include "Platform/file_io.h"
+#include "Platform/files/file_io.h"
 
 namespace quorix::client {
 

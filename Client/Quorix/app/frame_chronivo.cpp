@@ -4,7 +4,7 @@
 #include "Client/Quorix/settings/client_log.h"
 #include "Client/Quorix/settings/client_settings.h"
 #include "Client/Quorix/settings/message_boxes.h"
-#include "Platform/clock.h"
+#include "Platform/time/clock.h"
 
 namespace quorix::client {
 

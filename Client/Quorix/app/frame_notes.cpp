@@ -6,7 +6,7 @@
 #include <QTimer>
 
 #include "Client/Quorix/widgets/frame_events.h"
-#include "Platform/host_names.h"
+#include "Platform/network/host_names.h"
 
 namespace quorix::client {
 

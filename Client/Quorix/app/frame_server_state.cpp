@@ -11,7 +11,7 @@
 
 #include "Client/Quorix/app/main_frame.h"
 #include "Client/Quorix/vocabulary/command_ids.h"
-#include "Platform/socket.h"
+#include "Platform/network/socket.h"
 
 namespace quorix::client {
 

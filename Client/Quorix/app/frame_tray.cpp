@@ -13,7 +13,7 @@
 #include "Client/Quorix/widgets/bitmaps.h"
 #include "Client/Quorix/widgets/frame_events.h"
 #include "Client/Quorix/worldclock/world_clock_tip.h"
-#include "Platform/clock.h"
+#include "Platform/time/clock.h"
 
 namespace quorix::client {
 

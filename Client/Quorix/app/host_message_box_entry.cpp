@@ -4,7 +4,7 @@
 // presenter instead of the standard error stream. The presenter hands a box
 // asked for on a worker thread to the UI thread and waits for its answer.
 #include "Client/Quorix/settings/message_boxes.h"
-#include "Platform/host_message_boxes.h"
+#include "Platform/desktop/host_message_boxes.h"
 
 namespace {
 

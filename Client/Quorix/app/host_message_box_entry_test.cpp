@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Client/Quorix/settings/message_boxes.h"
-#include "Platform/host_message_boxes.h"
+#include "Platform/desktop/host_message_boxes.h"
 #include "Platform/testing/recorded_message_boxes.h"
 
 namespace quorix::client {

@@ -24,7 +24,7 @@
 #include "Common/byte_codec.h"
 #include "Common/note_frame.h"
 #include "Common/wire_codes.h"
-#include "Platform/tcp_stream.h"
+#include "Platform/network/tcp_stream.h"
 #include "Platform/testing/eventually.h"
 #include "Platform/testing/temp_folder.h"
 #include "Server/Windows/QuorixServer/testing/status_reply.h"

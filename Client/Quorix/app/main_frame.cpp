@@ -33,7 +33,7 @@
 #include "Client/Quorix/widgets/busy_dlg.h"
 #include "Client/Quorix/widgets/frame_events.h"
 #include "Common/wire_codes.h"
-#include "Platform/keyboard_locks.h"
+#include "Platform/desktop/keyboard_locks.h"
 
 namespace quorix::client {
 

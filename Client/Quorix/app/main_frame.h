@@ -45,8 +45,8 @@
 #include "Client/Quorix/widgets/tip_wnd.h"
 #include "Client/Quorix/reminders/reminder_store.h"
 #include "Client/Quorix/reminders/windows/reminders_window_manager.h"
-#include "Platform/clock_change.h"
-#include "Platform/keyboard_locks.h"
+#include "Platform/time/clock_change.h"
+#include "Platform/desktop/keyboard_locks.h"
 
 class QAction;
 class QMdiArea;

@@ -5,7 +5,7 @@
 // thread once the event loop has ended, the headless presenter logs them.
 #pragma once
 
-#include "Platform/message_box.h"
+#include "Platform/desktop/message_box.h"
 
 namespace quorix::client {
 

@@ -12,10 +12,10 @@
 #include "Client/Quorix/settings/message_boxes.h"
 #include "Client/Quorix/app/splash_window.h"
 #include "Common/wire_codes.h"
-#include "Platform/control_signals.h"
-#include "Platform/paths.h"
-#include "Platform/process.h"
-#include "Platform/working_folder.h"
+#include "Platform/processes/control_signals.h"
+#include "Platform/files/paths.h"
+#include "Platform/processes/process.h"
+#include "Platform/files/working_folder.h"
 #include "Platform/settings/settings_paths.h"
 
 namespace quorix::client {
@@ -88,7 +88,10 @@ bool CQuorixApp::InitInstance() {
   EmptyClientLog();
 
   frame_ = std::make_unique<CMainFrame>();
-  QObject::connect(frame_.get(), &CMainFrame::quitRequested, frame_.get(), [this] { quitRequested_ = true; });
+  QObject::connect(frame_.get(), &CMainFrame::quitRequested, frame_.get(), [this] {
+    quitRequested_ = true;
+    displayEventsAtEnd_.dropFromNowOn();
+  });
   serverLink_ = std::make_unique<ServerLink>(*frame_);
   setCurrentServerLink(serverLink_.get());
   frame_->setServerLink(serverLink_.get());
@@ -185,6 +188,8 @@ int CQuorixApp::ExitInstance() {
   }
   if (listener_) listener_->stop();
   stopCompanionEventThread();
+  // The process ends right after this: the note windows go with it.
+  if (frame_) frame_->noteManager().LetWindowsGoAtProcessEnd();
   frame_.reset();
   return 0;
 }

@@ -24,14 +24,15 @@
 #include "Client/Quorix/link/local_inventory.h"
 #include "Client/Quorix/link/time_sync.h"
 #include "Client/Quorix/app/companion_event.h"
+#include "Client/Quorix/app/display_events_at_end.h"
 #include "Client/Quorix/companions/companion_event_thread.h"
 #include "Client/Quorix/app/main_frame.h"
 #include "Client/Quorix/link/message_socket.h"
 #include "Client/Quorix/app/qt_message_boxes.h"
 #include "Client/Quorix/link/server_link.h"
-#include "Platform/clock.h"
-#include "Platform/instance_lock.h"
-#include "Platform/named_event.h"
+#include "Platform/time/clock.h"
+#include "Platform/processes/instance_lock.h"
+#include "Platform/processes/named_event.h"
 #include "Platform/settings/settings_store.h"
 
 namespace quorix::client {
@@ -89,6 +90,7 @@ class CQuorixApp {
   std::thread controlSignals_;
   // Set on the UI thread once the program is to end.
   bool quitRequested_ = false;
+  CDisplayEventsAtEnd displayEventsAtEnd_;
 };
 
 }  // namespace quorix::client

@@ -16,9 +16,9 @@
 #include "Client/Quorix/reminders/reminder_store.h"
 #include "Common/inventory_reader.h"
 #include "Common/wire_codes.h"
-#include "Platform/named_event.h"
-#include "Platform/paths.h"
-#include "Platform/process.h"
+#include "Platform/processes/named_event.h"
+#include "Platform/files/paths.h"
+#include "Platform/processes/process.h"
 
 namespace quorix::client {
 namespace {

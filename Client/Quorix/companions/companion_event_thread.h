@@ -17,7 +17,7 @@
 #include <string_view>
 #include <thread>
 
-#include "Platform/named_event.h"
+#include "Platform/processes/named_event.h"
 
 namespace quorix::client {
 

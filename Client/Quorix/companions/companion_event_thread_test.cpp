@@ -9,9 +9,9 @@
 #include <chrono>
 #include <thread>
 
-#include "Platform/file_io.h"
-#include "Platform/named_event.h"
-#include "Platform/paths.h"
+#include "Platform/files/file_io.h"
+#include "Platform/processes/named_event.h"
+#include "Platform/files/paths.h"
 #include "Platform/testing/eventually.h"
 #include "Platform/testing/temp_folder.h"
 

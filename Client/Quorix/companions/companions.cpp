@@ -8,8 +8,8 @@
 #include "Client/Quorix/settings/client_profile.h"
 #include "Client/Quorix/settings/client_settings.h"
 #include "Common/byte_codec.h"
-#include "Platform/file_io.h"
-#include "Platform/program_start.h"
+#include "Platform/files/file_io.h"
+#include "Platform/processes/program_start.h"
 
 namespace quorix::client {
 

@@ -11,7 +11,7 @@
 #include "Client/Quorix/settings/client_log.h"
 #include "Client/Quorix/settings/client_profile.h"
 #include "Client/Quorix/settings/client_settings.h"
-#include "Platform/file_io.h"
+#include "Platform/files/file_io.h"
 #include "Platform/testing/eventually.h"
 #include "Platform/testing/temp_folder.h"
 

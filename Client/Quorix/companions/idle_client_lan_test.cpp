@@ -33,7 +33,7 @@
 #include "Client/Quorix/link/client_lan_fixture.h"
 #include "Common/byte_codec.h"
 #include "Common/wire_codes.h"
-#include "Platform/tcp_stream.h"
+#include "Platform/network/tcp_stream.h"
 #include "Platform/testing/eventually.h"
 
 namespace quorix::client {

@@ -5,7 +5,7 @@
 #include "Client/Quorix/vocabulary/frame_timers.h"
 #include "Client/history/chronivo.h"
 #include "Client/history/daybook_abi.h"
-#include "Platform/components.h"
+#include "Platform/files/components.h"
 
 namespace quorix::client {
 

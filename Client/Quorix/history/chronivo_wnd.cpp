@@ -16,7 +16,7 @@
 #include "Client/Quorix/widgets/colorref.h"
 #include "Client/Quorix/widgets/owner_menu.h"
 #include "Client/Quorix/widgets/window_yield.h"
-#include "Platform/share_paths.h"
+#include "Platform/files/share_paths.h"
 
 namespace quorix::client {
 namespace {

@@ -5,7 +5,7 @@
 #include "Client/Quorix/settings/message_boxes.h"
 #include "Common/administrator_account.h"
 #include "Common/wire_codes.h"
-#include "Platform/password_crypt.h"
+#include "Platform/processes/password_crypt.h"
 
 namespace quorix::client {
 

@@ -5,7 +5,7 @@
 
 #include "Client/Quorix/settings/client_log.h"
 #include "Common/byte_codec.h"
-#include "Platform/file_io.h"
+#include "Platform/files/file_io.h"
 
 namespace quorix::client {
 namespace {

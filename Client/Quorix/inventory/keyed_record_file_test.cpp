@@ -8,8 +8,8 @@
 
 #include "Client/Quorix/settings/client_log.h"
 #include "Platform/testing/temp_folder.h"
-#include "Platform/file_io.h"
-#include "Platform/folder_list.h"
+#include "Platform/files/file_io.h"
+#include "Platform/files/folder_list.h"
 
 namespace quorix::client {
 namespace {

@@ -14,7 +14,7 @@
 #include "Client/Quorix/inventory/keyed_record_file.h"
 #include "Platform/testing/temp_folder.h"
 #include "Common/wire_codes.h"
-#include "Platform/socket.h"
+#include "Platform/network/socket.h"
 
 namespace quorix::client {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "Client/Quorix/settings/client_log.h"
 #include "Common/byte_codec.h"
-#include "Platform/tcp_stream.h"
+#include "Platform/network/tcp_stream.h"
 
 namespace quorix::client {
 namespace {

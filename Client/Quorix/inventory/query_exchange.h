@@ -16,7 +16,7 @@
 
 #include "Client/Quorix/inventory/server_target.h"
 #include "Common/wire_codes.h"
-#include "Platform/socket.h"
+#include "Platform/network/socket.h"
 
 namespace quorix::client {
 

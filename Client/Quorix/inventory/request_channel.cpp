@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "Common/byte_codec.h"
-#include "Platform/tcp_stream.h"
+#include "Platform/network/tcp_stream.h"
 
 namespace quorix::client {
 namespace {

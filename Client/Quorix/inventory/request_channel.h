@@ -15,8 +15,8 @@
 #include <string>
 
 #include "Client/Quorix/inventory/server_target.h"
-#include "Platform/message_box.h"
-#include "Platform/socket.h"
+#include "Platform/desktop/message_box.h"
+#include "Platform/network/socket.h"
 
 namespace quorix::client {
 

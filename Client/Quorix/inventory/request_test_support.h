@@ -17,8 +17,8 @@
 #include "Common/byte_codec.h"
 #include "Common/inventory_buffer.h"
 #include "Common/wire_codes.h"
-#include "Platform/socket.h"
-#include "Platform/tcp_listener.h"
+#include "Platform/network/socket.h"
+#include "Platform/network/tcp_listener.h"
 #include "Platform/testing/eventually.h"
 
 namespace quorix::client::testing {

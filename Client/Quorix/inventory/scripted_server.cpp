@@ -4,8 +4,8 @@
 
 #include <chrono>
 
-#include "Platform/tcp_listener.h"
-#include "Platform/tcp_stream.h"
+#include "Platform/network/tcp_listener.h"
+#include "Platform/network/tcp_stream.h"
 
 namespace quorix::client::testing {
 namespace {

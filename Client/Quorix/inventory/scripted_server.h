@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "Platform/socket.h"
+#include "Platform/network/socket.h"
 
 namespace quorix::client::testing {
 

@@ -30,7 +30,7 @@
 #include "Common/time_layouts.h"
 #include "Common/wire_codes.h"
 #include "Platform/settings/settings_store.h"
-#include "Platform/tcp_stream.h"
+#include "Platform/network/tcp_stream.h"
 #include "Platform/testing/descriptor_limit.h"
 #include "Platform/testing/eventually.h"
 #include "Platform/testing/temp_folder.h"

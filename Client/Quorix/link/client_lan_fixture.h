@@ -13,8 +13,8 @@
 
 #include "Client/Quorix/app/companion_event.h"
 #include "Platform/lan/lan_harness.h"
-#include "Platform/named_event.h"
-#include "Platform/paths.h"
+#include "Platform/processes/named_event.h"
+#include "Platform/files/paths.h"
 #include "Server/Windows/QuorixServer/testing/lan_server.h"
 
 namespace quorix::client::testing {

@@ -7,8 +7,8 @@
 #include "Client/Quorix/settings/client_settings.h"
 #include "Common/byte_codec.h"
 #include "Common/wire_codes.h"
-#include "Platform/datagram.h"
-#include "Platform/host_names.h"
+#include "Platform/network/datagram.h"
+#include "Platform/network/host_names.h"
 
 namespace quorix::client {
 namespace {

@@ -45,9 +45,9 @@
 #include "Client/Quorix/link/server_link.h"
 #include "Client/Quorix/link/server_trust.h"
 #include "Client/Quorix/link/time_sync.h"
-#include "Platform/clock.h"
-#include "Platform/socket.h"
-#include "Platform/wake_signal.h"
+#include "Platform/time/clock.h"
+#include "Platform/network/socket.h"
+#include "Platform/network/wake_signal.h"
 
 namespace quorix::client {
 

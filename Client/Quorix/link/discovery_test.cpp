@@ -13,7 +13,7 @@
 #include "Client/Quorix/link/fake_server.h"
 #include "Common/time_layouts.h"
 #include "Common/wire_codes.h"
-#include "Platform/datagram.h"
+#include "Platform/network/datagram.h"
 #include "Platform/testing/eventually.h"
 
 namespace quorix::client {

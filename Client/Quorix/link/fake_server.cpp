@@ -4,9 +4,9 @@
 
 #include "Common/byte_codec.h"
 #include "Common/wire_codes.h"
-#include "Platform/datagram.h"
-#include "Platform/tcp_listener.h"
-#include "Platform/tcp_stream.h"
+#include "Platform/network/datagram.h"
+#include "Platform/network/tcp_listener.h"
+#include "Platform/network/tcp_stream.h"
 
 namespace quorix::client::testing {
 

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "Client/Quorix/link/server_link.h"
-#include "Platform/socket.h"
-#include "Platform/wake_signal.h"
+#include "Platform/network/socket.h"
+#include "Platform/network/wake_signal.h"
 
 namespace quorix::client::testing {
 

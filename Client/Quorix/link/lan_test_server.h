@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "Platform/lan/lan_harness.h"
-#include "Platform/socket.h"
-#include "Platform/wake_signal.h"
+#include "Platform/network/socket.h"
+#include "Platform/network/wake_signal.h"
 
 namespace quorix::client::testing {
 

@@ -37,8 +37,8 @@
 
 #include "Client/Quorix/link/server_link.h"
 #include "Client/Quorix/link/server_trust.h"
-#include "Platform/socket.h"
-#include "Platform/wake_signal.h"
+#include "Platform/network/socket.h"
+#include "Platform/network/wake_signal.h"
 
 namespace quorix::client {
 

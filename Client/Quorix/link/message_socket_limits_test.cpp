@@ -14,11 +14,11 @@
 #include "Common/byte_codec.h"
 #include "Common/note_frame.h"
 #include "Common/wire_codes.h"
-#include "Platform/process.h"
-#include "Platform/tcp_stream.h"
+#include "Platform/processes/process.h"
+#include "Platform/network/tcp_stream.h"
 #include "Platform/testing/eventually.h"
 #include "Platform/testing/temp_folder.h"
-#include "Platform/wake_signal.h"
+#include "Platform/network/wake_signal.h"
 
 namespace quorix::client {
 namespace {

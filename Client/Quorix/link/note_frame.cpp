@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "Common/note_frame.h"
-#include "Platform/tcp_stream.h"
+#include "Platform/network/tcp_stream.h"
 
 namespace quorix::client {
 

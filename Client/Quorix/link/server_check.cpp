@@ -4,7 +4,7 @@
 
 #include "Common/byte_codec.h"
 #include "Common/wire_codes.h"
-#include "Platform/tcp_stream.h"
+#include "Platform/network/tcp_stream.h"
 
 namespace quorix::client {
 

@@ -12,7 +12,7 @@
 
 #include <chrono>
 
-#include "Platform/socket.h"
+#include "Platform/network/socket.h"
 
 namespace quorix::client {
 

@@ -3,8 +3,8 @@
 #include <arpa/inet.h>
 
 #include "Common/wire_codes.h"
-#include "Platform/named_mutex.h"
-#include "Platform/socket.h"
+#include "Platform/processes/named_mutex.h"
+#include "Platform/network/socket.h"
 
 namespace quorix::client {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "Client/Quorix/settings/client_log.h"
 #include "Common/wire_codes.h"
-#include "Platform/socket.h"
+#include "Platform/network/socket.h"
 
 namespace quorix::client {
 namespace {

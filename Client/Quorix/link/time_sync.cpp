@@ -1,7 +1,7 @@
 #include "Client/Quorix/link/time_sync.h"
 
 #include "Common/byte_codec.h"
-#include "Platform/time_zone_install.h"
+#include "Platform/time/time_zone_install.h"
 
 namespace quorix::client {
 namespace {

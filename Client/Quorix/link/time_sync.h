@@ -13,7 +13,7 @@
 #include <span>
 
 #include "Common/time_layouts.h"
-#include "Platform/clock.h"
+#include "Platform/time/clock.h"
 
 namespace quorix::client {
 

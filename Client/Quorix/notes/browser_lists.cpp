@@ -7,7 +7,7 @@
 #include <unordered_set>
 
 #include "Client/Quorix/notes/folder_names.h"
-#include "Platform/local_calendar.h"
+#include "Platform/time/local_calendar.h"
 
 namespace quorix::client {
 

@@ -1,7 +1,7 @@
 #include "Client/Quorix/notes/folder_names.h"
 
-#include "Platform/file_io.h"
-#include "Platform/folder_list.h"
+#include "Platform/files/file_io.h"
+#include "Platform/files/folder_list.h"
 
 namespace quorix::client {
 

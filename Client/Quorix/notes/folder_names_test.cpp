@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "Client/Quorix/notes/notes_test_support.h"
-#include "Platform/file_io.h"
+#include "Platform/files/file_io.h"
 
 namespace quorix::client {
 namespace {

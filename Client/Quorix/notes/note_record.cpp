@@ -6,7 +6,7 @@
 
 #include "Client/Quorix/settings/client_settings.h"
 #include "Common/byte_codec.h"
-#include "Platform/clock.h"
+#include "Platform/time/clock.h"
 
 namespace quorix::client {
 namespace {

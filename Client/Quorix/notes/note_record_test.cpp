@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Client/Quorix/settings/client_profile.h"
-#include "Platform/clock.h"
+#include "Platform/time/clock.h"
 #include "Platform/testing/temp_folder.h"
 
 namespace quorix::client {

@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "Platform/tcp_stream.h"
+#include "Platform/network/tcp_stream.h"
 
 namespace quorix::client {
 

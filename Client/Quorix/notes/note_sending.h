@@ -24,8 +24,8 @@
 #include <string>
 #include <vector>
 
-#include "Platform/socket.h"
-#include "Platform/wake_signal.h"
+#include "Platform/network/socket.h"
+#include "Platform/network/wake_signal.h"
 
 namespace quorix::client {
 

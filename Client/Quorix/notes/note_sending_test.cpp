@@ -15,10 +15,10 @@
 #include "Client/Quorix/notes/post_office.h"
 #include "Client/Quorix/notes/post_office_test_support.h"
 #include "Common/byte_codec.h"
-#include "Platform/tcp_listener.h"
-#include "Platform/tcp_stream.h"
+#include "Platform/network/tcp_listener.h"
+#include "Platform/network/tcp_stream.h"
 #include "Platform/testing/eventually.h"
-#include "Platform/wake_signal.h"
+#include "Platform/network/wake_signal.h"
 
 namespace quorix::client {
 namespace {

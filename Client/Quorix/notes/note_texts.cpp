@@ -4,7 +4,7 @@
 
 #include "Client/Quorix/notes/address_lists.h"
 #include "Client/Quorix/notes/note_window.h"
-#include "Platform/local_calendar.h"
+#include "Platform/time/local_calendar.h"
 
 namespace quorix::client {
 

@@ -10,8 +10,8 @@
 #include "Client/Quorix/notes/post_office_test_support.h"
 #include "Common/note_frame.h"
 #include "Common/wire_codes.h"
-#include "Platform/tcp_listener.h"
-#include "Platform/tcp_stream.h"
+#include "Platform/network/tcp_listener.h"
+#include "Platform/network/tcp_stream.h"
 #include "Platform/testing/eventually.h"
 
 namespace quorix::client {

@@ -4,8 +4,8 @@
 
 #include "Client/Quorix/notes/folder_names.h"
 #include "Client/Quorix/notes/notes_store.h"
-#include "Platform/file_io.h"
-#include "Platform/working_folder.h"
+#include "Platform/files/file_io.h"
+#include "Platform/files/working_folder.h"
 
 namespace quorix::client {
 

@@ -9,7 +9,7 @@
 
 #include "Client/Quorix/notes/folder_names.h"
 #include "Client/Quorix/notes/notes_store.h"
-#include "Platform/file_io.h"
+#include "Platform/files/file_io.h"
 
 namespace quorix::client {
 

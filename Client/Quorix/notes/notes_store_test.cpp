@@ -9,7 +9,7 @@
 
 #include "Client/Quorix/notes/notes_test_support.h"
 #include "Platform/compound/fault_block_file.h"
-#include "Platform/file_io.h"
+#include "Platform/files/file_io.h"
 
 namespace quorix::client {
 namespace {

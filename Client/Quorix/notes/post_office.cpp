@@ -234,10 +234,12 @@ int CNoteManager::ReplyOrForward(const std::string& folder, std::uint32_t noteId
 }
 
 bool CNoteManager::saveNoteUnlocked(NoteWindow* window) {
-  compound::Storage folder;
-  if (services_.store->OpenFolder(window->record.folder, folder) != code::kFoldersListed) return false;
+  // A stored note that nobody changed is saved already: its folder's file
+  // is not even opened.
   window->CollectModified();
   if (!window->modified && window->stored) return true;
+  compound::Storage folder;
+  if (services_.store->OpenFolder(window->record.folder, folder) != code::kFoldersListed) return false;
   NoteRecord record = window->record;
   if (window->stored) {
     // A stored note whose header is gone, or was replaced by another note's
@@ -334,6 +336,11 @@ int CNoteManager::SaveAllNotes() {
     }
   }
   return result;
+}
+
+void CNoteManager::LetWindowsGoAtProcessEnd() {
+  if (!windows_.empty()) SaveAllNotes();
+  windows_.clear();
 }
 
 int CNoteManager::DeleteNote(NoteWindow* window) {

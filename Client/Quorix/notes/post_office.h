@@ -100,6 +100,11 @@ class CNoteManager : public NoteReceiver {
   int HideAllNotes();
   // Tries every note; each note that cannot be saved is raised and reported.
   int SaveAllNotes();
+  // At the end of the process: every note saved, the windows are let go
+  // without being closed one by one (closing a window asks the display for
+  // the pointer and hands the keyboard on, a round trip each); the display
+  // drops them with the program's connection.
+  void LetWindowsGoAtProcessEnd();
   int DeleteNote(NoteWindow* window);
   // The folder was deleted with its notes: the windows of its notes close
   // (their notes are gone).

@@ -6,7 +6,7 @@
 #include <ctime>
 #include <optional>
 
-#include "Platform/local_calendar.h"
+#include "Platform/time/local_calendar.h"
 
 namespace quorix::client {
 

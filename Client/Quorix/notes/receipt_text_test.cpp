@@ -11,8 +11,8 @@
 #include "Client/Quorix/notes/receipt_text.h"
 #include "Common/byte_codec.h"
 #include "Common/note_frame.h"
-#include "Platform/local_calendar.h"
-#include "Platform/tcp_stream.h"
+#include "Platform/time/local_calendar.h"
+#include "Platform/network/tcp_stream.h"
 
 namespace quorix::client {
 namespace {

@@ -13,9 +13,9 @@
 #include "Client/Quorix/notes/notes_test_support.h"
 #include "Client/Quorix/notes/post_office.h"
 #include "Common/wire_codes.h"
-#include "Platform/named_event.h"
-#include "Platform/paths.h"
-#include "Platform/process.h"
+#include "Platform/processes/named_event.h"
+#include "Platform/files/paths.h"
+#include "Platform/processes/process.h"
 #include "Platform/testing/eventually.h"
 #include "Platform/testing/temp_folder.h"
 

@@ -7,7 +7,7 @@
 
 #include "Client/Quorix/records/element_names.h"
 #include "Common/byte_codec.h"
-#include "Platform/tcp_stream.h"
+#include "Platform/network/tcp_stream.h"
 
 namespace quorix::client {
 

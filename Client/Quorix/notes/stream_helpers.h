@@ -12,7 +12,7 @@
 
 #include "Client/Quorix/notes/note_record.h"
 #include "Platform/compound/compound.h"
-#include "Platform/socket.h"
+#include "Platform/network/socket.h"
 
 namespace quorix::client {
 

@@ -12,7 +12,7 @@
 #include "Client/Quorix/widgets/cp1252_field.h"
 #include "Client/Quorix/widgets/cp1252_test_support.h"
 #include "Client/Quorix/widgets/shaped_button.h"
-#include "Platform/file_io.h"
+#include "Platform/files/file_io.h"
 
 namespace quorix::client::notesbrowser {
 namespace {

@@ -11,8 +11,8 @@
 #include "Client/Quorix/notesbrowser/notes_browser_test_support.h"
 #include "Client/Quorix/notewindows/note_rich_edit.h"
 #include "Common/note_frame.h"
-#include "Platform/tcp_listener.h"
-#include "Platform/tcp_stream.h"
+#include "Platform/network/tcp_listener.h"
+#include "Platform/network/tcp_stream.h"
 #include "Platform/testing/eventually.h"
 
 namespace quorix::client::notesbrowser {

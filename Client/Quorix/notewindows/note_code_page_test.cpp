@@ -13,7 +13,7 @@
 #include "Client/Quorix/widgets/cp1252_test_support.h"
 #include "Client/Quorix/widgets/in_place_edit.h"
 #include "Client/Quorix/widgets/qt_test_wait.h"
-#include "Platform/socket.h"
+#include "Platform/network/socket.h"
 
 namespace quorix::client::notewindows {
 namespace {

@@ -32,7 +32,7 @@
 #include "Client/Quorix/widgets/owner_menu.h"
 #include "Client/Quorix/widgets/rich_text_formats.h"
 #include "Common/note_frame.h"
-#include "Platform/file_io.h"
+#include "Platform/files/file_io.h"
 
 namespace quorix::client::notewindows {
 

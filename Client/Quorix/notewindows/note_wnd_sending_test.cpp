@@ -9,7 +9,7 @@
 
 #include "Client/Quorix/notewindows/note_window_test_support.h"
 #include "Client/Quorix/pickers/send_to_dlg.h"
-#include "Platform/tcp_listener.h"
+#include "Platform/network/tcp_listener.h"
 
 namespace quorix::client::notewindows {
 namespace {

@@ -22,7 +22,7 @@
 #include "Client/Quorix/widgets/qt_test_wait.h"
 #include "Client/Quorix/widgets/tip_wnd.h"
 #include "Common/byte_codec.h"
-#include "Platform/socket.h"
+#include "Platform/network/socket.h"
 
 namespace quorix::client::notewindows {
 namespace {

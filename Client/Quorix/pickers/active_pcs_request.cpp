@@ -5,7 +5,7 @@
 #include "Client/Quorix/settings/client_log.h"
 #include "Common/byte_codec.h"
 #include "Common/wire_codes.h"
-#include "Platform/tcp_stream.h"
+#include "Platform/network/tcp_stream.h"
 
 namespace quorix::client {
 

@@ -9,8 +9,8 @@
 #include "Client/Quorix/settings/client_log.h"
 #include "Common/byte_codec.h"
 #include "Common/wire_codes.h"
-#include "Platform/tcp_listener.h"
-#include "Platform/tcp_stream.h"
+#include "Platform/network/tcp_listener.h"
+#include "Platform/network/tcp_stream.h"
 #include "Platform/testing/eventually.h"
 #include "Platform/testing/temp_folder.h"
 

@@ -2,8 +2,8 @@
 
 #include <ctime>
 
-#include "Platform/civil_days.h"
-#include "Platform/local_calendar.h"
+#include "Platform/time/civil_days.h"
+#include "Platform/time/local_calendar.h"
 
 namespace quorix::reminders {
 

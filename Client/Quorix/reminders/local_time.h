@@ -15,8 +15,8 @@
 #include <optional>
 
 #include "Common/time_layouts.h"
-#include "Platform/clock.h"
-#include "Platform/local_calendar.h"
+#include "Platform/time/clock.h"
+#include "Platform/time/local_calendar.h"
 
 namespace quorix::reminders {
 

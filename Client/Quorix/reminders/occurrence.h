@@ -26,7 +26,7 @@
 
 #include "Client/Quorix/reminders/reminder_records.h"
 #include "Common/time_layouts.h"
-#include "Platform/local_calendar.h"
+#include "Platform/time/local_calendar.h"
 
 namespace quorix::reminders {
 

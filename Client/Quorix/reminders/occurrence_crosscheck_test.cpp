@@ -14,7 +14,7 @@
 
 #include "Client/Quorix/reminders/occurrence.h"
 #include "Client/Quorix/reminders/reminder_test_support.h"
-#include "Platform/process.h"
+#include "Platform/processes/process.h"
 #include "Platform/testing/temp_folder.h"
 
 namespace quorix::reminders {

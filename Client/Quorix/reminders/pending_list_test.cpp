@@ -12,7 +12,7 @@
 #include "Client/Quorix/reminders/reminder_scheduler.h"
 #include "Client/Quorix/reminders/reminder_store.h"
 #include "Client/Quorix/reminders/reminder_test_support.h"
-#include "Platform/civil_days.h"
+#include "Platform/time/civil_days.h"
 #include "Platform/testing/temp_folder.h"
 
 namespace quorix::reminders {

@@ -16,7 +16,7 @@
 #include <optional>
 
 #include "Client/Quorix/reminders/reminder_records.h"
-#include "Platform/civil_days.h"
+#include "Platform/time/civil_days.h"
 
 namespace quorix::reminders {
 

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "Client/Quorix/records/element_names.h"
-#include "Platform/file_io.h"
+#include "Platform/files/file_io.h"
 
 namespace quorix::reminders {
 

@@ -43,7 +43,7 @@
 #include <vector>
 
 #include "Client/Quorix/reminders/reminder_records.h"
-#include "Platform/clock.h"
+#include "Platform/time/clock.h"
 #include "Platform/compound/compound.h"
 
 namespace quorix::reminders {

@@ -17,7 +17,7 @@
 #include "Client/Quorix/reminders/occurrence.h"
 #include "Common/time_layouts.h"
 #include "Platform/compound/compound.h"
-#include "Platform/local_calendar.h"
+#include "Platform/time/local_calendar.h"
 
 namespace quorix::reminders::testing {
 

@@ -14,7 +14,7 @@
 #include "Client/Quorix/widgets/cp1252_field.h"
 #include "Client/Quorix/records/cp1252_text.h"
 #include "Client/Quorix/widgets/hover_bitmap_button.h"
-#include "Platform/share_paths.h"
+#include "Platform/files/share_paths.h"
 
 namespace quorix::client {
 namespace {

@@ -19,11 +19,11 @@
 #include "Common/byte_codec.h"
 #include "Common/remote_install.h"
 #include "Common/wire_codes.h"
-#include "Platform/file_io.h"
+#include "Platform/files/file_io.h"
 #include "Platform/lan/lan_harness.h"
-#include "Platform/paths.h"
-#include "Platform/process.h"
-#include "Platform/tcp_stream.h"
+#include "Platform/files/paths.h"
+#include "Platform/processes/process.h"
+#include "Platform/network/tcp_stream.h"
 #include "Platform/testing/eventually.h"
 
 namespace quorix::client {

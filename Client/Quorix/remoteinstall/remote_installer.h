@@ -24,8 +24,8 @@
 #include <vector>
 
 #include "Common/remote_install.h"
-#include "Platform/program_start.h"
-#include "Platform/socket_address.h"
+#include "Platform/processes/program_start.h"
+#include "Platform/network/socket_address.h"
 
 namespace quorix::client {
 

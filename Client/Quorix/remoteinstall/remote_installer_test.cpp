@@ -13,7 +13,7 @@
 #include "Client/Quorix/settings/client_log.h"
 #include "Common/byte_codec.h"
 #include "Common/wire_codes.h"
-#include "Platform/file_io.h"
+#include "Platform/files/file_io.h"
 #include "Platform/testing/eventually.h"
 #include "Platform/testing/temp_folder.h"
 

@@ -3,8 +3,8 @@
 #include <mutex>
 
 #include "Client/Quorix/settings/message_boxes.h"
-#include "Platform/file_io.h"
-#include "Platform/working_folder.h"
+#include "Platform/files/file_io.h"
+#include "Platform/files/working_folder.h"
 
 namespace quorix::client {
 namespace {

@@ -3,7 +3,7 @@
 #include <strings.h>
 
 #include "Client/Quorix/settings/client_profile.h"
-#include "Platform/local_calendar.h"
+#include "Platform/time/local_calendar.h"
 
 namespace quorix::client {
 namespace {

@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "Platform/message_box.h"
+#include "Platform/desktop/message_box.h"
 
 namespace quorix::client {
 

@@ -44,7 +44,7 @@
 #include "Common/byte_codec.h"
 #include "Common/wire_codes.h"
 #include "Platform/testing/eventually.h"
-#include "Platform/wake_signal.h"
+#include "Platform/network/wake_signal.h"
 #include "Server/Windows/QuorixServer/testing/status_reply.h"
 
 namespace quorix::client::walkthrough {

@@ -15,7 +15,7 @@
 #include "Client/history/daybook_abi.h"
 #include "Client/history/daybook/daybook_store.h"
 #include "Common/byte_codec.h"
-#include "Platform/paths.h"
+#include "Platform/files/paths.h"
 
 namespace hi = quorix::history;
 

@@ -6,7 +6,7 @@
 #include "Client/history/daybook_abi.h"
 #include "Client/history/daybook/daybook_store.h"
 #include "Common/byte_codec.h"
-#include "Platform/components.h"
+#include "Platform/files/components.h"
 #include "Platform/testing/temp_folder.h"
 
 namespace quorix::history {

@@ -16,10 +16,10 @@
 #include "Client/history/daybook_abi.h"
 #include "Client/history/daybook/calendar_history.h"
 #include "Client/history/daybook/history_items.h"
-#include "Platform/components.h"
-#include "Platform/file_copy.h"
-#include "Platform/file_io.h"
-#include "Platform/paths.h"
+#include "Platform/files/components.h"
+#include "Platform/files/file_copy.h"
+#include "Platform/files/file_io.h"
+#include "Platform/files/paths.h"
 
 namespace hi = quorix::history;
 namespace pf = quorix::platform;

@@ -2,7 +2,7 @@
 
 #include <sqlite3.h>
 
-#include "Platform/file_io.h"
+#include "Platform/files/file_io.h"
 
 namespace quorix::history {
 namespace {

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "Platform/file_io.h"
-#include "Platform/process.h"
+#include "Platform/files/file_io.h"
+#include "Platform/processes/process.h"
 #include "Platform/testing/temp_folder.h"
 
 namespace quorix::testing {

@@ -1,7 +1,7 @@
 #include "machine_record_file.h"
 
 #include "Common/byte_codec.h"
-#include "Platform/file_io.h"
+#include "Platform/files/file_io.h"
 
 #include <cerrno>
 

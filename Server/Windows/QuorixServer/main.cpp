@@ -26,9 +26,9 @@
 #include <string>
 #include <thread>
 
-#include "Platform/control_signals.h"
-#include "Platform/display.h"
-#include "Platform/instance_lock.h"
+#include "Platform/processes/control_signals.h"
+#include "Platform/desktop/display.h"
+#include "Platform/processes/instance_lock.h"
 #include "Server/Windows/QuorixServer/admin/control_server.h"
 #include "Server/Windows/QuorixServer/core/fatal_exit.h"
 #include "Server/Windows/QuorixServer/core/message_boxes.h"

@@ -25,7 +25,7 @@
 #include "Client/Quorix/widgets/cp1252_test_support.h"
 #include "Client/Quorix/widgets/screenshots.h"
 #include "Common/administrator_account.h"
-#include "Platform/file_io.h"
+#include "Platform/files/file_io.h"
 #include "Platform/workbook/testing/workbook_readback.h"
 #include "Common/wire_codes.h"
 

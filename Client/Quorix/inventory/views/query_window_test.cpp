@@ -25,7 +25,7 @@
 #include "Client/Quorix/widgets/cp1252_test_support.h"
 #include "Client/Quorix/widgets/screenshots.h"
 #include "Common/byte_codec.h"
-#include "Platform/tcp_stream.h"
+#include "Platform/network/tcp_stream.h"
 #include "Common/wire_codes.h"
 
 namespace quorix::client::views {

@@ -37,7 +37,7 @@
 #include "Client/Quorix/widgets/qt_test_application.h"
 #include "Client/Quorix/widgets/screenshots.h"
 #include "Client/Quorix/widgets/window_message.h"
-#include "Platform/file_io.h"
+#include "Platform/files/file_io.h"
 #include "Platform/settings/settings_store.h"
 #include "Platform/testing/temp_folder.h"
 

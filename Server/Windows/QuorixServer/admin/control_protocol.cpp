@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "Platform/paths.h"
-#include "Platform/tcp_stream.h"
+#include "Platform/files/paths.h"
+#include "Platform/network/tcp_stream.h"
 
 namespace quorix::server {
 

@@ -27,7 +27,7 @@
 #include <chrono>
 
 #include "Common/byte_codec.h"
-#include "Platform/socket.h"
+#include "Platform/network/socket.h"
 
 namespace quorix::server {
 

@@ -3,8 +3,8 @@
 #include <cerrno>
 #include <system_error>
 
-#include "Platform/file_io.h"
-#include "Platform/local_socket.h"
+#include "Platform/files/file_io.h"
+#include "Platform/network/local_socket.h"
 #include "Server/Windows/QuorixServer/config/server_log.h"
 #include "Server/Windows/QuorixServer/core/server_context.h"
 

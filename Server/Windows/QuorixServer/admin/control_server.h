@@ -7,8 +7,8 @@
 #include <string>
 #include <thread>
 
-#include "Platform/socket.h"
-#include "Platform/wake_signal.h"
+#include "Platform/network/socket.h"
+#include "Platform/network/wake_signal.h"
 #include "Server/Windows/QuorixServer/admin/control_commands.h"
 
 namespace quorix::server {

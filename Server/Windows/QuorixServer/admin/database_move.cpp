@@ -4,9 +4,9 @@
 #include <optional>
 #include <span>
 
-#include "Platform/file_io.h"
-#include "Platform/folder_list.h"
-#include "Platform/paths.h"
+#include "Platform/files/file_io.h"
+#include "Platform/files/folder_list.h"
+#include "Platform/files/paths.h"
 #include "Server/Windows/QuorixServer/admin/folder_copy.h"
 #include "Server/Windows/QuorixServer/machines/machine_database.h"
 

@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "Platform/paths.h"
+#include "Platform/files/paths.h"
 #include "Server/Windows/QuorixQuery/quorixquerywrapper.h"
 #include "Server/Windows/QuorixServer/config/config_file.h"
 #include "Server/Windows/QuorixServer/config/server_log.h"

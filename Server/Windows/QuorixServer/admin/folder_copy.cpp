@@ -1,8 +1,8 @@
 #include "Server/Windows/QuorixServer/admin/folder_copy.h"
 
-#include "Platform/file_io.h"
-#include "Platform/folder_list.h"
-#include "Platform/paths.h"
+#include "Platform/files/file_io.h"
+#include "Platform/files/folder_list.h"
+#include "Platform/files/paths.h"
 
 namespace quorix::server {
 

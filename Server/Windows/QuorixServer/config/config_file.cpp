@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "Platform/file_io.h"
-#include "Platform/paths.h"
-#include "Platform/socket.h"
+#include "Platform/files/file_io.h"
+#include "Platform/files/paths.h"
+#include "Platform/network/socket.h"
 #include "Server/Windows/QuorixServer/core/fatal_exit.h"
 #include "Server/Windows/QuorixServer/config/preferences_file.h"
 #include "Server/Windows/QuorixServer/config/server_log.h"

@@ -2,8 +2,8 @@
 
 #include <cerrno>
 
-#include "Platform/file_io.h"
-#include "Platform/paths.h"
+#include "Platform/files/file_io.h"
+#include "Platform/files/paths.h"
 #include "Server/Windows/QuorixServer/core/fatal_exit.h"
 #include "Server/Windows/QuorixServer/core/server_context.h"
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "Common/byte_codec.h"
-#include "Platform/file_io.h"
+#include "Platform/files/file_io.h"
 #include "Server/Windows/QuorixServer/config/data_folders.h"
 #include "Server/Windows/QuorixServer/core/message_boxes.h"
 #include "Server/Windows/QuorixServer/core/server_context.h"

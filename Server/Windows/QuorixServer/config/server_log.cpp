@@ -10,9 +10,9 @@
 #include <thread>
 #include <vector>
 
-#include "Platform/file_io.h"
-#include "Platform/local_calendar.h"
-#include "Platform/paths.h"
+#include "Platform/files/file_io.h"
+#include "Platform/time/local_calendar.h"
+#include "Platform/files/paths.h"
 #include "Server/Windows/QuorixServer/config/server_log_file.h"
 #include "Server/Windows/QuorixServer/config/server_log_kinds.h"
 #include "Server/Windows/QuorixServer/config/server_log_repeats.h"

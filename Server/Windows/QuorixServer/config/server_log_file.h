@@ -21,7 +21,7 @@
 #include <string>
 #include <string_view>
 
-#include "Platform/file_io.h"
+#include "Platform/files/file_io.h"
 
 namespace quorix::server {
 

@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "Platform/process.h"
+#include "Platform/processes/process.h"
 #include "Platform/testing/eventually.h"
 #include "Server/Windows/QuorixServer/config/server_log.h"
 #include "Server/Windows/QuorixServer/testing/server_test_support.h"

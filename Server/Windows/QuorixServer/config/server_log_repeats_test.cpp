@@ -7,7 +7,7 @@
 #include <optional>
 #include <regex>
 
-#include "Platform/clock.h"
+#include "Platform/time/clock.h"
 #include "Platform/testing/eventually.h"
 #include "Platform/testing/temp_folder.h"
 #include "Server/Windows/QuorixServer/config/server_log.h"

@@ -5,7 +5,7 @@
 #include <regex>
 #include <thread>
 
-#include "Platform/file_io.h"
+#include "Platform/files/file_io.h"
 #include "Server/Windows/QuorixServer/core/fatal_exit.h"
 #include "Server/Windows/QuorixServer/testing/server_test_support.h"
 

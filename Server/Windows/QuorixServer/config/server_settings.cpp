@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <mutex>
 
-#include "Platform/paths.h"
+#include "Platform/files/paths.h"
 
 namespace quorix::server {
 

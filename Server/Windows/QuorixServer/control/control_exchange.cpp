@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "Platform/local_socket.h"
+#include "Platform/network/local_socket.h"
 
 namespace quorix::server::control {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/terminal.h"
+#include "Platform/processes/terminal.h"
 #include "Server/Windows/QuorixServer/control/control_exchange.h"
 #include "Server/Windows/QuorixServer/control/control_options.h"
 

@@ -6,7 +6,7 @@
 
 #include "Common/byte_codec.h"
 #include "Common/wire_codes.h"
-#include "Platform/datagram.h"
+#include "Platform/network/datagram.h"
 #include "Server/Windows/QuorixServer/core/broadcast.h"
 #include "Server/Windows/QuorixServer/core/fatal_exit.h"
 #include "Server/Windows/QuorixServer/core/server_context.h"

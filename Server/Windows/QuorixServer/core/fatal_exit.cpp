@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Platform/instance_lock.h"
-#include "Platform/process.h"
+#include "Platform/processes/instance_lock.h"
+#include "Platform/processes/process.h"
 #include "Server/Windows/QuorixServer/config/server_log.h"
 #include "Server/Windows/QuorixServer/core/message_boxes.h"
 #include "Server/Windows/QuorixServer/core/server_context.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/socket.h"
+#include "Platform/network/socket.h"
 
 namespace quorix::server {
 

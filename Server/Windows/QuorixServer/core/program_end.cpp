@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "Platform/process.h"
+#include "Platform/processes/process.h"
 #include "Server/Windows/QuorixServer/core/fatal_exit.h"
 #include "Server/Windows/QuorixServer/core/server_context.h"
 #include "Server/Windows/QuorixServer/core/server_core.h"

@@ -25,8 +25,8 @@
 #include <cstdint>
 #include <mutex>
 
-#include "Platform/clock.h"
-#include "Platform/message_box.h"
+#include "Platform/time/clock.h"
+#include "Platform/desktop/message_box.h"
 #include "Server/Windows/QuorixServer/config/server_log.h"
 #include "Server/Windows/QuorixServer/config/server_settings.h"
 #include "Server/Windows/QuorixServer/core/exec_list.h"

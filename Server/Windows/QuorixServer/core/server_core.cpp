@@ -4,7 +4,7 @@
 
 #include "Common/administrator_account.h"
 #include "Common/wire_codes.h"
-#include "Platform/host_names.h"
+#include "Platform/network/host_names.h"
 #include "Server/Windows/QuorixQuery/quorixquerywrapper.h"
 #include "Server/Windows/QuorixServer/admin/database_path_change.h"
 #include "Server/Windows/QuorixServer/config/config_file.h"

@@ -12,8 +12,8 @@
 #include <mutex>
 
 #include "Common/wire_codes.h"
-#include "Platform/socket.h"
-#include "Platform/wake_signal.h"
+#include "Platform/network/socket.h"
+#include "Platform/network/wake_signal.h"
 
 namespace quorix::server {
 

@@ -5,8 +5,8 @@
 
 #include "Common/byte_codec.h"
 #include "Common/wire_codes.h"
-#include "Platform/file_io.h"
-#include "Platform/host_names.h"
+#include "Platform/files/file_io.h"
+#include "Platform/network/host_names.h"
 #include "Server/Windows/QuorixServer/config/server_log.h"
 #include "Server/Windows/QuorixServer/core/server_context.h"
 

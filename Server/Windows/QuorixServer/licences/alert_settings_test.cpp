@@ -5,8 +5,8 @@
 #include <filesystem>
 
 #include "Common/wire_codes.h"
-#include "Platform/folder_list.h"
-#include "Platform/host_names.h"
+#include "Platform/files/folder_list.h"
+#include "Platform/network/host_names.h"
 #include "Server/Windows/QuorixServer/licences/alert_dialog_values.h"
 #include "Server/Windows/QuorixServer/testing/server_test_support.h"
 

@@ -4,7 +4,7 @@
 
 #include "Common/administrator_account.h"
 #include "Common/wire_codes.h"
-#include "Platform/process.h"
+#include "Platform/processes/process.h"
 #include "Server/Windows/QuorixServer/licences/alert_texts.h"
 #include "Server/Windows/QuorixServer/config/server_log.h"
 #include "Server/Windows/QuorixServer/core/server_context.h"

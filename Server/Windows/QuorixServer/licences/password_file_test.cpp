@@ -7,7 +7,7 @@
 #include "Common/administrator_account.h"
 #include "Common/byte_codec.h"
 #include "Common/wire_codes.h"
-#include "Platform/folder_list.h"
+#include "Platform/files/folder_list.h"
 #include "Server/Windows/QuorixServer/testing/server_test_support.h"
 
 namespace quorix::server {

@@ -3,9 +3,9 @@
 #include <cerrno>
 
 #include "Common/wire_codes.h"
-#include "Platform/host_names.h"
-#include "Platform/socket.h"
-#include "Platform/tcp_stream.h"
+#include "Platform/network/host_names.h"
+#include "Platform/network/socket.h"
+#include "Platform/network/tcp_stream.h"
 #include "Server/Windows/QuorixServer/licences/alert_texts.h"
 #include "Server/Windows/QuorixServer/config/server_log.h"
 

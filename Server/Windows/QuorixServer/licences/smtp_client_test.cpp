@@ -7,11 +7,11 @@
 #include <thread>
 
 #include "Common/wire_codes.h"
-#include "Platform/process.h"
-#include "Platform/socket.h"
-#include "Platform/tcp_listener.h"
-#include "Platform/tcp_stream.h"
-#include "Platform/wake_signal.h"
+#include "Platform/processes/process.h"
+#include "Platform/network/socket.h"
+#include "Platform/network/tcp_listener.h"
+#include "Platform/network/tcp_stream.h"
+#include "Platform/network/wake_signal.h"
 #include "Server/Windows/QuorixServer/licences/alert_mail.h"
 #include "Server/Windows/QuorixServer/licences/alert_settings.h"
 #include "Server/Windows/QuorixServer/testing/server_test_support.h"

@@ -13,9 +13,9 @@
 
 #include "Common/byte_codec.h"
 #include "Common/wire_codes.h"
-#include "Platform/datagram.h"
+#include "Platform/network/datagram.h"
 #include "Platform/lan/lan_harness.h"
-#include "Platform/wake_signal.h"
+#include "Platform/network/wake_signal.h"
 #include "Server/Windows/QuorixQuery/testing/machine_fixture.h"
 #include "Server/Windows/QuorixServer/testing/server_test_support.h"
 #include "Server/Windows/QuorixServer/testing/lan_server.h"

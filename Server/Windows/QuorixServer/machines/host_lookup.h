@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/host_names.h"
+#include "Platform/network/host_names.h"
 #include "Server/Windows/QuorixServer/core/ip_address.h"
 
 namespace quorix::server {

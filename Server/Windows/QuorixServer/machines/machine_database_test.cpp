@@ -7,9 +7,9 @@
 
 #include "Common/byte_codec.h"
 #include "Common/wire_codes.h"
-#include "Platform/file_io.h"
-#include "Platform/folder_list.h"
-#include "Platform/paths.h"
+#include "Platform/files/file_io.h"
+#include "Platform/files/folder_list.h"
+#include "Platform/files/paths.h"
 #include "Platform/testing/own_file_system.h"
 #include "Server/Windows/QuorixQuery/testing/machine_fixture.h"
 #include "Server/Windows/QuorixServer/machines/machine_record_fields.h"

@@ -6,7 +6,7 @@
 
 #include "Common/inventory_reader.h"
 #include "Common/machine_record_file.h"
-#include "Platform/file_io.h"
+#include "Platform/files/file_io.h"
 #include "Server/Windows/QuorixServer/core/fatal_exit.h"
 
 namespace quorix::server {

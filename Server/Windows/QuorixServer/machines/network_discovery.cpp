@@ -4,7 +4,7 @@
 #include <mutex>
 
 #include "Common/wire_codes.h"
-#include "Platform/host_names.h"
+#include "Platform/network/host_names.h"
 #include "Server/Windows/QuorixServer/core/broadcast.h"
 #include "Server/Windows/QuorixServer/machines/ping.h"
 #include "Server/Windows/QuorixServer/config/server_log.h"

@@ -10,9 +10,9 @@
 
 #include "Common/byte_codec.h"
 #include "Common/wire_codes.h"
-#include "Platform/datagram.h"
-#include "Platform/paths.h"
-#include "Platform/wake_signal.h"
+#include "Platform/network/datagram.h"
+#include "Platform/files/paths.h"
+#include "Platform/network/wake_signal.h"
 #include "Server/Windows/QuorixQuery/testing/machine_fixture.h"
 #include "Server/Windows/QuorixServer/machines/ping.h"
 #include "Server/Windows/QuorixServer/core/server_context.h"

@@ -4,8 +4,8 @@
 #include <set>
 #include <sstream>
 
-#include "Platform/host_names.h"
-#include "Platform/network_interfaces.h"
+#include "Platform/network/host_names.h"
+#include "Platform/network/network_interfaces.h"
 #include "Server/Windows/QuorixServer/machines/host_lookup.h"
 #include "Server/Windows/QuorixServer/requests/tcp_request.h"
 

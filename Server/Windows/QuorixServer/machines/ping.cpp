@@ -4,9 +4,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "Platform/icmp_socket.h"
-#include "Platform/process.h"
-#include "Platform/wake_signal.h"
+#include "Platform/network/icmp_socket.h"
+#include "Platform/processes/process.h"
+#include "Platform/network/wake_signal.h"
 #include "Server/Windows/QuorixServer/core/fatal_exit.h"
 
 namespace quorix::server {

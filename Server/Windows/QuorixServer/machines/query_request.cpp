@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Common/wire_codes.h"
-#include "Platform/folder_list.h"
+#include "Platform/files/folder_list.h"
 #include "Server/Windows/QuorixQuery/quorixquerywrapper.h"
 #include "Server/Windows/QuorixServer/core/fatal_exit.h"
 #include "Server/Windows/QuorixServer/config/server_log.h"

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "Common/wire_codes.h"
-#include "Platform/folder_list.h"
-#include "Platform/paths.h"
+#include "Platform/files/folder_list.h"
+#include "Platform/files/paths.h"
 #include "Server/Windows/QuorixServer/core/fatal_exit.h"
 #include "Server/Windows/QuorixServer/machines/machine_database.h"
 #include "Server/Windows/QuorixServer/machines/machine_record_fields.h"

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "Common/wire_codes.h"
-#include "Platform/paths.h"
+#include "Platform/files/paths.h"
 #include "Server/Windows/QuorixQuery/testing/machine_fixture.h"
 #include "Server/Windows/QuorixServer/core/server_runtime.h"
 #include "Server/Windows/QuorixServer/config/server_settings.h"

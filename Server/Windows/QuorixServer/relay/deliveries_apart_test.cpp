@@ -12,8 +12,8 @@
 #include <thread>
 
 #include "Common/wire_codes.h"
-#include "Platform/tcp_listener.h"
-#include "Platform/tcp_stream.h"
+#include "Platform/network/tcp_listener.h"
+#include "Platform/network/tcp_stream.h"
 #include "Platform/testing/eventually.h"
 #include "Server/Windows/QuorixServer/core/server_timers.h"
 #include "Server/Windows/QuorixServer/relay/note_relay.h"

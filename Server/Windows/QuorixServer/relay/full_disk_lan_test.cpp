@@ -26,10 +26,10 @@
 
 #include "Common/byte_codec.h"
 #include "Common/wire_codes.h"
-#include "Platform/datagram.h"
+#include "Platform/network/datagram.h"
 #include "Platform/lan/lan_harness.h"
-#include "Platform/tcp_stream.h"
-#include "Platform/wake_signal.h"
+#include "Platform/network/tcp_stream.h"
+#include "Platform/network/wake_signal.h"
 #include "Server/Windows/QuorixServer/relay/note_reader.h"
 #include "Server/Windows/QuorixServer/relay/notice_notes.h"
 #include "Server/Windows/QuorixServer/testing/lan_server.h"

@@ -15,9 +15,9 @@
 
 #include "Common/wire_codes.h"
 #include "Platform/compound/compound.h"
-#include "Platform/disk_space.h"
-#include "Platform/file_io.h"
-#include "Platform/paths.h"
+#include "Platform/files/disk_space.h"
+#include "Platform/files/file_io.h"
+#include "Platform/files/paths.h"
 #include "Platform/testing/eventually.h"
 #include "Platform/testing/own_file_system.h"
 #include "Platform/testing/temp_folder.h"

@@ -14,8 +14,8 @@
 
 #include "Common/wire_codes.h"
 #include "Platform/compound/compound.h"
-#include "Platform/file_io.h"
-#include "Platform/paths.h"
+#include "Platform/files/file_io.h"
+#include "Platform/files/paths.h"
 #include "Platform/testing/eventually.h"
 #include "Platform/testing/temp_folder.h"
 #include "Server/Windows/QuorixServer/relay/recipient_lists.h"

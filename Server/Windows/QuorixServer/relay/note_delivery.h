@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/socket.h"
+#include "Platform/network/socket.h"
 #include "Server/Windows/QuorixServer/core/ip_address.h"
 #include "Server/Windows/QuorixServer/relay/message_record.h"
 

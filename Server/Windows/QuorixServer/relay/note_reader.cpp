@@ -6,7 +6,7 @@
 
 #include "Common/byte_codec.h"
 #include "Common/note_frame.h"
-#include "Platform/file_io.h"
+#include "Platform/files/file_io.h"
 #include "Server/Windows/QuorixServer/core/fatal_exit.h"
 #include "Server/Windows/QuorixServer/config/server_log.h"
 #include "Server/Windows/QuorixServer/core/server_context.h"

@@ -6,8 +6,8 @@
 
 #include "Common/byte_codec.h"
 #include "Common/wire_codes.h"
-#include "Platform/file_copy.h"
-#include "Platform/file_io.h"
+#include "Platform/files/file_copy.h"
+#include "Platform/files/file_io.h"
 #include "Server/Windows/QuorixServer/core/fatal_exit.h"
 #include "Server/Windows/QuorixServer/relay/kept_notes.h"
 #include "Server/Windows/QuorixServer/relay/note_delivery.h"

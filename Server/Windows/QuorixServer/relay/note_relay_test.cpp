@@ -8,7 +8,7 @@
 
 #include "Common/byte_codec.h"
 #include "Common/wire_codes.h"
-#include "Platform/paths.h"
+#include "Platform/files/paths.h"
 #include "Server/Windows/QuorixServer/testing/relay_fixture.h"
 
 namespace quorix::server {

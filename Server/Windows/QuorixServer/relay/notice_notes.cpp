@@ -3,7 +3,7 @@
 #include <ctime>
 
 #include "Common/rich_text_escape.h"
-#include "Platform/local_calendar.h"
+#include "Platform/time/local_calendar.h"
 #include "Server/Windows/QuorixServer/config/server_log.h"
 #include "Server/Windows/QuorixServer/core/server_context.h"
 #include "Server/Windows/QuorixServer/machines/host_lookup.h"

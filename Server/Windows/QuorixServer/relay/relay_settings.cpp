@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "Common/wire_codes.h"
-#include "Platform/disk_space.h"
+#include "Platform/files/disk_space.h"
 
 namespace quorix::server {
 

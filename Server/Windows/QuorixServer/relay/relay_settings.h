@@ -12,7 +12,7 @@
 #include <string>
 
 #include "Platform/compound/compound.h"
-#include "Platform/socket.h"
+#include "Platform/network/socket.h"
 #include "Server/Windows/QuorixServer/core/ip_address.h"
 
 namespace quorix::server {

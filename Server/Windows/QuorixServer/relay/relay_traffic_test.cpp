@@ -15,9 +15,9 @@
 
 #include "Common/wire_codes.h"
 #include "Platform/compound/compound.h"
-#include "Platform/paths.h"
-#include "Platform/tcp_listener.h"
-#include "Platform/tcp_stream.h"
+#include "Platform/files/paths.h"
+#include "Platform/network/tcp_listener.h"
+#include "Platform/network/tcp_stream.h"
 #include "Platform/testing/eventually.h"
 #include "Server/Windows/QuorixServer/config/server_settings.h"
 #include "Server/Windows/QuorixServer/relay/delivery_lanes.h"

@@ -2,8 +2,8 @@
 
 #include <ctime>
 
-#include "Platform/local_calendar.h"
-#include "Platform/process.h"
+#include "Platform/time/local_calendar.h"
+#include "Platform/processes/process.h"
 #include "Server/Windows/QuorixServer/core/server_context.h"
 
 namespace quorix::server {

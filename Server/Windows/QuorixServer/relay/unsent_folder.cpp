@@ -3,7 +3,7 @@
 #include <cerrno>
 
 #include "Common/byte_codec.h"
-#include "Platform/paths.h"
+#include "Platform/files/paths.h"
 #include "Server/Windows/QuorixServer/core/server_context.h"
 #include "Server/Windows/QuorixServer/relay/unique_number.h"
 

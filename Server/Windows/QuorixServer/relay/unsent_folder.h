@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "Platform/file_io.h"
+#include "Platform/files/file_io.h"
 
 namespace quorix::server {
 

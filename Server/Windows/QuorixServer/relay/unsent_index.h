@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/file_io.h"
+#include "Platform/files/file_io.h"
 #include "Server/Windows/QuorixServer/config/server_settings.h"
 #include "Server/Windows/QuorixServer/relay/message_record.h"
 #include "Server/Windows/QuorixServer/relay/relay_settings.h"

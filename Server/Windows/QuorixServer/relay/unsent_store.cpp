@@ -6,8 +6,8 @@
 #include <tuple>
 #include <vector>
 
-#include "Platform/file_io.h"
-#include "Platform/folder_list.h"
+#include "Platform/files/file_io.h"
+#include "Platform/files/folder_list.h"
 #include "Server/Windows/QuorixServer/machines/host_lookup.h"
 #include "Server/Windows/QuorixServer/relay/delivery_lanes.h"
 #include "Server/Windows/QuorixServer/relay/forwarding_passes.h"

@@ -10,7 +10,7 @@
 
 #include "Common/wire_codes.h"
 #include "Platform/compound/compound.h"
-#include "Platform/paths.h"
+#include "Platform/files/paths.h"
 #include "Platform/testing/eventually.h"
 #include "Server/Windows/QuorixServer/relay/receipt_store.h"
 #include "Server/Windows/QuorixServer/config/server_settings.h"

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "Platform/socket.h"
-#include "Platform/transfer_progress.h"
+#include "Platform/network/socket.h"
+#include "Platform/network/transfer_progress.h"
 #include "Server/Windows/QuorixServer/requests/tcp_request.h"
 #include "Server/Windows/QuorixServer/requests/tcp_request_server.h"
 #include "Server/Windows/QuorixServer/requests/worker_pool.h"

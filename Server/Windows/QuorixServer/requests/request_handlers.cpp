@@ -11,7 +11,7 @@
 #include "Common/byte_codec.h"
 #include "Common/inventory_reader.h"
 #include "Common/wire_codes.h"
-#include "Platform/host_names.h"
+#include "Platform/network/host_names.h"
 #include "Server/Windows/QuorixServer/config/server_log.h"
 #include "Server/Windows/QuorixServer/core/broadcast.h"
 #include "Server/Windows/QuorixServer/core/fatal_exit.h"

@@ -5,7 +5,7 @@
 #include <exception>
 #include <system_error>
 
-#include "Platform/tcp_stream.h"
+#include "Platform/network/tcp_stream.h"
 #include "Server/Windows/QuorixServer/config/server_log.h"
 #include "Server/Windows/QuorixServer/requests/arriving_choice.h"
 #include "Server/Windows/QuorixServer/core/server_context.h"

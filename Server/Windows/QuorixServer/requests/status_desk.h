@@ -33,7 +33,7 @@
 #include <thread>
 #include <vector>
 
-#include "Platform/wake_signal.h"
+#include "Platform/network/wake_signal.h"
 
 namespace quorix::server {
 

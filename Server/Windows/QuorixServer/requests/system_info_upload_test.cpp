@@ -8,9 +8,9 @@
 #include <sys/socket.h>
 #include <thread>
 
-#include "Platform/paths.h"
-#include "Platform/tcp_listener.h"
-#include "Platform/tcp_stream.h"
+#include "Platform/files/paths.h"
+#include "Platform/network/tcp_listener.h"
+#include "Platform/network/tcp_stream.h"
 #include "Server/Windows/QuorixQuery/testing/machine_fixture.h"
 #include "Server/Windows/QuorixServer/requests/request_handlers.h"
 #include "Server/Windows/QuorixServer/testing/relay_fixture.h"

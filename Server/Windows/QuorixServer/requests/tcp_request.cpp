@@ -4,7 +4,7 @@
 #include <cerrno>
 
 #include "Common/byte_codec.h"
-#include "Platform/tcp_stream.h"
+#include "Platform/network/tcp_stream.h"
 #include "Server/Windows/QuorixServer/core/fatal_exit.h"
 
 namespace quorix::server {

@@ -2,7 +2,7 @@
 // request thread owns it; destroying it shuts the connection down in both
 // directions and closes it, which is how every request ends.
 //
-// A request's time follows its progress (Platform/transfer_progress.h), not a
+// A request's time follows its progress (Platform/network/transfer_progress.h), not a
 // total fixed by what it announces: the first byte must come within the
 // time-out, every later byte within the time-out of the one before, and once
 // the request has waited for its peer longer than the time-out in all, its
@@ -27,8 +27,8 @@
 #include <string_view>
 #include <vector>
 
-#include "Platform/socket.h"
-#include "Platform/transfer_progress.h"
+#include "Platform/network/socket.h"
+#include "Platform/network/transfer_progress.h"
 #include "Server/Windows/QuorixServer/requests/arrival_budget.h"
 
 namespace quorix::server {

@@ -4,10 +4,10 @@
 #include <cerrno>
 #include <chrono>
 
-#include "Platform/memory_release.h"
-#include "Platform/network_interfaces.h"
-#include "Platform/socket.h"
-#include "Platform/tcp_listener.h"
+#include "Platform/processes/memory_release.h"
+#include "Platform/network/network_interfaces.h"
+#include "Platform/network/socket.h"
+#include "Platform/network/tcp_listener.h"
 #include "Server/Windows/QuorixServer/core/fatal_exit.h"
 #include "Server/Windows/QuorixServer/requests/request_dispatch.h"
 #include "Server/Windows/QuorixServer/config/server_log.h"

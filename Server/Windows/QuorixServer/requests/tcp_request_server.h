@@ -55,8 +55,8 @@
 #include <set>
 #include <vector>
 
-#include "Platform/socket.h"
-#include "Platform/wake_signal.h"
+#include "Platform/network/socket.h"
+#include "Platform/network/wake_signal.h"
 #include "Server/Windows/QuorixServer/requests/arrival_budget.h"
 #include "Server/Windows/QuorixServer/requests/status_desk.h"
 #include "Server/Windows/QuorixServer/requests/worker_pool.h"

@@ -13,7 +13,7 @@
 #include "Common/byte_codec.h"
 #include "Common/note_frame.h"
 #include "Common/wire_codes.h"
-#include "Platform/tcp_stream.h"
+#include "Platform/network/tcp_stream.h"
 #include "Server/Windows/QuorixServer/core/server_context.h"
 #include "Server/Windows/QuorixServer/requests/status_desk.h"
 #include "Server/Windows/QuorixServer/testing/server_test_support.h"

@@ -27,8 +27,8 @@
 #include <thread>
 #include <utility>
 
-#include "Platform/socket.h"
-#include "Platform/wake_signal.h"
+#include "Platform/network/socket.h"
+#include "Platform/network/wake_signal.h"
 #include "Server/Windows/QuorixServer/requests/worker_pool.h"
 
 namespace quorix::server {

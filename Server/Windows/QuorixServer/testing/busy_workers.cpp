@@ -8,9 +8,9 @@
 #include "Common/byte_codec.h"
 #include "Common/inventory_buffer.h"
 #include "Common/wire_codes.h"
-#include "Platform/datagram.h"
-#include "Platform/socket.h"
-#include "Platform/tcp_stream.h"
+#include "Platform/network/datagram.h"
+#include "Platform/network/socket.h"
+#include "Platform/network/tcp_stream.h"
 #include "Platform/testing/eventually.h"
 #include "Server/Windows/QuorixQuery/testing/machine_fixture.h"
 

@@ -21,7 +21,7 @@
 #include <thread>
 
 #include "Platform/lan/lan_harness.h"
-#include "Platform/wake_signal.h"
+#include "Platform/network/wake_signal.h"
 
 namespace quorix::server::testing {
 

@@ -1,8 +1,8 @@
 #include "Server/Windows/QuorixServer/testing/hanging_delivery.h"
 
 #include "Common/wire_codes.h"
-#include "Platform/tcp_stream.h"
-#include "Platform/wake_signal.h"
+#include "Platform/network/tcp_stream.h"
+#include "Platform/network/wake_signal.h"
 #include "Server/Windows/QuorixServer/relay/relay_settings.h"
 
 namespace quorix::server::testing {

@@ -8,7 +8,7 @@
 #include <chrono>
 #include <cstdint>
 
-#include "Platform/socket.h"
+#include "Platform/network/socket.h"
 #include "Server/Windows/QuorixServer/testing/relay_fixture.h"
 
 namespace quorix::server::testing {

@@ -1,6 +1,6 @@
 #include "Server/Windows/QuorixServer/testing/loopback_server.h"
 
-#include "Platform/datagram.h"
+#include "Platform/network/datagram.h"
 #include "Server/Windows/QuorixServer/machines/ping.h"
 
 namespace quorix::server::testing {

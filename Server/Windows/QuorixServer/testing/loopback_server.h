@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "Platform/socket.h"
+#include "Platform/network/socket.h"
 #include "Server/Windows/QuorixServer/core/server_context.h"
 #include "Server/Windows/QuorixServer/core/server_core.h"
 #include "Server/Windows/QuorixServer/core/server_runtime.h"

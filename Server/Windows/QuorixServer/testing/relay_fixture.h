@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "Common/note_frame.h"
-#include "Platform/clock.h"
-#include "Platform/socket.h"
+#include "Platform/time/clock.h"
+#include "Platform/network/socket.h"
 #include "Platform/testing/temp_folder.h"
-#include "Platform/wake_signal.h"
+#include "Platform/network/wake_signal.h"
 #include "Server/Windows/QuorixServer/core/ip_address.h"
 #include "Server/Windows/QuorixServer/core/server_context.h"
 #include "Server/Windows/QuorixServer/relay/message_record.h"

@@ -14,8 +14,8 @@
 #include <string>
 #include <unistd.h>
 
-#include "Platform/folder_list.h"
-#include "Platform/paths.h"
+#include "Platform/files/folder_list.h"
+#include "Platform/files/paths.h"
 #include "Platform/testing/eventually.h"
 #include "Platform/testing/temp_folder.h"
 #include "Server/Windows/QuorixServer/config/server_settings.h"

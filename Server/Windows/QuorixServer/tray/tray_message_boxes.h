@@ -12,7 +12,7 @@
 #include <functional>
 #include <vector>
 
-#include "Platform/message_box.h"
+#include "Platform/desktop/message_box.h"
 
 class QObject;
 

@@ -16,8 +16,8 @@
 
 #include "Common/byte_codec.h"
 #include "Common/wire_codes.h"
-#include "Platform/datagram.h"
-#include "Platform/wake_signal.h"
+#include "Platform/network/datagram.h"
+#include "Platform/network/wake_signal.h"
 #include "Server/Windows/QuorixServer/admin/tray_commands.h"
 #include "Server/Windows/QuorixServer/core/message_boxes.h"
 #include "Server/Windows/QuorixServer/core/program_end.h"
