@@ -2,6 +2,7 @@
 
 #include <QSessionManager>
 #include <QTimer>
+#include <cerrno>
 #include <cstdlib>
 #include <sstream>
 
@@ -183,8 +184,19 @@ int CQuorixApp::ExitInstance() {
     discovery_->SendUdpCode(CLIENT_DOWN);
     discovery_->stop();
   }
-  if (listener_) listener_->stop();
+  // The message socket's handlers are woken and their connections shut
+  // down: a note not yet whole is not filed (its server keeps it and
+  // delivers it again). A handler that has its note whole files it first;
+  // one that takes longer than this keeps the post office it files into,
+  // and both end with the process.
+  const bool handlersEnded = !listener_ || listener_->stop(kMessageHandlersEndWait);
   stopCompanionEventThread();
+  if (!handlersEnded) {
+    LogError("Quorix ended while a received note was still being filed", ETIMEDOUT);
+    (void)listener_.release();
+    (void)frame_.release();
+    return 0;
+  }
   frame_.reset();
   return 0;
 }
