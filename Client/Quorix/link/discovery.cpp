@@ -104,7 +104,9 @@ DiscoveryThread::Received DiscoveryThread::receiveCode(std::uint16_t& code, std:
   for (;;) {
     std::chrono::milliseconds wait(-1);
     if (deadline) {
-      wait = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
+      // Rounded up: a wait that times out has reached the deadline, never
+      // stopped a fraction of a millisecond short of it.
+      wait = std::chrono::ceil<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
       if (wait.count() <= 0) return Received::DeadlinePassed;
     }
     switch (platform::waitReadable(socket_.fd(), &wake_, wait)) {
