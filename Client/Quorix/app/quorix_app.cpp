@@ -2,6 +2,8 @@
 
 #include <QSessionManager>
 #include <QTimer>
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <sstream>
 
@@ -182,14 +184,34 @@ int CQuorixApp::ExitInstance() {
   boxes_.EndOfEventLoop();
   stopControlSignalThread();
   if (frame_) frame_->removeTrayIcon();
+  // The link's threads are waited for only briefly: the discovery thread
+  // may be answering a poll of a server that does not take it, and the
+  // message socket's handlers, whose connections are shut down (a note not
+  // yet whole is not filed; its server keeps it and delivers it again),
+  // may be filing a note that came whole. What has not ended by then keeps
+  // the frame and the link it works on, and ends with the process.
+  const auto deadline = std::chrono::steady_clock::now() + kLinkThreadsEndWait;
+  const auto left = [deadline] {
+    return std::max(std::chrono::milliseconds::zero(), std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                           deadline - std::chrono::steady_clock::now()));
+  };
+  bool linkEnded = true;
   if (discovery_) {
     discovery_->SendUdpCode(CLIENT_DOWN);
-    discovery_->stop();
+    linkEnded = discovery_->stop(left());
   }
-  if (listener_) listener_->stop();
+  if (listener_) linkEnded = listener_->stop(left()) && linkEnded;
   stopCompanionEventThread();
   // The process ends right after this: the note windows go with it.
   if (frame_) frame_->noteManager().LetWindowsGoAtProcessEnd();
+  if (!linkEnded) {
+    LogError("Quorix ended before the threads of its server link did", ETIMEDOUT);
+    (void)discovery_.release();
+    (void)listener_.release();
+    (void)serverLink_.release();
+    (void)frame_.release();
+    return 0;
+  }
   frame_.reset();
   return 0;
 }

@@ -9,8 +9,9 @@
 // the companion-event thread. Shut-down (Quit, SIGTERM or SIGINT, at any
 // time, whatever windows are open): every event loop ends, the tray icon
 // goes, CLIENT_DOWN is broadcast once when the client has announced itself,
-// the threads end, the reminder store is closed; then the process ends
-// without taking the toolkit apart (main).
+// the threads end (those of the server link without waiting on its peers),
+// the reminder store is closed; then the process ends without taking the
+// toolkit apart (main).
 #pragma once
 
 #include <QApplication>
@@ -41,6 +42,11 @@ inline constexpr const char* kInstanceLockName = "Quorix-Client";
 // How long start-up waits for the message socket to listen before the
 // client announces itself.
 inline constexpr std::chrono::milliseconds kListenerReadyWait{2000};
+// How long the end waits for the threads of the server link (the discovery
+// thread, the message socket's handlers once their connections are shut
+// down): their own work, such as filing a note that came whole, not their
+// peers.
+inline constexpr std::chrono::milliseconds kLinkThreadsEndWait{400};
 
 // Ports and addresses of the link. The program uses the real ones; a test
 // that starts the program names others in QUORIX_TEST_LINK as

@@ -6,6 +6,8 @@
 #include "Platform/testing/temp_folder.h"
 
 #include <csignal>
+#include <cstdio>
+#include <iostream>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -19,6 +21,8 @@
 #include "Platform/processes/named_event.h"
 #include "Platform/files/paths.h"
 #include "Platform/processes/process.h"
+#include "Platform/network/tcp_listener.h"
+#include "Platform/network/tcp_stream.h"
 
 namespace quorix::client {
 namespace {
@@ -134,6 +138,68 @@ TEST_F(ProgramTest, SigtermEndsTheProgramWithAnAlarmOpenAndSaysGoodbyeOnce) {
     if (datagram == Bytes{0x17, 0x10}) ++goodbyes;  // CLIENT_DOWN
   }
   EXPECT_EQ(goodbyes, 1);
+}
+
+// Whether a connection of this machine to 127.0.0.1:port is still waiting
+// for the peer to take it (SYN sent, no answer), as the kernel lists them.
+bool connectionWaitingToBeTaken(std::uint16_t port) {
+  std::ifstream table("/proc/net/tcp");
+  char wanted[16];
+  std::snprintf(wanted, sizeof wanted, "0100007F:%04X", port);
+  std::string line;
+  std::getline(table, line);  // the heading
+  while (std::getline(table, line)) {
+    std::istringstream fields(line);
+    std::string slot, local, remote, state;
+    if (fields >> slot >> local >> remote >> state && remote == wanted && state == "02") return true;
+  }
+  return false;
+}
+
+// A server that asks for an answer and then does not take the connection
+// (its queue of connections is full): SIGTERM while the client waits for
+// it ends the program within a second all the same.
+TEST_F(ProgramTest, SigtermWhileAPollAnswerWaitsOnTheServerEndsWithinASecond) {
+  // A listener whose one place in its queue is taken: no further connection
+  // is taken.
+  platform::Socket full;
+  platform::Ipv4Endpoint at;
+  ASSERT_TRUE(platform::openListener({platform::kLoopbackAddress, 0}, 0, full).ok());
+  ASSERT_TRUE(platform::localEndpoint(full, at).ok());
+  platform::Socket queued;
+  ASSERT_TRUE(platform::connectTcp({platform::kLoopbackAddress, at.port}, std::chrono::seconds(5), queued).ok());
+
+  platform::StartOptions options;
+  options.replaceEnvironment = true;
+  options.environment = server_.programEnvironment(dir_);
+  for (std::string& entry : options.environment) {
+    if (entry.rfind("QUORIX_TEST_LINK=", 0) == 0) {
+      entry = "QUORIX_TEST_LINK=127.0.0.1," + std::to_string(server_.udpPort()) + "," + std::to_string(at.port) + ",0,0";
+    }
+  }
+  options.errorFile = dir_ + "/client.err";
+  options.workingFolder = dir_;
+  running_.push_back(std::make_unique<platform::ChildProcess>());
+  platform::ChildProcess& client = *running_.back();
+  ASSERT_TRUE(client.start({QUORIX_PROGRAM}, options).ok());
+  Bytes datagram;
+  std::uint16_t clientPort = 0;
+  ASSERT_TRUE(server_.nextDatagram(datagram, std::chrono::seconds(30), &clientPort));
+  server_.sendCode(clientPort, SERVER_REPLY);
+  server_.sendCode(clientPort, STATUS_POLL);
+  ASSERT_TRUE(quorix::testing::eventually([&] { return connectionWaitingToBeTaken(at.port); },
+                                          std::chrono::seconds(20), std::chrono::milliseconds(10)))
+      << "the client did not try to answer the poll";
+
+  const auto signalled = std::chrono::steady_clock::now();
+  client.signal(SIGTERM);
+  int status = -1;
+  ASSERT_TRUE(client.wait(std::chrono::seconds(60), &status).ok()) << readFile(dir_ + "/client.err");
+  const auto took = std::chrono::steady_clock::now() - signalled;
+  EXPECT_LT(took, std::chrono::seconds(1));
+  EXPECT_EQ(status, 0);
+  std::cout << "SIGTERM while a poll answer waits on its server: ended in "
+            << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms\n";
 }
 
 // SIGTERM while the splash shows ends the program before it announces itself.

@@ -429,8 +429,9 @@ class NoteAfterItsDialogsTest : public WindowStackingTest, public ::testing::Wit
   notewindows::CNoteWnd* note_ = nullptr;
 };
 
-// Send To, pc2 typed, OK: the send fails (no server is known), and the note
-// is in front of the window it came from, with the keyboard.
+// Send To, pc2 typed, OK: the send fails (no server is known), the box that
+// says why stands in front of the note and is answered with a click on OK,
+// and the note is in front of the window it came from, with the keyboard.
 TEST_P(NoteAfterItsDialogsTest, SendTo) {
   ASSERT_TRUE(openNoteOverItsWindow(260)) << stacking();
   std::vector<Script::Step> steps = chooseFromNoteMenu(note_, "Send &To...");
@@ -448,6 +449,18 @@ TEST_P(NoteAfterItsDialogsTest, SendTo) {
                        if (button->text() == "OK") return clickOn(button);
                      }
                      return false;
+                   }});
+  steps.push_back({"OK on the box that says why the note was not sent",
+                   [this] {
+                     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                     return box != nullptr && box->windowHandle()->isExposed() &&
+                            box->text().contains("could not be sent: no server has been found.") &&
+                            box->parentWidget() == note_ && inFrontOf(box, note_) && inFrontOf(note_, behind_);
+                   },
+                   [this] {
+                     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                     saveScreen(picture("stacking_send_failed_box"));
+                     return clickOn(box->button(QMessageBox::Ok));
                    }});
   Script script;
   script.describe = [this] { return stacking(); };

@@ -33,16 +33,31 @@ DiscoveryThread::DiscoveryThread(DiscoveryConfig config, ServerLink& link, LinkU
 
 DiscoveryThread::~DiscoveryThread() { stop(); }
 
-void DiscoveryThread::start() { thread_ = std::thread([this] { run(); }); }
+void DiscoveryThread::start() {
+  thread_ = std::thread([this] {
+    run();
+    // Told under the lock: a stop that sees the end joins a thread that no
+    // longer touches this object.
+    std::lock_guard lock(mutex_);
+    ended_ = true;
+    changed_.notify_all();
+  });
+}
 
-void DiscoveryThread::stop() {
+bool DiscoveryThread::stop(std::chrono::milliseconds wait) {
   wake_.raise();
-  if (thread_.joinable()) thread_.join();
+  if (!thread_.joinable()) return true;
+  if (wait >= std::chrono::milliseconds::zero()) {
+    std::unique_lock lock(mutex_);
+    if (!changed_.wait_for(lock, wait, [this] { return ended_; })) return false;
+  }
+  thread_.join();
+  return true;
 }
 
 std::uint16_t DiscoveryThread::boundPort(std::chrono::milliseconds wait) const {
   std::unique_lock lock(mutex_);
-  bound_.wait_for(lock, wait, [this] { return boundPort_ != 0; });
+  changed_.wait_for(lock, wait, [this] { return boundPort_ != 0; });
   return boundPort_;
 }
 
@@ -94,7 +109,7 @@ bool DiscoveryThread::setUp() {
     socket_ = std::move(socket);
     boundPort_ = local.port;
   }
-  bound_.notify_all();
+  changed_.notify_all();
   return true;
 }
 

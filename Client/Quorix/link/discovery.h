@@ -81,7 +81,12 @@ class DiscoveryThread {
   DiscoveryThread& operator=(const DiscoveryThread&) = delete;
 
   void start();
-  void stop();  // tests; the program leaves it running until it ends
+  // Wakes the thread and waits up to `wait` for it to end (a negative wait:
+  // until it has). A poll answer under way is not woken: it ends at its own
+  // time-out. True when the thread has ended; false leaves it running on the
+  // link, the frame and the inventory source, which must then outlive it
+  // (the program ends without taking them apart).
+  bool stop(std::chrono::milliseconds wait = std::chrono::milliseconds(-1));
 
   // Sends a 2-byte code to the broadcast address's server port from the
   // thread's socket; nothing when the socket does not exist yet. Safe from any
@@ -126,9 +131,10 @@ class DiscoveryThread {
   platform::WakeSignal wake_;
   std::thread thread_;
   mutable std::mutex mutex_;
-  mutable std::condition_variable bound_;
+  mutable std::condition_variable changed_;  // the bound port, the end of the thread
   platform::Socket socket_;  // created by the thread; sends use it under mutex_
   std::uint16_t boundPort_ = 0;
+  bool ended_ = false;  // the thread has left run(), under mutex_
   RefusalLog refusals_;
   // A SERVERDOWN waiting for its check: the server it named, when to ask,
   // and how many times it was asked.

@@ -1,6 +1,7 @@
 #include "Client/Quorix/link/message_socket.h"
 
 #include <cerrno>
+#include <system_error>
 
 #include "Client/Quorix/settings/client_log.h"
 #include "Common/byte_codec.h"
@@ -63,16 +64,43 @@ MessageSocketListener::~MessageSocketListener() { stop(); }
 
 void MessageSocketListener::start() { thread_ = std::thread([this] { run(); }); }
 
-void MessageSocketListener::stop() {
+bool MessageSocketListener::stop(std::chrono::milliseconds wait) {
   wake_.raise();
   {
-    // Taken so that a listener waiting for a free slot sees the wake-up.
+    // Under the lock, so that a listener waiting for a free slot sees the
+    // wake-up, and no connection is closed meanwhile: every one being served
+    // is shut down, and its handler's receive ends at once. A connection
+    // accepted after this is not served (the wake-up is seen under the same
+    // lock).
     std::lock_guard lock(mutex_);
+    for (const int fd : connections_) platform::shutdownBothWays(fd);
   }
   changed_.notify_all();
+  // A handler waiting for its sender to become the server gives up.
+  if (server_ != nullptr) server_->wakeServerWaits();
   if (thread_.joinable()) thread_.join();
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [this] { return handlersRunning_ == 0; });
+  const auto ended = [this] { return handlersRunning_ == 0; };
+  if (wait < std::chrono::milliseconds::zero()) {
+    changed_.wait(lock, ended);
+    return true;
+  }
+  return changed_.wait_for(lock, wait, ended);
+}
+
+void MessageSocketListener::endConnection(platform::Socket& socket, bool shutDownFirst) {
+  std::lock_guard lock(mutex_);
+  endConnectionLocked(socket, shutDownFirst);
+}
+
+void MessageSocketListener::endConnectionLocked(platform::Socket& socket, bool shutDownFirst) {
+  if (!socket.valid()) return;
+  std::erase(connections_, socket.fd());
+  if (shutDownFirst) {
+    socket.shutdownAndClose();
+  } else {
+    socket.close();
+  }
 }
 
 int MessageSocketListener::handlersRunning() const {
@@ -133,18 +161,31 @@ void MessageSocketListener::run() {
     int error = 0;
     switch (platform::acceptConnection(listener, connection, peer, error)) {
       case platform::AcceptCode::Accepted: {
+        const int fd = connection.fd();
         {
           std::lock_guard lock(mutex_);
+          // Stopping: the connection is closed unread.
+          if (wake_.raised()) break;
+          connections_.push_back(fd);
           ++handlersRunning_;
         }
-        std::thread([this, c = std::move(connection), from = peer.address]() mutable {
-          MessageSocketHandler(std::move(c), from);
-          {
+        try {
+          std::thread([this, c = std::move(connection), from = peer.address]() mutable {
+            MessageSocketHandler(c, from);
+            // Told under the lock: a stop that sees no handler left returns
+            // only once this thread no longer touches the listener.
             std::lock_guard lock(mutex_);
+            endConnectionLocked(c, false);
             --handlersRunning_;
-          }
-          changed_.notify_all();
-        }).detach();
+            changed_.notify_all();
+          }).detach();
+        } catch (const std::system_error& noThread) {
+          // No thread for it: the connection closes unserved.
+          LogError("Socket Error! Unable to Accept, Message Socket!", noThread.code().value());
+          std::lock_guard lock(mutex_);
+          std::erase(connections_, fd);
+          --handlersRunning_;
+        }
         break;
       }
       case platform::AcceptCode::NoneWaiting: break;
@@ -174,12 +215,13 @@ bool MessageSocketListener::fromTheServer(std::uint16_t code, std::uint32_t peer
     case MESSAGE:
     case API_MESSAGE:
     case MESSAGE_ACK:
-      return server_ != nullptr && server_->isOrBecomesServer(peerAddress, config_.serverWait);
+      return server_ != nullptr &&
+             server_->isOrBecomesServer(peerAddress, config_.serverWait, [this] { return wake_.raised(); });
     default: return true;  // closed without anything read
   }
 }
 
-void MessageSocketListener::MessageSocketHandler(platform::Socket socket, std::uint32_t peerAddress) {
+void MessageSocketListener::MessageSocketHandler(platform::Socket& socket, std::uint32_t peerAddress) {
   std::uint8_t raw[2];
   const platform::NetStatus got = platform::receiveExact(socket, raw, sizeof raw, config_.receiveTimeout);
   if (!got.ok()) {
@@ -188,35 +230,37 @@ void MessageSocketListener::MessageSocketHandler(platform::Socket socket, std::u
   }
   const std::uint16_t code = loadU16(raw);
   if (!fromTheServer(code, peerAddress)) {
+    // Given up because the client ends: no refusal of its sender.
+    if (wake_.raised()) return;
     // The line is in the log before the sender sees the connection end.
     refusals_.refuseEach(requestName(code), peerAddress);
-    socket.close();
+    endConnection(socket, false);
     return;
   }
   std::vector<std::uint8_t> payload;
   switch (code) {
     case MESSAGE:
       notes_.ReceiveNote(socket, config_.receiveTimeout);
-      socket.shutdownAndClose();
+      endConnection(socket, true);
       break;
     case API_MESSAGE:
       notes_.ReceiveLibraryNote(socket, config_.receiveTimeout);
-      socket.shutdownAndClose();
+      endConnection(socket, true);
       break;
     case MESSAGE_ACK:
       if (receiveLengthPrefixed(socket, kMaxDeliveryReportLength, config_.receiveTimeout, kAckTexts, payload)) {
-        socket.shutdownAndClose();
+        endConnection(socket, true);
         sink_.deliveryReport(std::move(payload));
       }
       break;
     case COPY_EXECUTE_APP:
       if (receiveLengthPrefixed(socket, kMaxRemoteInstallOrder, config_.receiveTimeout, kInstallTexts, payload)) {
-        socket.shutdownAndClose();
+        endConnection(socket, true);
         sink_.remoteInstall(std::move(payload));
       }
       break;
     case BACKUP_REQUEST:
-      socket.close();
+      endConnection(socket, false);
       sink_.backupRequested();
       break;
     default: break;

@@ -25,6 +25,12 @@
 //
 // The listener never gives up: a failed set-up or accept is logged, waited
 // out and retried.
+//
+// Stopping waits on no peer: every connection being served is shut down, so
+// what its handler waits for (bytes, or its sender becoming the server)
+// ends at once and a note not yet whole is not filed; a handler that has
+// its note whole files it first. The stop then waits for the handlers only
+// as long as it is told.
 #pragma once
 
 #include <atomic>
@@ -89,17 +95,19 @@ class MessageSocketListener {
   MessageSocketListener& operator=(const MessageSocketListener&) = delete;
 
   void start();
-  // Stops accepting and waits for the handlers that run (tests; the program
-  // leaves it running until it ends).
-  void stop();
+  // Stops accepting, wakes every handler (above) and waits up to `wait` for
+  // them to end (a negative wait: until they have). True when none is left;
+  // false leaves those still running on the sink and the note receiver, which
+  // must then outlive them (the program ends without taking them apart).
+  bool stop(std::chrono::milliseconds wait = std::chrono::milliseconds(-1));
   // The bound port once listening, else 0; waits up to `wait` for it.
   std::uint16_t boundPort(std::chrono::milliseconds wait = std::chrono::milliseconds(0)) const;
   // Connections being served now.
   int handlersRunning() const;
 
   // Serves one accepted connection from peerAddress (host order); what each
-  // handler thread runs.
-  void MessageSocketHandler(platform::Socket socket, std::uint32_t peerAddress);
+  // handler thread runs. The connection is closed through endConnection.
+  void MessageSocketHandler(platform::Socket& socket, std::uint32_t peerAddress);
 
  private:
   void run();
@@ -109,6 +117,11 @@ class MessageSocketListener {
   bool waitForFreeSlot();
   // Whether a request with this code may come from peerAddress.
   bool fromTheServer(std::uint16_t code, std::uint32_t peerAddress) const;
+  // Closes a connection being served (shut down first when asked), under
+  // the lock and out of the list that stop shuts down, so that stop never
+  // shuts down a descriptor that was closed and has been reused since.
+  void endConnection(platform::Socket& socket, bool shutDownFirst);
+  void endConnectionLocked(platform::Socket& socket, bool shutDownFirst);
 
   MessageSocketConfig config_;
   MessageSink& sink_;
@@ -121,6 +134,7 @@ class MessageSocketListener {
   mutable std::condition_variable changed_;
   std::uint16_t boundPort_ = 0;
   int handlersRunning_ = 0;
+  std::vector<int> connections_;  // descriptors of the connections being served
 };
 
 // Reads the u32 length and then the payload, refusing 0 and anything above

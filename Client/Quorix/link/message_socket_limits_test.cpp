@@ -1,10 +1,11 @@
 // The message socket under peers that announce much and send nothing: its
-// memory stays small and it serves no more connections at once than its
-// limit.
+// memory stays small, it serves no more connections at once than its
+// limit, and stopping it waits on none of them.
 #include "Client/Quorix/link/message_socket.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -26,13 +27,17 @@ namespace {
 using namespace std::chrono_literals;
 using quorix::testing::eventually;
 
-// Reads every note frame whole, as the post office does before filing it.
+// Reads every note frame whole, as the post office does before filing it,
+// and counts those it read.
 class ReadingNoteReceiver : public NoteReceiver {
  public:
   bool ReceiveNote(const platform::Socket& socket, std::chrono::milliseconds timeout) override {
     ReceivedNoteFrame frame;
-    return receiveNoteFrame(socket, timeout, frame) == NoteFrameResult::Ok;
+    if (receiveNoteFrame(socket, timeout, frame) != NoteFrameResult::Ok) return false;
+    ++read;
+    return true;
   }
+  std::atomic<int> read{0};
 };
 
 class IgnoringSink : public MessageSink {
@@ -44,15 +49,18 @@ class IgnoringSink : public MessageSink {
 
 class MessageSocketLimits : public ::testing::Test {
  protected:
-  void start(int maxConnections) {
+  // serverFound: the peers are at the server's address, and what they
+  // announce is read; else a note waits for its sender to become the server.
+  void start(int maxConnections, bool serverFound = true,
+             std::chrono::milliseconds receiveTimeout = 20s, std::chrono::milliseconds serverWait = 10s) {
     RememberWorkingDirectory(temp_.path());
     MessageSocketConfig config;
     config.bindAddress = platform::kLoopbackAddress;
     config.port = 0;
-    config.receiveTimeout = 20s;
+    config.receiveTimeout = receiveTimeout;
+    config.serverWait = serverWait;
     config.maxConnections = maxConnections;
-    // The peers are at the server's address: what they announce is read.
-    link_.setServerAddress(platform::kLoopbackAddress);
+    if (serverFound) link_.setServerAddress(platform::kLoopbackAddress);
     listener_ = std::make_unique<MessageSocketListener>(config, sink_, notes_, &link_);
     listener_->start();
     port_ = listener_->boundPort(5s);
@@ -133,6 +141,70 @@ TEST_F(MessageSocketLimits, NoMoreConnectionsAreServedAtOnceThanTheLimit) {
   EXPECT_TRUE(closedByListener(peers_[1], 5s));
   EXPECT_TRUE(eventually([&] { return listener_->handlersRunning() == 0; }, 5s));
 }
+
+// A peer that stalls, and where its handler waits for it when the listener
+// is stopped.
+struct StalledPeerCase {
+  const char* name;
+  std::vector<std::uint8_t> bytes;
+  bool serverFound;
+};
+
+std::vector<std::uint8_t> halfANote() {
+  ByteWriter out;
+  out.writeU16(MESSAGE);
+  encodeNoteFramePrefix({1, 4, 4, 4000}, out);
+  const std::vector<std::uint8_t> blocks(4 + 4 + 2000, 'b');  // envelope, header, half the body
+  out.writeBytes(blocks.data(), blocks.size());
+  return out.take();
+}
+
+std::vector<std::uint8_t> halfAReport() {
+  ByteWriter out;
+  out.writeU16(MESSAGE_ACK);
+  out.writeU32(8);
+  out.writeU32(9);
+  return out.take();
+}
+
+std::vector<std::uint8_t> wholeNote() {
+  ByteWriter out;
+  out.writeU16(MESSAGE);
+  encodeNoteFramePrefix({1, 4, 4, 4}, out);
+  const std::vector<std::uint8_t> blocks(4 + 4 + 4, 'b');
+  out.writeBytes(blocks.data(), blocks.size());
+  return out.take();
+}
+
+class StalledPeers : public MessageSocketLimits, public ::testing::WithParamInterface<StalledPeerCase> {};
+
+// Each peer would hold its handler for a minute: stopping shuts its
+// connection down and waits only for the handler's own end.
+TEST_P(StalledPeers, StopShutsTheirConnectionsDownAndWaitsOnNone) {
+  const StalledPeerCase& c = GetParam();
+  start(32, c.serverFound, 60s, 60s);
+  connectSilent(c.bytes);
+  ASSERT_TRUE(eventually(
+      [&] { return listener_->handlersRunning() == 1 && (c.serverFound || link_.requestsWaitingForTheServer() == 1); },
+      5s));
+  EXPECT_TRUE(listener_->stop(10s)) << "a handler still waits on its peer";
+  EXPECT_EQ(listener_->handlersRunning(), 0);
+  EXPECT_EQ(notes_.read.load(), 0) << "a note not whole, or from no server, was taken";
+  // The peer sees its connection end.
+  ASSERT_EQ(platform::waitReadable(peers_[0].fd(), nullptr, 5s), platform::WaitOutcome::Readable);
+  std::uint8_t byte = 0;
+  const platform::NetStatus after = platform::receiveExact(peers_[0], &byte, 1, 0ms);
+  EXPECT_TRUE(after.code == platform::NetCode::PeerClosed || after.code == platform::NetCode::SystemError)
+      << platform::describe(after.code);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WhenStopped, StalledPeers,
+    ::testing::Values(StalledPeerCase{"SilentFromTheStart", {}, true},
+                      StalledPeerCase{"HalfANote", halfANote(), true},
+                      StalledPeerCase{"HalfADeliveryReport", halfAReport(), true},
+                      StalledPeerCase{"ANoteWaitingForItsServer", wholeNote(), false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace quorix::client

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Platform/testing/eventually.h"
 #include "Platform/testing/temp_folder.h"
 #include <sys/socket.h>
 
@@ -220,12 +221,16 @@ class MessageSocketDuringTheSearch : public MessageSocketTest {
  protected:
   void SetUp() override {
     MessageSocketTest::SetUp();
+    listen(std::chrono::milliseconds(200));
+  }
+  // A listener whose notes wait up to serverWait for their server.
+  void listen(std::chrono::milliseconds serverWait) {
     listener_->stop();
     MessageSocketConfig config;
     config.bindAddress = platform::kLoopbackAddress;
     config.port = 0;
     config.receiveTimeout = std::chrono::milliseconds(300);
-    config.serverWait = std::chrono::milliseconds(200);
+    config.serverWait = serverWait;
     listener_ = std::make_unique<MessageSocketListener>(config, sink_, notes_, &searching_);
     listener_->start();
     port_ = listener_->boundPort(std::chrono::seconds(5));
@@ -239,12 +244,21 @@ TEST_F(MessageSocketDuringTheSearch, ANoteCountsOnceItsSenderIsTheServerFound) {
   EXPECT_TRUE(exchange(noteFrame(5)).empty());
   EXPECT_EQ(notes_.notesRead(), 0u);
   EXPECT_NE(log().find("Note from 127.0.0.1 refused: not the server"), std::string::npos) << log();
-  // The server is found while its note comes in.
-  std::thread search([this] { searching_.setServerAddress(platform::kLoopbackAddress); });
-  EXPECT_TRUE(exchange(noteFrame(6)).empty());
-  search.join();
+  // The server is found while its note waits for it: the address is set
+  // only once the note is known to wait, which it does longer than this
+  // test waits for anything.
+  ASSERT_NO_FATAL_FAILURE(listen(std::chrono::seconds(60)));
+  Bytes reply{0xFF};
+  std::thread sender([&] { reply = exchange(noteFrame(6)); });
+  const bool waiting =
+      quorix::testing::eventually([&] { return searching_.requestsWaitingForTheServer() == 1; }, std::chrono::seconds(10));
+  if (waiting) searching_.setServerAddress(platform::kLoopbackAddress);
+  sender.join();
+  EXPECT_TRUE(waiting) << "the note did not wait for its sender to become the server";
+  EXPECT_TRUE(reply.empty());
   EXPECT_EQ(notes_.notesRead(), 1u);
   EXPECT_EQ(notes_.lastNoteId(), 6u);
+  EXPECT_EQ(searching_.requestsWaitingForTheServer(), 0);
 }
 
 TEST_F(MessageSocketTest, ListenerWithoutALinkTakesNothing) {

@@ -42,10 +42,33 @@ void ServerLink::setServerAddress(std::uint32_t address) {
 
 bool ServerLink::isServer(std::uint32_t address) const { return address != 0 && address == serverAddress(); }
 
-bool ServerLink::isOrBecomesServer(std::uint32_t address, std::chrono::milliseconds wait) const {
+bool ServerLink::isOrBecomesServer(std::uint32_t address, std::chrono::milliseconds wait,
+                                   const std::function<bool()>& givenUp) const {
   std::unique_lock lock(serverMutex_);
-  serverTaken_.wait_for(lock, wait, [&] { return isServer(address) || (serverAddress_.load() != 0 && connected()); });
+  const auto settled = [&] {
+    return isServer(address) || (serverAddress_.load() != 0 && connected()) || (givenUp && givenUp());
+  };
+  // Counted only while it really waits: from the first look, under the
+  // lock, until the wait is over.
+  if (!settled() && wait > std::chrono::milliseconds::zero()) {
+    ++serverWaits_;
+    serverTaken_.wait_for(lock, wait, settled);
+    --serverWaits_;
+  }
   return isServer(address);
+}
+
+void ServerLink::wakeServerWaits() const {
+  {
+    // Taken so that a wait between its look and its sleep sees the wake-up.
+    std::lock_guard lock(serverMutex_);
+  }
+  serverTaken_.notify_all();
+}
+
+int ServerLink::requestsWaitingForTheServer() const {
+  std::lock_guard lock(serverMutex_);
+  return serverWaits_;
 }
 
 void ServerLink::serverAnswered(std::uint32_t address) { answeredAddress_.store(address); }

@@ -25,6 +25,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -63,8 +64,15 @@ class ServerLink {
   bool isServer(std::uint32_t address) const;
   // Whether address is the server's, waiting up to `wait` for it to become
   // so while no server is connected (the search, or after a server went:
-  // the answer that makes address the server may still be on its way).
-  bool isOrBecomesServer(std::uint32_t address, std::chrono::milliseconds wait) const;
+  // the answer that makes address the server may still be on its way). The
+  // wait ends early, with the answer as it stands, once givenUp (when
+  // given) says so; wakeServerWaits has every wait look at it again.
+  bool isOrBecomesServer(std::uint32_t address, std::chrono::milliseconds wait,
+                         const std::function<bool()>& givenUp = {}) const;
+  void wakeServerWaits() const;
+  // How many requests are waiting in isOrBecomesServer now for their sender
+  // to become the server.
+  int requestsWaitingForTheServer() const;
 
   // The server given up last (its SERVERDOWN believed, or its watchdog
   // expired), until it is the server again; 0 when none.
@@ -108,6 +116,7 @@ class ServerLink {
   std::atomic<std::uint32_t> formerServer_{0};
   mutable std::mutex serverMutex_;  // for the waits on a server being taken
   mutable std::condition_variable serverTaken_;
+  mutable int serverWaits_ = 0;  // under serverMutex_
   bool connected_ = false;  // under StatusAccess
   std::atomic<bool> synchronised_{false};
   bool timeSyncWatchdogRunning_ = false;

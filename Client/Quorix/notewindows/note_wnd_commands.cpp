@@ -161,6 +161,10 @@ void CNoteWnd::onSettings() {
 }
 
 void CNoteWnd::tellSendFailed(const std::string& text) {
+  // The outcome comes after the command that sent the note has ended, while
+  // the window system may still be handing the keyboard back from the Send
+  // To dialog: the box stands on the note it speaks of all the same.
+  const widgets::BoxOwner boxes(this);
   const widgets::FocusReturn back(body_);
   NoteWindow::tellSendFailed(text);
 }
