@@ -71,6 +71,8 @@ class ByteWriter {
   // Overwrites a u16/u32 already written, for counts known only at the end.
   void patchU16(std::size_t offset, std::uint16_t value);
   void patchU32(std::size_t offset, std::uint32_t value);
+  // Makes room for this many bytes in all, so that writing them allocates once.
+  void reserve(std::size_t total) { bytes_.reserve(total); }
 
   std::size_t size() const { return bytes_.size(); }
   const std::vector<std::uint8_t>& bytes() const { return bytes_; }

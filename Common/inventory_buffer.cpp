@@ -178,6 +178,7 @@ InventoryWriteResult writeInventoryBuffer(const InventoryReport& report, std::ve
   if (!planLayout(report, layout)) return InventoryWriteResult::TooLarge;
 
   ByteWriter writer;
+  writer.reserve(6 + layout.hardwareLength + layout.softwareLength);
   writer.writeU16(kInventoryItemCount);
   writer.writeU16(static_cast<std::uint16_t>(layout.hardwareLength));
   writeHardwareItem(report, layout, writer);

@@ -75,7 +75,8 @@ DeviceNode* buildDeviceChain(const std::vector<DeviceFacts>& facts,
 
 int collectDeviceDetails(const SystemRoot& root, DeviceClassNode** head) {
   if (head == nullptr) return 0;
-  const std::vector<DeviceFacts> facts = readDeviceFacts(root);
+  const std::shared_ptr<const std::vector<DeviceFacts>> kept = keptDeviceFacts(root);
+  const std::vector<DeviceFacts>& facts = *kept;
 
   std::vector<ClassGroup> groups;
   for (std::size_t index = 0; index < facts.size(); ++index) {

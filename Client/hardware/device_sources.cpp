@@ -8,16 +8,36 @@
 // not listed. The manufacturer comes from the same sources. A device with a
 // bound driver works (problem 0, state "driver loaded, started"); one
 // without reports the problem "no driver installed".
+//
+// The devices change only with a device event (a device added or removed,
+// a driver bound or unbound, udev's record written again), and their names
+// also with the id lists: what was read is kept until the services report
+// an event or a list's stamp changes (kept_readings.h).
+#include <array>
 #include <string>
 
 #include "device_classes.h"
 #include "id_names.h"
+#include "kept_readings.h"
 #include "system_facts.h"
 #include "text_fields.h"
 
 namespace quorix::hardware {
 
 namespace {
+
+// Where distributions install the id lists: the PCI lists, then the USB ones.
+constexpr std::array<std::string_view, 4> kIdLists = {
+    "/usr/share/misc/pci.ids", "/usr/share/hwdata/pci.ids",
+    "/usr/share/misc/usb.ids", "/usr/share/hwdata/usb.ids"};
+
+// What the kept devices were read under: the device events so far and the
+// stamps of the id lists (none for a list that is not there).
+struct DeviceMarks {
+  std::uint64_t events = 0;
+  std::array<std::optional<FileStamp>, kIdLists.size()> idLists;
+  bool operator==(const DeviceMarks&) const = default;
+};
 
 constexpr std::uint32_t kProblemNoDriver = 28;
 constexpr std::uint32_t kStatusDriverLoaded = 0x02;
@@ -118,7 +138,7 @@ void readPciDevices(const SystemRoot& root, std::vector<DeviceFacts>& out) {
     setDriverState(root, path, device.facts);
     pending.push_back(std::move(device));
   }
-  finishDevices(root, pending, {"/usr/share/misc/pci.ids", "/usr/share/hwdata/pci.ids"}, out);
+  finishDevices(root, pending, {kIdLists[0], kIdLists[1]}, out);
 }
 
 // The class of a USB device, or of its first interface when the device
@@ -154,7 +174,7 @@ void readUsbDevices(const SystemRoot& root, std::vector<DeviceFacts>& out) {
     setDriverState(root, path, device.facts);
     pending.push_back(std::move(device));
   }
-  finishDevices(root, pending, {"/usr/share/misc/usb.ids", "/usr/share/hwdata/usb.ids"}, out);
+  finishDevices(root, pending, {kIdLists[2], kIdLists[3]}, out);
 }
 
 void readPnpDevices(const SystemRoot& root, std::vector<DeviceFacts>& out) {
@@ -198,6 +218,20 @@ std::vector<DeviceFacts> readDeviceFacts(const SystemRoot& root) {
   readPnpDevices(root, devices);
   readBlockDevices(root, devices);
   return devices;
+}
+
+std::shared_ptr<const std::vector<DeviceFacts>> keptDeviceFacts(const SystemRoot& root) {
+  static KeptUntilChange<DeviceMarks, std::vector<DeviceFacts>> kept;
+  std::optional<DeviceMarks> marks;
+  if (const std::optional<std::uint64_t> events = root.services().deviceGeneration()) {
+    marks.emplace();
+    marks->events = *events;
+    for (std::size_t i = 0; i < kIdLists.size(); ++i) {
+      FileStamp stamp;
+      if (root.fileStamp(kIdLists[i], stamp)) marks->idLists[i] = stamp;
+    }
+  }
+  return kept.get(root, marks, [&] { return readDeviceFacts(root); });
 }
 
 }  // namespace quorix::hardware

@@ -9,6 +9,11 @@
 // device that already has a letter. CD and DVD filesystems are the CD-ROM
 // type; a removable disk is still a hard drive with its sizes, as on the
 // system the records come from.
+//
+// Which drives there are changes only with a mount or a device event (a
+// disk that comes or goes, its links renamed): the drives found are kept
+// until the services report one (kept_readings.h). Their sizes and free
+// room are asked at every collection.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -21,6 +26,7 @@
 #include <system_error>
 
 #include "collectors.h"
+#include "kept_readings.h"
 #include "library_heap.h"
 #include "system_facts.h"
 #include "text_fields.h"
@@ -94,8 +100,10 @@ bool isRemote(const MountEntry& entry) {
 }
 
 // The device path with symbolic links (/dev/mapper/x, /dev/disk/by-uuid/y)
-// resolved inside the root.
+// resolved inside the root. A source that is no path ("proc", "tmpfs") is
+// not looked up, neither in the current folder nor anywhere else.
 std::string resolveDevice(const SystemRoot& root, const std::string& source) {
+  if (!source.starts_with('/')) return source;
   std::error_code error;
   const std::filesystem::path real = std::filesystem::canonical(root.path(source), error);
   if (error) return source;
@@ -155,6 +163,13 @@ void releaseDriveChain(DriveDetails* node) {
   releaseChain(node, [](DriveDetails&) {});
 }
 
+// What the kept drives were read under: the device and mount events so far.
+struct DriveMarks {
+  std::uint64_t deviceEvents = 0;
+  std::uint64_t mountEvents = 0;
+  bool operator==(const DriveMarks&) const = default;
+};
+
 }  // namespace
 
 std::vector<MountedDrive> readMountedDrives(const SystemRoot& root) {
@@ -184,9 +199,19 @@ std::vector<MountedDrive> readMountedDrives(const SystemRoot& root) {
   return drives;
 }
 
+std::shared_ptr<const std::vector<MountedDrive>> keptMountedDrives(const SystemRoot& root) {
+  static KeptUntilChange<DriveMarks, std::vector<MountedDrive>> kept;
+  std::optional<DriveMarks> marks;
+  const std::optional<std::uint64_t> deviceEvents = root.services().deviceGeneration();
+  const std::optional<std::uint64_t> mountEvents = root.services().mountGeneration();
+  if (deviceEvents && mountEvents) marks = DriveMarks{*deviceEvents, *mountEvents};
+  return kept.get(root, marks, [&] { return readMountedDrives(root); });
+}
+
 int collectDriveDetails(const SystemRoot& root, DriveDetails** head) {
   if (head == nullptr) return 0;
-  const std::vector<MountedDrive> drives = readMountedDrives(root);
+  const std::shared_ptr<const std::vector<MountedDrive>> kept = keptMountedDrives(root);
+  const std::vector<MountedDrive>& drives = *kept;
   DriveDetails* first = nullptr;
   DriveDetails* last = nullptr;
   int count = 0;

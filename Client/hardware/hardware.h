@@ -11,8 +11,15 @@
  * Get call, so that a failed Get leaves nulls behind.
  *
  * Every function takes one pointer; a null pointer is answered with a failure
- * result (or nothing) and touches nothing. No function keeps state between
- * calls; all may run on any thread.
+ * result (or nothing) and touches nothing. All may run on any thread.
+ *
+ * What cannot change without an event the library watches (the devices and
+ * processors until a device event, the drives until a mount or a device
+ * event) or without a file of its own changing (the package database, the
+ * hardware id lists, os-release, the machine id) is kept from one call to
+ * the next until that happens; the running kernel's release and the clock
+ * rate are taken once per run. Everything else (memory, free room, up time,
+ * address, names, printers) is read at every call.
  */
 #ifndef QUORIX_HARDWARE_H
 #define QUORIX_HARDWARE_H

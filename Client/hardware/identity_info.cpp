@@ -10,6 +10,7 @@
 // than the 15- and 256-character names the record sizes were chosen for; the
 // buffers grow to the name so that a long name is kept instead of coming back
 // empty.
+#include <algorithm>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
@@ -74,9 +75,12 @@ void collectIpAddress(const SystemRoot& root, char* buffer) {
   std::string host;
   if (!root.services().hostName(host) || host.empty()) return;
   const std::vector<IPv4Address> resolved = root.services().resolveIPv4(host);
-  const std::optional<IPv4Address> address =
-      chooseHostAddress(resolved, resolved.empty() ? std::vector<IPv4Address>()
-                                                   : root.services().interfaceIPv4Addresses());
+  // The interfaces are asked only when the name gives nothing but loopback:
+  // the only case in which they decide.
+  const bool onlyLoopback = !resolved.empty() && std::all_of(resolved.begin(), resolved.end(),
+                                                             [](const IPv4Address& a) { return a[0] == 127; });
+  const std::optional<IPv4Address> address = chooseHostAddress(
+      resolved, onlyLoopback ? root.services().interfaceIPv4Addresses() : std::vector<IPv4Address>());
   if (!address) return;
   const IPv4Address& a = *address;
   // At most "255.255.255.255": 15 characters and the NUL.
@@ -84,7 +88,8 @@ void collectIpAddress(const SystemRoot& root, char* buffer) {
 }
 
 bool readUpTimeSeconds(const SystemRoot& root, std::uint64_t& seconds) {
-  std::string line;
+  // Read at every poll: the thread keeps the text's room from one to the next.
+  thread_local std::string line;
   if (!root.readLine("/proc/uptime", line)) return false;
   // "350735.47 234388.90": seconds since boot, then idle seconds.
   std::string_view text = trimSpace(line);

@@ -94,6 +94,7 @@ struct ChoiceCase {
   std::vector<IPv4Address> resolved;
   std::vector<IPv4Address> interfaces;
   const char* expected;
+  bool interfacesAsked;  // only when the name gives nothing but loopback
 };
 
 class HostAddressChoiceTest : public ::testing::TestWithParam<ChoiceCase> {};
@@ -105,19 +106,21 @@ TEST_P(HostAddressChoiceTest, LoopbackOnlyAsTheLastResort) {
   char buffer[20] = {};
   collectIpAddress(tree.root(), buffer);
   EXPECT_EQ(std::string(buffer), GetParam().expected);
+  EXPECT_EQ(tree.services.interfaceQuestions > 0, GetParam().interfacesAsked);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Addresses, HostAddressChoiceTest,
     ::testing::Values(
-        ChoiceCase{"FirstOfSeveral", {{10, 0, 0, 5}, {10, 0, 0, 6}}, {}, "10.0.0.5"},
-        ChoiceCase{"LoopbackPassedOver", {{127, 0, 1, 1}, {192, 168, 1, 20}}, {}, "192.168.1.20"},
+        ChoiceCase{"FirstOfSeveral", {{10, 0, 0, 5}, {10, 0, 0, 6}}, {{10, 0, 0, 9}}, "10.0.0.5", false},
+        ChoiceCase{"LoopbackPassedOver", {{127, 0, 1, 1}, {192, 168, 1, 20}}, {{10, 0, 0, 9}}, "192.168.1.20",
+                   false},
         // Debian's hosts file: the name on 127.0.1.1 only; the LAN address
         // comes from the interfaces.
         ChoiceCase{"DebianHostsFile", {{127, 0, 1, 1}}, {{127, 0, 0, 1}, {192, 168, 1, 20}},
-                   "192.168.1.20"},
-        ChoiceCase{"OnlyLoopbackAnywhere", {{127, 0, 1, 1}}, {{127, 0, 0, 1}}, "127.0.1.1"},
-        ChoiceCase{"NameDoesNotResolve", {}, {{192, 168, 1, 20}}, ""}),
+                   "192.168.1.20", true},
+        ChoiceCase{"OnlyLoopbackAnywhere", {{127, 0, 1, 1}}, {{127, 0, 0, 1}}, "127.0.1.1", true},
+        ChoiceCase{"NameDoesNotResolve", {}, {{192, 168, 1, 20}}, "", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(IpAddress, LongHostNameStillResolves) {

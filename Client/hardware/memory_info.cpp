@@ -12,7 +12,8 @@
 namespace quorix::hardware {
 
 float readMemoryMB(const SystemRoot& root) {
-  std::string meminfo;
+  // Read at every poll: the thread keeps the text's room from one to the next.
+  thread_local std::string meminfo;
   if (!root.readFile("/proc/meminfo", meminfo)) return 0.0f;
   double megabytes = 0.0;
   bool found = false;

@@ -3,11 +3,16 @@
 // and, in the service-pack text, the kernel's full release text. The
 // registration is the machine id: ProductId holds it; a Linux system has no
 // product key, organisation or owner, so those are empty texts.
+//
+// The name and the machine id are kept with the stamps of their files until
+// a file changes (kept_readings.h); the kernel release is the services' own,
+// which the running kernel keeps for the life of the process.
 #include <cerrno>
 #include <cstring>
 #include <string>
 
 #include "collectors.h"
+#include "kept_readings.h"
 #include "library_heap.h"
 #include "system_facts.h"
 #include "text_fields.h"
@@ -61,6 +66,31 @@ void parseKernelVersion(std::string_view release, OsFacts& facts) {
   }
 }
 
+// The system's name from os-release; the file kept in /etc, or the one the
+// distribution ships when that cannot be read.
+std::string readSystemName(const SystemRoot& root) {
+  std::string osRelease;
+  if (!root.readFile("/etc/os-release", osRelease)) root.readFile("/usr/lib/os-release", osRelease);
+  return systemName(osRelease);
+}
+
+// The machine id as the registration reads it: its first line, or the
+// reason (an error number) why neither file could be read.
+struct MachineIdReading {
+  std::string line;
+  int error = 0;  // 0 when read
+};
+
+MachineIdReading readMachineId(const SystemRoot& root) {
+  MachineIdReading reading;
+  errno = 0;
+  if (!root.readLine("/etc/machine-id", reading.line) &&
+      !root.readLine("/var/lib/dbus/machine-id", reading.line)) {
+    reading.error = errno != 0 ? errno : ENOENT;
+  }
+  return reading;
+}
+
 void copyInline(char* target, std::size_t capacity, std::string_view text) {
   const std::size_t length = text.size() < capacity ? text.size() : capacity;
   std::memcpy(target, text.data(), length);
@@ -71,9 +101,8 @@ void copyInline(char* target, std::size_t capacity, std::string_view text) {
 
 OsFacts readOsFacts(const SystemRoot& root) {
   OsFacts facts;
-  std::string osRelease;
-  if (!root.readFile("/etc/os-release", osRelease)) root.readFile("/usr/lib/os-release", osRelease);
-  facts.name = systemName(osRelease);
+  static KeptReadings<bool, std::string> names;
+  facts.name = names.get(root, "/etc/os-release", true, [&] { return readSystemName(root); });
   std::string release;
   if (root.services().kernelRelease(release)) {
     parseKernelVersion(release, facts);
@@ -99,15 +128,12 @@ int collectWindowsDetails(const SystemRoot& root, WindowsDetails* details) {
   details->buildNumber = facts.build;
   copyInline(details->servicePack, kServicePackCapacity, facts.servicePack);
 
-  std::string machineId;
-  errno = 0;
-  if (!root.readLine("/etc/machine-id", machineId) &&
-      !root.readLine("/var/lib/dbus/machine-id", machineId)) {
-    const int error = errno;
-    return error != 0 ? error : ENOENT;
-  }
+  static KeptReadings<bool, MachineIdReading> machineIds;
+  const MachineIdReading machineId =
+      machineIds.get(root, "/etc/machine-id", true, [&] { return readMachineId(root); });
+  if (machineId.error != 0) return machineId.error;
   // An allocation failure is a failure, not success with missing texts.
-  if ((details->ProductId = allocateText(trimSpace(machineId))) == nullptr) return ENOMEM;
+  if ((details->ProductId = allocateText(trimSpace(machineId.line))) == nullptr) return ENOMEM;
   if ((details->ProductKey = allocateText({})) == nullptr) return ENOMEM;
   if ((details->RegisteredOrganization = allocateText({})) == nullptr) return ENOMEM;
   if ((details->RegisteredOwner = allocateText({})) == nullptr) return ENOMEM;

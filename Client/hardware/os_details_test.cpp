@@ -4,6 +4,7 @@
 #include <string>
 
 #include "collectors.h"
+#include "real_host_services.h"
 #include "system_facts.h"
 #include "testing/fixture_tree.h"
 #include "testing/case_names.h"
@@ -154,6 +155,22 @@ TEST_P(OsAllocationTest, FailureIsReportedNotSuccess) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EachString, OsAllocationTest, ::testing::Values(0L, 1L, 2L, 3L));
+
+// The running kernel cannot change under a process: every record of the
+// running system asks it once per run, however many polls collect one.
+TEST(OsDetails, TheRunningKernelIsAskedOncePerRun) {
+  std::string releases[3];
+  for (std::string& release : releases) {
+    WindowsDetails details{};
+    collectWindowsDetails(SystemRoot::real(), &details);
+    release = details.servicePack;
+    releaseWindowsDetails(&details);
+  }
+  EXPECT_FALSE(releases[0].empty());
+  EXPECT_EQ(releases[1], releases[0]);
+  EXPECT_EQ(releases[2], releases[0]);
+  EXPECT_EQ(realKernelReleaseQuestions(), 1u);
+}
 
 }  // namespace
 }  // namespace quorix::hardware

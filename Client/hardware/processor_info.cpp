@@ -5,12 +5,17 @@
 // A cpuinfo that cannot be read stands for a missing processor description:
 // identifier and vendor stay null. A readable cpuinfo without a field gives
 // the empty text for it.
+//
+// What the files say changes only when a processor comes or goes (online or
+// offline), which is a device event: it is kept until the services report
+// one (kept_readings.h). The clock rate is the services' own, once per run.
 #include <climits>
 #include <cstdio>
 #include <optional>
 #include <string>
 
 #include "collectors.h"
+#include "kept_readings.h"
 #include "library_heap.h"
 #include "system_facts.h"
 #include "text_fields.h"
@@ -74,10 +79,10 @@ std::uint32_t countProcessors(const SystemRoot& root, std::string_view cpuinfo) 
   return count > 0 ? count : 1;  // the code runs on at least one
 }
 
-std::uint32_t clockRateMHz(const SystemRoot& root, std::string_view cpuinfo) {
-  if (const auto measured = root.services().measureTimeStampMHz()) return *measured;
-  // Without a readable counter: the highest frequency the kernel knows,
-  // else the current one that cpuinfo reports.
+// The rate the files give, for a processor without a counter the library
+// can read: the highest frequency the kernel knows, else the current one
+// that cpuinfo reports; 0 when neither does.
+std::uint32_t clockRateFromFiles(const SystemRoot& root, std::string_view cpuinfo) {
   std::string text;
   std::uint64_t kHz = 0;
   if (root.readLine("/sys/devices/system/cpu/cpu0/cpufreq/cpuinfo_max_freq", text) &&
@@ -94,10 +99,15 @@ std::uint32_t clockRateMHz(const SystemRoot& root, std::string_view cpuinfo) {
   return 0;
 }
 
-}  // namespace
-
-ProcessorFacts readProcessorFacts(const SystemRoot& root) {
+// What the files say of the processors, the clock rate they give beside it.
+struct ProcessorFiles {
   ProcessorFacts facts;
+  std::uint32_t fileClockMHz = 0;
+};
+
+ProcessorFiles readProcessorFiles(const SystemRoot& root) {
+  ProcessorFiles files;
+  ProcessorFacts& facts = files.facts;
   std::string cpuinfo;
   const bool readable = root.readFile("/proc/cpuinfo", cpuinfo, 16u << 20);
   if (readable) {
@@ -125,7 +135,19 @@ ProcessorFacts readProcessorFacts(const SystemRoot& root) {
     facts.vendor = firstField(cpuinfo, "vendor_id", hasVendor);
   }
   facts.processorCount = countProcessors(root, cpuinfo);
-  facts.clockMHz = clockRateMHz(root, cpuinfo);
+  files.fileClockMHz = clockRateFromFiles(root, cpuinfo);
+  return files;
+}
+
+}  // namespace
+
+ProcessorFacts readProcessorFacts(const SystemRoot& root) {
+  static KeptUntilChange<std::uint64_t, ProcessorFiles> kept;
+  const std::shared_ptr<const ProcessorFiles> files =
+      kept.get(root, root.services().deviceGeneration(), [&] { return readProcessorFiles(root); });
+  ProcessorFacts facts = files->facts;
+  const std::optional<std::uint32_t> measured = root.services().measureTimeStampMHz();
+  facts.clockMHz = measured ? *measured : files->fileClockMHz;
   return facts;
 }
 

@@ -1,8 +1,11 @@
 // The facts of the running system that have no file: host and user name,
-// name resolution, filesystem sizes, the kernel release and the processor's
-// clock rate (measured once per run, processor_clock.h).
+// name resolution, filesystem sizes, the kernel release (asked once per run)
+// and the processor's clock rate (measured once per run, processor_clock.h),
+// the spooler's printers, and the watches of device and mount events.
 #include "real_host_services.h"
 
+#include "device_events.h"
+#include "mount_events.h"
 #include "processor_clock.h"
 
 #include <ifaddrs.h>
@@ -15,6 +18,7 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -98,18 +102,48 @@ class RealHostServices final : public HostServices {
   }
 
   bool kernelRelease(std::string& out) const override {
-    utsname names {};
-    if (::uname(&names) != 0) return false;
-    out.assign(names.release);
+    const std::optional<std::string>& release = realKernelRelease();
+    if (!release) return false;
+    out = *release;
     return true;
   }
 
   std::optional<std::uint32_t> measureTimeStampMHz() const override { return realProcessorClock().rate(); }
 
   std::vector<PrinterFacts> listPrinters() const override { return listCupsPrinters(); }
+
+  // The watches live as long as the process, also while its last threads
+  // still collect during exit: made once, never destroyed.
+  std::optional<std::uint64_t> deviceGeneration() const override {
+    static DeviceEventWatch* const watch = new DeviceEventWatch(inventorySubsystems());
+    return watch->generation();
+  }
+
+  std::optional<std::uint64_t> mountGeneration() const override {
+    static MountTableWatch* const watch = new MountTableWatch();
+    return watch->generation();
+  }
 };
 
 }  // namespace
+
+namespace {
+
+std::atomic<unsigned> kernelQuestions{0};
+
+}  // namespace
+
+const std::optional<std::string>& realKernelRelease() {
+  static const std::optional<std::string> release = []() -> std::optional<std::string> {
+    kernelQuestions.fetch_add(1);
+    utsname names {};
+    if (::uname(&names) != 0) return std::nullopt;
+    return std::string(names.release);
+  }();
+  return release;
+}
+
+unsigned realKernelReleaseQuestions() { return kernelQuestions.load(); }
 
 const HostServices& realHostServices() {
   static const RealHostServices services;

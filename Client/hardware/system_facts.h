@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -57,6 +58,9 @@ struct MountedDrive {
 // The local filesystems of the mount table as drive letters: "/" is C:,
 // further ones D: to Z: in mount order.
 std::vector<MountedDrive> readMountedDrives(const SystemRoot& root);
+// The same, read again only after a mount or a device event (for a root
+// whose services watch both; read every time for one whose services do not).
+std::shared_ptr<const std::vector<MountedDrive>> keptMountedDrives(const SystemRoot& root);
 
 // The status text of a printer's status bits, by the first mask that meets.
 const char* printerStatusText(std::uint32_t status);
@@ -78,6 +82,10 @@ struct DeviceFacts {
 };
 // Every device with a description, in the order found (not yet sorted).
 std::vector<DeviceFacts> readDeviceFacts(const SystemRoot& root);
+// The same, read again only after a device event or a change of an id list
+// (for any root whose services watch device events; read every time for
+// one whose services do not).
+std::shared_ptr<const std::vector<DeviceFacts>> keptDeviceFacts(const SystemRoot& root);
 
 // Names of the installed packages in the order of the dpkg status file.
 std::vector<std::string> readInstalledPackages(const SystemRoot& root);

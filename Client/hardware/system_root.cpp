@@ -1,19 +1,28 @@
 #include "system_root.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
+#include <cerrno>
+#include <cstdint>
 #include <filesystem>
-#include <memory>
 #include <system_error>
 
 namespace quorix::hardware {
 
 namespace {
 
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
+// Closes the descriptor and leaves errno as it was, so that a failure's
+// reason survives the close.
+struct DescriptorCloser {
+  int descriptor;
+  ~DescriptorCloser() {
+    const int error = errno;
+    ::close(descriptor);
+    errno = error;
+  }
 };
 
 }  // namespace
@@ -38,43 +47,47 @@ std::string SystemRoot::path(std::string_view absolute) const {
 
 bool SystemRoot::readFile(std::string_view absolute, std::string& out, std::size_t maxBytes) const {
   out.clear();
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path(absolute).c_str(), "rb"));
-  if (!file) return false;
+  const int descriptor = ::open(path(absolute).c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) return false;
+  const DescriptorCloser closer{descriptor};
+  // A file of known size (the package database, some hundreds of kilobytes)
+  // is read into the text at once, one byte more asked to meet its end;
+  // files under /proc and /sys report no size and are read a page at a time
+  // until their end. Either way straight into out, whose room a caller that
+  // reads again keeps.
+  std::size_t room = 4096;
   struct stat info {};
-  if (::fstat(::fileno(file.get()), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
-    // A file of known size (the package database, some hundreds of
-    // kilobytes) goes into the text at once, without growing it chunk by
-    // chunk; what it gained since the size was taken is read below.
+  if (::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
     const auto size = static_cast<std::uint64_t>(info.st_size);
-    if (size > maxBytes) return false;
-    out.resize(static_cast<std::size_t>(size));
-    const std::size_t got = std::fread(out.data(), 1, out.size(), file.get());
-    out.resize(got);
-    if (got < size) {
-      if (std::ferror(file.get())) {
-        out.clear();
-        return false;
-      }
-      return true;
+    if (size > maxBytes) {
+      errno = EFBIG;
+      return false;
     }
+    room = static_cast<std::size_t>(size) + 1;
   }
-  // Files under /proc and /sys report no size, so read until the end.
-  char chunk[16384];
+  // One byte past the most allowed tells a file that is too long.
+  const std::size_t limit = maxBytes < SIZE_MAX ? maxBytes + 1 : maxBytes;
+  out.resize(std::min(room, limit));
+  std::size_t used = 0;
   for (;;) {
-    const std::size_t got = std::fread(chunk, 1, sizeof chunk, file.get());
-    if (got > 0) {
-      if (out.size() + got > maxBytes) {
-        out.clear();
-        return false;
-      }
-      out.append(chunk, got);
+    if (used == out.size()) out.resize(std::min(out.size() * 2, limit));
+    const ssize_t got = ::read(descriptor, out.data() + used, out.size() - used);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      const int error = errno;
+      out.clear();
+      errno = error;
+      return false;
     }
-    if (got < sizeof chunk) break;
+    if (got == 0) break;
+    used += static_cast<std::size_t>(got);
+    if (used > maxBytes) {
+      out.clear();
+      errno = EFBIG;
+      return false;
+    }
   }
-  if (std::ferror(file.get())) {
-    out.clear();
-    return false;
-  }
+  out.resize(used);
   return true;
 }
 

@@ -48,7 +48,8 @@ class HostServices {
   virtual std::vector<IPv4Address> interfaceIPv4Addresses() const = 0;
   // Sizes of the filesystem mounted at mountPoint; false when it cannot be asked.
   virtual bool filesystemSize(const std::string& mountPoint, FilesystemSize& out) const = 0;
-  // The kernel's release text, for example "6.1.0-18-amd64".
+  // The kernel's release text, for example "6.1.0-18-amd64". The running
+  // kernel stays for the life of a process: the real services ask once.
   virtual bool kernelRelease(std::string& out) const = 0;
   // Clock rate measured with the processor's time-stamp counter; nullopt
   // when the processor has none that the library can read. The real
@@ -57,6 +58,15 @@ class HostServices {
   // The spooler's printers in its order; an unreachable spooler is an empty
   // list, not a failure.
   virtual std::vector<PrinterFacts> listPrinters() const = 0;
+  // A count that moves on whenever the PC's devices may have changed: a
+  // device of a bus, a disk or a processor added or removed, its driver
+  // bound or unbound, its udev record written again. nullopt when such
+  // changes cannot be watched. What the library reads of the devices and
+  // processors is kept while the count stays (kept_readings.h).
+  virtual std::optional<std::uint64_t> deviceGeneration() const = 0;
+  // The same for the mount table: moves on whenever a filesystem is
+  // mounted, unmounted or moved.
+  virtual std::optional<std::uint64_t> mountGeneration() const = 0;
 };
 
 // The services of the running system.

@@ -20,6 +20,28 @@
 
 namespace quorix::testing {
 
+// Mounts a new, empty file system of that type on folder (made when
+// missing) in the calling thread's mount namespace: call it from the work
+// of runWithOwnFileSystem, where that namespace is private. Returns "" when
+// mounted, else why not.
+inline std::string mountFileSystem(const std::string& folder, const std::string& type = "tmpfs") {
+  std::error_code made;
+  std::filesystem::create_directories(folder, made);
+  if (made) return "cannot make " + folder + ": " + made.message();
+  const char* options = type == "tmpfs" ? "size=16m,mode=0755" : "mode=0755";
+  if (::mount(type.c_str(), folder.c_str(), type.c_str(), MS_NOSUID | MS_NODEV, options) != 0) {
+    return "mounting a " + type + ": " + std::strerror(errno);
+  }
+  return "";
+}
+
+// Takes away what was mounted on folder in the calling thread's mount
+// namespace. Returns "" when done, else why not.
+inline std::string unmountFileSystem(const std::string& folder) {
+  if (::umount2(folder.c_str(), MNT_DETACH) != 0) return "unmounting " + folder + ": " + std::strerror(errno);
+  return "";
+}
+
 // Runs work on a thread of its own on which folder (made when missing) is
 // a new, empty file system of that type: a tmpfs of 16 MiB, or a ramfs.
 // Returns "" after work ran, or why it could not run (work is then not
@@ -29,12 +51,6 @@ inline std::string runWithOwnFileSystem(const std::string& folder, const std::fu
   if (::geteuid() != 0) return "a mount of its own needs root";
   std::string why;
   std::thread worker([&] {
-    std::error_code made;
-    std::filesystem::create_directories(folder, made);
-    if (made) {
-      why = "cannot make " + folder + ": " + made.message();
-      return;
-    }
     if (::unshare(CLONE_NEWNS) != 0) {
       why = std::string("unshare(CLONE_NEWNS): ") + std::strerror(errno);
       return;
@@ -44,11 +60,8 @@ inline std::string runWithOwnFileSystem(const std::string& folder, const std::fu
       why = std::string("making the mounts private: ") + std::strerror(errno);
       return;
     }
-    const char* options = type == "tmpfs" ? "size=16m,mode=0755" : "mode=0755";
-    if (::mount(type.c_str(), folder.c_str(), type.c_str(), MS_NOSUID | MS_NODEV, options) != 0) {
-      why = "mounting a " + type + ": " + std::strerror(errno);
-      return;
-    }
+    why = mountFileSystem(folder, type);
+    if (!why.empty()) return;
     work();
     (void)::umount2(folder.c_str(), MNT_DETACH);
   });

@@ -43,6 +43,8 @@ class WithoutClockMeasurement final : public HostServices {
   bool kernelRelease(std::string& out) const override { return real().kernelRelease(out); }
   std::optional<std::uint32_t> measureTimeStampMHz() const override { return 1000u; }
   std::vector<PrinterFacts> listPrinters() const override { return real().listPrinters(); }
+  std::optional<std::uint64_t> deviceGeneration() const override { return real().deviceGeneration(); }
+  std::optional<std::uint64_t> mountGeneration() const override { return real().mountGeneration(); }
 
  private:
   static const HostServices& real() { return realHostServices(); }

@@ -16,12 +16,6 @@ bool sendBytes(const platform::Socket& socket, const std::vector<std::uint8_t>& 
   return status.ok();
 }
 
-std::vector<std::uint8_t> codeBytes(std::uint16_t code) {
-  ByteWriter writer;
-  writer.writeU16(code);
-  return writer.take();
-}
-
 }  // namespace
 
 PollResult PollReply(std::uint16_t code, const PollTarget& target, InventorySource& inventory) {
@@ -33,12 +27,15 @@ PollResult PollReply(std::uint16_t code, const PollTarget& target, InventorySour
     LogError("Socket Error! Unable to Connect!", connected.error);
     return PollResult::ConnectFailed;
   }
-  bool sent = sendBytes(socket, codeBytes(code), target.timeout);
-  if (sent && code == SYSTEM_INFO) {
-    sent = sendBytes(socket, inventory.collectInventoryBuffer(), target.timeout);
-  } else if (sent && code == STATUS_POLL) {
-    sent = sendBytes(socket, codeBytes(CLIENT_ALIVE), target.timeout);
-  }
+  // The code leaves at once, before the inventory is collected, so the
+  // server sees the request arrive however long the collection takes; a
+  // status answer leaves whole in one send (fewer segments for the network,
+  // and on a simulated one for this PC, to carry).
+  ByteWriter answer;
+  answer.writeU16(code);
+  if (code == STATUS_POLL) answer.writeU16(CLIENT_ALIVE);
+  bool sent = sendBytes(socket, answer.bytes(), target.timeout);
+  if (sent && code == SYSTEM_INFO) sent = sendBytes(socket, inventory.collectInventoryBuffer(), target.timeout);
   socket.shutdownAndClose();
   return sent ? PollResult::Sent : PollResult::SendFailed;
 }

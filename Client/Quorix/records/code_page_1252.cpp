@@ -53,6 +53,12 @@ std::string cp1252FromUtf8(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
   while (!utf8.empty()) {
+    // A run of ASCII, most of every text, is the same in both: taken whole.
+    std::size_t ascii = 0;
+    while (ascii < utf8.size() && static_cast<unsigned char>(utf8[ascii]) < 0x80) ++ascii;
+    out.append(utf8.data(), ascii);
+    utf8.remove_prefix(ascii);
+    if (utf8.empty()) break;
     char32_t c = 0;
     const std::size_t length = readUtf8Sequence(utf8, c);
     if (length == 0) {  // not UTF-8: a byte of 8-bit text already

@@ -34,19 +34,30 @@ class FakeHostServices final : public HostServices {
   std::optional<std::string> user = std::string("alice");
   std::map<std::string, std::vector<IPv4Address>> addresses;
   std::vector<IPv4Address> interfaces;
+  mutable int interfaceQuestions = 0;  // how often the interfaces were asked
   std::map<std::string, FilesystemSize> filesystems;
   std::optional<std::string> release = std::string("6.1.0-18-amd64");
   std::optional<std::uint32_t> timeStampMHz = 2400u;
   std::vector<PrinterFacts> printers;
+  // The device and mount events so far, which a test moves on to stand for
+  // an event; nullopt (as at first): no events are watched, and every
+  // collection reads the tree again.
+  std::optional<std::uint64_t> deviceEvents;
+  std::optional<std::uint64_t> mountEvents;
 
   bool hostName(std::string& out) const override;
   bool userName(std::string& out) const override;
   std::vector<IPv4Address> resolveIPv4(const std::string& name) const override;
-  std::vector<IPv4Address> interfaceIPv4Addresses() const override { return interfaces; }
+  std::vector<IPv4Address> interfaceIPv4Addresses() const override {
+    ++interfaceQuestions;
+    return interfaces;
+  }
   bool filesystemSize(const std::string& mountPoint, FilesystemSize& out) const override;
   bool kernelRelease(std::string& out) const override;
   std::optional<std::uint32_t> measureTimeStampMHz() const override { return timeStampMHz; }
   std::vector<PrinterFacts> listPrinters() const override { return printers; }
+  std::optional<std::uint64_t> deviceGeneration() const override { return deviceEvents; }
+  std::optional<std::uint64_t> mountGeneration() const override { return mountEvents; }
 };
 
 class FixtureTree {
