@@ -17,11 +17,11 @@
 #include "Common/byte_codec.h"
 #include "Common/note_frame.h"
 #include "Common/wire_codes.h"
-#include "Platform/named_event.h"
-#include "Platform/paths.h"
-#include "Platform/process.h"
-#include "Platform/tcp_listener.h"
-#include "Platform/tcp_stream.h"
+#include "Platform/processes/named_event.h"
+#include "Platform/files/paths.h"
+#include "Platform/processes/process.h"
+#include "Platform/network/tcp_listener.h"
+#include "Platform/network/tcp_stream.h"
 #include "Platform/testing/temp_folder.h"
 
 namespace quorix::client {
