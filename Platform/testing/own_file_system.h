@@ -56,7 +56,9 @@ inline std::string runWithOwnFileSystem(const std::string& folder, const std::fu
       return;
     }
     // Nothing mounted from now on reaches the namespace this one came from.
-    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+    // (The source and type are not read for this change; they are given as
+    // empty texts so that no checker takes them for unset memory.)
+    if (::mount("", "/", "", MS_REC | MS_PRIVATE, nullptr) != 0) {
       why = std::string("making the mounts private: ") + std::strerror(errno);
       return;
     }
