@@ -506,6 +506,10 @@ TEST_P(NoteAfterItsDialogsTest, Attach) {
 // front of the window it came from again, with the keyboard.
 TEST_P(NoteAfterItsDialogsTest, AFailedSendsBox) {
   ASSERT_TRUE(openNoteOverItsWindow(260)) << stacking();
+  // A word typed first, so that the note has something to save (an
+  // unchanged draft goes as it is stored).
+  ASSERT_TRUE(type("Agenda"));
+  ASSERT_TRUE(eventuallyInEventLoop([this] { return note_->body()->toPlainText().contains("Agenda"); }));
   // From now on the folder files cannot be opened: the save before the send fails.
   frame_->notesStore().setFolderFileOpenerForTesting(
       [](const std::string&, compound::Storage&) { return compound::Result::ioError; });
