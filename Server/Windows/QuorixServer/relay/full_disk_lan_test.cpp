@@ -305,21 +305,36 @@ TEST_F(FullDiskOnLan, AStrangersEndlessBodiesLeaveTheMarginFreeAndARealPcsNotesT
   EXPECT_TRUE(eventually([&] {
     taken = reportedNotes("pc1");
     notRead = notesHolding("pc1", "to \\b pc2\\b0  was refused by the server: the server's disk is full.");
-    notKept = notesHolding("pc1", "could not be kept for \\b pc2\\b0 : the server's disk is full.");
-    return taken.size() + notRead == kNotes && notKept <= taken.size();
+    return taken.size() + notRead == kNotes;
   }, 20s)) << taken.size() << " taken, " << notRead << " refused";
-  const std::size_t stored = taken.size() - notKept;
+  // The notes the store holds for pc2, read from the store: a note's record
+  // is final before its report goes.
+  std::set<std::uint32_t> kept;
+  {
+    bool ok = false;
+    for (const MessageRecord& record : testing::readStoredNotes(unsentFolder(), ok)) {
+      if (record.sender == "pc1" && record.failedTo == "pc2;") kept.insert(record.noteId);
+    }
+    ASSERT_TRUE(ok);
+  }
+  const std::size_t stored = kept.size();
+  // Each note read but not kept has its notice, which may come after the
+  // note's report.
+  EXPECT_TRUE(eventually([&] {
+    notKept = notesHolding("pc1", "could not be kept for \\b pc2\\b0 : the server's disk is full.");
+    return stored + notKept == taken.size();
+  }, 20s)) << taken.size() << " taken, " << stored << " stored, " << notKept << " told not kept";
   EXPECT_GE(stored, 8u);
   EXPECT_GE(notRead + notKept, 1u);
 
   // pc2 comes up: each note stored reaches it whole.
   MessageSocket& pc2 = startClient("pc2");
   announce("pc2");
-  ASSERT_TRUE(pc2.waitForConnections(stored, 20s));
+  ASSERT_TRUE(pc2.waitForConnections(stored, 20s)) << pc2.connections() << " of " << stored;
   std::vector<DeliveredNote> delivered = notesOf("pc2");
   ASSERT_EQ(delivered.size(), stored);
   for (const DeliveredNote& note : delivered) {
-    EXPECT_EQ(taken.count(note.noteId), 1u) << "note " << note.noteId;
+    EXPECT_EQ(kept.count(note.noteId), 1u) << "note " << note.noteId;
     EXPECT_EQ(note.body, sent[note.noteId].body) << "note " << note.noteId;
   }
 

@@ -32,6 +32,7 @@
 #include "Platform/testing/eventually.h"
 #include "Platform/network/wake_signal.h"
 #include "Server/Windows/QuorixServer/licences/password_file.h"
+#include "Server/Windows/QuorixServer/testing/lan_peers.h"
 #include "Server/Windows/QuorixServer/testing/lan_server.h"
 #include "Server/Windows/QuorixServer/testing/relay_fixture.h"
 #include "Server/Windows/QuorixServer/testing/server_test_support.h"
@@ -190,10 +191,15 @@ class CrowdOnLan : public ::testing::Test {
   std::vector<std::thread> crowd_;
 };
 
-// Keeps its connections open, sending nothing, and opens each again as
-// soon as the server closes it, until stopped (at most 3 minutes).
+// Keeps its connections open, sending nothing, and opens again those the
+// server closed, until stopped (at most 3 minutes). Between two rounds of
+// opening again it pauses for reopenPause: without a pause the crowd's
+// threads, in this process, would spend the machine's cores on thousands
+// of connections a second that the server closes at once to make room,
+// and the test would measure its own crowd rather than the server.
 void holdStalledConnections(std::uint32_t local, std::uint32_t server, const platform::WakeSignal& stop,
-                            std::atomic<std::size_t>& open, std::atomic<std::size_t>& reopened) {
+                            std::chrono::milliseconds reopenPause, std::atomic<std::size_t>& open,
+                            std::atomic<std::size_t>& reopened) {
   std::vector<Socket> sockets(kConnectionsPerAddress);
   const auto deadline = Clock::now() + 180s;
   for (Socket& socket : sockets) {
@@ -210,6 +216,7 @@ void holdStalledConnections(std::uint32_t local, std::uint32_t server, const pla
       sockets[index].close();
       if (platform::connectTcpFrom(local, {server, kServerTcpPort}, 5000ms, sockets[index]).ok()) ++reopened;
     }
+    if (reopenPause.count() > 0) (void)platform::waitReadable(stop.fd(), nullptr, reopenPause);
   }
 }
 
@@ -221,7 +228,10 @@ TEST_F(CrowdOnLan, StalledConnectionsFromEveryAddressKeepNoBystanderWaiting) {
   const long rssBefore = statusField(server_->pid(), "VmRSS");
 
   std::atomic<std::size_t> open{0}, reopened{0};
-  startCrowd([&](std::uint32_t local) { holdStalledConnections(local, serverAddress_, stop_, open, reopened); });
+  const std::chrono::milliseconds reopenPause = testing::quickOrFullScale(1000ms, 0ms);
+  startCrowd([&](std::uint32_t local) {
+    holdStalledConnections(local, serverAddress_, stop_, reopenPause, open, reopened);
+  });
   const std::size_t crowdSize = kCrowdAddresses * kConnectionsPerAddress;
   ASSERT_TRUE(eventually([&] { return open.load() == crowdSize; }, 60s)) << open.load() << " of " << crowdSize;
 
