@@ -169,8 +169,7 @@ struct Watched {
 class DeliveryCrowdOnLan : public ::testing::Test, protected testing::LanPeers {
  protected:
   void SetUp() override {
-    if (std::string why = lan::SimulatedLan::unavailableReason(); !why.empty()) GTEST_SKIP() << why;
-    if (std::string why = quorix::testing::allowDescriptors(kDescriptorsNeeded); !why.empty()) GTEST_SKIP() << why;
+    if (std::string why = testing::whyLanTestCannotRun(kDescriptorsNeeded); !why.empty()) GTEST_SKIP() << why;
     std::string why;
     ASSERT_TRUE(buildLan({kLanServerPc, kDeliveryStranger, "pc1", "pc2"}, {kDeliveryStranger, "pc1", "pc2"}, why))
         << why;

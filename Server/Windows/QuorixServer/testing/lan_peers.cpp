@@ -10,6 +10,7 @@
 #include "Common/wire_codes.h"
 #include "Platform/network/datagram.h"
 #include "Platform/network/tcp_stream.h"
+#include "Platform/testing/descriptor_limit.h"
 #include "Platform/testing/eventually.h"
 #include "Server/Windows/QuorixServer/testing/lan_server.h"
 #include "Server/Windows/QuorixServer/testing/server_test_support.h"
@@ -26,6 +27,12 @@ bool lanFullScale() {
 
 std::chrono::milliseconds millisecondsSince(LanClock::time_point start) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(LanClock::now() - start);
+}
+
+std::string whyLanTestCannotRun(rlim_t descriptorsNeeded) {
+  if (std::string why = lan::SimulatedLan::unavailableReason(); !why.empty()) return why;
+  if (descriptorsNeeded == 0) return {};
+  return quorix::testing::allowDescriptors(descriptorsNeeded);
 }
 
 long processStatusField(pid_t pid, const std::string& field) {
@@ -206,6 +213,10 @@ bool LanPeers::receive(const std::string& pc, std::uint16_t code, std::chrono::m
 
 bool LanPeers::announce(const std::string& pc, std::chrono::milliseconds timeout) {
   return announceFromPort(datagrams_.at(pc), serverAddress(), timeout);
+}
+
+bool LanPeers::announceToAll(const std::string& pc, std::chrono::milliseconds timeout) {
+  return announceFromPort(datagrams_.at(pc), platform::kLimitedBroadcast, timeout);
 }
 
 MessageSocket& LanPeers::startClient(const std::string& pc) {

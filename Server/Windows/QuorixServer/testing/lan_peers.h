@@ -7,6 +7,7 @@
 // thread" expects that thread to be in the PC's network namespace already.
 #pragma once
 
+#include <sys/resource.h>
 #include <sys/types.h>
 
 #include <atomic>
@@ -29,7 +30,7 @@ namespace quorix::server::testing {
 
 using LanClock = std::chrono::steady_clock;
 
-// The PC the server runs in, in every LAN test of the server.
+// The PC the server runs in, in the server's LAN tests.
 inline constexpr const char* kLanServerPc = "qxsrv";
 // A crowd PC's own addresses: 198.18.0.100 upwards (at most 151).
 inline constexpr std::uint32_t kFirstCrowdAddress = 0xC6120064;
@@ -45,6 +46,11 @@ T quickOrFullScale(T quick, T full) {
 }
 
 std::chrono::milliseconds millisecondsSince(LanClock::time_point start);
+
+// Why a LAN test cannot run here (no root, no network namespaces, or fewer
+// descriptors than it needs, which the server it starts inherits); empty
+// when it can.
+std::string whyLanTestCannotRun(rlim_t descriptorsNeeded = 0);
 
 // A number field of /proc/<pid>/status ("Threads", "VmRSS" and "VmHWM" in
 // kB); -1 when it cannot be read.
@@ -153,6 +159,8 @@ class LanPeers {
   bool receive(const std::string& pc, std::uint16_t code, std::chrono::milliseconds timeout);
   // CLI_FINDSERVER from the PC, to the server; true once it was answered.
   bool announce(const std::string& pc, std::chrono::milliseconds timeout = std::chrono::seconds(20));
+  // The same broadcast to every PC, as a client looks for its server.
+  bool announceToAll(const std::string& pc, std::chrono::milliseconds timeout = std::chrono::seconds(5));
   // The PC's client starts: its message socket listens on 6504 (throws
   // when it cannot listen).
   MessageSocket& startClient(const std::string& pc);
