@@ -24,6 +24,7 @@
 #include "Platform/lan/lan_harness.h"
 #include "Platform/network/tcp_stream.h"
 #include "Platform/testing/eventually.h"
+#include "Server/Windows/QuorixServer/testing/lan_peers.h"
 #include "Server/Windows/QuorixServer/testing/lan_server.h"
 #include "Server/Windows/QuorixServer/testing/relay_fixture.h"
 #include "Server/Windows/QuorixServer/testing/server_test_support.h"
@@ -37,29 +38,13 @@ using platform::Socket;
 using testing::Bytes;
 using quorix::testing::eventually;
 
-constexpr const char* kServerPc = "qxsrv";
-constexpr const char* kCrowdPc = "crowd";
+constexpr const char* kFloodCrowdPc = "crowd";
 constexpr std::size_t kCrowdAddresses = 48;
-constexpr std::uint32_t kFirstCrowdAddress = 0xC6120064;  // 198.18.0.100 upwards
 constexpr int kRequestsPerAddress = 1000;                 // 48,000 in all
 constexpr int kUnknownNames = 2000;
 // The line the server writes into error.log at its start, from a limit in
 // qxserver.conf that it cannot use.
 constexpr const char* kStartLine = "\"ReadOptionsFromConfigFile\":Invalid parameter value ignored:MaxConnectionsPerAddress:0:";
-
-// One request from the calling thread (in some PC's namespace) from a local
-// address: sends it, ends its side, returns the whole reply ({0xEE} when it
-// could not connect).
-Bytes floodExchange(std::uint32_t local, std::uint32_t server, const Bytes& request) {
-  Socket socket;
-  if (!platform::connectTcpFrom(local, {server, kServerTcpPort}, 5000ms, socket).ok()) return {0xEE};
-  (void)platform::sendAll(socket, request.data(), request.size(), 5000ms);
-  platform::shutdownSending(socket);
-  Bytes reply;
-  std::uint8_t byte = 0;
-  while (platform::receiveExact(socket, &byte, 1, 5000ms).ok()) reply.push_back(byte);
-  return reply;
-}
 
 Bytes inventedNameRequest(const std::string& name) {
   ByteWriter out;
@@ -75,64 +60,23 @@ struct LogSize {
   bool rotated = false;
 };
 
-class LogFloodOnLan : public ::testing::Test {
+class LogFloodOnLan : public ::testing::Test, protected testing::LanPeers {
  protected:
   void SetUp() override {
-    if (std::string why = lan::SimulatedLan::unavailableReason(); !why.empty()) GTEST_SKIP() << why;
+    if (std::string why = testing::whyLanTestCannotRun(); !why.empty()) GTEST_SKIP() << why;
     std::string why;
-    lan_ = lan::SimulatedLan::create({kServerPc, kCrowdPc, "pc1"}, why);
-    ASSERT_TRUE(lan_) << why;
-    const std::string batch = lan_->workFolder() + "/crowd-addresses";
-    {
-      std::ofstream out(batch);
-      for (std::size_t i = 0; i < kCrowdAddresses; ++i) {
-        out << "addr add " << platform::formatDotted(crowdAddress(i)) << "/24 dev eth0\n";
-      }
-    }
-    std::string output;
-    ASSERT_EQ(lan::runCommand({"ip", "-n", lan_->pc(kCrowdPc).netns, "-batch", batch}, &output), 0) << output;
-    datagrams_ = testing::openClientPort(*lan_, "pc1");
-    ASSERT_TRUE(datagrams_.valid());
-    const std::string folder = testing::lanServerFolder(*lan_, kServerPc);
-    std::filesystem::create_directories(folder + "/sys");
-    writeText(folder + "/sys/qxserver.conf",
-              "LogPath=c:\\quorixdb\\log\n\nDatabasePath=c:\\quorixdb\\db\\\n\nQuorixdatabasePath=c:\\quorixdb\n\n"
-              "MaxConnectionsPerAddress=lots\n");
-    server_ = testing::startLanServer(*lan_, kServerPc, why);
-    ASSERT_TRUE(server_) << why;
-    serverAddress_ = lan_->pc(kServerPc).address;
+    ASSERT_TRUE(buildLan({testing::kLanServerPc, kFloodCrowdPc, "pc1"}, {"pc1"}, why)) << why;
+    ASSERT_TRUE(testing::addCrowdAddresses(*lan_, kFloodCrowdPc, kCrowdAddresses, why)) << why;
+    ASSERT_TRUE(startServer("MaxConnectionsPerAddress=lots\n", why)) << why;
   }
 
-  void TearDown() override {
-    server_.reset();
-    if (pc1_) pc1_->stop();
-    lan_.reset();
-  }
+  void TearDown() override { tearDownPeers(); }
 
-  static std::uint32_t crowdAddress(std::size_t i) { return kFirstCrowdAddress + static_cast<std::uint32_t>(i); }
-
-  std::string logPath(const std::string& name) const {
-    return testing::lanServerFolder(*lan_, kServerPc) + "/data/quorixdb/log/" + name;
-  }
-  std::string log(const std::string& name) const { return readText(logPath(name)); }
+  std::string logPath(const std::string& name) const { return testing::serverDatabaseFolder(*lan_) + "/log/" + name; }
   LogSize sizeOf(const std::string& name) const {
     const std::string text = log(name) + log("old_" + name);
     return {text.size(), occurrencesIn(text, "\n"), std::filesystem::exists(logPath("old_" + name))};
   }
-
-  // CLI_FINDSERVER from pc1; true when SERVER_REPLY came.
-  bool announce() {
-    if (!platform::sendDatagram(datagrams_, {serverAddress_, kServerUdpPort}, codeBytes(CLI_FINDSERVER)).ok()) {
-      return false;
-    }
-    return testing::receiveCode(datagrams_, SERVER_REPLY, 20s);
-  }
-
-  std::unique_ptr<lan::SimulatedLan> lan_;
-  std::unique_ptr<lan::LanProcess> server_;
-  std::uint32_t serverAddress_ = 0;
-  Socket datagrams_;
-  std::unique_ptr<testing::MessageSocket> pc1_;
 };
 
 void printFigures(const char* flood, const std::map<std::string, std::pair<LogSize, LogSize>>& logs) {
@@ -157,22 +101,17 @@ TEST_F(LogFloodOnLan, FloodsOfLinesThatDifferLeaveTheStartLinesInErrorLog) {
   Bytes unknownMachine(4, 0);
   storeU16(unknownMachine.data(), MACHINE_INFO);
   const auto start = Clock::now();
+  const std::uint32_t server = serverAddress();
   {
-    const std::string netns = lan_->pc(kCrowdPc).netns;
-    std::vector<std::thread> crowd;
-    for (std::size_t i = 0; i < kCrowdAddresses; ++i) {
-      crowd.emplace_back([&, i] {
-        if (!lan::SimulatedLan::enterNetworkNamespace(netns)) return;
-        const auto deadline = Clock::now() + 180s;
-        for (int n = 0; n < kRequestsPerAddress && Clock::now() < deadline; ++n) {
-          const std::string name = "no/such-" + std::to_string(i) + "-" + std::to_string(n * 7919);
-          if (floodExchange(crowdAddress(i), serverAddress_, inventedNameRequest(name)) == unknownMachine) {
-            ++answered;
-          }
-        }
-      });
-    }
-    for (std::thread& thread : crowd) thread.join();
+    testing::AddressCrowd crowd(*lan_, kFloodCrowdPc);
+    crowd.start(kCrowdAddresses, [&](std::uint32_t local, std::size_t i) {
+      const auto deadline = Clock::now() + 180s;
+      for (int n = 0; n < kRequestsPerAddress && Clock::now() < deadline; ++n) {
+        const std::string name = "no/such-" + std::to_string(i) + "-" + std::to_string(n * 7919);
+        if (testing::exchangeFrom(local, server, inventedNameRequest(name)) == unknownMachine) ++answered;
+      }
+    });
+    crowd.join();
   }
   const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
   for (const char* name : {"error.log", "client.log"}) figures[name].second = sizeOf(name);
@@ -186,23 +125,21 @@ TEST_F(LogFloodOnLan, FloodsOfLinesThatDifferLeaveTheStartLinesInErrorLog) {
   EXPECT_LT(figures["error.log"].second.lines - figures["error.log"].first.lines, 100u);
 
   // One note from pc1 to 2,000 names no PC has.
-  Socket listener = lan_->runIn("pc1", [] { return testing::openTestListener({platform::kAnyAddress, kClientTcpPort}); });
-  ASSERT_TRUE(listener.valid());
-  pc1_ = std::make_unique<testing::MessageSocket>(std::move(listener));
-  ASSERT_TRUE(announce());
+  testing::MessageSocket& pc1 = startClient("pc1");
+  ASSERT_TRUE(announce("pc1"));
   std::string to;
   for (int i = 0; i < kUnknownNames; ++i) to += (i == 0 ? "" : ";") + std::string("ghost") + std::to_string(i);
   figures.clear();
   for (const char* name : {"error.log", "msg.log"}) figures[name].first = sizeOf(name);
   const Bytes reply = lan_->runIn("pc1", [&] {
-    return floodExchange(platform::kAnyAddress, serverAddress_,
+    return testing::exchangeFrom(platform::kAnyAddress, server,
                         testing::senderBytes(MESSAGE, testing::makeNote(41, "pc1", to, testing::patternBytes(300, 41))));
   });
   EXPECT_EQ(reply, Bytes{});
   // The delivery report names every name as failed.
-  ASSERT_TRUE(pc1_->waitForConnections(1, 60s));
+  ASSERT_TRUE(pc1.waitForConnections(1, 60s));
   DeliveryReport report;
-  ASSERT_TRUE(testing::decodeAck(pc1_->received().front(), report));
+  ASSERT_TRUE(testing::decodeAck(pc1.received().front(), report));
   EXPECT_EQ(occurrencesIn(report.failedTo, "ghost"), static_cast<std::size_t>(kUnknownNames));
   for (const char* name : {"error.log", "msg.log"}) figures[name].second = sizeOf(name);
   printFigures("Note to 2,000 unknown names", figures);

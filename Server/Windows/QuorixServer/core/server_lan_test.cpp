@@ -19,6 +19,7 @@
 #include "Platform/network/tcp_stream.h"
 #include "Platform/network/wake_signal.h"
 #include "Server/Windows/QuorixQuery/testing/machine_fixture.h"
+#include "Server/Windows/QuorixServer/testing/lan_peers.h"
 #include "Server/Windows/QuorixServer/testing/lan_server.h"
 #include "Server/Windows/QuorixServer/testing/server_test_support.h"
 
@@ -29,14 +30,14 @@ using namespace std::chrono_literals;
 using Bytes = std::vector<std::uint8_t>;
 using platform::Socket;
 
-constexpr const char* kServerPc = "qxsrv";
+using testing::kLanServerPc;
 
 class ServerOnLan : public ::testing::Test {
  protected:
   void SetUp() override {
     if (std::string why = lan::SimulatedLan::unavailableReason(); !why.empty()) GTEST_SKIP() << why;
     std::string why;
-    lan_ = lan::SimulatedLan::create({kServerPc, "pc1", "pc2"}, why);
+    lan_ = lan::SimulatedLan::create({kLanServerPc, "pc1", "pc2"}, why);
     ASSERT_TRUE(lan_) << why;
     // Every PC's client port listens from the start, so no broadcast is missed.
     clientPort_ = udpSocket("pc1", kClientUdpPort);
@@ -49,12 +50,7 @@ class ServerOnLan : public ::testing::Test {
   }
 
   std::string pcFolder(const std::string& pc) { return testing::lanServerFolder(*lan_, pc); }
-  std::string logText(const std::string& pc, const std::string& name) {
-    std::ifstream in(pcFolder(pc) + "/data/quorixdb/log/" + name);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
+  std::string logText(const std::string& pc, const std::string& name) { return testing::readServerLog(*lan_, name, pc); }
 
   // Waits (bounded) until a log of the PC holds text.
   bool logEventually(const std::string& pc, const std::string& name, const std::string& text) {
@@ -82,7 +78,7 @@ class ServerOnLan : public ::testing::Test {
   }
 
   Socket connectFrom(const std::string& pc) {
-    const std::uint32_t server = lan_->pc(kServerPc).address;
+    const std::uint32_t server = lan_->pc(kLanServerPc).address;
     return lan_->runIn(pc, [server] {
       Socket socket;
       EXPECT_TRUE(platform::connectTcp({server, kServerTcpPort}, 3000ms, socket).ok());
@@ -153,7 +149,7 @@ class ServerOnLan : public ::testing::Test {
                    static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
     EXPECT_LT(took, 1000ms);
     EXPECT_EQ(status, 0);
-    EXPECT_NE(logText(kServerPc, "server.log").find("WndProc:Server is DOWN - :"), std::string::npos);
+    EXPECT_NE(logText(kLanServerPc, "server.log").find("WndProc:Server is DOWN - :"), std::string::npos);
   }
 
   std::unique_ptr<lan::SimulatedLan> lan_;
@@ -162,7 +158,7 @@ class ServerOnLan : public ::testing::Test {
 };
 
 TEST_F(ServerOnLan, AnnouncesItselfAndAnswersDiscovery) {
-  startServer(kServerPc);
+  startServer(kLanServerPc);
   // Start-up: CLIENT_STATUS, which a client answers over TCP at once, so the
   // server already listens; then the time broadcast (three datagrams), then SERVERUP.
   ASSERT_FALSE(receiveUntil(clientPort_, CLIENT_STATUS, 15s).empty());
@@ -175,7 +171,7 @@ TEST_F(ServerOnLan, AnnouncesItselfAndAnswersDiscovery) {
   EXPECT_EQ(time[1].size(), kSystemTimeSize);
   EXPECT_EQ(time[2].size(), kTimeZoneInformationSize);
 
-  const std::uint32_t server = lan_->pc(kServerPc).address;
+  const std::uint32_t server = lan_->pc(kLanServerPc).address;
   // CLI_FINDSERVER broadcast from the client port: SERVER_REPLY back to it,
   // then the SYSTEM_INFO poll.
   send(clientPort_, {platform::kLimitedBroadcast, kServerUdpPort}, codeBytes(CLI_FINDSERVER));
@@ -183,7 +179,7 @@ TEST_F(ServerOnLan, AnnouncesItselfAndAnswersDiscovery) {
   ASSERT_FALSE(receiveUntil(clientPort_, SERVER_REPLY, 5s, &from).empty());
   EXPECT_EQ(from, (platform::Ipv4Endpoint{server, kServerUdpPort}));
   EXPECT_FALSE(receiveUntil(clientPort_, SYSTEM_INFO, 5s).empty());
-  EXPECT_TRUE(logEventually(kServerPc, "client.log", "Client: 198.18.0.11: Polled for server with CLI_FINDSERVER. REPLIED."));
+  EXPECT_TRUE(logEventually(kLanServerPc, "client.log", "Client: 198.18.0.11: Polled for server with CLI_FINDSERVER. REPLIED."));
 
   // From any other port the reply goes back to that port.
   Socket ephemeral = udpSocket("pc2", 0);
@@ -195,30 +191,30 @@ TEST_F(ServerOnLan, AnnouncesItselfAndAnswersDiscovery) {
   send(ephemeral, {platform::kLimitedBroadcast, kServerUdpPort}, codeBytes(SRV_FINDSERVER));
   EXPECT_FALSE(receiveUntil(serverPortOfPc2, SERVER_REPLY, 5s, &from).empty());
   EXPECT_EQ(from.address, server);
-  EXPECT_TRUE(logEventually(kServerPc, "server.log", "Server: 198.18.0.12: Polled for server. REPLIED."));
+  EXPECT_TRUE(logEventually(kLanServerPc, "server.log", "Server: 198.18.0.12: Polled for server. REPLIED."));
 }
 
 TEST_F(ServerOnLan, AnswersRequestsAndRefusesWhatItDoesNotKnow) {
-  lan::LanProcess* server = startServer(kServerPc);
+  lan::LanProcess* server = startServer(kLanServerPc);
   awaitReady();
-  const std::uint32_t address = lan_->pc(kServerPc).address;
+  const std::uint32_t address = lan_->pc(kLanServerPc).address;
 
   EXPECT_EQ(exchange("pc1", codeBytes(GETVERSION)), (Bytes{0x00, 0x01}));
-  EXPECT_TRUE(logEventually(kServerPc, "client.log", "PerformActionOnrequest:GETVERSION request; Client = 198.18.0.11\n:"));
-  EXPECT_TRUE(logEventually(kServerPc, "server.log", "Sent server version to: 198.18.0.11\n:"));
+  EXPECT_TRUE(logEventually(kLanServerPc, "client.log", "PerformActionOnrequest:GETVERSION request; Client = 198.18.0.11\n:"));
+  EXPECT_TRUE(logEventually(kLanServerPc, "server.log", "Sent server version to: 198.18.0.11\n:"));
 
   // An unknown code: no reply, the connection closed, one error line.
   EXPECT_EQ(exchange("pc1", codeBytes(0x7777)), Bytes{});
-  EXPECT_TRUE(logEventually(kServerPc, "error.log", "\"PerformActionOnRequest\":Invalid request:198.18.0.11:0:"));
+  EXPECT_TRUE(logEventually(kLanServerPc, "error.log", "\"PerformActionOnRequest\":Invalid request:198.18.0.11:0:"));
 
   // Datagrams of the wrong size are refused and logged, never answered.
   Socket ephemeral = udpSocket("pc1", 0);
   send(ephemeral, {address, kServerUdpPort}, {0x01, 0x10, 0x00});
   send(ephemeral, {address, kServerUdpPort}, {0x01});
   send(ephemeral, {address, kServerUdpPort}, codeBytes(0x7777));
-  EXPECT_TRUE(logEventually(kServerPc, "error.log", "\"HandlePollRequest\":Invalid REQUEST received:198.18.0.11:"));
+  EXPECT_TRUE(logEventually(kLanServerPc, "error.log", "\"HandlePollRequest\":Invalid REQUEST received:198.18.0.11:"));
   EXPECT_EQ(platform::waitReadable(ephemeral.fd(), nullptr, 200ms), platform::WaitOutcome::TimedOut);
-  const std::string errors = logText(kServerPc, "error.log");
+  const std::string errors = logText(kLanServerPc, "error.log");
   std::size_t refusals = 0;
   for (std::size_t at = 0; (at = errors.find("\"HandlePollRequest\":Recvfrom failed:198.18.0.11:", at)) != std::string::npos; ++at) {
     ++refusals;
@@ -228,7 +224,7 @@ TEST_F(ServerOnLan, AnswersRequestsAndRefusesWhatItDoesNotKnow) {
 }
 
 TEST_F(ServerOnLan, SilentOrGarbageClientsNeitherBlockNorEndTheServer) {
-  lan::LanProcess* server = startServer(kServerPc);
+  lan::LanProcess* server = startServer(kLanServerPc);
   awaitReady();
   // A client that connects and says nothing holds no one else up.
   Socket silent = connectFrom("pc1");
@@ -261,15 +257,15 @@ TEST_F(ServerOnLan, SilentOrGarbageClientsNeitherBlockNorEndTheServer) {
     Bytes reply = exchange("pc1", g.bytes);
     EXPECT_EQ(reply, g.reply);
   }
-  EXPECT_TRUE(logEventually(kServerPc, "error.log", "Query buffer too large"));
-  EXPECT_TRUE(logEventually(kServerPc, "error.log", "Inventory too large"));
-  EXPECT_TRUE(logEventually(kServerPc, "error.log", "Invalid system name"));
+  EXPECT_TRUE(logEventually(kLanServerPc, "error.log", "Query buffer too large"));
+  EXPECT_TRUE(logEventually(kLanServerPc, "error.log", "Inventory too large"));
+  EXPECT_TRUE(logEventually(kLanServerPc, "error.log", "Invalid system name"));
   EXPECT_EQ(exchange("pc2", codeBytes(GETVERSION)), (Bytes{0x00, 0x01}));
   EXPECT_TRUE(server->running());
 }
 
 TEST_F(ServerOnLan, ASecondServerEndsItself) {
-  startServer(kServerPc);
+  startServer(kLanServerPc);
   awaitReady();
   // Another PC: the probe finds the running server.
   lan::LanProcess* second = startServer("pc2", false);
@@ -278,10 +274,10 @@ TEST_F(ServerOnLan, ASecondServerEndsItself) {
   EXPECT_EQ(status, 0);
   EXPECT_NE(second->standardError().find("Quorix Server is already running at <198.18.0.10>"), std::string::npos)
       << second->standardError();
-  EXPECT_TRUE(logEventually(kServerPc, "server.log", "Server: 198.18.0.12: Polled for server. REPLIED."));
+  EXPECT_TRUE(logEventually(kLanServerPc, "server.log", "Server: 198.18.0.12: Polled for server. REPLIED."));
 
   // The same PC: the instance lock is taken.
-  lan::LanProcess* copy = startServer(kServerPc, false);
+  lan::LanProcess* copy = startServer(kLanServerPc, false);
   ASSERT_TRUE(copy->waitForExit(10s, status));
   EXPECT_EQ(status, 0);
   EXPECT_NE(copy->standardError().find("Quorix Server is already running on this system"), std::string::npos)
@@ -293,14 +289,14 @@ TEST_F(ServerOnLan, ASecondServerEndsItself) {
 // on the standard error stream, and ends with the failing call's error
 // number.
 TEST_F(ServerOnLan, AStartThatCannotWriteItsDataFolderSaysWhyAndEnds) {
-  const std::string folder = pcFolder(kServerPc);
+  const std::string folder = pcFolder(kLanServerPc);
   for (const char* sub : {"/sys", "/data", "/run"}) std::filesystem::create_directories(folder + sub);
   const std::vector<std::string> argv = {"sh", "-c", "mount --bind -o ro \"$1\" \"$1\" && exec \"$0\"",
                                          QUORIX_SERVER_BINARY, folder + "/data"};
   const std::vector<std::string> environment = {"QUORIX_SYSTEM_DIR=" + folder + "/sys",
                                                 "QUORIX_DATA_ROOT=" + folder + "/data",
                                                 "QUORIX_RUNTIME_DIR=" + folder + "/run"};
-  std::unique_ptr<lan::LanProcess> server = lan_->start(kServerPc, argv, environment, folder);
+  std::unique_ptr<lan::LanProcess> server = lan_->start(kLanServerPc, argv, environment, folder);
   ASSERT_TRUE(server);
   int status = -1;
   ASSERT_TRUE(server->waitForExit(10s, status));
@@ -312,18 +308,18 @@ TEST_F(ServerOnLan, AStartThatCannotWriteItsDataFolderSaysWhyAndEnds) {
 }
 
 TEST_F(ServerOnLan, SigtermRunsTheExitSequence) {
-  lan::LanProcess* server = startServer(kServerPc);
+  lan::LanProcess* server = startServer(kLanServerPc);
   awaitReady();
   server->sendSignal(SIGTERM);
   EXPECT_FALSE(receiveUntil(clientPort_, SERVERDOWN, 10s).empty());
   int status = -1;
   ASSERT_TRUE(server->waitForExit(10s, status));
   EXPECT_EQ(status, 0);
-  EXPECT_NE(logText(kServerPc, "server.log").find("WndProc:Server is DOWN - :"), std::string::npos);
+  EXPECT_NE(logText(kLanServerPc, "server.log").find("WndProc:Server is DOWN - :"), std::string::npos);
 }
 
 TEST_F(ServerOnLan, SigtermEndsTheServerWithinASecondWhileADeliveryHangs) {
-  lan::LanProcess* server = startServer(kServerPc);
+  lan::LanProcess* server = startServer(kLanServerPc);
   awaitReady();
   // pc2's message socket takes connections into its queue and never reads
   // them: a delivery to it waits for as long as its send time-out allows.
@@ -352,7 +348,7 @@ TEST_F(ServerOnLan, SigtermEndsTheServerWithinASecondWhileADeliveryHangs) {
 // its first walk of the network: SIGTERM while it reads them ends the server
 // within a second.
 TEST_F(ServerOnLan, SigtermEndsTheServerWithinASecondWhileItReadsTenThousandRecords) {
-  const std::string database = pcFolder(kServerPc) + "/data/quorixdb/db/";
+  const std::string database = pcFolder(kLanServerPc) + "/data/quorixdb/db/";
   std::filesystem::create_directories(database);
   for (int pc = 0; pc < 10'000; ++pc) {
     query::testing::MachineSpec machine;
@@ -366,7 +362,7 @@ TEST_F(ServerOnLan, SigtermEndsTheServerWithinASecondWhileItReadsTenThousandReco
     std::ofstream(database + name, std::ios::binary)
         .write(reinterpret_cast<const char*>(record.data()), static_cast<std::streamsize>(record.size()));
   }
-  lan::LanProcess* server = startServer(kServerPc);
+  lan::LanProcess* server = startServer(kLanServerPc);
   awaitReady();
   // The reading has begun once the list holds a machine known only from its record.
   const auto listsARecord = [&] {

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "Platform/lan/lan_harness.h"
+#include "Server/Windows/QuorixServer/testing/lan_peers.h"
 #include "Server/Windows/QuorixServer/testing/lan_server.h"
 #include "Server/Windows/QuorixServer/testing/server_test_support.h"
 
@@ -18,16 +19,16 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr const char* kReadOnlyServerPc = "qxsrv";
+using testing::kLanServerPc;
 
 class StartFoldersOnLan : public ::testing::Test {
  protected:
   void SetUp() override {
     if (std::string why = lan::SimulatedLan::unavailableReason(); !why.empty()) GTEST_SKIP() << why;
     std::string why;
-    lan_ = lan::SimulatedLan::create({kReadOnlyServerPc}, why);
+    lan_ = lan::SimulatedLan::create({kLanServerPc}, why);
     ASSERT_TRUE(lan_) << why;
-    folder_ = testing::lanServerFolder(*lan_, kReadOnlyServerPc);
+    folder_ = testing::lanServerFolder(*lan_, kLanServerPc);
   }
   void TearDown() override { lan_.reset(); }
 
@@ -39,7 +40,7 @@ TEST_F(StartFoldersOnLan, AFolderOfAnEarlierRunThatCannotBeWrittenEndsTheStartWi
   // The earlier run: the server's folder, its logs, database and files.
   {
     std::string why;
-    std::unique_ptr<lan::LanProcess> earlier = testing::startLanServer(*lan_, kReadOnlyServerPc, why);
+    std::unique_ptr<lan::LanProcess> earlier = testing::startLanServer(*lan_, kLanServerPc, why);
     ASSERT_TRUE(earlier) << why;
     earlier->sendSignal(SIGTERM);
     int status = -1;
@@ -66,7 +67,7 @@ TEST_F(StartFoldersOnLan, AFolderOfAnEarlierRunThatCannotBeWrittenEndsTheStartWi
     const std::vector<std::string> environment = {"QUORIX_SYSTEM_DIR=" + folder_ + "/sys",
                                                   "QUORIX_DATA_ROOT=" + folder_ + "/data",
                                                   "QUORIX_RUNTIME_DIR=" + folder_ + "/run"};
-    std::unique_ptr<lan::LanProcess> server = lan_->start(kReadOnlyServerPc, argv, environment, folder_);
+    std::unique_ptr<lan::LanProcess> server = lan_->start(kLanServerPc, argv, environment, folder_);
     ASSERT_TRUE(server);
     int status = -1;
     ASSERT_TRUE(server->waitForExit(20s, status)) << "the server runs on a folder it cannot write";

@@ -28,16 +28,16 @@ using namespace std::chrono_literals;
 using Bytes = std::vector<std::uint8_t>;
 using platform::Socket;
 
-constexpr const char* kServerPc = "dsrv";
+constexpr const char* kDiscoveryServerPc = "dsrv";
 
 class DiscoveryOnLan : public ::testing::Test {
  protected:
   void SetUp() override {
     if (std::string why = lan::SimulatedLan::unavailableReason(); !why.empty()) GTEST_SKIP() << why;
     std::string why;
-    lan_ = lan::SimulatedLan::create({kServerPc, "pc1", "pc2", "pc3"}, why);
+    lan_ = lan::SimulatedLan::create({kDiscoveryServerPc, "pc1", "pc2", "pc3"}, why);
     ASSERT_TRUE(lan_) << why;
-    folder_ = testing::lanServerFolder(*lan_, kServerPc);
+    folder_ = testing::lanServerFolder(*lan_, kDiscoveryServerPc);
     std::filesystem::create_directories(folder_ + "/data/quorixdb/db");
     for (const char* pc : {"pc1", "pc2"}) {
       clientPorts_[pc] = testing::openClientPort(*lan_, pc);
@@ -52,7 +52,7 @@ class DiscoveryOnLan : public ::testing::Test {
 
   void startServer() {
     std::string why;
-    server_ = testing::startLanServer(*lan_, kServerPc, why);
+    server_ = testing::startLanServer(*lan_, kDiscoveryServerPc, why);
     ASSERT_TRUE(server_) << why;
   }
 
@@ -69,7 +69,7 @@ class DiscoveryOnLan : public ::testing::Test {
   }
 
   Bytes exchange(const std::string& pc, const Bytes& request) {
-    return testing::exchangeWithServer(*lan_, kServerPc, pc, request);
+    return testing::exchangeWithServer(*lan_, kDiscoveryServerPc, pc, request);
   }
 
   std::string systemListText() {
@@ -112,7 +112,7 @@ TEST_F(DiscoveryOnLan, FindsPingsAndPollsThePcsThenAddsTheDatabase) {
   startServer();
 
   // pc2 has no client: it is asked for its status, then its inventory, by the server.
-  const std::uint32_t server = lan_->pc(kServerPc).address;
+  const std::uint32_t server = lan_->pc(kDiscoveryServerPc).address;
   std::vector<Bytes> polls;
   const auto deadline = std::chrono::steady_clock::now() + 30s;
   while (polls.size() < 2 && std::chrono::steady_clock::now() < deadline) {

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <functional>
+#include <future>
 #include <map>
 #include <set>
 #include <thread>
@@ -256,6 +257,31 @@ TEST(DeliveriesApart, ANoteBeyondTheBudgetKeepsItsRequestUntilItsRelayEnds) {
   frozen.release();
   EXPECT_TRUE(stuck.served.waitDone(60s));
   EXPECT_EQ(notesBeingRelayed(context), 0u);
+}
+
+// Once the server stops, a request kept for its note's relay ends at once,
+// whatever the relay still waits for: here its delivery is queued behind one
+// that ends only when the test lets it.
+TEST(DeliveriesApart, ANoteBeyondTheBudgetFreesItsRequestOnceTheServerStops) {
+  RelayEnvironment env;
+  ServerContext& context = env.context();
+  context.relay.notesInFlightBudget = 1;
+  env.addRunningPc("pc1");
+  env.addRunningPc("busy");
+  std::promise<void> let;
+  std::shared_future<void> go = let.get_future().share();
+  std::vector<DeliveryLanes::Job> holder;
+  holder.push_back({"busy", [go] {
+                      go.wait();
+                      return false;
+                    }});
+  const std::shared_ptr<DeliveryLanes::Batch> holding = context.deliveryLanes.deliver(std::move(holder));
+  SentNote note(context, testing::makeNote(1, "pc1", "busy", testing::patternBytes(10, 1)));
+  EXPECT_FALSE(note.served.waitDone(300ms));
+  context.state.beginStopping();
+  EXPECT_TRUE(note.served.waitDone(5s));
+  let.set_value();
+  (void)holding->wait();
 }
 
 }  // namespace

@@ -32,6 +32,7 @@
 #include "Platform/testing/descriptor_limit.h"
 #include "Platform/testing/eventually.h"
 #include "Platform/network/wake_signal.h"
+#include "Server/Windows/QuorixServer/testing/lan_peers.h"
 #include "Server/Windows/QuorixServer/testing/lan_server.h"
 #include "Server/Windows/QuorixServer/testing/relay_fixture.h"
 #include "Server/Windows/QuorixServer/testing/server_test_support.h"
@@ -44,43 +45,21 @@ using Clock = std::chrono::steady_clock;
 using platform::Socket;
 using quorix::testing::eventually;
 using testing::Bytes;
+using testing::crowdAddress;
+using testing::kLanServerPc;
+using testing::millisecondsSince;
+using testing::processStatusField;
+using testing::quickOrFullScale;
 
-constexpr const char* kServerPc = "qxsrv";
-constexpr const char* kStranger = "crowd";
+constexpr const char* kDeliveryStranger = "crowd";
 constexpr std::size_t kCrowdAddresses = 151;
-constexpr std::uint32_t kFirstCrowdAddress = 0xC6120064;  // 198.18.0.100 .. 198.18.0.250
 constexpr rlim_t kDescriptorsNeeded = 8192;
+// The stranger's notes go out on this many threads of the test, each taking
+// its turn over its share of the addresses: every address sends its notes,
+// and the test leaves the machine's cores to the server it measures.
+constexpr std::size_t kStrangerSenders = 8;
 // How long the bystander is watched from the start of the stranger's notes.
-constexpr int kWatchedSeconds = 20;
-
-std::chrono::milliseconds since(Clock::time_point start) {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
-}
-
-// A field of /proc/<pid>/status as a number ("Threads"); -1 when it cannot be read.
-long statusField(pid_t pid, const std::string& field) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind(field + ":", 0) == 0) return std::strtol(line.c_str() + field.size() + 1, nullptr, 10);
-  }
-  return -1;
-}
-
-// One request from the calling thread (in some PC's namespace) from a local
-// address: sends it, ends its side, returns the whole reply ({0xEE} when it
-// could not connect).
-Bytes exchangeFrom(std::uint32_t local, std::uint32_t server, const Bytes& request,
-                   std::chrono::milliseconds timeout) {
-  Socket socket;
-  if (!platform::connectTcpFrom(local, {server, kServerTcpPort}, timeout, socket).ok()) return {0xEE};
-  (void)platform::sendAll(socket, request.data(), request.size(), timeout);
-  platform::shutdownSending(socket);
-  Bytes reply;
-  std::uint8_t byte = 0;
-  while (platform::receiveExact(socket, &byte, 1, timeout).ok()) reply.push_back(byte);
-  return reply;
-}
+const int kWatchedSeconds = quickOrFullScale(10, 20);
 
 // The stranger's message socket on port 6504. Until released it takes every
 // connection and never reads it, or takes none (they wait in its queue of
@@ -144,7 +123,7 @@ class StrangerInbox {
     while (platform::receiveAppending(connection, 1u << 20, 10'000ms, bytes).ok()) {
     }
     testing::DeliveredNote note;
-    if (!testing::decodeDeliveredNote(bytes, note) || note.envelope.sender != kStranger) return;
+    if (!testing::decodeDeliveredNote(bytes, note) || note.envelope.sender != kDeliveryStranger) return;
     std::lock_guard<std::mutex> lock(mutex_);
     ids_.insert(note.noteId);
   }
@@ -161,21 +140,23 @@ class StrangerInbox {
 
 // What the bystander saw while it was watched.
 struct Watched {
-  std::vector<bool> goodSecond = std::vector<bool>(kWatchedSeconds, false);
-  std::size_t versionsAsked = 0, versionsAnswered = 0;
+  testing::VersionSeconds versions;
   std::vector<std::chrono::milliseconds> noteLatencies;
+  std::vector<std::chrono::milliseconds> noteTaken;  // until the server had taken each note
   std::size_t notesSent = 0;
+  std::size_t notesRefused = 0;  // the server did not take the note as a client's
   long mostThreads = 0;
 
-  long goodSeconds() const { return std::count(goodSecond.begin(), goodSecond.end(), true); }
-  // The seconds, one letter each: + answered within a second, . not.
-  std::string secondsLine() const {
-    std::string line;
-    for (const bool good : goodSecond) line += good ? '+' : '.';
-    return line;
-  }
   std::chrono::milliseconds slowestNote() const {
     return noteLatencies.empty() ? 0ms : *std::max_element(noteLatencies.begin(), noteLatencies.end());
+  }
+  // Each note as "taken/arrived" in ms.
+  std::string notesLine() const {
+    std::string line;
+    for (std::size_t i = 0; i < noteLatencies.size(); ++i) {
+      line += (i == 0 ? "" : " ") + std::to_string(noteTaken[i].count()) + "/" + std::to_string(noteLatencies[i].count());
+    }
+    return line;
   }
   std::chrono::milliseconds medianNote() const {
     if (noteLatencies.empty()) return 0ms;
@@ -185,67 +166,29 @@ struct Watched {
   }
 };
 
-class DeliveryCrowdOnLan : public ::testing::Test {
+class DeliveryCrowdOnLan : public ::testing::Test, protected testing::LanPeers {
  protected:
   void SetUp() override {
-    if (std::string why = lan::SimulatedLan::unavailableReason(); !why.empty()) GTEST_SKIP() << why;
-    if (std::string why = quorix::testing::allowDescriptors(kDescriptorsNeeded); !why.empty()) GTEST_SKIP() << why;
+    if (std::string why = testing::whyLanTestCannotRun(kDescriptorsNeeded); !why.empty()) GTEST_SKIP() << why;
     std::string why;
-    lan_ = lan::SimulatedLan::create({kServerPc, kStranger, "pc1", "pc2"}, why);
-    ASSERT_TRUE(lan_) << why;
-    // The stranger's addresses, all on its one link.
-    const std::string batch = lan_->workFolder() + "/crowd-addresses";
-    {
-      std::ofstream out(batch);
-      for (std::size_t i = 0; i < kCrowdAddresses; ++i) {
-        out << "addr add " << platform::formatDotted(crowdAddress(i)) << "/24 dev eth0\n";
-      }
-    }
-    std::string output;
-    ASSERT_EQ(lan::runCommand({"ip", "-n", lan_->pc(kStranger).netns, "-batch", batch}, &output), 0) << output;
-    for (const char* pc : {kStranger, "pc1", "pc2"}) {
-      datagrams_[pc] = testing::openClientPort(*lan_, pc);
-      ASSERT_TRUE(datagrams_[pc].valid());
-    }
-    const std::string sys = testing::lanServerFolder(*lan_, kServerPc) + "/sys";
-    std::filesystem::create_directories(sys);
-    writeText(sys + "/qxserver.conf",
-              "LogPath=c:\\quorixdb\\log\n\nDatabasePath=c:\\quorixdb\\db\\\n\nQuorixdatabasePath=c:\\quorixdb\n\n");
-    startServer();
-    serverAddress_ = lan_->pc(kServerPc).address;
+    ASSERT_TRUE(buildLan({kLanServerPc, kDeliveryStranger, "pc1", "pc2"}, {kDeliveryStranger, "pc1", "pc2"}, why))
+        << why;
+    ASSERT_TRUE(testing::addCrowdAddresses(*lan_, kDeliveryStranger, kCrowdAddresses, why)) << why;
+    ASSERT_TRUE(startServer("", why)) << why;
   }
 
   void TearDown() override {
+    // The server first: requests of the stranger still waiting for it end.
     stop_.raise();
     server_.reset();
-    for (std::thread& thread : crowd_) thread.join();
+    stranger_.reset();
     inbox_.reset();
-    if (pc2_) pc2_->stop();
-    lan_.reset();
-  }
-
-  static std::uint32_t crowdAddress(std::size_t i) { return kFirstCrowdAddress + static_cast<std::uint32_t>(i); }
-
-  void startServer() {
-    std::string why;
-    server_ = testing::startLanServer(*lan_, kServerPc, why);
-    ASSERT_TRUE(server_) << why;
-  }
-
-  std::string unsentFolder() const {
-    return testing::lanServerFolder(*lan_, kServerPc) + "/data/quorixdb/UnSentMsg";
-  }
-
-  // CLI_FINDSERVER from the PC; true when SERVER_REPLY came.
-  bool announce(const std::string& pc) {
-    const Socket& socket = datagrams_.at(pc);
-    if (!platform::sendDatagram(socket, {serverAddress_, kServerUdpPort}, codeBytes(CLI_FINDSERVER)).ok()) return false;
-    return testing::receiveCode(socket, SERVER_REPLY, 20s);
+    tearDownPeers();
   }
 
   // The stranger's message socket, listening on its port 6504.
   void openStrangerInbox(StrangerInbox::Until until) {
-    Socket listener = lan_->runIn(kStranger, [] {
+    Socket listener = lan_->runIn(kDeliveryStranger, [] {
       Socket socket;
       EXPECT_TRUE(platform::openListener({platform::kAnyAddress, kClientTcpPort}, 1, socket).ok());
       return socket;
@@ -255,76 +198,70 @@ class DeliveryCrowdOnLan : public ::testing::Test {
   }
 
   void startBystanders() {
-    Socket listener = lan_->runIn("pc2", [] {
-      return testing::openTestListener({platform::kAnyAddress, kClientTcpPort});
-    });
-    ASSERT_TRUE(listener.valid());
-    pc2_ = std::make_unique<testing::MessageSocket>(std::move(listener));
+    startClient("pc2");
     ASSERT_TRUE(announce("pc1"));
     ASSERT_TRUE(announce("pc2"));
   }
 
-  // One thread per stranger address, in the stranger's PC: each sends the
-  // notes notesOf(its index) gives it, one connection each, and waits for
-  // the server to end each request for at most a second before it sends
-  // the next (a server that holds the request does not hold the stranger).
+  // The stranger's senders, in its PC: the notes notesOf(address index)
+  // gives each address go out one connection each, each sender taking its
+  // addresses in turn, so that every address has its notes on the way from
+  // the start. A sender waits for the server to end each request for at
+  // most a second before it sends the next (a server that holds the
+  // request does not hold the stranger).
   void startStranger(std::function<std::vector<NoteFrame>(std::size_t)> notesOf, std::atomic<std::size_t>& sent) {
-    const std::string netns = lan_->pc(kStranger).netns;
-    for (std::size_t i = 0; i < kCrowdAddresses; ++i) {
-      crowd_.emplace_back([this, netns, notesOf, i, &sent] {
-        if (!lan::SimulatedLan::enterNetworkNamespace(netns)) return;
-        for (const NoteFrame& note : notesOf(i)) {
-          if (stop_.raised()) return;
+    stranger_ = std::make_unique<testing::AddressCrowd>(*lan_, kDeliveryStranger);
+    testing::AddressCrowd& crowd = *stranger_;
+    const std::uint32_t server = serverAddress();
+    crowd.start(kStrangerSenders, [&crowd, notesOf, server, &sent](std::uint32_t, std::size_t sender) {
+      std::vector<std::size_t> mine;
+      std::vector<std::vector<NoteFrame>> notes;
+      for (std::size_t i = sender; i < kCrowdAddresses; i += kStrangerSenders) {
+        mine.push_back(i);
+        notes.push_back(notesOf(i));
+      }
+      for (std::size_t round = 0;; ++round) {
+        bool any = false;
+        for (std::size_t k = 0; k < mine.size(); ++k) {
+          if (round >= notes[k].size()) continue;
+          any = true;
+          if (crowd.stopping().raised()) return;
           Socket socket;
-          if (!platform::connectTcpFrom(crowdAddress(i), {serverAddress_, kServerTcpPort}, 10'000ms, socket).ok()) {
+          if (!platform::connectTcpFrom(crowdAddress(mine[k]), {server, kServerTcpPort}, 10'000ms, socket).ok()) {
             continue;
           }
-          const Bytes bytes = testing::senderBytes(MESSAGE, note);
+          const Bytes bytes = testing::senderBytes(MESSAGE, notes[k][round]);
           if (!platform::sendAll(socket, bytes.data(), bytes.size(), 60'000ms).ok()) continue;
           ++sent;
           platform::shutdownSending(socket);
           std::uint8_t byte = 0;
           (void)platform::receiveExact(socket, &byte, 1, 1000ms);
         }
-      });
-    }
-  }
-
-  void joinStranger() {
-    for (std::thread& thread : crowd_) thread.join();
-    crowd_.clear();
+        if (!any) return;
+      }
+    });
   }
 
   // Watches the bystander for kWatchedSeconds from its first GETVERSION
   // on: GETVERSION from pc1 one after another, a note from pc1 to pc2 every
-  // 1.5 s (until it arrives), and the server's threads. Once the watch has
-  // begun, begun() runs (on the calling thread).
+  // 1.5 s (each waited for until it arrives), and the server's threads.
+  // Once the watch has begun, begun() runs (on the calling thread).
   Watched watchBystander(const std::function<void()>& begun) {
     Watched watched;
     const pid_t pid = server_->pid();
+    const std::uint32_t server = serverAddress();
+    testing::MessageSocket& pc2 = *clients_.at("pc2");
     std::atomic<Clock::rep> startedAt{0};
     std::thread versions([&] {
       if (!lan::SimulatedLan::enterNetworkNamespace(lan_->pc("pc1").netns)) return;
-      const auto start = Clock::now();
-      startedAt = start.time_since_epoch().count();
-      const auto end = start + std::chrono::seconds(kWatchedSeconds);
-      while (Clock::now() < end) {
-        const auto asked = Clock::now();
-        ++watched.versionsAsked;
-        const bool ok = exchangeFrom(platform::kAnyAddress, serverAddress_, codeBytes(GETVERSION), 3000ms) ==
-                        Bytes{0x00, 0x01};
-        const auto latency = since(asked);
-        if (!ok) continue;
-        ++watched.versionsAnswered;
-        const auto second = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - start).count();
-        if (latency <= 1000ms && second < kWatchedSeconds) watched.goodSecond[static_cast<std::size_t>(second)] = true;
-      }
+      startedAt = Clock::now().time_since_epoch().count();
+      watched.versions = testing::askVersionsFor(server, kWatchedSeconds);
     });
     EXPECT_TRUE(eventually([&] { return startedAt.load() != 0; }, 20s));
     const auto end = Clock::time_point(Clock::duration(startedAt.load())) + std::chrono::seconds(kWatchedSeconds);
     std::thread threads([&] {
       while (Clock::now() < end) {
-        watched.mostThreads = std::max(watched.mostThreads, statusField(pid, "Threads"));
+        watched.mostThreads = std::max(watched.mostThreads, processStatusField(pid, "Threads"));
         (void)platform::waitReadable(stop_.fd(), nullptr, 100ms);
       }
     });
@@ -332,12 +269,14 @@ class DeliveryCrowdOnLan : public ::testing::Test {
       if (!lan::SimulatedLan::enterNetworkNamespace(lan_->pc("pc1").netns)) return;
       for (std::uint32_t id = 1; Clock::now() < end; ++id) {
         const auto sent = Clock::now();
-        (void)exchangeFrom(
-            platform::kAnyAddress, serverAddress_,
+        const Bytes reply = testing::exchangeFrom(
+            platform::kAnyAddress, server,
             testing::senderBytes(MESSAGE, testing::makeNote(id, "pc1", "pc2", testing::patternBytes(2000, id))),
             20'000ms);
+        watched.noteTaken.push_back(millisecondsSince(sent));
         ++watched.notesSent;
-        watched.noteLatencies.push_back(pc2_->waitForConnections(id, 20s) ? since(sent) : 20'000ms);
+        watched.notesRefused += !reply.empty();
+        watched.noteLatencies.push_back(testing::waitForNote(pc2, id, 20s) ? millisecondsSince(sent) : 20'000ms);
         (void)platform::waitReadable(stop_.fd(), nullptr, 1500ms);
       }
     });
@@ -354,7 +293,7 @@ class DeliveryCrowdOnLan : public ::testing::Test {
     server_->sendSignal(SIGTERM);
     int status = -1;
     const bool ended = server_->waitForExit(10s, status);
-    const std::chrono::milliseconds took = ended ? since(signalled) : 10'000ms;
+    const std::chrono::milliseconds took = ended ? millisecondsSince(signalled) : 10'000ms;
     EXPECT_EQ(status, 0);
     server_.reset();
     return took;
@@ -375,16 +314,16 @@ class DeliveryCrowdOnLan : public ::testing::Test {
                     std::function<std::vector<NoteFrame>(std::size_t)> notesOf) {
     startBystanders();
     openStrangerInbox(until);
-    ASSERT_TRUE(announce(kStranger));
+    ASSERT_TRUE(announce(kDeliveryStranger));
     std::atomic<std::size_t> sent{0};
     const Watched watched = watchBystander([&] { startStranger(notesOf, sent); });
-    joinStranger();
-    const long threadsAfter = statusField(server_->pid(), "Threads");
+    stranger_->join();
+    const long threadsAfter = processStatusField(server_->pid(), "Threads");
 
     // The stranger announces itself again: a delivery to it hangs once more
     // (it takes the connection and never reads it, or never takes it).
     const std::size_t acceptedBefore = inbox_->accepted();
-    ASSERT_TRUE(announce(kStranger));
+    ASSERT_TRUE(announce(kDeliveryStranger));
     if (until == StrangerInbox::Until::AcceptsNeverReads) {
       ASSERT_TRUE(eventually([&] { return inbox_->accepted() > acceptedBefore; }, 30s)) << "no new delivery";
     }
@@ -392,28 +331,32 @@ class DeliveryCrowdOnLan : public ::testing::Test {
     const std::size_t stored = storedNotes();
 
     // A new start; the stranger reads now, and announces itself.
-    startServer();
+    std::string why;
+    server_ = testing::startLanServer(*lan_, kLanServerPc, why);
+    ASSERT_TRUE(server_) << why;
     inbox_->release();
-    ASSERT_TRUE(announce(kStranger));
-    const bool allArrived = eventually([&] { return inbox_->notes() == sent.load(); }, 240s);
+    ASSERT_TRUE(announce(kDeliveryStranger));
+    const bool allArrived = eventually([&] { return inbox_->notes() == sent.load(); }, 240s, 20ms);
     const std::chrono::milliseconds after = terminate();
 
     std::cout << name << ": " << sent.load() << " notes sent to itself from " << kCrowdAddresses
-              << " addresses; bystander GETVERSION within 1 s in " << watched.goodSeconds() << " of " << kWatchedSeconds
-              << " s [" << watched.secondsLine() << "] (" << watched.versionsAnswered << " of " << watched.versionsAsked
-              << " answered), its notes " << watched.noteLatencies.size() << ", median " << watched.medianNote().count()
+              << " addresses; bystander GETVERSION within 1 s in " << watched.versions.goodSeconds() << " of "
+              << kWatchedSeconds << " s [" << watched.versions.secondsLine() << "] (" << watched.versions.answered
+              << " of " << watched.versions.asked << " answered), its notes " << watched.noteLatencies.size()
+              << " (" << watched.notesRefused << " refused; taken/arrived ms: " << watched.notesLine() << "), median " << watched.medianNote().count()
               << " ms, slowest " << watched.slowestNote().count() << " ms; server at most " << watched.mostThreads
               << " threads, " << threadsAfter << " once the stranger stopped; SIGTERM during a hanging delivery "
               << during.count() << " ms, after " << after.count() << " ms; " << stored << " notes kept, "
               << inbox_->notes() << " reached the stranger once it read and announced itself\n";
-    RecordProperty("good_seconds", static_cast<int>(watched.goodSeconds()));
+    RecordProperty("good_seconds", static_cast<int>(watched.versions.goodSeconds()));
     RecordProperty("most_threads", static_cast<int>(watched.mostThreads));
     RecordProperty("slowest_note_ms", static_cast<int>(watched.slowestNote().count()));
     RecordProperty("sigterm_during_ms", static_cast<int>(during.count()));
     RecordProperty("sigterm_after_ms", static_cast<int>(after.count()));
     EXPECT_GT(sent.load(), 0u);
-    EXPECT_GE(watched.goodSeconds() * 10, kWatchedSeconds * 9);
-    EXPECT_GE(watched.notesSent, 5u);
+    EXPECT_GE(watched.versions.goodSeconds() * 10, kWatchedSeconds * 9);
+    EXPECT_GE(watched.notesSent, static_cast<std::size_t>(kWatchedSeconds / 4));
+    EXPECT_EQ(watched.notesRefused, 0u);
     EXPECT_LT(watched.slowestNote(), 5000ms);
     EXPECT_GT(watched.mostThreads, 0);
     EXPECT_LT(watched.mostThreads, 600);
@@ -425,37 +368,34 @@ class DeliveryCrowdOnLan : public ::testing::Test {
     EXPECT_TRUE(allArrived) << inbox_->notes() << " of " << sent.load();
   }
 
-  std::unique_ptr<lan::SimulatedLan> lan_;
-  std::unique_ptr<lan::LanProcess> server_;
-  std::uint32_t serverAddress_ = 0;
-  std::map<std::string, Socket> datagrams_;
-  std::unique_ptr<testing::MessageSocket> pc2_;
   std::unique_ptr<StrangerInbox> inbox_;
+  std::unique_ptr<testing::AddressCrowd> stranger_;
   platform::WakeSignal stop_;
-  std::vector<std::thread> crowd_;
 };
 
-// 1,057 notes of 256 kB, seven from each address, to a socket that takes
-// them and never reads.
+// Notes of 256 kB, seven from each address (1,057; two each, 302, at the
+// quick scale), to a socket that takes them and never reads.
 TEST_F(DeliveryCrowdOnLan, NotesToAPcThatNeverReadsHoldNoRequestAndReachItWhenItReads) {
-  playStranger("accepts, never reads", StrangerInbox::Until::AcceptsNeverReads, [](std::size_t address) {
+  const std::uint32_t perAddress = quickOrFullScale(2u, 7u);
+  playStranger("accepts, never reads", StrangerInbox::Until::AcceptsNeverReads, [perAddress](std::size_t address) {
     std::vector<NoteFrame> notes;
-    for (std::uint32_t k = 0; k < 7; ++k) {
+    for (std::uint32_t k = 0; k < perAddress; ++k) {
       const auto id = static_cast<std::uint32_t>(address * 100 + k + 1);
-      notes.push_back(testing::makeNote(id, kStranger, kStranger, testing::patternBytes(256 * 1024, id)));
+      notes.push_back(testing::makeNote(id, kDeliveryStranger, kDeliveryStranger, testing::patternBytes(256 * 1024, id)));
     }
     return notes;
   });
 }
 
-// A burst of 1 kB notes, ten from each address, to a socket
-// that never takes a connection.
+// A burst of 1 kB notes, ten from each address (four at the quick scale),
+// to a socket that never takes a connection.
 TEST_F(DeliveryCrowdOnLan, NotesToAPcThatNeverAcceptsHoldNoRequestAndReachItWhenItAccepts) {
-  playStranger("never accepts", StrangerInbox::Until::NeverAccepts, [](std::size_t address) {
+  const std::uint32_t perAddress = quickOrFullScale(4u, 10u);
+  playStranger("never accepts", StrangerInbox::Until::NeverAccepts, [perAddress](std::size_t address) {
     std::vector<NoteFrame> notes;
-    for (std::uint32_t k = 0; k < 10; ++k) {
+    for (std::uint32_t k = 0; k < perAddress; ++k) {
       const auto id = static_cast<std::uint32_t>(address * 100 + k + 1);
-      notes.push_back(testing::makeNote(id, kStranger, kStranger, testing::patternBytes(1024, id)));
+      notes.push_back(testing::makeNote(id, kDeliveryStranger, kDeliveryStranger, testing::patternBytes(1024, id)));
     }
     return notes;
   });

@@ -32,6 +32,7 @@
 #include "Platform/network/wake_signal.h"
 #include "Server/Windows/QuorixServer/relay/note_reader.h"
 #include "Server/Windows/QuorixServer/relay/notice_notes.h"
+#include "Server/Windows/QuorixServer/testing/lan_peers.h"
 #include "Server/Windows/QuorixServer/testing/lan_server.h"
 #include "Server/Windows/QuorixServer/testing/relay_fixture.h"
 #include "Server/Windows/QuorixServer/testing/server_test_support.h"
@@ -45,29 +46,14 @@ using testing::Bytes;
 using testing::DeliveredNote;
 using testing::MessageSocket;
 
-constexpr const char* kServerPc = "qxsrv";
+using testing::kLanServerPc;
+
 constexpr const char* kStranger = "stranger";
-constexpr int kStrangerAddresses = 40;                         // 198.18.0.100 to 198.18.0.139
-constexpr std::uint32_t kFirstStrangerAddress = 0xC6120064;  // 198.18.0.100
+constexpr std::size_t kStrangerAddresses = 40;               // 198.18.0.100 to 198.18.0.139
 constexpr std::uint64_t kFileSystemSize = 16u << 20;
 constexpr std::uint64_t kMargin = kFileSystemSize / 20;  // what the store keeps free on it
 constexpr std::uint32_t kStrangerBody = 4u << 20;         // announced
 constexpr std::size_t kStrangerSent = (4u << 20) - 100'000;  // sent, then nothing more
-
-// A connection to the server's request port from one of the PC's own
-// addresses, made on a thread inside the PC; invalid when it fails.
-Socket connectFrom(const lan::SimulatedLan& lan, const std::string& pc, std::uint32_t source, std::uint32_t server) {
-  return lan.runIn(pc, [&] {
-    Socket socket;
-    if (!platform::openTcpSocket(socket).ok() || !platform::bindSocket(socket, {source, 0}).ok()) return Socket{};
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(kServerTcpPort);
-    to.sin_addr.s_addr = htonl(server);
-    if (::connect(socket.fd(), reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0) return Socket{};
-    return socket;
-  });
-}
 
 // What a sender writes of a note up to its body: the code, the lengths
 // (the body's as announced), the envelope and the header.
@@ -78,32 +64,21 @@ Bytes noteHead(std::uint32_t id, const std::string& sender, const std::string& t
   return bytes;
 }
 
-class FullDiskOnLan : public ::testing::Test {
+class FullDiskOnLan : public ::testing::Test, protected testing::LanPeers {
  protected:
   void SetUp() override {
-    if (std::string why = lan::SimulatedLan::unavailableReason(); !why.empty()) GTEST_SKIP() << why;
+    if (std::string why = testing::whyLanTestCannotRun(); !why.empty()) GTEST_SKIP() << why;
     std::string why;
-    lan_ = lan::SimulatedLan::create({kServerPc, kStranger, "pc1", "pc2"}, why);
-    ASSERT_TRUE(lan_) << why;
-    const std::string netns = lan_->pc(kStranger).netns;
-    for (int i = 0; i < kStrangerAddresses; ++i) {
-      const std::string address = "198.18.0." + std::to_string(100 + i) + "/24";
-      ASSERT_EQ(lan::runCommand({"ip", "-n", netns, "addr", "add", address, "dev", "eth0"}), 0) << address;
-    }
-    for (const char* pc : {"pc1", "pc2"}) {
-      datagrams_[pc] = testing::openClientPort(*lan_, pc);
-      ASSERT_TRUE(datagrams_[pc].valid());
-    }
+    ASSERT_TRUE(buildLan({kLanServerPc, kStranger, "pc1", "pc2"}, {"pc1", "pc2"}, why)) << why;
+    ASSERT_TRUE(testing::addCrowdAddresses(*lan_, kStranger, kStrangerAddresses, why)) << why;
   }
 
   void TearDown() override {
     strangerSockets_.clear();
-    for (auto& [name, socket] : clients_) socket->stop();
-    server_.reset();
-    lan_.reset();
+    tearDownPeers();
   }
 
-  std::string folder() const { return testing::lanServerFolder(*lan_, kServerPc); }
+  std::string folder() const { return testing::lanServerFolder(*lan_, kLanServerPc); }
   std::string database() const { return folder() + "/data/quorixdb"; }
   // A path of the server's database as the server sees it: through its own
   // mount namespace, where the database is its file system.
@@ -133,7 +108,7 @@ class FullDiskOnLan : public ::testing::Test {
     const std::vector<std::string> environment = {"QUORIX_SYSTEM_DIR=" + folder() + "/sys",
                                                   "QUORIX_DATA_ROOT=" + folder() + "/data",
                                                   "QUORIX_RUNTIME_DIR=" + folder() + "/run"};
-    server_ = lan_->start(kServerPc, argv, environment, folder());
+    server_ = lan_->start(kLanServerPc, argv, environment, folder());
     ASSERT_TRUE(server_) << "QuorixServer did not start";
     ASSERT_TRUE(eventually(
         [&] { return !server_->running() || log("server.log").find("Server is UP - ") != std::string::npos; }, 20s,
@@ -142,29 +117,7 @@ class FullDiskOnLan : public ::testing::Test {
     ASSERT_TRUE(receive("pc1", SERVERUP, 20s)) << "no SERVERUP from the starting server";
   }
 
-  // Receives datagrams on the PC's port 6503 until one is the code.
-  bool receive(const std::string& pc, std::uint16_t code, std::chrono::milliseconds timeout) {
-    return testing::receiveCode(datagrams_.at(pc), code, timeout);
-  }
-
-  MessageSocket& startClient(const std::string& pc) {
-    Socket listener =
-        lan_->runIn(pc, [] { return testing::openTestListener({platform::kAnyAddress, kClientTcpPort}); });
-    EXPECT_TRUE(listener.valid());
-    clients_[pc] = std::make_unique<MessageSocket>(std::move(listener));
-    return *clients_[pc];
-  }
-
-  void announce(const std::string& pc) {
-    ASSERT_TRUE(platform::sendDatagram(datagrams_.at(pc), {platform::kLimitedBroadcast, kServerUdpPort},
-                                       codeBytes(CLI_FINDSERVER))
-                    .ok());
-    ASSERT_TRUE(receive(pc, SERVER_REPLY, 5s)) << pc;
-  }
-
-  Bytes exchange(const std::string& pc, const Bytes& request) {
-    return testing::exchangeWithServer(*lan_, kServerPc, pc, request);
-  }
+  void announce(const std::string& pc) { ASSERT_TRUE(announceToAll(pc)) << pc; }
 
   // The body files of the store folder, by size.
   std::vector<std::uint64_t> bodySizes() const {
@@ -204,10 +157,6 @@ class FullDiskOnLan : public ::testing::Test {
     return notes;
   }
 
-  std::unique_ptr<lan::SimulatedLan> lan_;
-  std::unique_ptr<lan::LanProcess> server_;
-  std::map<std::string, Socket> datagrams_;
-  std::map<std::string, std::unique_ptr<MessageSocket>> clients_;
   std::vector<Socket> strangerSockets_;
 };
 
@@ -249,9 +198,9 @@ TEST_F(FullDiskOnLan, AStrangersEndlessBodiesLeaveTheMarginFreeAndARealPcsNotesT
 
   // The stranger: from each of its addresses, a note to pc1 announcing a
   // body of 4 MiB, of which all but 100,000 bytes come.
-  const std::uint32_t server = lan_->pc(kServerPc).address;
-  for (int i = 0; i < kStrangerAddresses; ++i) {
-    Socket socket = connectFrom(*lan_, kStranger, kFirstStrangerAddress + static_cast<std::uint32_t>(i), server);
+  const std::uint32_t server = serverAddress();
+  for (std::size_t i = 0; i < kStrangerAddresses; ++i) {
+    Socket socket = testing::connectFromAddress(*lan_, kStranger, testing::crowdAddress(i), server);
     ASSERT_TRUE(socket.valid()) << "connection " << i;
     const Bytes head = noteHead(static_cast<std::uint32_t>(1000 + i), kStranger, "pc1", kStrangerBody);
     ASSERT_TRUE(platform::sendAll(socket, head.data(), head.size(), 5000ms).ok());
@@ -305,21 +254,36 @@ TEST_F(FullDiskOnLan, AStrangersEndlessBodiesLeaveTheMarginFreeAndARealPcsNotesT
   EXPECT_TRUE(eventually([&] {
     taken = reportedNotes("pc1");
     notRead = notesHolding("pc1", "to \\b pc2\\b0  was refused by the server: the server's disk is full.");
-    notKept = notesHolding("pc1", "could not be kept for \\b pc2\\b0 : the server's disk is full.");
-    return taken.size() + notRead == kNotes && notKept <= taken.size();
+    return taken.size() + notRead == kNotes;
   }, 20s)) << taken.size() << " taken, " << notRead << " refused";
-  const std::size_t stored = taken.size() - notKept;
+  // The notes the store holds for pc2, read from the store: a note's record
+  // is final before its report goes.
+  std::set<std::uint32_t> kept;
+  {
+    bool ok = false;
+    for (const MessageRecord& record : testing::readStoredNotes(unsentFolder(), ok)) {
+      if (record.sender == "pc1" && record.failedTo == "pc2;") kept.insert(record.noteId);
+    }
+    ASSERT_TRUE(ok);
+  }
+  const std::size_t stored = kept.size();
+  // Each note read but not kept has its notice, which may come after the
+  // note's report.
+  EXPECT_TRUE(eventually([&] {
+    notKept = notesHolding("pc1", "could not be kept for \\b pc2\\b0 : the server's disk is full.");
+    return stored + notKept == taken.size();
+  }, 20s)) << taken.size() << " taken, " << stored << " stored, " << notKept << " told not kept";
   EXPECT_GE(stored, 8u);
   EXPECT_GE(notRead + notKept, 1u);
 
   // pc2 comes up: each note stored reaches it whole.
   MessageSocket& pc2 = startClient("pc2");
   announce("pc2");
-  ASSERT_TRUE(pc2.waitForConnections(stored, 20s));
+  ASSERT_TRUE(pc2.waitForConnections(stored, 20s)) << pc2.connections() << " of " << stored;
   std::vector<DeliveredNote> delivered = notesOf("pc2");
   ASSERT_EQ(delivered.size(), stored);
   for (const DeliveredNote& note : delivered) {
-    EXPECT_EQ(taken.count(note.noteId), 1u) << "note " << note.noteId;
+    EXPECT_EQ(kept.count(note.noteId), 1u) << "note " << note.noteId;
     EXPECT_EQ(note.body, sent[note.noteId].body) << "note " << note.noteId;
   }
 

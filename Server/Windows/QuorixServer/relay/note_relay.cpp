@@ -1,5 +1,6 @@
 #include "Server/Windows/QuorixServer/relay/note_relay.h"
 
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -58,6 +59,15 @@ void RelayEnd::wait() const {
   changed_.wait(lock, [this] { return ended_; });
 }
 
+bool RelayEnd::waitUnless(const std::function<bool()>& stopping) const {
+  std::unique_lock<std::mutex> lock(mutex_);
+  while (!ended_) {
+    if (stopping()) return false;
+    changed_.wait_for(lock, std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
 int ProcessMessage(ServerContext& context, TcpRequest& request, int kind, std::shared_ptr<RelayEnd>* end) {
   MessageRecord record;
   StoreRoom room;
@@ -94,13 +104,16 @@ int ProcessMessage(ServerContext& context, TcpRequest& request, int kind, std::s
   }
   if (end) *end = relayEnd;
   // Over their budget, the notes being relayed keep their senders' requests
-  // until their own relays end, so that they cannot grow without bound.
+  // until their own relays end, so that they cannot grow without bound; or
+  // until the server stops, as the relay may then end only after the
+  // deliveries queued before it (the end of the request server waits for
+  // every request).
   bool overBudget = false;
   {
     std::lock_guard<std::recursive_mutex> lock(context.locks.notes);
     overBudget = context.notes.held() > context.relay.notesInFlightBudget;
   }
-  if (overBudget) relayEnd->wait();
+  if (overBudget) (void)relayEnd->waitUnless([&context] { return context.state.stopping(); });
   return 0;
 }
 

@@ -35,6 +35,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <functional>
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -87,6 +88,9 @@ class RelayEnd {
  public:
   void markEnded();
   void wait() const;
+  // Waits until the relay has ended or stopping() holds (asked every few
+  // milliseconds); true when the relay ended.
+  bool waitUnless(const std::function<bool()>& stopping) const;
 
  private:
   mutable std::mutex mutex_;

@@ -23,6 +23,7 @@
 #include "Server/Windows/QuorixQuery/testing/machine_fixture.h"
 #include "Server/Windows/QuorixServer/relay/store_streams.h"
 #include "Server/Windows/QuorixServer/testing/server_test_support.h"
+#include "Server/Windows/QuorixServer/testing/lan_peers.h"
 #include "Server/Windows/QuorixServer/testing/lan_server.h"
 #include "Server/Windows/QuorixServer/testing/relay_fixture.h"
 #include "Server/Windows/QuorixServer/testing/status_reply.h"
@@ -37,39 +38,23 @@ using testing::Bytes;
 using testing::DeliveredNote;
 using testing::MessageSocket;
 
-constexpr const char* kServerPc = "qxsrv";
+using testing::kLanServerPc;
 
-class RelayOnLan : public ::testing::Test {
+class RelayOnLan : public ::testing::Test, protected testing::LanPeers {
  protected:
   void SetUp() override {
-    if (std::string why = lan::SimulatedLan::unavailableReason(); !why.empty()) GTEST_SKIP() << why;
+    if (std::string why = testing::whyLanTestCannotRun(); !why.empty()) GTEST_SKIP() << why;
     std::string why;
-    lan_ = lan::SimulatedLan::create({kServerPc, "pc1", "pc2", "pc3"}, why);
-    ASSERT_TRUE(lan_) << why;
-    for (const char* pc : {"pc1", "pc2", "pc3"}) {
-      datagrams_[pc] = testing::openClientPort(*lan_, pc);
-      ASSERT_TRUE(datagrams_[pc].valid());
-    }
+    ASSERT_TRUE(buildLan({kLanServerPc, "pc1", "pc2", "pc3"}, {"pc1", "pc2", "pc3"}, why)) << why;
   }
 
-  void TearDown() override {
-    for (auto& [name, socket] : clients_) socket->stop();
-    server_.reset();
-    lan_.reset();
-  }
+  void TearDown() override { tearDownPeers(); }
 
-  std::string serverFolder() const { return testing::lanServerFolder(*lan_, kServerPc) + "/data/quorixdb"; }
-  std::string unsentFolder() const { return serverFolder() + "/UnSentMsg"; }
-  std::string log(const std::string& name) const {
-    std::ifstream in(serverFolder() + "/log/" + name);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
+  std::string serverFolder() const { return testing::serverDatabaseFolder(*lan_); }
 
   void startServer() {
     std::string why;
-    server_ = testing::startLanServer(*lan_, kServerPc, why);
+    server_ = testing::startLanServer(*lan_, kLanServerPc, why);
     ASSERT_TRUE(server_) << why;
     ASSERT_TRUE(receive("pc1", SERVERUP, 20s)) << "no SERVERUP from the starting server";
   }
@@ -87,31 +72,8 @@ class RelayOnLan : public ::testing::Test {
     clients_.erase(pc);
   }
 
-  // Receives datagrams on the PC's port 6503 until one is the code.
-  bool receive(const std::string& pc, std::uint16_t code, std::chrono::milliseconds timeout) {
-    return testing::receiveCode(datagrams_.at(pc), code, timeout);
-  }
-
-  // The PC's client starts: its message socket listens on 6504.
-  MessageSocket& startClient(const std::string& pc) {
-    Socket listener = lan_->runIn(pc, [] { return testing::openTestListener({platform::kAnyAddress, kClientTcpPort}); });
-    EXPECT_TRUE(listener.valid());
-    clients_[pc] = std::make_unique<MessageSocket>(std::move(listener));
-    return *clients_[pc];
-  }
-
-  // CLI_FINDSERVER from the PC's port 6503, answered by SERVER_REPLY.
-  void announce(const std::string& pc) {
-    ASSERT_TRUE(platform::sendDatagram(datagrams_.at(pc), {platform::kLimitedBroadcast, kServerUdpPort},
-                                       codeBytes(CLI_FINDSERVER))
-                    .ok());
-    ASSERT_TRUE(receive(pc, SERVER_REPLY, 5s)) << pc;
-  }
-
-  // One request from a PC: sends bytes, ends its side, returns the whole reply.
-  Bytes exchange(const std::string& pc, const Bytes& request) {
-    return testing::exchangeWithServer(*lan_, kServerPc, pc, request);
-  }
+  // CLI_FINDSERVER broadcast from the PC's port 6503, answered by SERVER_REPLY.
+  void announce(const std::string& pc) { ASSERT_TRUE(announceToAll(pc)) << pc; }
 
   // The notes and reports a PC's message socket received, sorted by kind.
   struct Inbox {
@@ -153,10 +115,6 @@ class RelayOnLan : public ::testing::Test {
     return static_cast<int>(elements.size());
   }
 
-  std::unique_ptr<lan::SimulatedLan> lan_;
-  std::unique_ptr<lan::LanProcess> server_;
-  std::map<std::string, Socket> datagrams_;
-  std::map<std::string, std::unique_ptr<MessageSocket>> clients_;
 };
 
 TEST_F(RelayOnLan, NotesReachRunningPcsAndWaitForTheOthers) {
@@ -234,7 +192,7 @@ TEST_F(RelayOnLan, NotesReachRunningPcsAndWaitForTheOthers) {
   ASSERT_EQ(receipts.notes.size(), sent.size());
   for (const DeliveredNote& receipt : receipts.notes) {
     EXPECT_EQ(receipt.envelope.version, kLibraryNoteVersion);
-    EXPECT_EQ(receipt.envelope.sender, kServerPc);
+    EXPECT_EQ(receipt.envelope.sender, kLanServerPc);
     EXPECT_EQ(receipt.envelope.to, "Pc1");
     const std::string body(receipt.body.begin(), receipt.body.end());
     EXPECT_NE(body.find("Hello Pc1,"), std::string::npos) << body;
@@ -266,7 +224,7 @@ TEST_F(RelayOnLan, ANoteBeingDeliveredWhenTheServerEndsArrivesAfterTheRestart) {
     pc2.hold();
     const NoteFrame note = testing::makeNote(signal, "pc1", "pc2", testing::patternBytes(8u << 20, 8));
     // Sent whole; the server keeps the connection while it delivers.
-    const std::uint32_t server = lan_->pc(kServerPc).address;
+    const std::uint32_t server = lan_->pc(kLanServerPc).address;
     Socket sender = lan_->runIn("pc1", [server] {
       Socket socket;
       (void)platform::connectTcp({server, kServerTcpPort}, 3000ms, socket);
@@ -277,7 +235,7 @@ TEST_F(RelayOnLan, ANoteBeingDeliveredWhenTheServerEndsArrivesAfterTheRestart) {
     ASSERT_TRUE(platform::sendAll(sender, request.data(), request.size(), 20'000ms).ok());
     ASSERT_TRUE(pc2.waitForAccepted(1, 20s)) << "the server never started the delivery";
     // The server is sending; it ends a while later.
-    EXPECT_FALSE(pc2.waitForConnections(1, 2s));
+    EXPECT_FALSE(pc2.waitForConnections(1, testing::quickOrFullScale(500ms, 2000ms)));
     stopServer(signal);
     sender.close();
     stopClient("pc2");
@@ -368,7 +326,7 @@ TEST_F(RelayOnLan, MachineRecordsListsAndStatus) {
 
   // The state of pc2 follows its client: CLIENT_DOWN, then its answer to a poll.
   const auto stateOfPc2 = [&] { return statusOf("pc2").state; };
-  ASSERT_TRUE(platform::sendDatagram(datagrams_.at("pc2"), {lan_->pc(kServerPc).address, kServerUdpPort},
+  ASSERT_TRUE(platform::sendDatagram(datagrams_.at("pc2"), {lan_->pc(kLanServerPc).address, kServerUdpPort},
                                      codeBytes(CLIENT_DOWN))
                   .ok());
   EXPECT_TRUE(eventually([&] { return stateOfPc2() == SYSTEM_DOWN; }));

@@ -21,6 +21,7 @@
 #include "Platform/network/datagram.h"
 #include "Platform/lan/lan_harness.h"
 #include "Platform/network/tcp_stream.h"
+#include "Server/Windows/QuorixServer/testing/lan_peers.h"
 #include "Server/Windows/QuorixServer/testing/lan_server.h"
 #include "Server/Windows/QuorixServer/testing/relay_fixture.h"
 #include "Server/Windows/QuorixServer/testing/server_test_support.h"
@@ -34,99 +35,49 @@ using testing::Bytes;
 using testing::DeliveredNote;
 using testing::MessageSocket;
 
-constexpr const char* kServerPc = "qxsrv";
+using testing::kLanServerPc;
+
 constexpr const char* kStranger = "stranger";
 constexpr int kStrangerAddresses = 5;                        // 198.18.0.100 to 198.18.0.104
-constexpr std::uint32_t kFirstStrangerAddress = 0xC6120064;  // 198.18.0.100
 constexpr std::uint32_t kStoreNotes = 100;                   // UnsentStoreMaxNotes
 constexpr std::uint32_t kAddressShare = kStoreNotes / 5;     // a fifth of them, as it is not set
 constexpr std::size_t kFloodBody = 300;
 
-class StoreShareOnLan : public ::testing::Test {
+class StoreShareOnLan : public ::testing::Test, protected testing::LanPeers {
  protected:
   void SetUp() override {
-    if (std::string why = lan::SimulatedLan::unavailableReason(); !why.empty()) GTEST_SKIP() << why;
+    if (std::string why = testing::whyLanTestCannotRun(); !why.empty()) GTEST_SKIP() << why;
     std::string why;
-    lan_ = lan::SimulatedLan::create({kServerPc, kStranger, "pc1", "pc2", "pc3"}, why);
-    ASSERT_TRUE(lan_) << why;
-    const std::string netns = lan_->pc(kStranger).netns;
-    for (int i = 0; i < kStrangerAddresses; ++i) {
-      const std::string address = "198.18.0." + std::to_string(100 + i) + "/24";
-      ASSERT_EQ(lan::runCommand({"ip", "-n", netns, "addr", "add", address, "dev", "eth0"}), 0) << address;
-    }
-    for (const char* pc : {"pc1", "pc2", "pc3"}) {
-      datagrams_[pc] = testing::openClientPort(*lan_, pc);
-      ASSERT_TRUE(datagrams_[pc].valid());
-    }
+    ASSERT_TRUE(buildLan({kLanServerPc, kStranger, "pc1", "pc2", "pc3"}, {"pc1", "pc2", "pc3"}, why)) << why;
+    ASSERT_TRUE(testing::addCrowdAddresses(*lan_, kStranger, static_cast<std::size_t>(kStrangerAddresses), why)) << why;
   }
 
-  void TearDown() override {
-    for (auto& [name, socket] : clients_) socket->stop();
-    server_.reset();
-    lan_.reset();
-  }
-
-  std::string serverFolder() const { return testing::lanServerFolder(*lan_, kServerPc) + "/data/quorixdb"; }
-  std::string log(const std::string& name) const { return readText(serverFolder() + "/log/" + name); }
+  void TearDown() override { tearDownPeers(); }
 
   // Starts the server with its store scaled down to kStoreNotes notes.
   void startServer() {
-    const std::string sys = testing::lanServerFolder(*lan_, kServerPc) + "/sys";
-    std::filesystem::create_directories(sys);
-    writeText(sys + "/qxserver.conf",
-              "LogPath=c:\\quorixdb\\log\n\nDatabasePath=c:\\quorixdb\\db\\\n\nQuorixdatabasePath=c:\\quorixdb\n\n"
-              "UnsentStoreMaxNotes=" +
-                  std::to_string(kStoreNotes) + "\n");
     std::string why;
-    server_ = testing::startLanServer(*lan_, kServerPc, why);
-    ASSERT_TRUE(server_) << why;
-    ASSERT_TRUE(testing::receiveCode(datagrams_.at("pc1"), SERVERUP, 20s)) << "no SERVERUP from the starting server";
-  }
-
-  MessageSocket& startClient(const std::string& pc) {
-    Socket listener =
-        lan_->runIn(pc, [] { return testing::openTestListener({platform::kAnyAddress, kClientTcpPort}); });
-    EXPECT_TRUE(listener.valid());
-    clients_[pc] = std::make_unique<MessageSocket>(std::move(listener));
-    return *clients_[pc];
+    ASSERT_TRUE(LanPeers::startServer("UnsentStoreMaxNotes=" + std::to_string(kStoreNotes) + "\n", why)) << why;
+    ASSERT_TRUE(receive("pc1", SERVERUP, 20s)) << "no SERVERUP from the starting server";
   }
 
   // CLI_FINDSERVER from the PC, answered; then the server lists the PC.
   void announce(const std::string& pc) {
-    ASSERT_TRUE(platform::sendDatagram(datagrams_.at(pc), {lan_->pc(kServerPc).address, kServerUdpPort},
-                                       codeBytes(CLI_FINDSERVER))
-                    .ok());
-    ASSERT_TRUE(testing::receiveCode(datagrams_.at(pc), SERVER_REPLY, 5s)) << pc;
+    ASSERT_TRUE(LanPeers::announce(pc, 5s)) << pc;
     ASSERT_TRUE(eventually([&] {
       const Bytes list = exchange("pc1", codeBytes(GET_SYS_LIST));
       return std::string(list.begin(), list.end()).find(pc) != std::string::npos;
     }, 20s)) << pc << " is not listed";
   }
 
-  Bytes exchange(const std::string& pc, const Bytes& request) {
-    return testing::exchangeWithServer(*lan_, kServerPc, pc, request);
-  }
-
   // One note from the stranger's address number `address` (0 to
   // kStrangerAddresses - 1) to a name no PC has; its connection closed
   // once the server is done with it.
   void strangerNote(int address, std::uint32_t id) {
-    const std::uint32_t server = lan_->pc(kServerPc).address;
+    const std::uint32_t server = serverAddress();
     const Bytes note = testing::senderBytes(
         MESSAGE, testing::makeNote(id, kStranger, "ghost" + std::to_string(id), testing::patternBytes(kFloodBody, id)));
-    Socket socket = lan_->runIn(kStranger, [&] {
-      Socket s;
-      if (!platform::openTcpSocket(s).ok() ||
-          !platform::bindSocket(s, {kFirstStrangerAddress + static_cast<std::uint32_t>(address), 0}).ok()) {
-        return Socket{};
-      }
-      sockaddr_in to{};
-      to.sin_family = AF_INET;
-      to.sin_port = htons(kServerTcpPort);
-      to.sin_addr.s_addr = htonl(server);
-      if (::connect(s.fd(), reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0) return Socket{};
-      return s;
-    });
+    Socket socket = testing::connectFromAddress(*lan_, kStranger, testing::crowdAddress(static_cast<std::size_t>(address)), server);
     ASSERT_TRUE(socket.valid()) << "note " << id;
     (void)platform::sendAll(socket, note.data(), note.size(), 5000ms);
     ::shutdown(socket.fd(), SHUT_WR);
@@ -193,10 +144,6 @@ class StoreShareOnLan : public ::testing::Test {
     return ids;
   }
 
-  std::unique_ptr<lan::SimulatedLan> lan_;
-  std::unique_ptr<lan::LanProcess> server_;
-  std::map<std::string, Socket> datagrams_;
-  std::map<std::string, std::unique_ptr<MessageSocket>> clients_;
 };
 
 TEST_F(StoreShareOnLan, AFloodFromOneAddressTakesItsShareAndAFullStoreStillDeliversToRunningPcs) {

@@ -97,7 +97,10 @@ void postReceipt(ServerContext& context, const MessageRecord& record, const std:
 
 // Step 2, without the mark: delivers the notes to the PC, oldest first, in
 // the PC's lane, and posts a receipt for each one delivered. The notes
-// delivered.
+// delivered and receipted. Once the server stops, no more receipts are
+// posted (each is a note of its own, and the end would wait for hundreds of
+// them): the notes not receipted count as not delivered, so the store keeps
+// them and the PC may get them again after a restart, never none.
 std::set<NoteKey> deliverCollected(ServerContext& context, std::vector<MessageRecord>& notes,
                                    const std::string& pcName) {
   std::stable_sort(notes.begin(), notes.end(), [](const MessageRecord& a, const MessageRecord& b) {
@@ -114,6 +117,7 @@ std::set<NoteKey> deliverCollected(ServerContext& context, std::vector<MessageRe
   std::set<NoteKey> delivered;
   for (std::size_t i = 0; i < notes.size(); ++i) {
     if (!reached[i]) continue;
+    if (context.state.stopping()) break;
     postReceipt(context, notes[i], pcName);
     delivered.insert(keyOf(notes[i]));
   }
@@ -345,6 +349,9 @@ std::uint32_t SendUnSentMessageTo(ServerContext& context, const std::string& pcN
     case Collected::Notes: break;
   }
   const std::set<NoteKey> delivered = deliverCollected(context, notes, pcName);
+  // The server stops: the store is left as it is (a rewrite of a large
+  // store would outlast the end), and keeps every note for the PC.
+  if (context.state.stopping()) return 0;
   return rewriteStore(context, pcName, delivered);
 }
 

@@ -1,10 +1,11 @@
 // An honest slow upload under a crowd: a PC whose link is held to 80 kB/s
-// (a token bucket on its side of the LAN) sends a 5 MB note to the real
+// (a token bucket on its side of the LAN) sends a 5 MB note (1.2 MB unless
+// QUORIX_LAN_FULL_SCALE=1) to the real
 // QuorixServer while a crowd PC with 151 addresses of its own keeps 16
 // connections from each of them dripping one byte a second (each opened
 // again as soon as the server closes it). The note arrives whole: the
-// connections that make room for newcomers are the crowd's. Over a minute
-// of transfer, so it runs alone.
+// connections that make room for newcomers are the crowd's. A long
+// transfer, so it runs alone.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -22,6 +23,7 @@
 #include "Platform/testing/descriptor_limit.h"
 #include "Platform/testing/eventually.h"
 #include "Platform/network/wake_signal.h"
+#include "Server/Windows/QuorixServer/testing/lan_peers.h"
 #include "Server/Windows/QuorixServer/testing/lan_server.h"
 #include "Server/Windows/QuorixServer/testing/relay_fixture.h"
 #include "Server/Windows/QuorixServer/testing/server_test_support.h"
@@ -34,63 +36,41 @@ using Clock = std::chrono::steady_clock;
 using platform::Socket;
 using testing::Bytes;
 
-constexpr const char* kServerPc = "qxsrv";
-constexpr const char* kCrowdPc = "crowd";
+constexpr const char* kDripCrowdPc = "crowd";
 constexpr const char* kSender = "pc1";
 constexpr const char* kRecipient = "pc2";
 constexpr std::size_t kCrowdAddresses = 151;
 constexpr std::size_t kDripsPerAddress = 16;              // the server's default share of one address
-constexpr std::uint32_t kFirstCrowdAddress = 0xC6120064;  // 198.18.0.100 .. 198.18.0.250
-constexpr std::size_t kNoteBody = 5'000'000;
+// 5 MB at full scale; 1.2 MB otherwise, which still takes some fifteen
+// seconds at 80 kB/s, far longer than the crowd lets a silent connection
+// live.
+const std::size_t kNoteBody = testing::quickOrFullScale<std::size_t>(1'200'000, 5'000'000);
 constexpr rlim_t kDescriptorsNeeded = 8192;
 
-class SlowUploadOnLan : public ::testing::Test {
+class SlowUploadOnLan : public ::testing::Test, protected testing::LanPeers {
  protected:
   void SetUp() override {
-    if (std::string why = lan::SimulatedLan::unavailableReason(); !why.empty()) GTEST_SKIP() << why;
-    if (std::string why = quorix::testing::allowDescriptors(kDescriptorsNeeded); !why.empty()) GTEST_SKIP() << why;
+    if (std::string why = testing::whyLanTestCannotRun(kDescriptorsNeeded); !why.empty()) GTEST_SKIP() << why;
     std::string why;
-    lan_ = lan::SimulatedLan::create({kServerPc, kCrowdPc, kSender, kRecipient}, why);
-    ASSERT_TRUE(lan_) << why;
-    const std::string batch = lan_->workFolder() + "/crowd-addresses";
-    {
-      std::ofstream out(batch);
-      for (std::size_t i = 0; i < kCrowdAddresses; ++i) {
-        out << "addr add " << platform::formatDotted(kFirstCrowdAddress + static_cast<std::uint32_t>(i))
-            << "/24 dev eth0\n";
-      }
-    }
+    ASSERT_TRUE(buildLan({testing::kLanServerPc, kDripCrowdPc, kSender, kRecipient}, {kSender, kRecipient}, why))
+        << why;
+    ASSERT_TRUE(testing::addCrowdAddresses(*lan_, kDripCrowdPc, kCrowdAddresses, why)) << why;
     std::string output;
-    ASSERT_EQ(lan::runCommand({"ip", "-n", lan_->pc(kCrowdPc).netns, "-batch", batch}, &output), 0) << output;
     // The sender's link: 80 kB/s, what it sends beyond waiting in the queue.
     ASSERT_EQ(lan::runCommand({"tc", "-n", lan_->pc(kSender).netns, "qdisc", "add", "dev", "eth0", "root", "tbf",
                                "rate", "640kbit", "burst", "8kb", "latency", "500ms"},
                               &output),
               0)
         << output;
-    const std::string sys = testing::lanServerFolder(*lan_, kServerPc) + "/sys";
-    std::filesystem::create_directories(sys);
-    writeText(sys + "/qxserver.conf",
-              "LogPath=c:\\quorixdb\\log\n\nDatabasePath=c:\\quorixdb\\db\\\n\nQuorixdatabasePath=c:\\quorixdb\n\n");
-    server_ = testing::startLanServer(*lan_, kServerPc, why);
-    ASSERT_TRUE(server_) << why;
-    serverAddress_ = lan_->pc(kServerPc).address;
+    ASSERT_TRUE(startServer("", why)) << why;
+    serverAddress_ = serverAddress();
+    crowd_ = std::make_unique<testing::AddressCrowd>(*lan_, kDripCrowdPc);
   }
 
   void TearDown() override {
-    stop_.raise();
     server_.reset();
-    for (std::thread& thread : crowd_) thread.join();
-    if (recipient_) recipient_->stop();
-    lan_.reset();
-  }
-
-  // CLI_FINDSERVER from the PC's client port; true once SERVER_REPLY came.
-  bool announce(const std::string& pc) {
-    Socket port = testing::openClientPort(*lan_, pc);
-    return port.valid() &&
-           platform::sendDatagram(port, {serverAddress_, kServerUdpPort}, codeBytes(CLI_FINDSERVER)).ok() &&
-           testing::receiveCode(port, SERVER_REPLY, 20s);
+    crowd_.reset();
+    tearDownPeers();
   }
 
   // 16 connections from the address, each sending one byte a second of an
@@ -108,8 +88,8 @@ class SlowUploadOnLan : public ::testing::Test {
     const auto deadline = Clock::now() + 180s;
     std::vector<int> fds;
     std::vector<std::size_t> ready;
-    while (!stop_.raised() && Clock::now() < deadline) {
-      if (platform::waitReadable(stop_.fd(), nullptr, 1000ms) == platform::WaitOutcome::Readable) break;
+    while (!crowd_->stopping().raised() && Clock::now() < deadline) {
+      if (platform::waitReadable(crowd_->stopping().fd(), nullptr, 1000ms) == platform::WaitOutcome::Readable) break;
       fds.clear();
       for (const Socket& socket : sockets) fds.push_back(socket.fd());
       (void)platform::waitAnyReadable(fds, nullptr, 0ms, ready);
@@ -122,27 +102,17 @@ class SlowUploadOnLan : public ::testing::Test {
     }
   }
 
-  std::unique_ptr<lan::SimulatedLan> lan_;
-  std::unique_ptr<lan::LanProcess> server_;
-  std::unique_ptr<testing::MessageSocket> recipient_;
   std::uint32_t serverAddress_ = 0;
-  platform::WakeSignal stop_;
-  std::vector<std::thread> crowd_;
+  std::unique_ptr<testing::AddressCrowd> crowd_;
   std::atomic<std::size_t> opened_{0};
 };
 
 TEST_F(SlowUploadOnLan, AFiveMegabyteNoteAtEightyKilobytesASecondArrivesWholeWhileTheCrowdDrips) {
-  recipient_ = std::make_unique<testing::MessageSocket>(
-      lan_->runIn(kRecipient, [] { return testing::openTestListener({platform::kAnyAddress, kClientTcpPort}); }));
+  testing::MessageSocket& recipient = startClient(kRecipient);
   ASSERT_TRUE(announce(kSender));
   ASSERT_TRUE(announce(kRecipient));
 
-  const std::string netns = lan_->pc(kCrowdPc).netns;
-  for (std::size_t i = 0; i < kCrowdAddresses; ++i) {
-    crowd_.emplace_back([this, netns, local = kFirstCrowdAddress + static_cast<std::uint32_t>(i)] {
-      if (lan::SimulatedLan::enterNetworkNamespace(netns)) drip(local);
-    });
-  }
+  crowd_->start(kCrowdAddresses, [this](std::uint32_t local, std::size_t) { drip(local); });
   constexpr std::size_t kCrowd = kCrowdAddresses * kDripsPerAddress;
   ASSERT_TRUE(eventually([&] { return opened_.load() >= kCrowd; }, 60s)) << opened_.load() << " of " << kCrowd;
 
@@ -160,15 +130,14 @@ TEST_F(SlowUploadOnLan, AFiveMegabyteNoteAtEightyKilobytesASecondArrivesWholeWhi
     return whole;
   });
   const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
-  const bool delivered = sent && recipient_->waitForConnections(1, 60s);
+  const bool delivered = sent && recipient.waitForConnections(1, 60s);
   const std::size_t crowdOpened = opened_.load() - openedBefore;
-  stop_.raise();
+  crowd_->stop();
   testing::DeliveredNote note;
-  const std::vector<Bytes> received = recipient_->received();
+  const std::vector<Bytes> received = recipient.received();
   const bool whole = delivered && !received.empty() && testing::decodeDeliveredNote(received.front(), note) &&
                      note.body == body;
-  const std::string errors =
-      readText(testing::lanServerFolder(*lan_, kServerPc) + "/data/quorixdb/log/error.log");
+  const std::string errors = log("error.log");
   const std::string senderClosed =
       "Silent connection closed to make room for a new one:" + lan_->pc(kSender).dotted + ":";
   std::cout << "a note of " << kNoteBody << " bytes at 80 kB/s under " << kCrowd << " dripping connections from "

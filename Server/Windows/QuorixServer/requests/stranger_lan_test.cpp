@@ -25,6 +25,7 @@
 #include "Platform/testing/descriptor_limit.h"
 #include "Platform/network/wake_signal.h"
 #include "Server/Windows/QuorixQuery/testing/machine_fixture.h"
+#include "Server/Windows/QuorixServer/testing/lan_peers.h"
 #include "Server/Windows/QuorixServer/testing/lan_server.h"
 #include "Server/Windows/QuorixServer/testing/relay_fixture.h"
 #include "Server/Windows/QuorixServer/testing/server_test_support.h"
@@ -38,102 +39,58 @@ using platform::Socket;
 using testing::Bytes;
 using testing::MessageSocket;
 
-constexpr const char* kServerPc = "qxsrv";
 constexpr const char* kStranger = "stranger";
 
-// Larger than the buffers of a connection: a send of it waits for the reader.
-constexpr std::size_t kBufferFillingBody = 24u << 20;
+using testing::kBufferFillingBody;
+using testing::kLanServerPc;
+using testing::millisecondsSince;
+using testing::processStatusField;
 
-std::chrono::milliseconds since(Clock::time_point start) {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
-}
-
-// A field of /proc/<pid>/status as a number ("VmRSS" in kB, "Threads"); -1
-// when it cannot be read.
-long statusField(pid_t pid, const std::string& field) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind(field + ":", 0) == 0) return std::strtol(line.c_str() + field.size() + 1, nullptr, 10);
-  }
-  return -1;
-}
-
-class StrangerOnLan : public ::testing::Test {
+class StrangerOnLan : public ::testing::Test, protected testing::LanPeers {
  protected:
   void SetUp() override {
-    if (std::string why = lan::SimulatedLan::unavailableReason(); !why.empty()) GTEST_SKIP() << why;
     // The stranger's connections and the server's are all descriptors of
     // this test and its children.
-    if (std::string why = quorix::testing::allowDescriptors(kDescriptorsNeeded); !why.empty()) GTEST_SKIP() << why;
+    if (std::string why = testing::whyLanTestCannotRun(kDescriptorsNeeded); !why.empty()) GTEST_SKIP() << why;
     std::string why;
-    lan_ = lan::SimulatedLan::create({kServerPc, kStranger, "pc1", "pc2"}, why);
-    ASSERT_TRUE(lan_) << why;
-    for (const char* pc : {kStranger, "pc1", "pc2"}) {
-      datagrams_[pc] = testing::openClientPort(*lan_, pc);
-      ASSERT_TRUE(datagrams_[pc].valid());
-    }
+    ASSERT_TRUE(buildLan({kLanServerPc, kStranger, "pc1", "pc2"}, {kStranger, "pc1", "pc2"}, why)) << why;
   }
 
   void TearDown() override {
     strangerSockets_.clear();
-    for (auto& [name, socket] : clients_) socket->stop();
-    server_.reset();
-    lan_.reset();
+    tearDownPeers();
   }
 
-  std::string serverFolder() const { return testing::lanServerFolder(*lan_, kServerPc) + "/data/quorixdb"; }
-  std::string log(const std::string& name) const { return readText(serverFolder() + "/log/" + name); }
+  std::string serverFolder() const { return testing::serverDatabaseFolder(*lan_); }
 
   // Starts the server with its configuration file: the paths the server
   // itself writes, and the lines given.
-  void startServer(const std::string& moreLines = "") {
-    const std::string sys = testing::lanServerFolder(*lan_, kServerPc) + "/sys";
-    std::filesystem::create_directories(sys);
-    writeText(sys + "/qxserver.conf",
-              "LogPath=c:\\quorixdb\\log\n\nDatabasePath=c:\\quorixdb\\db\\\n\nQuorixdatabasePath=c:\\quorixdb\n\n" +
-                  moreLines);
+  void startServerWith(const std::string& moreLines = "") {
     std::string why;
-    server_ = testing::startLanServer(*lan_, kServerPc, why);
-    ASSERT_TRUE(server_) << why;
+    ASSERT_TRUE(startServer(moreLines, why)) << why;
     ASSERT_TRUE(receive("pc1", SERVERUP, 20s)) << "no SERVERUP from the starting server";
-  }
-
-  // Receives datagrams on the PC's port 6503 until one is the code.
-  bool receive(const std::string& pc, std::uint16_t code, std::chrono::milliseconds timeout) {
-    return testing::receiveCode(datagrams_.at(pc), code, timeout);
   }
 
   // CLI_FINDSERVER from the PC; how long its SERVER_REPLY took, or -1 ms
   // when none came within 20 s.
-  std::chrono::milliseconds announce(const std::string& pc) {
+  std::chrono::milliseconds announceLatency(const std::string& pc) {
     const auto start = Clock::now();
-    EXPECT_TRUE(platform::sendDatagram(datagrams_.at(pc), {lan_->pc(kServerPc).address, kServerUdpPort},
-                                       codeBytes(CLI_FINDSERVER))
-                    .ok());
-    if (!receive(pc, SERVER_REPLY, 20s)) return std::chrono::milliseconds(-1);
-    return since(start);
+    if (!announce(pc)) return std::chrono::milliseconds(-1);
+    return millisecondsSince(start);
   }
 
   // GETVERSION from the PC; how long the whole exchange took, or -1 ms when
   // the answer was not the version.
   std::chrono::milliseconds versionLatency(const std::string& pc) {
     const auto start = Clock::now();
-    const Bytes reply = testing::exchangeWithServer(*lan_, kServerPc, pc, codeBytes(GETVERSION));
-    return reply == Bytes{0x00, 0x01} ? since(start) : std::chrono::milliseconds(-1);
-  }
-
-  MessageSocket& startClient(const std::string& pc) {
-    Socket listener = lan_->runIn(pc, [] { return testing::openTestListener({platform::kAnyAddress, kClientTcpPort}); });
-    EXPECT_TRUE(listener.valid());
-    clients_[pc] = std::make_unique<MessageSocket>(std::move(listener));
-    return *clients_[pc];
+    const Bytes reply = exchange(pc, codeBytes(GETVERSION));
+    return reply == Bytes{0x00, 0x01} ? millisecondsSince(start) : std::chrono::milliseconds(-1);
   }
 
   // count connections from the stranger to the server's request port, each
   // sending head and kept open (the server may close some at once).
   void strangerConnections(std::size_t count, const Bytes& head) {
-    const std::uint32_t server = lan_->pc(kServerPc).address;
+    const std::uint32_t server = serverAddress();
     std::vector<Socket> made = lan_->runIn(kStranger, [&] {
       std::vector<Socket> sockets;
       for (std::size_t i = 0; i < count; ++i) {
@@ -150,10 +107,6 @@ class StrangerOnLan : public ::testing::Test {
 
   static constexpr rlim_t kDescriptorsNeeded = 6000;
 
-  std::unique_ptr<lan::SimulatedLan> lan_;
-  std::unique_ptr<lan::LanProcess> server_;
-  std::map<std::string, Socket> datagrams_;
-  std::map<std::string, std::unique_ptr<MessageSocket>> clients_;
   std::vector<Socket> strangerSockets_;
 };
 
@@ -174,14 +127,14 @@ Bytes stalledQueryHead() {
 }
 
 TEST_F(StrangerOnLan, TrickledAndStalledRequestsAndAFrozenPcHoldUpNoBystander) {
-  startServer();
+  startServerWith();
   MessageSocket& pc1 = startClient("pc1");
   MessageSocket& pc2 = startClient("pc2");
   MessageSocket& strangerInbox = startClient(kStranger);
   strangerInbox.hold();  // takes every connection and never reads it
-  ASSERT_GE(announce("pc1").count(), 0);
-  ASSERT_GE(announce("pc2").count(), 0);
-  ASSERT_GE(announce(kStranger).count(), 0);
+  ASSERT_GE(announceLatency("pc1").count(), 0);
+  ASSERT_GE(announceLatency("pc2").count(), 0);
+  ASSERT_GE(announceLatency(kStranger).count(), 0);
 
   // The stranger: a note to itself that its own PC never reads, a note
   // whose sender stops after its first lengths, then trickled inventories
@@ -192,7 +145,7 @@ TEST_F(StrangerOnLan, TrickledAndStalledRequestsAndAFrozenPcHoldUpNoBystander) {
   std::thread noteToItself([&] {
     Socket socket = lan_->runIn(kStranger, [&] {
       Socket s;
-      (void)platform::connectTcp({lan_->pc(kServerPc).address, kServerTcpPort}, 5000ms, s);
+      (void)platform::connectTcp({serverAddress(), kServerTcpPort}, 5000ms, s);
       return s;
     });
     (void)platform::sendAll(socket, toItself.data(), toItself.size(), 60'000ms);
@@ -219,14 +172,14 @@ TEST_F(StrangerOnLan, TrickledAndStalledRequestsAndAFrozenPcHoldUpNoBystander) {
 
   // The bystanders meanwhile.
   const std::chrono::milliseconds version = versionLatency("pc1");
-  const std::chrono::milliseconds discovery = announce("pc1");
+  const std::chrono::milliseconds discovery = announceLatency("pc1");
   const auto noteStart = Clock::now();
-  EXPECT_EQ(testing::exchangeWithServer(*lan_, kServerPc, "pc1",
+  EXPECT_EQ(exchange("pc1",
                                         testing::senderBytes(MESSAGE, testing::makeNote(7, "pc1", "pc2",
                                                                                        testing::patternBytes(2000, 7)))),
             Bytes{});
   const bool noteArrived = pc2.waitForConnections(1, 20s);
-  const std::chrono::milliseconds noteLatency = since(noteStart);
+  const std::chrono::milliseconds noteLatency = millisecondsSince(noteStart);
   std::cout << "bystander under attack: GETVERSION " << version.count() << " ms, discovery " << discovery.count()
             << " ms, note " << noteLatency.count() << " ms\n";
   EXPECT_GE(version.count(), 0);
@@ -254,10 +207,10 @@ TEST_F(StrangerOnLan, TrickledAndStalledRequestsAndAFrozenPcHoldUpNoBystander) {
 
 TEST_F(StrangerOnLan, TwoThousandStalledQueriesKeepTheServerSmallAndDiscoveryAnswered) {
   // Every connection is served, however many come from one address.
-  startServer("MaxConnectionsPerAddress=4096\n");
-  ASSERT_GE(announce("pc1").count(), 0);
+  startServerWith("MaxConnectionsPerAddress=4096\n");
+  ASSERT_GE(announceLatency("pc1").count(), 0);
   const pid_t pid = server_->pid();
-  const long rssBefore = statusField(pid, "VmRSS");
+  const long rssBefore = processStatusField(pid, "VmRSS");
   strangerConnections(2000, stalledQueryHead());
   // The server keeps at most half its request threads (512) for requests
   // still arriving: for each later one, the longest silent is closed.
@@ -271,10 +224,10 @@ TEST_F(StrangerOnLan, TwoThousandStalledQueriesKeepTheServerSmallAndDiscoveryAns
     return closed >= 2000 - 512;
   }, 60s)) << closed << " closed";
   EXPECT_LE(closed, 2000u - 500u) << "more closed than needed to make room";
-  const long rssHeld = statusField(pid, "VmRSS");
-  const std::chrono::milliseconds discovery = announce("pc1");
+  const long rssHeld = processStatusField(pid, "VmRSS");
+  const std::chrono::milliseconds discovery = announceLatency("pc1");
   std::cout << "2,000 stalled QUERY_REQUEST connections, " << closed << " closed to make room: "
-            << statusField(pid, "Threads") << " threads, VmRSS "
+            << processStatusField(pid, "Threads") << " threads, VmRSS "
             << rssBefore / 1024 << " MiB before, " << rssHeld / 1024 << " MiB held; discovery answered in "
             << discovery.count() << " ms\n";
   EXPECT_GT(rssHeld, 0);
@@ -284,14 +237,14 @@ TEST_F(StrangerOnLan, TwoThousandStalledQueriesKeepTheServerSmallAndDiscoveryAns
 
   // The stranger leaves: its threads end and the memory goes back.
   strangerSockets_.clear();
-  EXPECT_TRUE(eventually([&] { return statusField(pid, "Threads") < 100; }, 120s)) << statusField(pid, "Threads");
-  std::cout << "after the stranger left: VmRSS " << statusField(pid, "VmRSS") / 1024 << " MiB\n";
+  EXPECT_TRUE(eventually([&] { return processStatusField(pid, "Threads") < 100; }, 120s)) << processStatusField(pid, "Threads");
+  std::cout << "after the stranger left: VmRSS " << processStatusField(pid, "VmRSS") / 1024 << " MiB\n";
   EXPECT_GE(versionLatency("pc1").count(), 0);
 }
 
 TEST_F(StrangerOnLan, AComputerNameThatWouldSplitThePcListsIsRefused) {
-  startServer();
-  ASSERT_GE(announce(kStranger).count(), 0);
+  startServerWith();
+  ASSERT_GE(announceLatency(kStranger).count(), 0);
   const auto upload = [&](const std::string& computerName) {
     query::testing::MachineSpec machine;
     machine.computerName = computerName;
@@ -300,7 +253,7 @@ TEST_F(StrangerOnLan, AComputerNameThatWouldSplitThePcListsIsRefused) {
     const Bytes inventory = query::testing::BuildInventoryBuffer(machine);
     Bytes request = codeBytes(SYSTEM_INFO);
     request.insert(request.end(), inventory.begin(), inventory.end());
-    return testing::exchangeWithServer(*lan_, kServerPc, kStranger, request);
+    return exchange(kStranger, request);
   };
   const std::string record = serverFolder() + "/db/" + kStranger;
   EXPECT_EQ(upload("pc1;pc2\nforged"), Bytes{});
@@ -311,7 +264,7 @@ TEST_F(StrangerOnLan, AComputerNameThatWouldSplitThePcListsIsRefused) {
   EXPECT_TRUE(eventually([&] { return std::filesystem::exists(record); }, 10s));
 
   // The PC lists hold whole names only.
-  const Bytes list = testing::exchangeWithServer(*lan_, kServerPc, "pc1", codeBytes(GET_SYS_LIST));
+  const Bytes list = exchange("pc1", codeBytes(GET_SYS_LIST));
   ASSERT_GE(list.size(), 6u);
   const std::string names(list.begin() + 6, list.end());
   EXPECT_EQ(names.find("forged"), std::string::npos) << names;

@@ -10,6 +10,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <thread>
 
 #include "Common/byte_codec.h"
@@ -20,6 +21,7 @@
 #include "Platform/lan/lan_harness.h"
 #include "Platform/testing/eventually.h"
 #include "Server/Windows/QuorixServer/relay/unsent_records.h"
+#include "Server/Windows/QuorixServer/testing/lan_peers.h"
 #include "Server/Windows/QuorixServer/testing/lan_server.h"
 #include "Server/Windows/QuorixServer/testing/relay_fixture.h"
 #include "Server/Windows/QuorixServer/testing/server_test_support.h"
@@ -31,10 +33,10 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 using platform::Socket;
 
-constexpr const char* kFloodedServerPc = "qxsrv";
+using testing::kLanServerPc;
+
 constexpr const char* kFlooder = "flooder";
 constexpr int kFloodAddresses = 151;              // 198.18.0.100 to 198.18.0.250
-constexpr std::uint32_t kFirstFloodAddress = 0xC6120064;  // 198.18.0.100
 
 // Writes a store of notes from pc1, count for `to`, each with a body file
 // of its own, as a server would have left it.
@@ -76,26 +78,22 @@ void writeStore(const std::string& unsentFolder, const std::string& to, int firs
 TEST(DiscoveryFlood, TheServerIsFoundAndStoredNotesGoOutWhile151AddressesFloodIt) {
   if (std::string why = lan::SimulatedLan::unavailableReason(); !why.empty()) GTEST_SKIP() << why;
   std::string why;
-  std::unique_ptr<lan::SimulatedLan> lan = lan::SimulatedLan::create({kFloodedServerPc, kFlooder, "pc1", "pc2"}, why);
+  std::unique_ptr<lan::SimulatedLan> lan = lan::SimulatedLan::create({kLanServerPc, kFlooder, "pc1", "pc2"}, why);
   ASSERT_TRUE(lan) << why;
   // The flooder's 151 more addresses.
-  const std::string netns = lan->pc(kFlooder).netns;
-  for (int i = 0; i < kFloodAddresses; ++i) {
-    const std::string address = "198.18.0." + std::to_string(100 + i) + "/24";
-    ASSERT_EQ(lan::runCommand({"ip", "-n", netns, "addr", "add", address, "dev", "eth0"}), 0) << address;
-  }
-  const std::string unsentFolder = testing::lanServerFolder(*lan, kFloodedServerPc) + "/data/quorixdb/UnSentMsg";
+  ASSERT_TRUE(testing::addCrowdAddresses(*lan, kFlooder, kFloodAddresses, why)) << why;
+  const std::string unsentFolder = testing::lanServerFolder(*lan, kLanServerPc) + "/data/quorixdb/UnSentMsg";
   writeStore(unsentFolder, "pc9", 0, 3300);  // pc9 never comes
   writeStore(unsentFolder, "pc2", 3300, 20);
-  std::unique_ptr<lan::LanProcess> server = testing::startLanServer(*lan, kFloodedServerPc, why);
+  std::unique_ptr<lan::LanProcess> server = testing::startLanServer(*lan, kLanServerPc, why);
   ASSERT_TRUE(server) << why;
-  const std::uint32_t serverAddress = lan->pc(kFloodedServerPc).address;
+  const std::uint32_t serverAddress = lan->pc(kLanServerPc).address;
 
   std::vector<Socket> flooders = lan->runIn(kFlooder, [] {
     std::vector<Socket> sockets;
     for (int i = 0; i < kFloodAddresses; ++i) {
       Socket socket;
-      if (platform::openDatagramSocket({kFirstFloodAddress + static_cast<std::uint32_t>(i), 0}, false, socket)
+      if (platform::openDatagramSocket({testing::crowdAddress(static_cast<std::size_t>(i)), 0}, false, socket)
               .ok()) {
         sockets.push_back(std::move(socket));
       }
@@ -105,6 +103,7 @@ TEST(DiscoveryFlood, TheServerIsFoundAndStoredNotesGoOutWhile151AddressesFloodIt
   ASSERT_EQ(flooders.size(), static_cast<std::size_t>(kFloodAddresses));
   std::atomic<bool> flooding{true};
   std::atomic<std::uint64_t> floodSent{0};
+  const auto floodStart = Clock::now();
   std::thread flood([&] {
     // 200 datagrams every 10 ms, from each address in turn, for at most 20 s.
     const auto end = Clock::now() + 20s;
@@ -161,7 +160,13 @@ TEST(DiscoveryFlood, TheServerIsFoundAndStoredNotesGoOutWhile151AddressesFloodIt
   EXPECT_TRUE(pc2Inbox.waitForConnections(20, 30s)) << pc2Inbox.connections() << " of 20 stored notes arrived";
   flooding = false;
   flood.join();
-  EXPECT_GT(floodSent.load(), 50'000u);
+  // The flood ran at a quarter of its 20,000 a second at least: on busy
+  // cores the test's own sender keeps no closer to its pace.
+  const auto floodSeconds =
+      std::chrono::duration<double>(Clock::now() - floodStart).count();
+  std::cout << floodSent.load() << " CLI_FINDSERVER datagrams in " << floodSeconds << " s; pc1 answered in "
+            << answeredHalves << " of " << kHalves << " half seconds\n";
+  EXPECT_GT(static_cast<double>(floodSent.load()), 5000.0 * floodSeconds);
   EXPECT_TRUE(server->running());
   pc2Inbox.stop();
 }
