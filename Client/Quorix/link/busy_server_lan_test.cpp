@@ -23,6 +23,7 @@
 #include "Client/Quorix/link/note_frame.h"
 #include "Client/Quorix/link/server_trust.h"
 #include "Client/Quorix/settings/client_log.h"
+#include "Client/Quorix/settings/client_log_repeats.h"
 #include "Client/Quorix/settings/client_settings.h"
 #include "Common/byte_codec.h"
 #include "Common/note_frame.h"
@@ -51,6 +52,11 @@ constexpr rlim_t kDescriptorsNeeded = 8192;
 // Rounds of the stranger's offer, a second or so apart: longer than the
 // client's check after a SERVERDOWN takes.
 constexpr int kOfferRounds = 20;
+// Orders and notes offered, in every other round: each refusal of them is
+// then a line of its own in the client's log, which writes up to that many
+// lines of one kind a minute in full and counts the rest.
+constexpr int kMessagesOffered = static_cast<int>(CountedClientLog::kLinesWrittenInFull);
+static_assert(kOfferRounds % kMessagesOffered == 0);
 
 Bytes noteFromStranger() {
   NoteFrame frame;
@@ -159,10 +165,12 @@ class BusyServerOnLan : public testing::ClientLanFixture {
       stranger_->send(desk_, otherZone());
       stranger_->sendCode(desk_, SYSTEM_INFO);
       stranger_->sendCode(desk_, STATUS_POLL);
-      ++ordersSent_;
-      EXPECT_TRUE(stranger_->sendToMessageSocket(desk_, orderFromStranger()));
-      ++notesSent_;
-      EXPECT_TRUE(stranger_->sendToMessageSocket(desk_, noteFromStranger()));
+      if (round % (kOfferRounds / kMessagesOffered) == 0) {
+        ++ordersSent_;
+        EXPECT_TRUE(stranger_->sendToMessageSocket(desk_, orderFromStranger()));
+        ++notesSent_;
+        EXPECT_TRUE(stranger_->sendToMessageSocket(desk_, noteFromStranger()));
+      }
       // The rounds are spaced by the stranger's own questions: a datagram
       // it waits for that never comes.
       std::uint16_t code = 0;
