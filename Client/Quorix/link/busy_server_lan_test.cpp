@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <sstream>
 
@@ -31,11 +32,13 @@
 #include "Common/time_layouts.h"
 #include "Common/wire_codes.h"
 #include "Platform/settings/settings_store.h"
+#include "Platform/network/datagram.h"
 #include "Platform/network/tcp_stream.h"
 #include "Platform/testing/descriptor_limit.h"
 #include "Platform/testing/eventually.h"
 #include "Platform/testing/temp_folder.h"
 #include "Server/Windows/QuorixServer/testing/busy_workers.h"
+#include "Server/Windows/QuorixServer/testing/status_reply.h"
 
 namespace quorix::client {
 namespace {
@@ -137,8 +140,37 @@ class BusyServerOnLan : public testing::ClientLanFixture {
     ClientLanFixture::TearDown();
   }
 
+  // The crowd's PC in the server's list of machines: it announces itself
+  // until the list names it. The server lists a PC in its own time after it
+  // has answered the PC's search, and files an inventory only under the
+  // name of a PC it lists.
+  bool crowdListed() {
+    const std::uint32_t server = lan_->pc(kServerPc).address;
+    const auto announce = [&] {
+      platform::Socket port;
+      if (!platform::openDatagramSocket({platform::kAnyAddress, kClientUdpPort}, true, port).ok()) return;
+      std::uint8_t code[2];
+      storeU16(code, CLI_FINDSERVER);
+      (void)platform::sendDatagram(port, {server, kServerUdpPort}, code);
+    };
+    const auto listed = [&] {
+      std::uint8_t request[2];
+      storeU16(request, MACHINE_STATUS);
+      const Bytes reply = server::testing::exchangeWithServer(*lan_, kServerPc, kCrowd, {request, request + 2});
+      std::map<std::string, server::testing::StatusEntry> entries;
+      return server::testing::decodeStatusReply(reply, entries) && entries.count(kCrowd) != 0;
+    };
+    return quorix::testing::eventually(
+        [&] {
+          lan_->runIn(kCrowd, announce);
+          return listed();
+        },
+        60s, 1s);
+  }
+
   // Holds every request worker of the server.
   void holdEveryWorker() {
+    ASSERT_TRUE(crowdListed()) << "the server did not list " << kCrowd;
     busy_ = std::make_unique<server::testing::BusyWorkers>(*lan_, kServerPc, kCrowd);
     std::string why;
     ASSERT_TRUE(busy_->start(why)) << why;
