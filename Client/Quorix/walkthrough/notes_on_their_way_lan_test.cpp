@@ -38,11 +38,11 @@
 #include "Client/Quorix/notes/notes_test_support.h"
 #include "Client/Quorix/notewindows/note_pictures.h"
 #include "Client/Quorix/notewindows/note_wnd.h"
-#include "Client/Quorix/walkthrough/lan_desktop.h"
 #include "Client/Quorix/widgets/colorref.h"
 #include "Client/Quorix/widgets/qt_test_application.h"
 #include "Common/byte_codec.h"
 #include "Common/wire_codes.h"
+#include "Platform/testing/desktop_session.h"
 #include "Platform/testing/eventually.h"
 #include "Platform/network/wake_signal.h"
 #include "Server/Windows/QuorixServer/testing/status_reply.h"
@@ -51,6 +51,8 @@ namespace quorix::client::walkthrough {
 namespace {
 
 using namespace std::chrono_literals;
+using quorix::testing::DesktopSession;
+using quorix::testing::WindowId;
 using Clock = std::chrono::steady_clock;
 using notewindows::kFrameWidth;
 
@@ -62,13 +64,12 @@ constexpr auto kSettle = 300ms;
 // gives it: 80 kB/s.
 const std::vector<std::string> kSlowLink = {"root", "tbf", "rate", "80kbps", "burst", "16kb", "latency", "400ms"};
 
-// Watches one display for the program's menus: every window of the class
-// "Quorix" mapped on it without the window manager (as menus are) that is
-// at least 60 pixels each way and is no tip.
+// Watches one display, through a connection of its own, for the program's
+// menus: every window of the class "Quorix" mapped on it without the window
+// manager (as menus are) that is at least 60 pixels each way and is no tip.
 class MenuWatch {
  public:
-  explicit MenuWatch(const std::string& display) {
-    connection_ = xcb_connect(display.c_str(), nullptr);
+  explicit MenuWatch(xcb_connection_t* connection) : connection_(connection) {
     if (xcb_connection_has_error(connection_) != 0) return;
     root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
     type_ = atom("_NET_WM_WINDOW_TYPE");
@@ -176,7 +177,7 @@ class NotesOnTheirWay : public client::testing::ClientLanFixture {
   void SetUp() override {
     ClientLanFixture::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    const std::string missing = LanDesktop::missingPrograms();
+    const std::string missing = DesktopSession::missingPrograms();
     ASSERT_TRUE(missing.empty()) << "the desktop needs " << missing << " (Debian packages in .ci/packages.txt)";
     std::error_code ignored;
     std::filesystem::create_directories(kShots, ignored);
@@ -199,7 +200,7 @@ class NotesOnTheirWay : public client::testing::ClientLanFixture {
     const std::string folder = folderOf("ann");
     std::filesystem::create_directories(folder);
     std::string why;
-    annDesktop_ = LanDesktop::start(*lan_, "ann", folder + "/desktop", why);
+    annDesktop_ = DesktopSession::start(*lan_, "ann", folder + "/desktop", why);
     ASSERT_TRUE(annDesktop_) << why;
     std::vector<std::string> environment = annDesktop_->environment();
     environment.push_back("QUORIX_SYSTEM_DIR=" + folder + "/sys");
@@ -291,7 +292,7 @@ class NotesOnTheirWay : public client::testing::ClientLanFixture {
 
   const std::string kShots = QUORIX_SCREENSHOTS "/on-their-way/";
   int shots_ = 0;
-  std::unique_ptr<LanDesktop> annDesktop_;
+  std::unique_ptr<DesktopSession> annDesktop_;
   std::unique_ptr<lan::LanProcess> annClient_;
 };
 
@@ -347,7 +348,7 @@ TEST_F(NotesOnTheirWay, LargeNoteCrossesASlowLinkWhileTheTrayMenuKeepsOpening) {
   shot("note-on-its-way");
 
   // While it goes, the tray menu opens each time Ann asks for it.
-  MenuWatch menus(annDesktop_->display());
+  MenuWatch menus(annDesktop_->display().connect());
   ASSERT_TRUE(menus.ready()) << "no connection to Ann's display";
   const WindowId icon = annDesktop_->waitForTrayIcon(kClient, 20s);
   ASSERT_NE(icon, 0u);
