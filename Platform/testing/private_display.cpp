@@ -1,6 +1,7 @@
 #include "Platform/testing/private_display.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -9,6 +10,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "Platform/lan/lan_harness.h"
+#include "Platform/processes/process.h"
 #include "Platform/testing/eventually.h"
 
 namespace quorix::platform {
@@ -22,9 +25,12 @@ constexpr const char* kWindowManager = "/usr/bin/openbox";
 constexpr const char* kPanel = "/usr/bin/tint2";
 constexpr const char* kInput = "/usr/bin/xdotool";
 constexpr std::chrono::seconds kInputLimit{10};
+// An X client run for the test (xdotool, xwininfo, xprop, import) ends
+// within this or is ended.
+constexpr std::chrono::seconds kClientLimit{30};
 
 // A panel along the bottom with the tray alone.
-constexpr const char* kPanelConfig = R"(# The test display's panel.
+constexpr const char* kTrayPanelConfig = R"(# The test display's panel.
 panel_items = S
 panel_size = 100% 30
 panel_margin = 0 0
@@ -42,6 +48,46 @@ border_color = #000000 0
 systray_padding = 4 2 4
 systray_background_id = 0
 systray_icon_size = 22
+)";
+
+// A panel along the bottom with the window list, the tray and a clock.
+constexpr const char* kDesktopPanelConfig = R"(# The test desktop's panel.
+panel_items = TSC
+panel_size = 100% 30
+panel_margin = 0 0
+panel_padding = 4 2 4
+panel_background_id = 1
+panel_position = bottom center horizontal
+panel_layer = top
+panel_dock = 0
+wm_menu = 0
+strut_policy = follow_size
+# Background 1: the panel.
+rounded = 0
+border_width = 0
+background_color = #2E3440 100
+border_color = #000000 0
+# Background 2: the window buttons.
+rounded = 2
+border_width = 1
+background_color = #4C566A 100
+border_color = #D8DEE9 40
+taskbar_mode = single_desktop
+taskbar_name = 0
+task_text = 1
+task_icon = 0
+task_centered = 1
+task_maximum_size = 160 26
+task_padding = 6 2 4
+task_font_color = #ECEFF4 100
+task_background_id = 2
+task_active_background_id = 2
+systray_padding = 4 2 4
+systray_background_id = 0
+systray_icon_size = 22
+time1_format = %H:%M
+clock_font_color = #ECEFF4 100
+clock_padding = 6 0
 )";
 constexpr std::chrono::seconds kStartLimit{30};
 constexpr std::chrono::seconds kEndLimit{10};
@@ -65,13 +111,46 @@ std::vector<std::uint32_t> propertyValues(xcb_connection_t* c, xcb_window_t wind
   return std::vector<std::uint32_t>(values, values + (count > 0 ? count : 0));
 }
 
-void endProgram(ChildProcess& program) {
-  if (!program.running()) return;
-  program.signal(SIGTERM);
-  if (program.wait(kEndLimit).code != ProcessCode::Ok) program.kill();
+std::string fileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 }  // namespace
+
+// One program of the display: a child of this process, or a program
+// started in the display's PC.
+class PrivateDisplay::Program {
+ public:
+  ChildProcess local;
+  std::unique_ptr<lan::LanProcess> inPc;
+  std::string outputFile;  // the local program's standard output
+
+  std::string output() const { return inPc ? inPc->standardOutput() : fileText(outputFile); }
+  bool running() { return inPc ? inPc->running() : local.running(); }
+  // SIGTERM and a bounded wait, then SIGKILL.
+  void end() {
+    if (inPc) {
+      inPc->sendSignal(SIGTERM);
+      int status = 0;
+      (void)inPc->waitForExit(kEndLimit, status);
+      inPc.reset();  // killed when it still runs
+      return;
+    }
+    if (!local.running()) return;
+    local.signal(SIGTERM);
+    if (local.wait(kEndLimit).code != ProcessCode::Ok) local.kill();
+  }
+};
+
+PrivateDisplay::PrivateDisplay(const Options& options) : options_(options) {
+  if (options_.folder.empty()) {
+    ownFolder_.emplace("qxdisplay");
+    folder_ = ownFolder_->path();
+  } else {
+    folder_ = options_.folder;
+  }
+}
 
 PrivateDisplay* PrivateDisplay::forThisProgram(const Options& options, std::string& why) {
   static std::string failure;
@@ -111,61 +190,100 @@ std::unique_ptr<PrivateDisplay> PrivateDisplay::start(const Options& options, st
     why = "not installed: " + missing;
     return nullptr;
   }
-  std::unique_ptr<PrivateDisplay> display(new PrivateDisplay());
+  if ((options.lan == nullptr) != options.pc.empty()) {
+    why = "a display in the LAN needs both the LAN and its PC";
+    return nullptr;
+  }
+  std::unique_ptr<PrivateDisplay> display(new PrivateDisplay(options));
   if (display->folder().empty()) {
     why = "no temporary folder";
     return nullptr;
   }
-  const std::string numberFile = display->folder_ / "display";
-  StartOptions serverOptions;
-  serverOptions.outputFile = numberFile;
-  serverOptions.errorFile = display->folder_ / "server.log";
-  const std::string screen =
-      std::to_string(options.width) + "x" + std::to_string(options.height) + "x24";
-  // The server writes the number it took, and a newline, once it serves.
-  if (!display->server_
-           .start({kXServer, "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", screen, "-dpi", "96"},
-                  serverOptions)
-           .ok()) {
-    why = "Xvfb did not start";
-    return nullptr;
+  std::error_code error;
+  for (const char* sub : {"home", "config", "cache", "data", "xdg-run"}) {
+    std::filesystem::create_directories(display->folder_ + "/" + sub, error);
   }
-  const bool serves = testing::eventually(
-      [&] {
-        std::ifstream in(numberFile);
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (text.find('\n') == std::string::npos) return false;
-        display->name_ = ":" + text.substr(0, text.find('\n'));
-        return true;
-      },
-      kStartLimit, kPoll);
-  if (!serves) {
-    why = "Xvfb named no display in time";
-    return nullptr;
-  }
-  display->connection_ = xcb_connect(display->name_.c_str(), nullptr);
-  if (xcb_connection_has_error(display->connection_) != 0) {
-    xcb_disconnect(display->connection_);
-    display->connection_ = nullptr;
-    why = "no connection to " + display->name_;
-    return nullptr;
-  }
+  // Programs refuse a run-time folder that others may read.
+  std::filesystem::permissions(display->folder_ + "/xdg-run", std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::replace, error);
+  if (!display->startServer(why)) return nullptr;
   if (options.windowManager && !display->startWindowManager(why)) return nullptr;
   if (options.windowManager && options.panel && !display->startPanel(why)) return nullptr;
   return display;
 }
 
+std::vector<std::string> PrivateDisplay::environment() const {
+  std::vector<std::string> entries = {"HOME=" + folder_ + "/home",
+                                      "XDG_CONFIG_HOME=" + folder_ + "/config",
+                                      "XDG_CACHE_HOME=" + folder_ + "/cache",
+                                      "XDG_DATA_HOME=" + folder_ + "/data",
+                                      "XDG_RUNTIME_DIR=" + folder_ + "/xdg-run",
+                                      "QT_QPA_PLATFORM=xcb",
+                                      // No session bus: the tray is the panel's, reached through X.
+                                      "DBUS_SESSION_BUS_ADDRESS=unix:path=" + folder_ + "/no-session-bus",
+                                      "XAUTHORITY=" + folder_ + "/no-xauthority"};
+  if (!name_.empty()) entries.push_back("DISPLAY=" + name_);
+  return entries;
+}
+
+std::unique_ptr<PrivateDisplay::Program> PrivateDisplay::startProgram(const std::vector<std::string>& argv,
+                                                                      const std::string& logName) {
+  auto program = std::make_unique<Program>();
+  std::vector<std::string> environment = this->environment();
+  if (options_.lan != nullptr) {
+    program->inPc = options_.lan->start(options_.pc, argv, environment, folder_);
+    if (!program->inPc) return nullptr;
+    return program;
+  }
+  StartOptions start;
+  program->outputFile = folder_ + "/" + logName + ".out";
+  start.outputFile = program->outputFile;
+  start.errorFile = folder_ + "/" + logName + ".log";
+  start.workingFolder = folder_;
+  start.replaceEnvironment = true;
+  environment.push_back("PATH=/usr/bin:/bin");
+  start.environment = std::move(environment);
+  if (!program->local.start(argv, start).ok()) return nullptr;
+  return program;
+}
+
+bool PrivateDisplay::startServer(std::string& why) {
+  const std::string screen = std::to_string(options_.width) + "x" + std::to_string(options_.height) + "x24";
+  // The server writes the number it took, and a newline, once it serves.
+  server_ = startProgram({kXServer, "-displayfd", "1", "-nolisten", "tcp", "-noreset", "-screen", "0", screen,
+                          "-dpi", "96"},
+                         "server");
+  if (!server_) {
+    why = "Xvfb did not start";
+    return false;
+  }
+  const bool serves = testing::eventually(
+      [&] {
+        const std::string text = server_->output();
+        if (text.find('\n') == std::string::npos) return false;
+        name_ = ":" + text.substr(0, text.find('\n'));
+        return true;
+      },
+      kStartLimit, kPoll);
+  if (!serves) {
+    why = "Xvfb named no display in time";
+    return false;
+  }
+  connection_ = connect();
+  if (xcb_connection_has_error(connection_) != 0) {
+    xcb_disconnect(connection_);
+    connection_ = nullptr;
+    why = "no connection to " + name_;
+    return false;
+  }
+  return true;
+}
+
 bool PrivateDisplay::startPanel(std::string& why) {
-  const std::string config = folder_ / "tint2rc";
-  std::ofstream(config) << kPanelConfig;
-  StartOptions panelOptions;
-  panelOptions.discardOutput = true;
-  panelOptions.errorFile = folder_ / "panel.log";
-  panelOptions.replaceEnvironment = true;
-  const std::string home = folder_ / "home";
-  panelOptions.environment = {"DISPLAY=" + name_, "HOME=" + home, "XDG_CONFIG_HOME=" + home + "/config",
-                              "XDG_CACHE_HOME=" + home + "/cache", "PATH=/usr/bin:/bin"};
-  if (!panel_.start({kPanel, "-c", config}, panelOptions).ok()) {
+  const std::string config = folder_ + "/tint2rc";
+  std::ofstream(config) << (options_.windowList ? kDesktopPanelConfig : kTrayPanelConfig);
+  panel_ = startProgram({kPanel, "-c", config}, "panel");
+  if (!panel_) {
     why = "tint2 did not start";
     return false;
   }
@@ -182,35 +300,59 @@ bool PrivateDisplay::startPanel(std::string& why) {
   return serves;
 }
 
+int PrivateDisplay::run(const std::vector<std::string>& argv, std::string* output) const {
+  static std::atomic<unsigned> runs{0};
+  const std::string base = folder_ + "/run-" + std::to_string(++runs);
+  StartOptions start;
+  start.outputFile = base + ".out";
+  start.errorFile = base + ".err";
+  start.replaceEnvironment = true;
+  start.environment = environment();
+  start.environment.push_back("PATH=/usr/bin:/bin");
+  start.searchPath = true;
+  const auto runHere = [&] {
+    ChildProcess child;
+    if (!child.start(argv, start).ok()) return -1;
+    int status = -1;
+    if (child.wait(kClientLimit, &status).code != ProcessCode::Ok) {
+      child.kill();
+      return -1;
+    }
+    return status;
+  };
+  // A child started on a thread in the PC's network namespace is in it too.
+  const int status = options_.lan != nullptr ? options_.lan->runIn(options_.pc, runHere) : runHere();
+  if (output != nullptr) *output = fileText(start.outputFile) + fileText(start.errorFile);
+  std::error_code ignored;
+  std::filesystem::remove(start.outputFile, ignored);
+  std::filesystem::remove(start.errorFile, ignored);
+  return status;
+}
+
 bool PrivateDisplay::input(const std::vector<std::string>& xdotoolArguments) {
   std::vector<std::string> argv{kInput};
   argv.insert(argv.end(), xdotoolArguments.begin(), xdotoolArguments.end());
   StartOptions inputOptions;
   inputOptions.discardOutput = true;
-  inputOptions.errorFile = folder_ / "input.log";
+  inputOptions.errorFile = folder_ + "/input.log";
   inputOptions.replaceEnvironment = true;
   inputOptions.environment = {"DISPLAY=" + name_, "PATH=/usr/bin:/bin"};
-  ChildProcess xdotool;
-  if (!xdotool.start(argv, inputOptions).ok()) return false;
-  int status = -1;
-  if (xdotool.wait(kInputLimit, &status).code != ProcessCode::Ok) {
-    xdotool.kill();
-    return false;
-  }
-  return status == 0;
+  const auto give = [&] {
+    ChildProcess xdotool;
+    if (!xdotool.start(argv, inputOptions).ok()) return false;
+    int status = -1;
+    if (xdotool.wait(kInputLimit, &status).code != ProcessCode::Ok) {
+      xdotool.kill();
+      return false;
+    }
+    return status == 0;
+  };
+  return options_.lan != nullptr ? options_.lan->runIn(options_.pc, give) : give();
 }
 
 bool PrivateDisplay::startWindowManager(std::string& why) {
-  const std::string home = folder_ / "home";
-  std::error_code error;
-  std::filesystem::create_directories(home, error);
-  StartOptions wmOptions;
-  wmOptions.discardOutput = true;
-  wmOptions.errorFile = folder_ / "window-manager.log";
-  wmOptions.replaceEnvironment = true;
-  wmOptions.environment = {"DISPLAY=" + name_, "HOME=" + home, "XDG_CONFIG_HOME=" + home + "/config",
-                           "XDG_CACHE_HOME=" + home + "/cache", "PATH=/usr/bin:/bin"};
-  if (!windowManager_.start({kWindowManager, "--sm-disable"}, wmOptions).ok()) {
+  windowManager_ = startProgram({kWindowManager, "--sm-disable"}, "window-manager");
+  if (!windowManager_) {
     why = "openbox did not start";
     return false;
   }
@@ -260,10 +402,15 @@ bool PrivateDisplay::startWindowManager(std::string& why) {
 }
 
 PrivateDisplay::~PrivateDisplay() {
-  endProgram(panel_);
-  endProgram(windowManager_);
+  if (panel_) panel_->end();
+  if (windowManager_) windowManager_->end();
   if (connection_ != nullptr) xcb_disconnect(connection_);
-  endProgram(server_);
+  if (server_) server_->end();
+}
+
+xcb_connection_t* PrivateDisplay::connect() const {
+  const auto open = [this] { return xcb_connect(name_.c_str(), nullptr); };
+  return options_.lan != nullptr ? options_.lan->runIn(options_.pc, open) : open();
 }
 
 xcb_window_t PrivateDisplay::root() const { return xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root; }

@@ -5,6 +5,15 @@
 // properties and the windows the window manager manages. Real input events
 // reach the display through the X test extension (xdotool).
 //
+// It runs on this machine, or inside a PC of the simulated LAN: there the
+// X server, the window manager, the panel and every X client run through
+// run() are started in the PC's network namespace under its host name, as
+// a desktop at that PC. The test's connections to it are made at the PC
+// too: xcb tries the display's abstract socket first, which belongs to the
+// network it is made in, and another X server on this machine's network may
+// hold the same display number (one whose lock file is in a /tmp of its
+// own).
+//
 // Destroying it ends the panel, the window manager and then the server,
 // each with SIGTERM and a bounded wait, so that the server takes its lock
 // file and socket away.
@@ -13,11 +22,15 @@
 #include <xcb/xcb.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "Platform/processes/process.h"
 #include "Platform/testing/temp_folder.h"
+
+namespace quorix::lan {
+class SimulatedLan;
+}
 
 namespace quorix::platform {
 
@@ -31,6 +44,16 @@ class PrivateDisplay {
     // A panel with a tray along the bottom (with the window manager only);
     // started and waited for until its tray has taken the display's.
     bool panel = false;
+    // The panel also lists the windows shown, with a clock, as a person's
+    // desktop does.
+    bool windowList = false;
+    // The PC of the simulated LAN the desktop belongs to; on this machine
+    // when null.
+    lan::SimulatedLan* lan = nullptr;
+    std::string pc{};
+    // The folder for the programs' homes, settings and logs; a temporary
+    // folder of the display's own when empty.
+    std::string folder{};
   };
   // The panel's height at the bottom of the screen.
   static constexpr int kPanelHeight = 30;
@@ -56,9 +79,24 @@ class PrivateDisplay {
   // ":N", for DISPLAY.
   const std::string& name() const { return name_; }
   // A folder of its own for the programs of this display (their home).
-  const std::string& folder() const { return folder_.path(); }
+  const std::string& folder() const { return folder_; }
+  // The PC it belongs to; empty on this machine.
+  const std::string& pc() const { return options_.pc; }
+  int width() const { return options_.width; }
+  int height() const { return options_.height; }
   xcb_connection_t* connection() const { return connection_; }
   xcb_window_t root() const;
+  // A further connection to the display, made where it runs; the caller
+  // ends it with xcb_disconnect (it has an error when none was made).
+  xcb_connection_t* connect() const;
+
+  // "NAME=value" entries for a program of this display: its display, home,
+  // XDG folders, the X platform of Qt and no session bus.
+  std::vector<std::string> environment() const;
+  // Runs an X client of this display (argv[0] looked up in PATH) where the
+  // display runs, and waits for it: its exit status (-1 when it could not
+  // start), its standard output and error in *output.
+  int run(const std::vector<std::string>& argv, std::string* output = nullptr) const;
 
   // A top-level window of 80 x 60 pixels, not mapped.
   xcb_window_t newWindow();
@@ -80,14 +118,22 @@ class PrivateDisplay {
   bool input(const std::vector<std::string>& xdotoolArguments);
 
  private:
-  PrivateDisplay() = default;
+  class Program;
+
+  explicit PrivateDisplay(const Options& options);
+  bool startServer(std::string& why);
   bool startWindowManager(std::string& why);
   bool startPanel(std::string& why);
+  // Starts one of the display's programs, its output and errors into files
+  // of the folder named after it.
+  std::unique_ptr<Program> startProgram(const std::vector<std::string>& argv, const std::string& logName);
 
-  testing::TempFolder folder_{"qxdisplay"};
-  ChildProcess server_;
-  ChildProcess windowManager_;
-  ChildProcess panel_;
+  Options options_;
+  std::optional<testing::TempFolder> ownFolder_;
+  std::string folder_;
+  std::unique_ptr<Program> server_;
+  std::unique_ptr<Program> windowManager_;
+  std::unique_ptr<Program> panel_;
   std::string name_;
   xcb_connection_t* connection_ = nullptr;
 };

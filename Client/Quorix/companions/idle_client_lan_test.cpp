@@ -1,9 +1,10 @@
 // What the client costs while nobody uses it: the real Quorix program and
 // the real QuorixServer on the simulated LAN, the client found, polled and
-// its inventory stored, then left alone for a minute in which the server
-// goes on as it always does: its discovery walks the LAN's three PCs again
-// and again, asking each for its status and its inventory (every second or
-// two), and it broadcasts SERVERUP every 20 s. In that minute
+// its inventory stored, then left alone for 20 seconds (a minute with
+// QUORIX_LAN_FULL_SCALE=1) in which the server goes on as it always does:
+// its discovery walks the LAN's three PCs again and again, asking each for
+// its status and its inventory (every second or two), and it broadcasts
+// SERVERUP every 20 s. In that time
 //   - only the thread that answers the server's polls and the window
 //     thread wake, the window thread a few times (the reminder check, the
 //     server's broadcasts), not several times a second;
@@ -12,7 +13,7 @@
 // and the CPU time the client's threads take, extrapolated to an hour, is
 // reported with each thread's share.
 //
-// The minute is a measurement window, not a wait for a thread: the client
+// The time is a measurement window, not a wait for a thread: the client
 // is only watched. CPU time is what the kernel counts for its threads
 // (schedstat, in nanoseconds). It is reported, not judged: on the simulated
 // LAN the receiving side of every answer the client sends runs on the
@@ -35,6 +36,7 @@
 #include "Common/wire_codes.h"
 #include "Platform/network/tcp_stream.h"
 #include "Platform/testing/eventually.h"
+#include "Platform/testing/lan_scale.h"
 
 namespace quorix::client {
 namespace {
@@ -42,13 +44,17 @@ namespace {
 using namespace std::chrono_literals;
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr auto kWindow = 60s;
-// The window thread's wake-ups in the minute: a few for timers and the
+// The measurement window: long enough for the server's walk to poll the
+// client many times and to broadcast SERVERUP.
+std::chrono::seconds measuredFor() { return quorix::testing::lanFullScale() ? 60s : 20s; }
+// The window thread's wake-ups in the window: a few for timers and the
 // server's broadcasts, far fewer than one a second.
-constexpr std::uint64_t kMostWindowWakeUps = 60;
+std::uint64_t mostWindowWakeUps(std::chrono::seconds window) {
+  return static_cast<std::uint64_t>(window.count());
+}
 // A thread that neither answers the server nor runs windows: asleep.
 constexpr std::uint64_t kMostOtherWakeUps = 3;
-// The bytes the client reads in the minute (the small files of /proc and
+// The bytes the client reads in the window (the small files of /proc and
 // /sys that each poll reads): less than one reading of the package
 // database and the PCI id list together, which each poll read before.
 constexpr std::uint64_t kMostBytesRead = 2 * 1024 * 1024;
@@ -140,7 +146,8 @@ TEST_F(IdleClientOnLan, AnIdleClientWakesOnlyForTheServerAndReadsNoDatabaseAgain
   const auto from = threadCosts(pid);
   const std::uint64_t readFrom = bytesRead(pid);
   const auto start = std::chrono::steady_clock::now();
-  std::this_thread::sleep_for(kWindow);
+  const std::chrono::seconds window = measuredFor();
+  std::this_thread::sleep_for(window);
   const auto to = threadCosts(pid);
   const std::uint64_t read = bytesRead(pid) - readFrom;
   const double minutes = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / 60.0;
@@ -168,7 +175,7 @@ TEST_F(IdleClientOnLan, AnIdleClientWakesOnlyForTheServerAndReadsNoDatabaseAgain
     const auto was = from.find(tid);
     const std::uint64_t wakeUps = cost.wakeUps - (was != from.end() ? was->second.wakeUps : 0);
     if (tid == pid) {
-      EXPECT_LE(wakeUps, kMostWindowWakeUps) << "the window thread\n" << report.str();
+      EXPECT_LE(wakeUps, mostWindowWakeUps(window)) << "the window thread\n" << report.str();
     } else if (tid != pollThread) {
       EXPECT_LE(wakeUps, kMostOtherWakeUps) << "thread " << tid << "\n" << report.str();
     }

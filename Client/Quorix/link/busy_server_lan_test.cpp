@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <sstream>
 
@@ -23,6 +24,7 @@
 #include "Client/Quorix/link/note_frame.h"
 #include "Client/Quorix/link/server_trust.h"
 #include "Client/Quorix/settings/client_log.h"
+#include "Client/Quorix/settings/client_log_repeats.h"
 #include "Client/Quorix/settings/client_settings.h"
 #include "Common/byte_codec.h"
 #include "Common/note_frame.h"
@@ -30,11 +32,13 @@
 #include "Common/time_layouts.h"
 #include "Common/wire_codes.h"
 #include "Platform/settings/settings_store.h"
+#include "Platform/network/datagram.h"
 #include "Platform/network/tcp_stream.h"
 #include "Platform/testing/descriptor_limit.h"
 #include "Platform/testing/eventually.h"
 #include "Platform/testing/temp_folder.h"
 #include "Server/Windows/QuorixServer/testing/busy_workers.h"
+#include "Server/Windows/QuorixServer/testing/status_reply.h"
 
 namespace quorix::client {
 namespace {
@@ -51,6 +55,11 @@ constexpr rlim_t kDescriptorsNeeded = 8192;
 // Rounds of the stranger's offer, a second or so apart: longer than the
 // client's check after a SERVERDOWN takes.
 constexpr int kOfferRounds = 20;
+// Orders and notes offered, in every other round: each refusal of them is
+// then a line of its own in the client's log, which writes up to that many
+// lines of one kind a minute in full and counts the rest.
+constexpr int kMessagesOffered = static_cast<int>(CountedClientLog::kLinesWrittenInFull);
+static_assert(kOfferRounds % kMessagesOffered == 0);
 
 Bytes noteFromStranger() {
   NoteFrame frame;
@@ -131,8 +140,37 @@ class BusyServerOnLan : public testing::ClientLanFixture {
     ClientLanFixture::TearDown();
   }
 
+  // The crowd's PC in the server's list of machines: it announces itself
+  // until the list names it. The server lists a PC in its own time after it
+  // has answered the PC's search, and files an inventory only under the
+  // name of a PC it lists.
+  bool crowdListed() {
+    const std::uint32_t server = lan_->pc(kServerPc).address;
+    const auto announce = [&] {
+      platform::Socket port;
+      if (!platform::openDatagramSocket({platform::kAnyAddress, kClientUdpPort}, true, port).ok()) return;
+      std::uint8_t code[2];
+      storeU16(code, CLI_FINDSERVER);
+      (void)platform::sendDatagram(port, {server, kServerUdpPort}, code);
+    };
+    const auto listed = [&] {
+      std::uint8_t request[2];
+      storeU16(request, MACHINE_STATUS);
+      const Bytes reply = server::testing::exchangeWithServer(*lan_, kServerPc, kCrowd, {request, request + 2});
+      std::map<std::string, server::testing::StatusEntry> entries;
+      return server::testing::decodeStatusReply(reply, entries) && entries.count(kCrowd) != 0;
+    };
+    return quorix::testing::eventually(
+        [&] {
+          lan_->runIn(kCrowd, announce);
+          return listed();
+        },
+        60s, 1s);
+  }
+
   // Holds every request worker of the server.
   void holdEveryWorker() {
+    ASSERT_TRUE(crowdListed()) << "the server did not list " << kCrowd;
     busy_ = std::make_unique<server::testing::BusyWorkers>(*lan_, kServerPc, kCrowd);
     std::string why;
     ASSERT_TRUE(busy_->start(why)) << why;
@@ -159,10 +197,12 @@ class BusyServerOnLan : public testing::ClientLanFixture {
       stranger_->send(desk_, otherZone());
       stranger_->sendCode(desk_, SYSTEM_INFO);
       stranger_->sendCode(desk_, STATUS_POLL);
-      ++ordersSent_;
-      EXPECT_TRUE(stranger_->sendToMessageSocket(desk_, orderFromStranger()));
-      ++notesSent_;
-      EXPECT_TRUE(stranger_->sendToMessageSocket(desk_, noteFromStranger()));
+      if (round % (kOfferRounds / kMessagesOffered) == 0) {
+        ++ordersSent_;
+        EXPECT_TRUE(stranger_->sendToMessageSocket(desk_, orderFromStranger()));
+        ++notesSent_;
+        EXPECT_TRUE(stranger_->sendToMessageSocket(desk_, noteFromStranger()));
+      }
       // The rounds are spaced by the stranger's own questions: a datagram
       // it waits for that never comes.
       std::uint16_t code = 0;

@@ -35,11 +35,11 @@
 #include "Client/Quorix/notes/note_record.h"
 #include "Client/Quorix/notes/notes_store.h"
 #include "Client/Quorix/notewindows/note_wnd.h"
-#include "Client/Quorix/walkthrough/lan_desktop.h"
 #include "Client/Quorix/walkthrough/screen_reading.h"
 #include "Client/Quorix/widgets/dialog_painting.h"
 #include "Common/byte_codec.h"
 #include "Common/wire_codes.h"
+#include "Platform/testing/desktop_session.h"
 #include "Platform/testing/eventually.h"
 #include "Server/Windows/QuorixServer/testing/status_reply.h"
 
@@ -47,6 +47,8 @@ namespace quorix::client::walkthrough {
 namespace {
 
 using namespace std::chrono_literals;
+using quorix::testing::DesktopSession;
+using quorix::testing::WindowId;
 using notewindows::kCaptionBand;
 using notewindows::kFrameWidth;
 
@@ -73,7 +75,7 @@ const QPointF kReminderHourDu(178, 81);
 struct Desk {
   std::string pc;
   std::string folder;
-  std::unique_ptr<LanDesktop> desktop;
+  std::unique_ptr<DesktopSession> desktop;
   std::unique_ptr<lan::LanProcess> client;
 };
 
@@ -97,7 +99,7 @@ class DeskDayOnLan : public client::testing::ClientLanFixture {
   void SetUp() override {
     ClientLanFixture::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    const std::string missing = LanDesktop::missingPrograms();
+    const std::string missing = DesktopSession::missingPrograms();
     ASSERT_TRUE(missing.empty()) << "the desktops need " << missing << " (Debian packages in .ci/packages.txt)";
     // The pictures of this run alone.
     std::error_code ignored;
@@ -133,7 +135,7 @@ class DeskDayOnLan : public client::testing::ClientLanFixture {
     desk.folder = folderOf(desk.pc);
     std::filesystem::create_directories(desk.folder + "/bin");
     std::string why;
-    desk.desktop = LanDesktop::start(*lan_, desk.pc, desk.folder + "/desktop", why);
+    desk.desktop = DesktopSession::start(*lan_, desk.pc, desk.folder + "/desktop", why);
     ASSERT_TRUE(desk.desktop) << why;
     // The stand-in for the desktop's opener records what it is asked to open.
     const std::string opener = desk.folder + "/bin/xdg-open";
@@ -211,7 +213,7 @@ class DeskDayOnLan : public client::testing::ClientLanFixture {
   }
 
   // True when the window lies above the other in the window manager's stack.
-  static bool above(const LanDesktop& desktop, WindowId upper, WindowId lower) {
+  static bool above(const DesktopSession& desktop, WindowId upper, WindowId lower) {
     const std::vector<WindowId> stack = desktop.stacking();
     const auto u = std::find(stack.begin(), stack.end(), upper), l = std::find(stack.begin(), stack.end(), lower);
     return u != stack.end() && l != stack.end() && u > l;
@@ -247,7 +249,7 @@ class DeskDayOnLan : public client::testing::ClientLanFixture {
 
   // The reminders window's two groups of three tool buttons, where the
   // screen shows them; empty (after a failure) when they are not seen.
-  std::vector<std::vector<QRect>> reminderToolButtons(const LanDesktop& screen, const QRect& window) {
+  std::vector<std::vector<QRect>> reminderToolButtons(const DesktopSession& screen, const QRect& window) {
     std::vector<std::vector<QRect>> groups;
     const bool seen = screen.waitToSee(
         [&](const QImage& p) {
@@ -284,7 +286,7 @@ class DeskDayOnLan : public client::testing::ClientLanFixture {
 };
 
 void DeskDayOnLan::annWritesANoteToBen() {
-  const LanDesktop& screen = *ann_.desktop;
+  const DesktopSession& screen = *ann_.desktop;
   const WindowId menu = openTrayMenu(ann_);
   ASSERT_NE(menu, 0u) << "the tray menu did not open; " << screen.describeWindows(kClient);
   shot(ann_, "tray-menu");
@@ -367,7 +369,7 @@ void DeskDayOnLan::annWritesANoteToBen() {
 }
 
 void DeskDayOnLan::benReadsTheNoteAndReplies() {
-  const LanDesktop& screen = *ben_.desktop;
+  const DesktopSession& screen = *ben_.desktop;
   const WindowId received = screen.waitForWindow(kNote, 60s);
   ASSERT_NE(received, 0u) << "Ann's note did not show on Ben's screen; " << screen.describeWindows(kClient);
   const QRect note = screen.box(received).rect;
@@ -418,7 +420,7 @@ void DeskDayOnLan::benReadsTheNoteAndReplies() {
 }
 
 void DeskDayOnLan::annGetsTheReply() {
-  const LanDesktop& screen = *ann_.desktop;
+  const DesktopSession& screen = *ann_.desktop;
   const WindowId reply = screen.waitForWindow(kNote, 60s, {annNote_});
   ASSERT_NE(reply, 0u) << "Ben's reply did not show on Ann's screen; " << screen.describeWindows(kClient);
   EXPECT_TRUE(above(screen, reply, annNote_)) << "Ben's reply opened underneath Ann's note";
@@ -430,7 +432,7 @@ void DeskDayOnLan::annGetsTheReply() {
 }
 
 void DeskDayOnLan::benSetsAReminder() {
-  const LanDesktop& screen = *ben_.desktop;
+  const DesktopSession& screen = *ben_.desktop;
   ASSERT_NO_FATAL_FAILURE(hideAllNotes(ben_));
   ASSERT_TRUE(chooseFromTray(ben_, {"r"})) << "the tray menu did not open";
   const WindowId frame = screen.waitForWindow("^Manage Reminders$", 30s);
@@ -481,7 +483,7 @@ void DeskDayOnLan::benSetsAReminder() {
 }
 
 void DeskDayOnLan::annBrowsesHerNotes() {
-  const LanDesktop& screen = *ann_.desktop;
+  const DesktopSession& screen = *ann_.desktop;
   // Ben's reply stays on top of other windows; the browser asked for while
   // it shows comes above it, with the keyboard.
   const WindowId reply = annReply_;
@@ -497,7 +499,7 @@ void DeskDayOnLan::annBrowsesHerNotes() {
   const QRect opened = screen.box(browser).rect;
   const widgets::CaptionMetrics m = widgets::frameCaptionMetrics();
   screen.click(opened.topLeft() + QPoint(opened.width() - m.fx - 40 + 9, m.fy + 9));
-  ASSERT_TRUE(quorix::testing::eventually([&] { return screen.box(browser).rect.width() == LanDesktop::kWidth; },
+  ASSERT_TRUE(quorix::testing::eventually([&] { return screen.box(browser).rect.width() == DesktopSession::kWidth; },
                                           20s, 200ms))
       << "the browser was not maximised";
   const QRect area = screen.box(browser).rect;
@@ -560,7 +562,7 @@ void DeskDayOnLan::annBrowsesHerNotes() {
 // The last step, and one of its own: a note that arrives while the browser
 // shows the Inbox gets its row in the list at once. Ann sends it to herself.
 void DeskDayOnLan::annGetsANoteWhileTheBrowserShowsTheInbox() {
-  const LanDesktop& screen = *ann_.desktop;
+  const DesktopSession& screen = *ann_.desktop;
   // The Inbox lists one note, its current row; the row below it is blank.
   // (The current row's text is white on the selection, the others' dark.)
   const QRect nextRow = annBrowserListRow_.translated(0, annBrowserListRow_.height());
@@ -588,7 +590,7 @@ void DeskDayOnLan::annGetsANoteWhileTheBrowserShowsTheInbox() {
   ASSERT_NE(arrived, 0u) << "the note did not come back to Ann; " << screen.describeWindows(kClient);
   // A click on the browser's caption brings it to the front, above the note
   // that arrived, which stays on top.
-  screen.click(screen.box(annBrowser_).rect.topLeft() + QPoint(LanDesktop::kWidth / 2, 10));
+  screen.click(screen.box(annBrowser_).rect.topLeft() + QPoint(DesktopSession::kWidth / 2, 10));
   ASSERT_TRUE(screen.waitUntilActive(annBrowser_, 20s));
   // (Only then does the picture of the list show the browser's own rows.)
   ASSERT_TRUE(quorix::testing::eventually([&] { return above(screen, annBrowser_, arrived); }, 20s, 200ms))
@@ -606,7 +608,7 @@ void DeskDayOnLan::annGetsANoteWhileTheBrowserShowsTheInbox() {
 }
 
 void DeskDayOnLan::benHearsTheAlarmAndQuits() {
-  const LanDesktop& screen = *ben_.desktop;
+  const DesktopSession& screen = *ben_.desktop;
   // Due at the next minute, checked every 20 seconds: rung within about 80.
   const auto limit = std::chrono::duration_cast<std::chrono::seconds>(
       reminderSetAt_ + 150s - std::chrono::steady_clock::now());

@@ -5,11 +5,13 @@
 // a stored note or what the screen shows; pictures of Ann's screen are
 // saved under build/screenshots/on-their-way/.
 //
-//   A large note over a slow link: Ann sends a note with a 5 MB attachment
-//   (10.5 MB of rich text) to Ben while her PC's link carries 80 kB/s. The
-//   note goes for minutes; meanwhile its face shows it is on its way and
-//   the tray menu opens within a second each time she asks for it. Ben
-//   gets the whole note, and Ann's copy is filed in Sent, delivered.
+//   A large note over a slow link: Ann sends a note with a 1.5 MB
+//   attachment (3.2 MB of rich text) to Ben while her PC's link carries
+//   80 kB/s, so that it goes for well over 30 seconds (with
+//   QUORIX_LAN_FULL_SCALE=1: a 5 MB attachment, 10.5 MB of rich text, for
+//   minutes); meanwhile its face shows it is on its way and the tray menu
+//   opens within a second each time she asks for it. Ben gets the whole
+//   note, and Ann's copy is filed in Sent, delivered.
 //
 //   A kept note's receipt: Ann sends a note to Carl, whose PC is not
 //   running Quorix; the server keeps it and her copy shows it failed for
@@ -38,12 +40,13 @@
 #include "Client/Quorix/notes/notes_test_support.h"
 #include "Client/Quorix/notewindows/note_pictures.h"
 #include "Client/Quorix/notewindows/note_wnd.h"
-#include "Client/Quorix/walkthrough/lan_desktop.h"
 #include "Client/Quorix/widgets/colorref.h"
 #include "Client/Quorix/widgets/qt_test_application.h"
 #include "Common/byte_codec.h"
 #include "Common/wire_codes.h"
+#include "Platform/testing/desktop_session.h"
 #include "Platform/testing/eventually.h"
+#include "Platform/testing/lan_scale.h"
 #include "Platform/network/wake_signal.h"
 #include "Server/Windows/QuorixServer/testing/status_reply.h"
 
@@ -51,6 +54,8 @@ namespace quorix::client::walkthrough {
 namespace {
 
 using namespace std::chrono_literals;
+using quorix::testing::DesktopSession;
+using quorix::testing::WindowId;
 using Clock = std::chrono::steady_clock;
 using notewindows::kFrameWidth;
 
@@ -61,14 +66,29 @@ constexpr auto kSettle = 300ms;
 // The link of Ann's PC while the large note goes, as tc's token bucket
 // gives it: 80 kB/s.
 const std::vector<std::string> kSlowLink = {"root", "tbf", "rate", "80kbps", "burst", "16kb", "latency", "400ms"};
+// The least time the large note takes over it: longer than a sender that
+// gives up after 30 seconds waits.
+constexpr auto kLongerThanAGiveUp = 30s;
+// How often Ann asks for the tray menu while the note goes.
+constexpr auto kMenuEvery = 5s;
 
-// Watches one display for the program's menus: every window of the class
-// "Quorix" mapped on it without the window manager (as menus are) that is
-// at least 60 pixels each way and is no tip.
+// The large note's attachment and the least size of its rich text: 3.2 MB
+// take 40 s over the slow link, 10.5 MB (the full scale) over two minutes.
+struct LargeNote {
+  int attachmentBytes;
+  std::size_t leastBodyBytes;
+};
+LargeNote largeNote() {
+  if (quorix::testing::lanFullScale()) return {5 << 20, 10'400'000};
+  return {3 << 19, 3'100'000};
+}
+
+// Watches one display, through a connection of its own, for the program's
+// menus: every window of the class "Quorix" mapped on it without the window
+// manager (as menus are) that is at least 60 pixels each way and is no tip.
 class MenuWatch {
  public:
-  explicit MenuWatch(const std::string& display) {
-    connection_ = xcb_connect(display.c_str(), nullptr);
+  explicit MenuWatch(xcb_connection_t* connection) : connection_(connection) {
     if (xcb_connection_has_error(connection_) != 0) return;
     root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
     type_ = atom("_NET_WM_WINDOW_TYPE");
@@ -176,7 +196,7 @@ class NotesOnTheirWay : public client::testing::ClientLanFixture {
   void SetUp() override {
     ClientLanFixture::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    const std::string missing = LanDesktop::missingPrograms();
+    const std::string missing = DesktopSession::missingPrograms();
     ASSERT_TRUE(missing.empty()) << "the desktop needs " << missing << " (Debian packages in .ci/packages.txt)";
     std::error_code ignored;
     std::filesystem::create_directories(kShots, ignored);
@@ -199,7 +219,7 @@ class NotesOnTheirWay : public client::testing::ClientLanFixture {
     const std::string folder = folderOf("ann");
     std::filesystem::create_directories(folder);
     std::string why;
-    annDesktop_ = LanDesktop::start(*lan_, "ann", folder + "/desktop", why);
+    annDesktop_ = DesktopSession::start(*lan_, "ann", folder + "/desktop", why);
     ASSERT_TRUE(annDesktop_) << why;
     std::vector<std::string> environment = annDesktop_->environment();
     environment.push_back("QUORIX_SYSTEM_DIR=" + folder + "/sys");
@@ -291,7 +311,7 @@ class NotesOnTheirWay : public client::testing::ClientLanFixture {
 
   const std::string kShots = QUORIX_SCREENSHOTS "/on-their-way/";
   int shots_ = 0;
-  std::unique_ptr<LanDesktop> annDesktop_;
+  std::unique_ptr<DesktopSession> annDesktop_;
   std::unique_ptr<lan::LanProcess> annClient_;
 };
 
@@ -308,10 +328,12 @@ std::string noteWithAttachment(const QByteArray& file) {
 
 TEST_F(NotesOnTheirWay, LargeNoteCrossesASlowLinkWhileTheTrayMenuKeepsOpening) {
   // Ann's draft, left on her screen: it comes back when Quorix starts.
-  QByteArray file(5 << 20, '\0');
+  const LargeNote scale = largeNote();
+  std::uint32_t frameColour = 0;
+  QByteArray file(scale.attachmentBytes, '\0');
   for (int i = 0; i < file.size(); ++i) file[i] = static_cast<char>((i * 131 + i / 7) & 0xFF);
   const std::string body = noteWithAttachment(file);
-  ASSERT_GT(body.size(), std::size_t{10'400'000});
+  ASSERT_GT(body.size(), scale.leastBodyBytes);
   {
     std::filesystem::create_directories(folderOf("ann") + "/Notes");
     CNotesStore store;
@@ -322,6 +344,7 @@ TEST_F(NotesOnTheirWay, LargeNoteCrossesASlowLinkWhileTheTrayMenuKeepsOpening) {
     draft.stayOnTop = 0;
     draft.left = 300, draft.top = 150, draft.right = 600, draft.bottom = 350;
     ASSERT_NE(client::testing::saveNote(store, "Draft", draft, {body.begin(), body.end()}), 0u);
+    frameColour = draft.frameColour;
   }
   startClient(QUORIX_PROGRAM, "ben");
   ASSERT_NO_FATAL_FAILURE(startAnnsDesk());
@@ -329,7 +352,7 @@ TEST_F(NotesOnTheirWay, LargeNoteCrossesASlowLinkWhileTheTrayMenuKeepsOpening) {
   const WindowId note = annDesktop_->waitForWindow(kNote, 120s);
   ASSERT_NE(note, 0u) << "the draft did not come back; " << annDesktop_->describeWindows(kClient);
   const QRect noteBox = annDesktop_->box(note).rect;
-  const QImage idle = shot("draft-with-attachment");
+  shot("draft-with-attachment");
 
   // From here on Ann's PC sends at 80 kB/s.
   std::string output;
@@ -339,21 +362,26 @@ TEST_F(NotesOnTheirWay, LargeNoteCrossesASlowLinkWhileTheTrayMenuKeepsOpening) {
 
   ASSERT_NO_FATAL_FAILURE(sendTo(note, "ben"));
   const Clock::time_point sentAt = Clock::now();
-  // The face shows the note on its way.
+  // The face shows the note on its way: one of the two pictures it turns
+  // between while it goes. (Each differs from the idle face by a small
+  // arrow only, too little to tell from the idle face by the pixels that
+  // differ.)
   const QPoint face = stateIconAt(noteBox);
+  const QImage goingFirst = statePicture(notewindows::IDB_SENDING_1, frameColour);
+  const QImage goingSecond = statePicture(notewindows::IDB_SENDING_2, frameColour);
   EXPECT_TRUE(annDesktop_->waitToSee(
-      [&](const QImage& p) { return !showsPicture(p, face, idle.copy(QRect(face, QSize(16, 16)))); }, 20s))
+      [&](const QImage& p) { return showsPicture(p, face, goingFirst) || showsPicture(p, face, goingSecond); }, 20s))
       << "the note's face does not show it on its way";
   shot("note-on-its-way");
 
   // While it goes, the tray menu opens each time Ann asks for it.
-  MenuWatch menus(annDesktop_->display());
+  MenuWatch menus(annDesktop_->display().connect());
   ASSERT_TRUE(menus.ready()) << "no connection to Ann's display";
   const WindowId icon = annDesktop_->waitForTrayIcon(kClient, 20s);
   ASSERT_NE(icon, 0u);
   std::vector<double> openings;  // seconds from the click to the menu
   bool arrived = false;
-  // At 80 kB/s the note takes a little over two minutes.
+  // At 80 kB/s the note takes 40 s, or a little over two minutes at full scale.
   const Clock::time_point giveUpAt = sentAt + 400s;
   for (int round = 0; round < 40 && !arrived && Clock::now() < giveUpAt; ++round) {
     // Asked for only while the note is still on its way.
@@ -377,7 +405,7 @@ TEST_F(NotesOnTheirWay, LargeNoteCrossesASlowLinkWhileTheTrayMenuKeepsOpening) {
       EXPECT_TRUE(annDesktop_->waitUntilGone(menu, 20s));
     }
     // The next try when the note has arrived, or in a while.
-    arrived = quorix::testing::eventually([&] { return !storedNotes("ben", "Inbox").empty(); }, 15s, 1s);
+    arrived = quorix::testing::eventually([&] { return !storedNotes("ben", "Inbox").empty(); }, kMenuEvery, 1s);
   }
   const double slowest = openings.empty() ? 0 : *std::max_element(openings.begin(), openings.end());
   std::cout << openings.size() << " tray menus asked for while the note went; the slowest opened after " << slowest
@@ -389,6 +417,8 @@ TEST_F(NotesOnTheirWay, LargeNoteCrossesASlowLinkWhileTheTrayMenuKeepsOpening) {
       << "Ben did not get the note within 400 s";
   const double sendSeconds = std::chrono::duration<double>(Clock::now() - sentAt).count();
   ASSERT_GE(openings.size(), 3u) << "the note went too fast to try the menu while it went";
+  EXPECT_GT(sendSeconds, std::chrono::duration<double>(kLongerThanAGiveUp).count())
+      << "the note went in less time than a sender that gives up waits: the link was not slow";
   std::cout << "note of " << body.size() << " bytes over 80 kB/s: arrived after " << sendSeconds << " s; "
             << openings.size() << " tray menus opened meanwhile, the slowest after " << slowest << " s\n";
   RecordProperty("send_seconds", std::to_string(sendSeconds));

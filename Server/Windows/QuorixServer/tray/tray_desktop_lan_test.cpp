@@ -22,8 +22,8 @@
 #include <set>
 #include <sstream>
 
-#include "Client/Quorix/walkthrough/lan_desktop.h"
 #include "Platform/lan/lan_harness.h"
+#include "Platform/testing/desktop_session.h"
 #include "Platform/testing/eventually.h"
 #include "Server/Windows/QuorixServer/testing/lan_server.h"
 
@@ -31,8 +31,8 @@ namespace quorix::server {
 namespace {
 
 using namespace std::chrono_literals;
-using client::walkthrough::LanDesktop;
-using client::walkthrough::WindowId;
+using quorix::testing::DesktopSession;
+using quorix::testing::WindowId;
 
 // The server's windows, its tray icon and its menu carry its class.
 const std::string kServer = "^QuorixServer$";
@@ -83,13 +83,13 @@ class ServerDesktop : public ::testing::Test {
  protected:
   void SetUp() override {
     if (std::string why = lan::SimulatedLan::unavailableReason(); !why.empty()) GTEST_SKIP() << why;
-    const std::string missing = LanDesktop::missingPrograms();
+    const std::string missing = DesktopSession::missingPrograms();
     ASSERT_TRUE(missing.empty()) << "the desktop needs " << missing << " (Debian packages in .ci/packages.txt)";
     std::string why;
     lan_ = lan::SimulatedLan::create({kServerPc}, why);
     ASSERT_TRUE(lan_) << why;
     folder_ = server::testing::lanServerFolder(*lan_, kServerPc);
-    desktop_ = LanDesktop::start(*lan_, kServerPc, folder_ + "/desktop", why);
+    desktop_ = DesktopSession::start(*lan_, kServerPc, folder_ + "/desktop", why);
     ASSERT_TRUE(desktop_) << why;
     std::error_code ignored;
     std::filesystem::create_directories(kShots, ignored);
@@ -146,7 +146,7 @@ class ServerDesktop : public ::testing::Test {
 
   std::unique_ptr<lan::SimulatedLan> lan_;
   std::string folder_;
-  std::unique_ptr<LanDesktop> desktop_;
+  std::unique_ptr<DesktopSession> desktop_;
   std::unique_ptr<lan::LanProcess> server_;
   int shots_ = 0;
 };

@@ -1,9 +1,10 @@
-// A desktop on a PC of the simulated LAN, as a person sits at it: the PC's
-// own X display (Xvfb), window manager (openbox) and panel with its tray
-// (tint2), all started inside the PC's network namespace, with a home and
-// XDG folders of their own. The test's hands are real input events sent
+// A desktop as a person sits at it: a private display (private_display.h)
+// with its window manager and a panel holding the window list, the tray and
+// a clock, on this machine or at a PC of the simulated LAN, with a home and
+// XDG folders of its own. The test's hands are real input events sent
 // through the X test extension (xdotool); its eyes are the window list and
-// pictures of the whole screen (ImageMagick's import).
+// pictures of the whole screen (ImageMagick's import), read with Qt's
+// images.
 //
 // Every wait is bounded: a window asked for by name, a window that goes, the
 // window that has the focus, and what a picture of the screen shows.
@@ -21,9 +22,9 @@
 #include <string>
 #include <vector>
 
-#include "Platform/lan/lan_harness.h"
+#include "Platform/testing/private_display.h"
 
-namespace quorix::client::walkthrough {
+namespace quorix::testing {
 
 using WindowId = unsigned long;
 
@@ -32,30 +33,32 @@ struct WindowBox {
   QRect rect;  // in screen coordinates
 };
 
-class LanDesktop {
+class DesktopSession {
  public:
   static constexpr int kWidth = 1024;
   static constexpr int kHeight = 768;
   // The panel's height at the bottom of the screen.
-  static constexpr int kPanelHeight = 30;
+  static constexpr int kPanelHeight = platform::PrivateDisplay::kPanelHeight;
 
-  // The programs a desktop needs that are not on the PATH, by name (empty
+  // The programs a desktop needs that are not installed, by path (empty
   // when all are there).
   static std::string missingPrograms();
 
-  // Starts the desktop of the PC, keeping its files under the folder. Null,
+  // Starts the desktop at the PC, keeping its files under the folder. Null,
   // with why, when a part of it does not come up in time.
-  static std::unique_ptr<LanDesktop> start(lan::SimulatedLan& lan, const std::string& pc, const std::string& folder,
-                                           std::string& why);
-  ~LanDesktop();
-  LanDesktop(const LanDesktop&) = delete;
-  LanDesktop& operator=(const LanDesktop&) = delete;
+  static std::unique_ptr<DesktopSession> start(lan::SimulatedLan& lan, const std::string& pc,
+                                               const std::string& folder, std::string& why);
+  // Starts the desktop on this machine, its files in a temporary folder.
+  static std::unique_ptr<DesktopSession> start(std::string& why);
+  ~DesktopSession();
+  DesktopSession(const DesktopSession&) = delete;
+  DesktopSession& operator=(const DesktopSession&) = delete;
 
   // "NAME=value" entries for a program of this desktop: its display, home,
   // XDG folders, the X platform of Qt and no session bus.
-  std::vector<std::string> environment() const;
-  const std::string& display() const { return display_; }
-  const std::string& pc() const { return pc_; }
+  std::vector<std::string> environment() const { return display_->environment(); }
+  platform::PrivateDisplay& display() const { return *display_; }
+  const std::string& pc() const { return display_->pc(); }
 
   // The windows shown now whose name (or, for the second, class) matches
   // the regular expression, in the order the X server lists them.
@@ -99,19 +102,16 @@ class LanDesktop {
   void type(const std::string& text) const;
 
  private:
-  LanDesktop() = default;
-  // Runs an X client of this desktop inside its PC (argv[0] looked up in
-  // PATH); its exit status, standard output and error in *output.
-  int runX(const std::vector<std::string>& argv, std::string* output = nullptr) const;
+  explicit DesktopSession(std::unique_ptr<platform::PrivateDisplay> display) : display_(std::move(display)) {}
+  static std::unique_ptr<DesktopSession> start(const platform::PrivateDisplay::Options& options, std::string& why);
+  // Runs an X client of this desktop where its display runs (argv[0] looked
+  // up in PATH); its exit status, standard output and error in *output.
+  int runX(const std::vector<std::string>& argv, std::string* output = nullptr) const {
+    return display_->run(argv, output);
+  }
   std::vector<WindowId> search(const std::vector<std::string>& criteria) const;
 
-  lan::SimulatedLan* lan_ = nullptr;
-  std::string pc_;
-  std::string folder_;
-  std::string display_;
-  std::unique_ptr<lan::LanProcess> server_;
-  std::unique_ptr<lan::LanProcess> windowManager_;
-  std::unique_ptr<lan::LanProcess> panel_;
+  std::unique_ptr<platform::PrivateDisplay> display_;
 };
 
-}  // namespace quorix::client::walkthrough
+}  // namespace quorix::testing
