@@ -20,11 +20,6 @@ namespace quorix::server::testing {
 using namespace std::chrono_literals;
 using platform::Socket;
 
-bool lanFullScale() {
-  const char* value = std::getenv("QUORIX_LAN_FULL_SCALE");
-  return value != nullptr && std::string(value) == "1";
-}
-
 std::chrono::milliseconds millisecondsSince(LanClock::time_point start) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(LanClock::now() - start);
 }

@@ -24,6 +24,7 @@
 #include "Platform/lan/lan_harness.h"
 #include "Platform/network/socket.h"
 #include "Platform/network/wake_signal.h"
+#include "Platform/testing/lan_scale.h"
 #include "Server/Windows/QuorixServer/testing/relay_fixture.h"
 
 namespace quorix::server::testing {
@@ -36,10 +37,10 @@ inline constexpr const char* kLanServerPc = "qxsrv";
 inline constexpr std::uint32_t kFirstCrowdAddress = 0xC6120064;
 inline constexpr std::size_t kMostCrowdAddresses = 151;
 
-// True when QUORIX_LAN_FULL_SCALE=1: the tests then run each scenario at the
-// scale its fault was measured at (sizes, rates, seconds of watching);
-// otherwise at a smaller scale that still shows the fault.
-bool lanFullScale();
+// With QUORIX_LAN_FULL_SCALE=1 the tests run each scenario at the scale its
+// fault was measured at (sizes, rates, seconds of watching); otherwise at a
+// smaller scale that still shows the fault.
+using quorix::testing::lanFullScale;
 template <typename T>
 T quickOrFullScale(T quick, T full) {
   return lanFullScale() ? full : quick;
