@@ -161,10 +161,12 @@ void CQuorixApp::requestQuit() {
   }
 }
 
+void CQuorixApp::askControlSignalThreadToEnd() {
+  if (controlSignals_.joinable()) platform::requestEnd();
+}
+
 void CQuorixApp::stopControlSignalThread() {
-  if (!controlSignals_.joinable()) return;
-  platform::requestEnd();
-  controlSignals_.join();
+  if (controlSignals_.joinable()) controlSignals_.join();
 }
 
 void CQuorixApp::startCompanionEventThread() {
@@ -187,7 +189,9 @@ int CQuorixApp::Run() {
 int CQuorixApp::ExitInstance() {
   // Threads waiting for a box's answer stop waiting: no box shows any more.
   boxes_.EndOfEventLoop();
-  stopControlSignalThread();
+  // Asked now, waited for last: on a busy machine the thread may take a
+  // while to be given a processor, and the rest of the end need not wait.
+  askControlSignalThreadToEnd();
   // The link's threads are waited for only briefly: the discovery thread
   // may be answering a poll of a server that does not take it, and the
   // message socket's handlers, whose connections are shut down (a note not
@@ -214,9 +218,11 @@ int CQuorixApp::ExitInstance() {
     (void)listener_.release();
     (void)serverLink_.release();
     (void)frame_.release();
+    stopControlSignalThread();
     return 0;
   }
   frame_.reset();
+  stopControlSignalThread();
   return 0;
 }
 

@@ -78,6 +78,8 @@ class CQuorixApp {
   // SIGTERM and SIGINT run the quit path without a question; main takes
   // the signals before any thread starts.
   void startControlSignalThread();
+  // Tells the thread to end; stopControlSignalThread then waits for it.
+  void askControlSignalThreadToEnd();
   void stopControlSignalThread();
   // On the UI thread: the quit request of a signal.
   void requestQuit();
