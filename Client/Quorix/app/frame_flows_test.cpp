@@ -310,7 +310,8 @@ TEST_F(FrameFlowsTest, QuitAndTheQuitRequestEndTheProgramWhateverIsOpen) {
     });
     EXPECT_EQ(ended, 0);
     EXPECT_TRUE(quitSeen);
-    EXPECT_FALSE(frame_->findChild<QSystemTrayIcon*>()->isVisible());
+    // Quit takes the icon away; on a quit request it goes with the process.
+    EXPECT_EQ(frame_->findChild<QSystemTrayIcon*>()->isVisible(), c.requestInsteadOfYes);
     const std::vector<std::string> told = boxes.textsSoFar();
     EXPECT_NE(std::find(told.begin(), told.end(), "Do you want to quit Quorix?\n(Changes are automatically saved.)"),
               told.end());

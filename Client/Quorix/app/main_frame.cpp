@@ -380,11 +380,11 @@ void CMainFrame::onQuit() {
   question.style.icon = MessageBoxIcon::Question;
   question.style.systemModal = true;
   if (showMessage(question) != MessageBoxAnswer::Yes) return;
+  removeTrayIcon();
   endProgram();
 }
 
 void CMainFrame::endProgram() {
-  removeTrayIcon();
   emit quitRequested();
   // Every event loop ends, those of open dialogs and message boxes too: no
   // window is asked whether it may close (the reminders window, an alarm

@@ -201,8 +201,9 @@ class CMainFrame : public QMainWindow,
   void registerCommands();
   void runUnderFlag(bool& flag, const std::function<void()>& tool);
   void onQuit();
-  // The end of the quit paths: the tray icon goes, quitRequested is emitted
-  // and every event loop of the program ends.
+  // The end of the quit paths: quitRequested is emitted and every event loop
+  // of the program ends. Quit takes the tray icon away first; on a quit
+  // request the icon goes with the program's connection to the display.
   void endProgram();
   void onMyNetwork();
   // The network window's place: the one kept from when it was last hidden

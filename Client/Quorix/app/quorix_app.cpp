@@ -52,6 +52,7 @@ CQuorixApp::CQuorixApp(int& argc, char** argv) : application_(argc, argv) {
   if (const std::string test = platform::environmentValue("QUORIX_TEST_LINK"); !test.empty()) {
     parseLinkSettings(test, link_);
   }
+  displayEventsAtEnd_.install();
   startControlSignalThread();
 }
 
@@ -139,6 +140,9 @@ void CQuorixApp::startControlSignalThread() {
     // Each signal asks again: asking once more changes nothing once the
     // program is ending.
     while (platform::waitForControlSignal() != platform::ControlSignal::EndRequested) {
+      // At once, from here: the window thread may be working through a long
+      // queue of the display's events, which would hold the request back.
+      displayEventsAtEnd_.dropFromNowOn();
       QMetaObject::invokeMethod(&application_, [this] { requestQuit(); }, Qt::QueuedConnection);
     }
   });
@@ -150,16 +154,19 @@ void CQuorixApp::requestQuit() {
   // exists, start-up only has to stop.
   quitRequested_ = true;
   if (frame_) {
-    QCoreApplication::postEvent(frame_.get(), new PrivateMessageEvent(PrivateMessage::UM_QUIT_REQUEST));
+    PrivateMessageEvent request(PrivateMessage::UM_QUIT_REQUEST);
+    QCoreApplication::sendEvent(frame_.get(), &request);
   } else {
     QCoreApplication::exit(0);
   }
 }
 
+void CQuorixApp::askControlSignalThreadToEnd() {
+  if (controlSignals_.joinable()) platform::requestEnd();
+}
+
 void CQuorixApp::stopControlSignalThread() {
-  if (!controlSignals_.joinable()) return;
-  platform::requestEnd();
-  controlSignals_.join();
+  if (controlSignals_.joinable()) controlSignals_.join();
 }
 
 void CQuorixApp::startCompanionEventThread() {
@@ -182,8 +189,9 @@ int CQuorixApp::Run() {
 int CQuorixApp::ExitInstance() {
   // Threads waiting for a box's answer stop waiting: no box shows any more.
   boxes_.EndOfEventLoop();
-  stopControlSignalThread();
-  if (frame_) frame_->removeTrayIcon();
+  // Asked now, waited for last: on a busy machine the thread may take a
+  // while to be given a processor, and the rest of the end need not wait.
+  askControlSignalThreadToEnd();
   // The link's threads are waited for only briefly: the discovery thread
   // may be answering a poll of a server that does not take it, and the
   // message socket's handlers, whose connections are shut down (a note not
@@ -210,9 +218,11 @@ int CQuorixApp::ExitInstance() {
     (void)listener_.release();
     (void)serverLink_.release();
     (void)frame_.release();
+    stopControlSignalThread();
     return 0;
   }
   frame_.reset();
+  stopControlSignalThread();
   return 0;
 }
 

@@ -7,11 +7,15 @@
 // that timer closes it, the tray icon, then the message-socket listener
 // (listening before the client announces itself), the discovery thread and
 // the companion-event thread. Shut-down (Quit, SIGTERM or SIGINT, at any
-// time, whatever windows are open): every event loop ends, the tray icon
-// goes, CLIENT_DOWN is broadcast once when the client has announced itself,
+// time, whatever windows are open): from the moment it is asked for, the
+// display's events are no longer followed, no window is repainted and no
+// timer runs (only what a person typed before it is still taken); the notes are saved, every
+// event loop ends, CLIENT_DOWN is broadcast once when the client has
+// announced itself,
 // the threads end (those of the server link without waiting on its peers),
 // the reminder store is closed; then the process ends without taking the
-// toolkit apart (main).
+// toolkit apart (main): the note windows and the tray icon go with its
+// connection to the display.
 #pragma once
 
 #include <QApplication>
@@ -74,6 +78,8 @@ class CQuorixApp {
   // SIGTERM and SIGINT run the quit path without a question; main takes
   // the signals before any thread starts.
   void startControlSignalThread();
+  // Tells the thread to end; stopControlSignalThread then waits for it.
+  void askControlSignalThreadToEnd();
   void stopControlSignalThread();
   // On the UI thread: the quit request of a signal.
   void requestQuit();

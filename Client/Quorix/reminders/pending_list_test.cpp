@@ -4,7 +4,10 @@
 // system clock do.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <utility>
 #include <memory>
 #include <string>
 #include <vector>
@@ -365,6 +368,43 @@ TEST_F(PendingListTest, UnreadableRecordsAreNamedByWhatCanBeRead) {
       {{"", 3, 0, ""}, "the reminder type numbered 3, with its reminders"},
   };
   for (const Case& c : cases) EXPECT_EQ(UnreadableRecordText(c.record), c.text) << c.text;
+}
+
+}  // namespace
+}  // namespace quorix::reminders
+
+namespace quorix::reminders {
+namespace {
+
+// The file's identity on disk: a compaction puts a new file in its place.
+std::pair<std::uint64_t, std::uint64_t> fileIdentity(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return {0, 0};
+  return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+}
+
+// The frame's end only closes the file, keeping what was added; the next
+// frame compacts it before opening it.
+TEST_F(PendingListTest, TheFileIsCompactedWhenTheFrameIsCreatedNotWhenItGoes) {
+  const std::uint32_t id = add(at(2026, 3, 10, 9, 30));
+  const std::string file = dir_.path() + "/Reminders";
+  const auto before = fileIdentity(file);
+  ASSERT_NE(before.second, 0u);
+  scheduler_.OnFrameDestroyed();
+  EXPECT_FALSE(store_.IsOpen());
+  EXPECT_EQ(fileIdentity(file), before);
+
+  RecordingFrame frame;
+  CReminderStore store(dir_.path(), clock_);
+  ReminderScheduler scheduler(store, frame);
+  scheduler.OnFrameCreated();
+  ASSERT_TRUE(store.IsOpen());
+  EXPECT_NE(fileIdentity(file), before);
+  EXPECT_FALSE(std::filesystem::exists(dir_.path() + "/TempReminders"));
+  ReminderTypeRecord t = work_;
+  ReminderRecord r;
+  EXPECT_EQ(store.GetReminder(&t, id, &r), kRemindersRead);
+  scheduler.OnFrameDestroyed();
 }
 
 }  // namespace

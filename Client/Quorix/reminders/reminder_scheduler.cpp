@@ -19,6 +19,10 @@ void ReminderScheduler::openFile() {
 }
 
 void ReminderScheduler::OnFrameCreated() {
+  // The file is compacted while nothing holds it open, at the start rather
+  // than at the end: a whole copy written and synced is work the program's
+  // end has no time for.
+  (void)store_.Compact(fileName_.c_str());
   openFile();
   created_ = store_.clock().now();
   lastCheck_ = created_;
@@ -95,7 +99,7 @@ int ReminderScheduler::CountDue(const ReminderRecord& copy) {
 }
 
 void ReminderScheduler::OnFrameDestroyed() {
-  if (store_.Close() == kClosed) (void)store_.Compact(fileName_.c_str());
+  (void)store_.Close();
 }
 
 }  // namespace quorix::reminders

@@ -60,7 +60,7 @@ class ReminderScheduler {
   void OnTimeChange();
   // The counting step of a due reminder: MarkFired's result.
   int CountDue(const ReminderRecord& copy);
-  // The frame is going: closes the file and compacts it.
+  // The frame is going: closes the file.
   void OnFrameDestroyed();
 
   // Rebuilds the pending list and reports its failures.
