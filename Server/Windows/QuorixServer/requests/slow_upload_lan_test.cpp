@@ -144,7 +144,7 @@ TEST_F(SlowUploadOnLan, AFiveMegabyteNoteAtEightyKilobytesASecondArrivesWholeWhi
             << kCrowdAddresses << " addresses (" << crowdOpened << " opened again meanwhile): "
             << (sent ? "sent whole" : "cut off") << " after " << took.count() << " ms, "
             << (whole ? "delivered whole" : "not delivered whole") << "\n";
-  EXPECT_TRUE(sent);
+  EXPECT_TRUE(sent) << "error.log:\n" << errors;
   EXPECT_TRUE(whole);
   EXPECT_EQ(errors.find(senderClosed), std::string::npos);
   EXPECT_GT(crowdOpened, 0u) << "the crowd was never closed to make room: the test proves nothing";

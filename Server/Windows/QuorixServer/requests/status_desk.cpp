@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <exception>
+#include <mutex>
 #include <system_error>
 
 #include "Platform/network/tcp_stream.h"
@@ -31,32 +32,47 @@ constexpr int kAcceptsPerTurn = 64;
 constexpr std::chrono::milliseconds kIdleWait{60'000};
 constexpr std::chrono::milliseconds kFailurePause{100};
 
-// A request handed to the workers: counted as queued until it starts.
+}  // namespace
+
+// A request handed to the workers: listed as queued until it starts, so
+// that a full queue can make room by closing it first.
 class QueuedTask final : public PoolTask {
  public:
-  QueuedTask(std::unique_ptr<ConnectionTask> task, std::shared_ptr<std::atomic<std::size_t>> queued)
-      : task_(std::move(task)), queued_(std::move(queued)) {}
+  QueuedTask(std::unique_ptr<ConnectionTask> task, std::shared_ptr<HandedOnRequests> queue)
+      : task_(std::move(task)), queue_(std::move(queue)) {}
   ~QueuedTask() override { leaveQueue(); }
   QueuedTask(const QueuedTask&) = delete;
   QueuedTask& operator=(const QueuedTask&) = delete;
 
   void run() override {
-    leaveQueue();
-    task_->run();
+    if (leaveQueue()) task_->run();
   }
-  void failed(const char* what) noexcept override { task_->failed(what); }
+  void failed(const char* what) noexcept override {
+    if (task_) task_->failed(what);
+  }
+  // Under the queue's lock, from the desk: the connection is closed now and
+  // the task does nothing when a worker comes to it.
+  void closeToMakeRoom() {
+    closed_ = true;
+    task_.reset();
+  }
 
  private:
-  void leaveQueue() {
-    if (queued_) --*queued_;
-    queued_.reset();
+  // Takes the task off the list; false when it was closed to make room.
+  bool leaveQueue() {
+    if (!queue_) return !closed_;
+    {
+      std::lock_guard<std::mutex> lock(queue_->mutex);
+      std::erase_if(queue_->entries, [this](const HandedOnRequests::Entry& entry) { return entry.task == this; });
+      queue_.reset();
+    }
+    return !closed_;
   }
 
   std::unique_ptr<ConnectionTask> task_;
-  std::shared_ptr<std::atomic<std::size_t>> queued_;
+  std::shared_ptr<HandedOnRequests> queue_;
+  bool closed_ = false;  // written and read under the queue's lock
 };
-
-}  // namespace
 
 StatusDesk::StatusDesk(TcpRequestServer& server, WorkerPool& pool) : server_(server), pool_(pool) {}
 
@@ -207,13 +223,27 @@ void StatusDesk::serve(std::unique_ptr<ConnectionTask> task) {
 }
 
 void StatusDesk::handOn(std::unique_ptr<ConnectionTask> task) {
-  if (queued_->load() >= kMaxQueued) {
-    logAtMostOnceAMinute(closedLogged_, "Request closed: every request thread busy");
-    return;  // destroying the task closes the connection
+  const std::uint32_t address = task->request().peerAddress;
+  auto queued = std::make_unique<QueuedTask>(std::move(task), queued_);
+  bool madeRoom = false;
+  {
+    std::lock_guard<std::mutex> lock(queued_->mutex);
+    if (queued_->entries.size() >= kMaxQueued) {
+      // One makes room as among the requests still arriving: by address
+      // first, then the one that has waited longest for a worker.
+      std::vector<ArrivingEntry> entries;
+      entries.reserve(queued_->entries.size());
+      for (const HandedOnRequests::Entry& each : queued_->entries) entries.push_back({each.address, each.since});
+      const std::size_t closing = chooseArrivingToClose(entries, address);
+      queued_->entries[closing].task->closeToMakeRoom();
+      queued_->entries.erase(queued_->entries.begin() + static_cast<std::ptrdiff_t>(closing));
+      madeRoom = true;
+    }
+    queued_->entries.push_back({address, Clock::now(), queued.get()});
   }
-  ++*queued_;
-  std::unique_ptr<PoolTask> queued = std::make_unique<QueuedTask>(std::move(task), queued_);
-  if (pool_.submit(queued)) ++handedOn_;
+  if (madeRoom) logAtMostOnceAMinute(closedLogged_, "Request closed: every request thread busy");
+  std::unique_ptr<PoolTask> handed = std::move(queued);
+  if (pool_.submit(handed)) ++handedOn_;
   // Refused: the pool is stopping; the task, given back, closes the connection.
 }
 

@@ -16,7 +16,10 @@
 //              is a few bytes, which a fresh connection always takes;
 //   in turn    any other request goes to the workers' queue, to be served by
 //              the next worker that is free; at most kMaxQueued wait there,
-//              and one beyond that is closed.
+//              and one more makes room as at the desk: by address first,
+//              then the one that has waited longest, so a crowd of
+//              addresses fills the queue with no honest PC's request
+//              closed for it.
 //
 // So GETVERSION is answered however busy the workers are, a flood of status
 // requests costs this one thread and never a worker, and the desk lets go
@@ -30,6 +33,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -38,8 +42,22 @@
 namespace quorix::server {
 
 class ConnectionTask;
+class QueuedTask;
 class TcpRequestServer;
 class WorkerPool;
+
+// The requests the desk handed to the workers that no worker has started
+// yet, in the order they came; shared with their tasks, which leave it as
+// they start or end.
+struct HandedOnRequests {
+  struct Entry {
+    std::uint32_t address;
+    std::chrono::steady_clock::time_point since;
+    QueuedTask* task;
+  };
+  std::mutex mutex;
+  std::vector<Entry> entries;
+};
 
 class StatusDesk {
  public:
@@ -88,7 +106,7 @@ class StatusDesk {
   std::thread thread_;
   std::vector<Waiting> waiting_;  // in the order they came
   // Tasks handed to the workers and not yet started; shared with them.
-  std::shared_ptr<std::atomic<std::size_t>> queued_ = std::make_shared<std::atomic<std::size_t>>(0);
+  std::shared_ptr<HandedOnRequests> queued_ = std::make_shared<HandedOnRequests>();
   std::atomic<std::uint64_t> servedAtOnce_{0};
   std::atomic<std::uint64_t> handedOn_{0};
   std::chrono::steady_clock::time_point listenAgainAt_{};  // after a failed accept

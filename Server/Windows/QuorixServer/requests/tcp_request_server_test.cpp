@@ -338,10 +338,12 @@ TEST_F(TcpRequestServerTest, WhileEveryWorkerIsBusyStatusRequestsAreAnsweredAndT
   running.stop();
 }
 
-// Once the queue for the workers is full, a request that needs one is
-// closed at once instead of waiting.
-TEST_F(TcpRequestServerTest, RequestsBeyondTheDesksQueueAreClosed) {
+// Once the queue for the workers is full, one more makes room by address:
+// a crowd that filled it loses its oldest request to another PC's, and its
+// own newcomers close its own oldest; the other PC's request is served.
+TEST_F(TcpRequestServerTest, AFullQueueMakesRoomByAddressAndAnotherPcsRequestIsServed) {
   constexpr std::size_t kWorkers = 2;
+  constexpr std::uint32_t kCrowd = 0x7F000003, kHonest = 0x7F000002;
   RunningServer running(context(), {.maxThreads = kWorkers, .reserveThreads = 1, .sourceWaiters = 1, .idleTime = 10'000ms});
   running.server.limitArriving(1000);
   std::vector<Socket> holding;
@@ -349,14 +351,23 @@ TEST_F(TcpRequestServerTest, RequestsBeyondTheDesksQueueAreClosed) {
   ASSERT_TRUE(eventually([&] { return running.server.arrivingCount() == kWorkers && running.pool.sourceStarved(); }));
   std::vector<Socket> queued;
   for (std::size_t i = 0; i < StatusDesk::kMaxQueued; ++i) {
-    queued.push_back(connectionFrom(platform::kLoopbackAddress, running.port(), codeOnly(GET_SYS_LIST)));
+    queued.push_back(connectionFrom(kCrowd, running.port(), codeOnly(GET_SYS_LIST)));
   }
   ASSERT_TRUE(eventually([&] { return running.server.desk().handedOn() == StatusDesk::kMaxQueued; }));
-  Socket beyond = connectionFrom(platform::kLoopbackAddress, running.port(), codeOnly(GET_SYS_LIST));
-  EXPECT_TRUE(endedByServer(beyond));
-  EXPECT_EQ(running.server.desk().handedOn(), StatusDesk::kMaxQueued);
+  Socket honest = connectionFrom(kHonest, running.port(), codeOnly(GET_SYS_LIST));
+  EXPECT_TRUE(endedByServer(queued[0])) << "the crowd's oldest request stayed";
+  Socket more = connectionFrom(kCrowd, running.port(), codeOnly(GET_SYS_LIST));
+  EXPECT_TRUE(endedByServer(queued[1])) << "the crowd's newcomer closed none of its own";
+  EXPECT_TRUE(eventually([&] { return running.server.desk().handedOn() == StatusDesk::kMaxQueued + 2; }));
   EXPECT_TRUE(getVersion(running.port()));
   EXPECT_NE(readText(folder_ / "logs/error.log").find("Request closed: every request thread busy"), std::string::npos);
+  // The workers come free: the honest PC's request is answered in its turn.
+  holding.clear();
+  queued.clear();
+  more.close();
+  const std::vector<std::uint8_t> reply = replyUntilClosed(honest);
+  ASSERT_GE(reply.size(), 6u);
+  EXPECT_EQ(loadU16(reply.data()), GET_SYS_LIST);
   running.stop();
 }
 
