@@ -135,17 +135,7 @@ class RemindersOnADesktop : public widgets::DesktopTest {
 
   void addReminder(const char* type, const char* name, const SystemTime& start,
                    const std::function<void(ReminderRecord&)>& more = nullptr) {
-    ReminderTypeRecord t;
-    t.name = type;
-    std::string element;
-    if (store_.FindTypeId(&t, &element) != kTypeFound) {
-      ASSERT_EQ(store_.AddType(&t), kTypeAdded);
-    }
-    ReminderRecord r;
-    r.name = name;
-    r.start = start;
-    if (more) more(r);
-    ASSERT_EQ(store_.AddReminder(&t, &r), kReminderAdded);
+    testing::addReminder(store_, type, name, start, more);
   }
 
   CReminderFrameWnd* open() {
