@@ -207,27 +207,57 @@ std::uint32_t fileLargeNote(CNotesStore& store, const std::string& folder, const
              : 0;
 }
 
-void ShowLargeNote(benchmark::State& state) {
-  notesApplication();
-  const LargeNote& kind = kNotes[state.range(0)];
-  state.SetLabel(kind.name);
-  const QByteArray rtf = largeBody(kind);
-  quorix::testing::TempFolder folder("qxnotewindowbench");
-  CNotesStore store;
-  const std::uint32_t id = fileLargeNote(store, folder.path(), rtf);
-  if (id == 0) {
-    state.SkipWithError("the note could not be filed");
-    return;
+// The benchmark's large note, filed in a store of its own; id is 0, and
+// the benchmark skipped, when it could not be filed.
+struct FiledLargeNote {
+  FiledLargeNote(benchmark::State& state, const char* folderName)
+      : kind(kNotes[state.range(0)]), rtf(largeBody(kind)), folder(folderName) {
+    state.SetLabel(kind.name);
+    id = fileLargeNote(store, folder.path(), rtf);
+    if (id == 0) state.SkipWithError("the note could not be filed");
   }
-  quorix::client::notewindows::CNoteWindowFactory windows;
+  const LargeNote& kind;
+  const QByteArray rtf;
+  quorix::testing::TempFolder folder;
+  CNotesStore store;
+  std::uint32_t id = 0;
+};
+
+PostOfficeServices servicesOf(CNotesStore& store, quorix::client::notewindows::CNoteWindowFactory* windows) {
   PostOfficeServices services;
   services.store = &store;
-  services.windows = &windows;
-  CNoteManager postOffice(services);
+  services.windows = windows;
+  return services;
+}
+
+// The post office that shows the store's notes in windows.
+struct WindowedPostOffice {
+  explicit WindowedPostOffice(CNotesStore& store) : postOffice(servicesOf(store, &windows)) {}
+  quorix::client::notewindows::CNoteWindowFactory windows;
+  CNoteManager postOffice;
+};
+
+// Closes a shown note without a save, so that it stays as it was filed, and
+// lets its window go.
+void closeUnsaved(CNoteManager& postOffice, NoteWindow* window) {
+  window->modified = false;
+  window->setBodyModified(false);
+  postOffice.HideNote(window);
+  window->DestroyWindow();
+  QApplication::processEvents();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void ShowLargeNote(benchmark::State& state) {
+  notesApplication();
+  FiledLargeNote note(state, "qxnotewindowbench");
+  if (note.id == 0) return;
+  WindowedPostOffice shown(note.store);
+  CNoteManager& postOffice = shown.postOffice;
   double growth = 0;
   for (auto _ : state) {
     const std::uint64_t before = quorix::platform::residentBytes();
-    NoteWindow* window = showNote(postOffice, id);
+    NoteWindow* window = showNote(postOffice, note.id);
     state.PauseTiming();
     if (window == nullptr) {
       state.SkipWithError("the note was not shown");
@@ -235,16 +265,10 @@ void ShowLargeNote(benchmark::State& state) {
     }
     const std::uint64_t after = quorix::platform::residentBytes();
     if (growth == 0) growth = after > before ? static_cast<double>(after - before) : 0;
-    // Closed without a save: the note stays as it was filed.
-    window->modified = false;
-    window->setBodyModified(false);
-    postOffice.HideNote(window);
-    window->DestroyWindow();
-    QApplication::processEvents();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    closeUnsaved(postOffice, window);
     state.ResumeTiming();
   }
-  state.counters["body_MB"] = static_cast<double>(rtf.size()) / 1e6;
+  state.counters["body_MB"] = static_cast<double>(note.rtf.size()) / 1e6;
   state.counters["rss_growth_MB"] = growth / (1024.0 * 1024.0);
 }
 
@@ -265,37 +289,21 @@ void ShowLargeNote(benchmark::State& state) {
 
 void ReadLargeNoteToItsEnd(benchmark::State& state) {
   notesApplication();
-  const LargeNote& kind = kNotes[state.range(0)];
-  state.SetLabel(kind.name);
-  const QByteArray rtf = largeBody(kind);
-  quorix::testing::TempFolder folder("qxnotereadbench");
-  CNotesStore store;
-  const std::uint32_t id = fileLargeNote(store, folder.path(), rtf);
-  if (id == 0) {
-    state.SkipWithError("the note could not be filed");
-    return;
-  }
-  quorix::client::notewindows::CNoteWindowFactory windows;
-  PostOfficeServices services;
-  services.store = &store;
-  services.windows = &windows;
-  CNoteManager postOffice(services);
+  FiledLargeNote note(state, "qxnotereadbench");
+  if (note.id == 0) return;
+  WindowedPostOffice shown(note.store);
+  CNoteManager& postOffice = shown.postOffice;
   for (auto _ : state) {
-    NoteWindow* window = readToTheEnd(postOffice, id);
+    NoteWindow* window = readToTheEnd(postOffice, note.id);
     state.PauseTiming();
     if (window == nullptr) {
       state.SkipWithError("the note was not read to its end");
       break;
     }
-    window->modified = false;
-    window->setBodyModified(false);
-    postOffice.HideNote(window);
-    window->DestroyWindow();
-    QApplication::processEvents();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    closeUnsaved(postOffice, window);
     state.ResumeTiming();
   }
-  state.counters["body_MB"] = static_cast<double>(rtf.size()) / 1e6;
+  state.counters["body_MB"] = static_cast<double>(note.rtf.size()) / 1e6;
 }
 
 // Reads the note into the preview and paints the browser once.
@@ -308,26 +316,16 @@ void ReadLargeNoteToItsEnd(benchmark::State& state) {
 
 void PreviewLargeNote(benchmark::State& state) {
   notesApplication();
-  const LargeNote& kind = kNotes[state.range(0)];
-  state.SetLabel(kind.name);
-  const QByteArray rtf = largeBody(kind);
-  quorix::testing::TempFolder folder("qxpreviewbench");
-  CNotesStore store;
-  const std::uint32_t id = fileLargeNote(store, folder.path(), rtf);
-  if (id == 0) {
-    state.SkipWithError("the note could not be filed");
-    return;
-  }
-  PostOfficeServices services;
-  services.store = &store;
-  CNoteManager postOffice(services);
-  quorix::client::notesbrowser::CBrowserFrameWnd browser(store, postOffice, [](const std::string&, std::uint32_t) {});
+  FiledLargeNote note(state, "qxpreviewbench");
+  if (note.id == 0) return;
+  CNoteManager postOffice(servicesOf(note.store, nullptr));
+  quorix::client::notesbrowser::CBrowserFrameWnd browser(note.store, postOffice, [](const std::string&, std::uint32_t) {});
   browser.resize(860, 560);
   browser.show();
   browser.setCurrentFolder(QString::fromLatin1(kInboxFolder));
   QApplication::processEvents();
   for (auto _ : state) {
-    if (!previewNote(browser, id)) {
+    if (!previewNote(browser, note.id)) {
       state.SkipWithError("the note was not shown");
       break;
     }
@@ -336,7 +334,7 @@ void PreviewLargeNote(benchmark::State& state) {
     QApplication::processEvents();
     state.ResumeTiming();
   }
-  state.counters["body_MB"] = static_cast<double>(rtf.size()) / 1e6;
+  state.counters["body_MB"] = static_cast<double>(note.rtf.size()) / 1e6;
 }
 
 BENCHMARK(ShowLargeNote)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->Iterations(3);

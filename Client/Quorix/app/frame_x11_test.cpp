@@ -21,12 +21,11 @@
 #include "Client/Quorix/settings/client_profile.h"
 #include "Client/Quorix/settings/client_settings.h"
 #include "Client/Quorix/vocabulary/command_ids.h"
+#include "Client/Quorix/widgets/desktop_test.h"
 #include "Client/Quorix/widgets/owner_menu.h"
-#include "Client/Quorix/widgets/qt_test_application.h"
 #include "Client/Quorix/widgets/qt_test_wait.h"
 #include "Client/Quorix/widgets/screenshots.h"
 #include "Client/Quorix/widgets/tip_wnd.h"
-#include "Platform/testing/private_display.h"
 #include "Platform/settings/settings_store.h"
 #include "Platform/testing/temp_folder.h"
 
@@ -35,28 +34,14 @@ namespace {
 
 using widgets::eventuallyInEventLoop;
 
-// The display of this test program, with a window manager and a panel
-// holding the tray.
-platform::PrivateDisplay* desktop(std::string& why) {
-  platform::PrivateDisplay::Options options;
-  options.width = 1024;
-  options.height = 768;
-  options.windowManager = true;
-  options.panel = true;
-  return platform::PrivateDisplay::forThisProgram(options, why);
-}
-
-class FrameOnADesktop : public ::testing::Test {
+// On a desktop with a panel holding the tray.
+class FrameOnADesktop : public widgets::DesktopTest {
  protected:
+  FrameOnADesktop() : DesktopTest(widgets::managedDesktop(1024, 768, true)) {}
+
   void SetUp() override {
-    std::string why;
-    display_ = desktop(why);
-    if (display_ == nullptr) {
-      if (why.rfind("not installed", 0) == 0) GTEST_SKIP() << why;
-      FAIL() << why;
-    }
-    widgets::testApplication();
-    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+    DesktopTest::SetUp();
+    if (!onDesktop()) return;
     RememberWorkingDirectory(folder_.path());
     ASSERT_EQ(store_.open(folder_ / "user.settings"), settings::SettingsResult::Ok);
     setApplicationProfile(&profile_);
@@ -79,10 +64,7 @@ class FrameOnADesktop : public ::testing::Test {
   QRect trayIconOnScreen() const {
     for (QWidget* window : QApplication::topLevelWidgets()) {
       if (!window->inherits("QSystemTrayIconSys") || !window->isVisible()) continue;
-      int x = 0, y = 0, width = 0, height = 0;
-      if (display_->placeOnScreen(static_cast<xcb_window_t>(window->winId()), x, y, width, height)) {
-        return QRect(x, y, width, height);
-      }
+      if (const QRect place = placeOnScreen(*window); !place.isEmpty()) return place;
     }
     return {};
   }
@@ -94,13 +76,8 @@ class FrameOnADesktop : public ::testing::Test {
   }
 
   // A click of the button on the tray icon, as the pointer gives it.
-  bool clickTrayIcon(int button) {
-    const QPoint at = icon_.center();
-    return display_->input({"mousemove", std::to_string(at.x()), std::to_string(at.y()), "click",
-                            std::to_string(button)});
-  }
+  bool clickTrayIcon(int button) { return clickAt(icon_.center(), button); }
 
-  platform::PrivateDisplay* display_ = nullptr;
   quorix::testing::TempFolder folder_{"qx_frame_x11"};
   settings::SettingsStore store_;
   Profile profile_{&store_};
@@ -139,7 +116,7 @@ TEST_F(FrameOnADesktop, TheTrayMenuTakesItsKeysWhileAnotherWindowHasTheKeyboard)
   other.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
   const QPoint inField = field->mapToGlobal(field->rect().center());
-  ASSERT_TRUE(display_->input({"mousemove", std::to_string(inField.x()), std::to_string(inField.y()), "click", "1"}));
+  ASSERT_TRUE(clickAt(inField));
   ASSERT_TRUE(eventuallyInEventLoop([&] { return QApplication::activeWindow() == &other && field->hasFocus(); }))
       << "the other window did not take the keyboard";
 
@@ -151,7 +128,7 @@ TEST_F(FrameOnADesktop, TheTrayMenuTakesItsKeysWhileAnotherWindowHasTheKeyboard)
     auto* menu = qobject_cast<widgets::COwnerMenu*>(QApplication::activePopupWidget());
     if (menu == nullptr || opened || !menu->windowHandle()->isExposed()) return;
     opened = true;
-    typed = display_->input({"key", "r"});
+    typed = key("r");
     // A menu that took no key is closed, so that the test goes on.
     QTimer::singleShot(3000, menu, [menu] { menu->close(); });
   });

@@ -45,26 +45,17 @@
 #include "Client/Quorix/settings/message_boxes.h"
 #include "Client/Quorix/vocabulary/command_ids.h"
 #include "Client/Quorix/widgets/color_tree_ctrl.h"
+#include "Client/Quorix/widgets/desktop_test.h"
 #include "Client/Quorix/widgets/flex_grid.h"
 #include "Client/Quorix/widgets/owner_menu.h"
-#include "Client/Quorix/widgets/qt_test_application.h"
 #include "Client/Quorix/widgets/qt_test_wait.h"
 #include "Platform/settings/settings_store.h"
-#include "Platform/testing/private_display.h"
 #include "Platform/testing/temp_folder.h"
 
 namespace quorix::client {
 namespace {
 
 using widgets::eventuallyInEventLoop;
-
-platform::PrivateDisplay* managedDesktop(std::string& why) {
-  platform::PrivateDisplay::Options options;
-  options.width = 1024;
-  options.height = 768;
-  options.windowManager = true;
-  return platform::PrivateDisplay::forThisProgram(options, why);
-}
 
 // The 32-bit values of a window-list property of the root window.
 std::vector<xcb_window_t> rootWindowList(const platform::PrivateDisplay& display, const char* property) {
@@ -143,17 +134,13 @@ class Script {
   std::string failed_;
 };
 
-class WindowStackingTest : public ::testing::Test {
+class WindowStackingTest : public widgets::DesktopTest {
  protected:
+  WindowStackingTest() : DesktopTest(widgets::managedDesktop(1024, 768)) {}
+
   void SetUp() override {
-    std::string why;
-    display_ = managedDesktop(why);
-    if (display_ == nullptr) {
-      if (why.rfind("not installed", 0) == 0) GTEST_SKIP() << why;
-      FAIL() << why;
-    }
-    widgets::testApplication();
-    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+    DesktopTest::SetUp();
+    if (!onDesktop()) return;
     RememberWorkingDirectory(folder_.path());
     ASSERT_EQ(store_.open(folder_ / "user.settings"), settings::SettingsResult::Ok);
     setApplicationProfile(&profile_);
@@ -173,16 +160,10 @@ class WindowStackingTest : public ::testing::Test {
     RememberWorkingDirectory("");
   }
 
-  // Input as a person gives it.
-  bool clickAt(const QPoint& at, int button = 1, int clicks = 1) {
-    return display_->input({"mousemove", std::to_string(at.x()), std::to_string(at.y()), "click", "--repeat",
-                            std::to_string(clicks), std::to_string(button)});
-  }
+  // A click in the middle of the widget, where the toolkit places it.
   bool clickOn(const QWidget* widget, int button = 1) {
     return clickAt(widget->mapToGlobal(widget->rect().center()), button);
   }
-  bool type(const std::string& text) { return display_->input({"type", "--delay", "30", text}); }
-  bool key(const std::string& name) { return display_->input({"key", name}); }
 
   // The position of the window in the window manager's stacking, bottom
   // first; -1 when it does not manage it.
@@ -377,7 +358,6 @@ class WindowStackingTest : public ::testing::Test {
     EXPECT_TRUE(inFrontOf(note, behind)) << stacking();
   }
 
-  platform::PrivateDisplay* display_ = nullptr;
   quorix::testing::TempFolder folder_{"qx_window_stacking"};
   settings::SettingsStore store_;
   Profile profile_{&store_};

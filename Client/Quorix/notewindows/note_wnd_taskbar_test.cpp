@@ -15,9 +15,9 @@
 #include <sstream>
 
 #include "Client/Quorix/notewindows/note_window_test_support.h"
+#include "Client/Quorix/widgets/desktop_test.h"
 #include "Client/Quorix/widgets/owner_menu.h"
 #include "Client/Quorix/widgets/qt_test_wait.h"
-#include "Platform/testing/private_display.h"
 
 namespace quorix::client::notewindows {
 namespace {
@@ -29,11 +29,6 @@ using widgets::eventuallyInEventLoop;
 
 const std::vector<std::string> kOffTaskbar = {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"};
 
-// The display of this test program, managed by a window manager.
-platform::PrivateDisplay* managedDisplay(std::string& why) {
-  return platform::PrivateDisplay::forThisProgram({800, 600, true}, why);
-}
-
 std::string joined(const std::vector<std::string>& names) {
   std::ostringstream out;
   for (const std::string& name : names) out << name << ' ';
@@ -43,12 +38,8 @@ std::string joined(const std::vector<std::string>& names) {
 class NoteTaskbarTest : public NoteWindowTest {
  protected:
   void SetUp() override {
-    std::string why;
-    display_ = managedDisplay(why);
-    if (display_ == nullptr) {
-      if (why.rfind("not installed", 0) == 0) GTEST_SKIP() << why;
-      FAIL() << why;
-    }
+    widgets::startPrivateDesktop(widgets::managedDesktop(800, 600), display_);
+    if (display_ == nullptr) return;
     NoteWindowTest::SetUp();
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");
   }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "Client/Quorix/reminders/occurrence.h"
+#include "Client/Quorix/reminders/reminder_store.h"
 #include "Common/time_layouts.h"
 #include "Platform/compound/compound.h"
 #include "Platform/time/local_calendar.h"
@@ -116,6 +118,23 @@ inline std::vector<std::uint8_t> readStream(const std::string& path, const std::
   if (in.read(bytes.data(), bytes.size(), done) != compound::Result::ok) return {};
   bytes.resize(done);
   return bytes;
+}
+
+// Adds a reminder of the type (added first when the store has none of that
+// name), with what more sets on it.
+inline void addReminder(CReminderStore& store, const char* type, const char* name, const SystemTime& start,
+                        const std::function<void(ReminderRecord&)>& more = nullptr) {
+  ReminderTypeRecord t;
+  t.name = type;
+  std::string element;
+  if (store.FindTypeId(&t, &element) != store_code::kTypeFound) {
+    ASSERT_EQ(store.AddType(&t), store_code::kTypeAdded);
+  }
+  ReminderRecord r;
+  r.name = name;
+  r.start = start;
+  if (more) more(r);
+  ASSERT_EQ(store.AddReminder(&t, &r), store_code::kReminderAdded);
 }
 
 }  // namespace quorix::reminders::testing

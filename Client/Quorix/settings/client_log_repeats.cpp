@@ -1,42 +1,21 @@
 #include "Client/Quorix/settings/client_log_repeats.h"
 
-#include <algorithm>
-
 #include "Client/Quorix/settings/client_log.h"
 
 namespace quorix::client {
-
-std::string CountedClientLog::countText(std::uint64_t repeats, std::size_t addresses, bool moreAddresses) {
-  std::string text = " (repeated " + std::to_string(repeats) + (repeats == 1 ? " more time" : " more times") +
-                     " in the last minute";
-  if (moreAddresses) {
-    text += ", from more than " + std::to_string(kMaxAddressesCounted) + " addresses";
-  } else if (addresses > 0) {
-    text += ", from " + std::to_string(addresses) + (addresses == 1 ? " address" : " addresses");
-  }
-  return text + ")";
-}
 
 void CountedClientLog::Watch::count(std::uint32_t address, const std::string& line) {
   if (counted == 0) {
     firstCounted = line;
     addresses.clear();
-    moreAddresses = false;
   }
-  const auto at = std::lower_bound(addresses.begin(), addresses.end(), address);
-  if (at == addresses.end() || *at != address) {
-    if (addresses.size() < kMaxAddressesCounted) {
-      addresses.insert(at, address);
-    } else {
-      moreAddresses = true;
-    }
-  }
+  addresses.add(address);
   ++counted;
 }
 
 std::string CountedClientLog::Watch::summary() const {
-  const bool oneAddress = addresses.size() == 1 && !moreAddresses;
-  return (oneAddress ? firstCounted : kind) + countText(counted, addresses.size(), moreAddresses);
+  const bool oneAddress = addresses.size() == 1 && !addresses.more();
+  return (oneAddress ? firstCounted : kind) + addresses.countText(counted);
 }
 
 CountedClientLog::CountedClientLog(Clock::duration window) : window_(window) {}

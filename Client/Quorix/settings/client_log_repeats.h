@@ -31,6 +31,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Common/repeat_tally.h"
+
 namespace quorix::client {
 
 class CountedClientLog {
@@ -38,7 +40,7 @@ class CountedClientLog {
   using Clock = std::chrono::steady_clock;
   static constexpr std::uint32_t kLinesWrittenInFull = 10;
   static constexpr std::size_t kMaxWatchedKinds = 256;
-  static constexpr std::size_t kMaxAddressesCounted = 256;
+  static constexpr std::size_t kMaxAddressesCounted = kMaxRepeatAddresses;
 
   explicit CountedClientLog(Clock::duration window = std::chrono::minutes(1));
   ~CountedClientLog();
@@ -52,7 +54,9 @@ class CountedClientLog {
   bool write(const std::string& kind, std::uint32_t address, const std::string& line, int code, Clock::time_point now);
 
   // " (repeated N more times in the last minute, from M addresses)".
-  static std::string countText(std::uint64_t repeats, std::size_t addresses, bool moreAddresses);
+  static std::string countText(std::uint64_t repeats, std::size_t addresses, bool moreAddresses) {
+    return repeatCountText(repeats, addresses, moreAddresses);
+  }
 
  private:
   struct Watch {
@@ -62,8 +66,7 @@ class CountedClientLog {
     std::uint32_t written = 0;
     std::uint64_t counted = 0;
     std::string firstCounted;  // the first line counted in this minute
-    std::vector<std::uint32_t> addresses;  // of the lines counted, sorted
-    bool moreAddresses = false;
+    RepeatAddresses addresses;  // of the lines counted
 
     void count(std::uint32_t address, const std::string& line);
     std::string summary() const;

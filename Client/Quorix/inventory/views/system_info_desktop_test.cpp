@@ -25,10 +25,10 @@
 #include "Client/Quorix/inventory/views/quorix_view.h"
 #include "Client/Quorix/inventory/views/system_info_dlg.h"
 #include "Client/Quorix/vocabulary/command_ids.h"
+#include "Client/Quorix/widgets/desktop_test.h"
 #include "Client/Quorix/widgets/screenshots.h"
 #include "Common/inventory_buffer.h"
 #include "Common/wire_codes.h"
-#include "Platform/testing/private_display.h"
 
 namespace quorix::client::views {
 namespace {
@@ -36,14 +36,6 @@ namespace {
 using client::testing::Bytes;
 using client::testing::ScriptedServer;
 using widgets::eventuallyInEventLoop;
-
-platform::PrivateDisplay* desktop(std::string& why) {
-  platform::PrivateDisplay::Options options;
-  options.width = 1280;
-  options.height = 1024;
-  options.windowManager = true;
-  return platform::PrivateDisplay::forThisProgram(options, why);
-}
 
 const char* const kIdentifier = "x86 Family 6 Model 142 Stepping 12 at 1.80GHz, GenuineIntel";
 const char* const kProductId = "4c4c4544-0042-3510-8052-b4c04f564432";
@@ -77,59 +69,22 @@ class LongValuesSystemInfoDlg : public CSystemInfoDlg {
   char computer_[16] = "desk1";
 };
 
-class SystemInfoOnADesktop : public ::testing::Test {
+class SystemInfoOnADesktop : public widgets::DesktopTest {
  protected:
-  void SetUp() override {
-    std::string why;
-    display_ = desktop(why);
-    if (display_ == nullptr) {
-      if (why.rfind("not installed", 0) == 0) GTEST_SKIP() << why;
-      FAIL() << why;
-    }
-    widgets::testApplication();
-    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
-  }
+  SystemInfoOnADesktop() : DesktopTest(widgets::managedDesktop(1280, 1024)) {}
+
   void TearDown() override {
     QToolTip::hideText();
     QApplication::processEvents();
   }
 
-  // Where a point of a widget is on the screen, as the X server shows its
-  // window.
-  QPoint onScreen(QWidget* widget, QPoint at) {
-    QWidget* window = widget->window();
-    int x = 0, y = 0, width = 0, height = 0;
-    EXPECT_TRUE(display_->placeOnScreen(static_cast<xcb_window_t>(window->winId()), x, y, width, height));
-    return QPoint(x, y) + widget->mapTo(window, at);
-  }
-  bool click(QWidget* widget, QPoint at) {
-    const QPoint global = onScreen(widget, at);
-    return display_->input({"mousemove", std::to_string(global.x()), std::to_string(global.y()), "click", "1"});
-  }
-  bool rest(QWidget* widget, QPoint at) {
-    const QPoint global = onScreen(widget, at);
-    return display_->input({"mousemove", std::to_string(global.x()), std::to_string(global.y())});
-  }
-  // What the screen shows around the window (tips included).
-  bool saveScreen(QWidget& window, const QString& name) {
-    QApplication::processEvents();
-    const QPoint at = onScreen(&window, QPoint(0, 0));
-    const QPixmap shown = QGuiApplication::primaryScreen()->grabWindow(0, at.x() - 10, at.y() - 30,
-                                                                       window.width() + 220, window.height() + 60);
-    const QString folder = QStringLiteral(QUORIX_SCREENSHOT_DIR);
-    return QDir().mkpath(folder) && shown.save(folder + QLatin1Char('/') + name + QStringLiteral(".png"), "PNG");
-  }
+  // What the screen shows around the window, the tips to its right included.
+  bool saveScreen(QWidget& window, const QString& name) { return saveScreenAround(window, name, 10, 30, 210, 30); }
   // Waits until the window is where the X server shows it, with the keyboard.
   void waitPlaced(QWidget& window) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    ASSERT_TRUE(eventuallyInEventLoop([&] {
-      int x = 0, y = 0, width = 0, height = 0;
-      return display_->placeOnScreen(static_cast<xcb_window_t>(window.winId()), x, y, width, height) &&
-             QPoint(x, y) == window.geometry().topLeft();
-    }));
+    ASSERT_TRUE(eventuallyInEventLoop([&] { return placedWhereItThinks(window); }));
   }
-
-  platform::PrivateDisplay* display_ = nullptr;
 };
 
 // The values the dialog's value column cuts read whole in their tips, the

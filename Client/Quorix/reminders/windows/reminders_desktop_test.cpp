@@ -33,13 +33,12 @@
 #include "Client/Quorix/reminders/windows/windows_support.h"
 #include "Client/Quorix/settings/message_boxes.h"
 #include "Client/Quorix/widgets/cp1252_test_support.h"
+#include "Client/Quorix/widgets/desktop_test.h"
 #include "Client/Quorix/widgets/flex_grid.h"
-#include "Client/Quorix/widgets/qt_test_application.h"
 #include "Client/Quorix/widgets/qt_test_wait.h"
 #include "Client/Quorix/widgets/screenshots.h"
 #include "Client/Quorix/widgets/shaped_button.h"
 #include "Client/Quorix/widgets/window_message.h"
-#include "Platform/testing/private_display.h"
 #include "Platform/testing/recorded_message_boxes.h"
 #include "Platform/testing/temp_folder.h"
 
@@ -49,14 +48,6 @@ namespace {
 using namespace store_code;
 using testing::at;
 using widgets::eventuallyInEventLoop;
-
-platform::PrivateDisplay* desktop(std::string& why) {
-  platform::PrivateDisplay::Options options;
-  options.width = 1280;
-  options.height = 1024;
-  options.windowManager = true;
-  return platform::PrivateDisplay::forThisProgram(options, why);
-}
 
 // The window's tool button with this tip.
 widgets::CShapedButton* toolButton(QWidget& window, const QString& tip) {
@@ -89,17 +80,13 @@ class DismissalOwner final : public QObject {
   }
 };
 
-class RemindersOnADesktop : public ::testing::Test {
+class RemindersOnADesktop : public widgets::DesktopTest {
  protected:
+  RemindersOnADesktop() : DesktopTest(widgets::managedDesktop(1280, 1024)) {}
+
   void SetUp() override {
-    std::string why;
-    display_ = desktop(why);
-    if (display_ == nullptr) {
-      if (why.rfind("not installed", 0) == 0) GTEST_SKIP() << why;
-      FAIL() << why;
-    }
-    widgets::testApplication();
-    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+    DesktopTest::SetUp();
+    if (!onDesktop()) return;
     client::setMessageBoxPresenter(&boxes_);
     ASSERT_EQ(store_.Open("Reminders"), kOpened);
   }
@@ -112,34 +99,7 @@ class RemindersOnADesktop : public ::testing::Test {
     QApplication::processEvents();
   }
 
-  // Where a point of a widget is on the screen, as the X server shows its
-  // window.
-  QPoint onScreen(QWidget* widget, QPoint at) {
-    QWidget* window = widget->window();
-    int x = 0, y = 0, width = 0, height = 0;
-    EXPECT_TRUE(display_->placeOnScreen(static_cast<xcb_window_t>(window->winId()), x, y, width, height));
-    return QPoint(x, y) + widget->mapTo(window, at);
-  }
-
-  // The pointer moved onto a point of the widget and the left button
-  // clicked there.
-  bool click(QWidget* widget, QPoint at) {
-    const QPoint global = onScreen(widget, at);
-    return display_->input({"mousemove", std::to_string(global.x()), std::to_string(global.y()), "click", "1"});
-  }
-  bool click(QWidget* widget) { return click(widget, widget->rect().center()); }
-  bool rest(QWidget* widget, QPoint at) {
-    const QPoint global = onScreen(widget, at);
-    return display_->input({"mousemove", std::to_string(global.x()), std::to_string(global.y())});
-  }
-  bool type(const QString& text) { return display_->input({"type", "--delay", "15", text.toStdString()}); }
-  bool key(const char* name) { return display_->input({"key", name}); }
-
-  std::string placeOf(QWidget& window) {
-    int x = 0, y = 0, width = 0, height = 0;
-    display_->placeOnScreen(static_cast<xcb_window_t>(window.winId()), x, y, width, height);
-    return std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(width) + " x " + std::to_string(height);
-  }
+  bool type(const QString& text) { return DesktopTest::type(text.toStdString(), 15); }
 
   // Shows a dialog and waits until the window manager has placed it where
   // the X server shows it and given it the keyboard.
@@ -147,11 +107,8 @@ class RemindersOnADesktop : public ::testing::Test {
     dialog.show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
-    EXPECT_TRUE(eventuallyInEventLoop([&] {
-      int x = 0, y = 0, width = 0, height = 0;
-      return display_->placeOnScreen(static_cast<xcb_window_t>(dialog.winId()), x, y, width, height) &&
-             QPoint(x, y) == dialog.geometry().topLeft();
-    })) << "the dialog is not where it thinks it is: " << placeOf(dialog) << " against " << dialog.geometry().x()
+    EXPECT_TRUE(eventuallyInEventLoop([&] { return placedWhereItThinks(dialog); }))
+        << "the dialog is not where it thinks it is: " << placeText(dialog) << " against " << dialog.geometry().x()
          << "," << dialog.geometry().y();
   }
 
@@ -178,17 +135,7 @@ class RemindersOnADesktop : public ::testing::Test {
 
   void addReminder(const char* type, const char* name, const SystemTime& start,
                    const std::function<void(ReminderRecord&)>& more = nullptr) {
-    ReminderTypeRecord t;
-    t.name = type;
-    std::string element;
-    if (store_.FindTypeId(&t, &element) != kTypeFound) {
-      ASSERT_EQ(store_.AddType(&t), kTypeAdded);
-    }
-    ReminderRecord r;
-    r.name = name;
-    r.start = start;
-    if (more) more(r);
-    ASSERT_EQ(store_.AddReminder(&t, &r), kReminderAdded);
+    testing::addReminder(store_, type, name, start, more);
   }
 
   CReminderFrameWnd* open() {
@@ -202,23 +149,15 @@ class RemindersOnADesktop : public ::testing::Test {
 
   // What the screen shows around the window (tips included), as a person
   // sees it; true when the picture was written.
-  bool saveScreen(QWidget& window, const QString& name) {
-    QApplication::processEvents();
-    const QPoint at = onScreen(&window, QPoint(0, 0));
-    const QPixmap shown = QGuiApplication::primaryScreen()->grabWindow(0, at.x() - 20, at.y() - 30,
-                                                                       window.width() + 40, window.height() + 60);
-    const QString folder = QStringLiteral(QUORIX_SCREENSHOT_DIR);
-    return QDir().mkpath(folder) && shown.save(folder + QLatin1Char('/') + name + QStringLiteral(".png"), "PNG");
-  }
+  bool saveScreen(QWidget& window, const QString& name) { return saveScreenAround(window, name, 20, 30, 20, 30); }
 
   // The window's width as the X server holds it.
   int widthOnScreen(QWidget& window) {
-    int x = 0, y = 0, width = 0, height = 0;
-    EXPECT_TRUE(display_->placeOnScreen(static_cast<xcb_window_t>(window.winId()), x, y, width, height));
-    return width;
+    const QRect place = placeOnScreen(window);
+    EXPECT_FALSE(place.isEmpty());
+    return place.width();
   }
 
-  platform::PrivateDisplay* display_ = nullptr;
   quorix::testing::RecordedMessageBoxes boxes_;
   quorix::testing::TempFolder dir_{"qx_reminders_desktop"};
   CReminderStore store_{dir_.path()};
@@ -335,14 +274,14 @@ TEST_F(RemindersOnADesktop, TheCodePageTipStaysInsideNewReminder) {
                                                  : qobject_cast<QTextEdit*>(field)->toPlainText().toStdString());
       if (tip == nullptr) continue;
       // Where the X server shows the tip, once it shows it.
-      int x = 0, y = 0, width = 0, height = 0;
+      QRect shown;
       EXPECT_TRUE(eventuallyInEventLoop([&] {
-        return tip->windowHandle() != nullptr &&
-               display_->placeOnScreen(static_cast<xcb_window_t>(tip->windowHandle()->winId()), x, y, width, height) &&
-               width > 0;
+        if (tip->windowHandle() == nullptr) return false;
+        shown = placeOnScreen(*tip);
+        return shown.width() > 0;
       })) << "the X server shows no tip";
-      EXPECT_TRUE(inside.contains(QRect(x, y, width, height)))
-          << "tip at " << x << "," << y << " " << width << " x " << height << "; dialog at " << inside.x() << ","
+      EXPECT_TRUE(inside.contains(shown))
+          << "tip at " << placeText(*tip) << "; dialog at " << inside.x() << ","
           << inside.y() << " " << inside.width() << " x " << inside.height();
       EXPECT_TRUE(saveScreen(*dialog, field == dialog->nameEdit() ? "new_reminder_name_tip_on_desktop"
                                                                   : "new_reminder_note_tip_on_desktop"));

@@ -104,17 +104,7 @@ class RemindersWindowLayoutTest : public ::testing::Test {
   }
   void addReminder(const char* type, const char* name, const SystemTime& start,
                    const std::function<void(ReminderRecord&)>& more = nullptr) {
-    ReminderTypeRecord t;
-    t.name = type;
-    std::string element;
-    if (store_.FindTypeId(&t, &element) != kTypeFound) {
-      ASSERT_EQ(store_.AddType(&t), kTypeAdded);
-    }
-    ReminderRecord r;
-    r.name = name;
-    r.start = start;
-    if (more) more(r);
-    ASSERT_EQ(store_.AddReminder(&t, &r), kReminderAdded);
+    testing::addReminder(store_, type, name, start, more);
   }
   // The window, opened as the tray's Reminders opens it, once its list
   // has loaded.

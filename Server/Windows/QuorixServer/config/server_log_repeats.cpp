@@ -1,19 +1,6 @@
 #include "Server/Windows/QuorixServer/config/server_log_repeats.h"
 
-#include <algorithm>
-
 namespace quorix::server {
-
-std::string repeatCountText(std::uint64_t repeats, std::size_t addresses, bool moreAddresses) {
-  std::string text = " (repeated " + std::to_string(repeats) + (repeats == 1 ? " more time" : " more times") +
-                     " in the last minute";
-  if (moreAddresses) {
-    text += ", from more than " + std::to_string(kMaxAddressesCounted) + " addresses";
-  } else if (addresses > 0) {
-    text += ", from " + std::to_string(addresses) + (addresses == 1 ? " address" : " addresses");
-  }
-  return text + ")";
-}
 
 void RepeatedLines::Watch::count(const LogLine& line) {
   const std::vector<std::string>& lineParts = line.parts();
@@ -21,29 +8,19 @@ void RepeatedLines::Watch::count(const LogLine& line) {
     parts = lineParts;
     varied.assign(parts.size(), false);
     addresses.clear();
-    moreAddresses = false;
   } else {
     for (std::size_t i = 0; i < parts.size() && i < lineParts.size(); ++i) {
       if (varied[i] || parts[i] == lineParts[i]) continue;
       varied[i] = true;
-      parts[i] = kVariedPart;
+      parts[i] = std::string(kVariedPart);  // built apart: gcc 12 misreads the assigned literal as an overlapping copy
     }
   }
-  if (const std::optional<std::uint32_t> address = line.address()) {
-    const auto at = std::lower_bound(addresses.begin(), addresses.end(), *address);
-    if (at == addresses.end() || *at != *address) {
-      if (addresses.size() < kMaxAddressesCounted) {
-        addresses.insert(at, *address);
-      } else {
-        moreAddresses = true;
-      }
-    }
-  }
+  if (const std::optional<std::uint32_t> address = line.address()) addresses.add(*address);
   ++counted;
 }
 
 std::string RepeatedLines::Watch::summary() const {
-  return fillKind(kind, countAt, parts, repeatCountText(counted, addresses.size(), moreAddresses));
+  return fillKind(kind, countAt, parts, addresses.countText(counted));
 }
 
 void RepeatedLines::setWindow(Clock::duration window) {

@@ -35,6 +35,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Common/repeat_tally.h"
 #include "Server/Windows/QuorixServer/config/server_log_file.h"
 #include "Server/Windows/QuorixServer/config/server_log_kinds.h"
 
@@ -47,7 +48,7 @@ namespace quorix::server {
 inline constexpr std::chrono::minutes kRepeatWindow{1};
 inline constexpr std::uint32_t kLinesWrittenInFull = 10;
 inline constexpr std::size_t kMaxWatchedLines = 4096;
-inline constexpr std::size_t kMaxAddressesCounted = 256;
+inline constexpr std::size_t kMaxAddressesCounted = kMaxRepeatAddresses;
 
 // A summary due: its line without time (count included), where it goes and
 // the clock its time is read from.
@@ -56,11 +57,6 @@ struct DueSummary {
   LogDestination destination;
   const platform::Clock* clock = nullptr;
 };
-
-// " (repeated N more times in the last minute, from M addresses)"; without
-// the addresses when none of the lines counted named one, and "from more
-// than kMaxAddressesCounted addresses" past that many.
-std::string repeatCountText(std::uint64_t repeats, std::size_t addresses, bool moreAddresses);
 
 class RepeatedLines {
  public:
@@ -93,11 +89,10 @@ class RepeatedLines {
     std::uint32_t written = 0;  // in this minute; kLinesWrittenInFull once it floods
     std::uint64_t counted = 0;  // in this minute
     // Of the lines counted in this minute: the parts of the first, the
-    // ones that differed since, and their addresses (sorted).
+    // ones that differed since, and their addresses.
     std::vector<std::string> parts;
     std::vector<bool> varied;
-    std::vector<std::uint32_t> addresses;
-    bool moreAddresses = false;
+    RepeatAddresses addresses;
 
     void count(const LogLine& line);
     std::string summary() const;
