@@ -74,8 +74,8 @@ Bytes fileBytes(const std::string& path) {
   return bytes;
 }
 
-query::testing::MachineSpec fullMachine() {
-  query::testing::MachineSpec machine;
+query::testing::TestMachine fullMachine() {
+  query::testing::TestMachine machine;
   machine.computerName = "PC7";
   machine.drives = {{"C:", 40.0f, 12.5f, "Hard Drive"}, {"D:", 0.6f, 0.0f, "CD-ROM Drive"}};
   machine.printers = {{"Laser", "LPT1:", 0x40, "Local", "Ready"}};
@@ -84,8 +84,8 @@ query::testing::MachineSpec fullMachine() {
   return machine;
 }
 
-query::testing::QuerySpec someQuery() {
-  query::testing::QuerySpec query;
+query::testing::TestQuery someQuery() {
+  query::testing::TestQuery query;
   query.memoryMb = "256";
   query.driveType = "Hard Drive";
   query.driveTotal = "20";
@@ -154,7 +154,7 @@ void inventoryAndRecords() {
   seed("query_library", "criteria",
        joinParts({query::testing::BuildQueryBuffer(someQuery()), query::testing::BuildMachineRecordFile(fullMachine()),
                   query::testing::BuildMachineRecordFile({})}));
-  query::testing::QuerySpec software;
+  query::testing::TestQuery software;
   software.software = {"VIEW*"};
   seed("query_library", "software",
        joinParts({query::testing::BuildQueryBuffer(software), query::testing::BuildMachineRecordFile(fullMachine())}));

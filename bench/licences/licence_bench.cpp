@@ -61,7 +61,7 @@ class GeneratedDatabase {
     std::vector<std::string> pool;
     for (int i = 0; i < kTitlePool; ++i) pool.push_back("Program Title Number " + std::to_string(i));
     for (int pc = 0; pc < pcs; ++pc) {
-      quorix::query::testing::MachineSpec machine;
+      quorix::query::testing::TestMachine machine;
       machine.computerName = "pc" + std::to_string(pc);
       for (int t = 0; t < kTitlesPerPc; ++t) {
         std::string title = pool[random() % pool.size()];

@@ -22,9 +22,9 @@
 namespace {
 
 using quorix::query::testing::BuildQueryBuffer;
-using quorix::query::testing::DeviceClassSpec;
-using quorix::query::testing::MachineSpec;
-using quorix::query::testing::QuerySpec;
+using quorix::query::testing::TestDeviceClass;
+using quorix::query::testing::TestMachine;
+using quorix::query::testing::TestQuery;
 using quorix::query::testing::WriteMachine;
 using quorix::testing::TempFolder;
 
@@ -51,8 +51,8 @@ std::vector<std::string> softwareTitles(std::mt19937& random, bool withOffice) {
   return titles;
 }
 
-MachineSpec realisticMachine(int index, std::mt19937& random) {
-  MachineSpec m;
+TestMachine realisticMachine(int index, std::mt19937& random) {
+  TestMachine m;
   char name[32];
   std::snprintf(name, sizeof name, "PC-%05d", index);
   m.computerName = name;
@@ -69,7 +69,7 @@ MachineSpec realisticMachine(int index, std::mt19937& random) {
   const char* const classes[] = {"System", "Display", "Net", "Ports", "Keyboard", "Mouse",
                                  "DiskDrive", "CDROM", "Media", "USB", "Monitor", "hdc"};
   for (const char* className : classes) {
-    DeviceClassSpec c{className, {}};
+    TestDeviceClass c{className, {}};
     for (int d = 0; d < 3; ++d) {
       c.devices.push_back({std::string(className) + " device " + std::to_string(d), "",
                            "(Standard system devices)", 0, 0x0B});
@@ -94,7 +94,7 @@ Database& databaseOf(int machines) {
     database = std::make_unique<Database>();
     std::mt19937 random(static_cast<std::mt19937::result_type>(machines));
     for (int i = 0; i < machines; ++i) {
-      const MachineSpec m = realisticMachine(i, random);
+      const TestMachine m = realisticMachine(i, random);
       const std::string name = "pc-" + std::to_string(i);
       if (!WriteMachine(database->folder, name, m)) std::abort();
       database->machineList += (i == 0 ? "" : ";") + name;
@@ -106,7 +106,7 @@ Database& databaseOf(int machines) {
 // Windows name, memory size, processor speed, a drive letter of a given type
 // and a device description in its class; Office and a reader installed.
 std::vector<std::uint8_t> benchmarkQuery() {
-  QuerySpec q;
+  TestQuery q;
   q.windowsName = "windows 2*";
   q.memoryMb = "256";
   q.processorSpeed = "733 MHz";

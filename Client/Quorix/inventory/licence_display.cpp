@@ -79,9 +79,9 @@ std::vector<std::string> InstalledPcNames(std::string list) {
   return names;
 }
 
-const std::vector<TipElementSpec>& LicenceHelpTip() {
-  using K = TipElementSpec::Kind;
-  static const std::vector<TipElementSpec> kTip = {
+const std::vector<TipElement>& LicenceHelpTip() {
+  using K = TipElement::Kind;
+  static const std::vector<TipElement> kTip = {
       {K::FontFace, "Courier New", 0},
       {K::FontSize, "", 9},
       {K::Bold, "", 1},

@@ -50,12 +50,12 @@ std::vector<std::string> InstalledPcNames(std::string machineList);
 
 // One element of the help tip, in order: a font face, a size, bold on or
 // off, a text, bullets on or off.
-struct TipElementSpec {
+struct TipElement {
   enum Kind { FontFace, FontSize, Bold, Text, Bullet } kind;
   std::string text;  // FontFace and Text
   int value = 0;     // FontSize; 1 or 0 for Bold and Bullet
 };
-const std::vector<TipElementSpec>& LicenceHelpTip();
+const std::vector<TipElement>& LicenceHelpTip();
 
 // The check of the licence information dialog's cost: trimmed in place,
 // digits with at most one point that is not the last character.

@@ -84,10 +84,10 @@ TEST(LicenceDisplay, CostNeedsDigitsWithAtMostOnePoint) {
 TEST(LicenceDisplay, HelpTipStartsWithItsTitleInCourier) {
   const auto& tip = LicenceHelpTip();
   ASSERT_GE(tip.size(), 5u);
-  EXPECT_EQ(tip[0].kind, TipElementSpec::FontFace);
+  EXPECT_EQ(tip[0].kind, TipElement::FontFace);
   EXPECT_EQ(tip[0].text, "Courier New");
   EXPECT_EQ(tip[4].text, "Software Licence Management\n");
-  EXPECT_EQ(tip.back().kind, TipElementSpec::Bullet);
+  EXPECT_EQ(tip.back().kind, TipElement::Bullet);
   EXPECT_EQ(tip.back().value, 0);
 }
 

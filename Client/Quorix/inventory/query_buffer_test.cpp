@@ -12,51 +12,51 @@
 namespace quorix::client {
 namespace {
 
-using query::testing::QuerySpec;
+using query::testing::TestQuery;
 
 // The same query stated twice: as the pages fill the criteria (after
 // trimming) and as the query library's own test builder writes it.
 struct SameBytesCase {
   const char* name;
   std::function<void(QueryCriteria&)> fill;
-  std::function<void(QuerySpec&)> expect;
+  std::function<void(TestQuery&)> expect;
 };
 void PrintTo(const SameBytesCase& c, std::ostream* os) { *os << c.name; }
 
 
 const SameBytesCase kSameBytes[] = {
-    {"Defaults", [](QueryCriteria&) {}, [](QuerySpec&) {}},
+    {"Defaults", [](QueryCriteria&) {}, [](TestQuery&) {}},
     {"SpeedGetsMhz", [](QueryCriteria& c) { criterion(c, kSlotProcessorSpeed) = "733"; },
-     [](QuerySpec& q) { q.processorSpeed = "733 MHz"; }},
+     [](TestQuery& q) { q.processorSpeed = "733 MHz"; }},
     {"UpTimeBlanksBeforeOneDigit",
      [](QueryCriteria& c) {
        criterion(c, kSlotUpTimeDays) = "3";
        criterion(c, kSlotUpTimeHours) = "5";
        criterion(c, kSlotUpTimeMinutes) = "12";
      },
-     [](QuerySpec& q) { q.upTime = " 3 Days,  5 Hours, 12 Minutes"; }},
+     [](TestQuery& q) { q.upTime = " 3 Days,  5 Hours, 12 Minutes"; }},
     {"UpTimeAnyDaysIgnoresHours",
      [](QueryCriteria& c) {
        criterion(c, kSlotUpTimeHours) = "0";
        criterion(c, kSlotUpTimeMinutes) = "0";
      },
-     [](QuerySpec&) {}},
+     [](TestQuery&) {}},
     {"OnlySecondSoftware", [](QueryCriteria& c) { criterion(c, kSlotSoftware2) = "Office"; },
-     [](QuerySpec& q) { q.software = {"Office"}; }},
+     [](TestQuery& q) { q.software = {"Office"}; }},
     {"AllSoftwareInOrder",
      [](QueryCriteria& c) {
        criterion(c, kSlotSoftware1) = "A*";
        criterion(c, kSlotSoftware2) = "B";
        criterion(c, kSlotSoftware3) = "";
      },
-     [](QuerySpec& q) { q.software = {"A*", "B", ""}; }},
+     [](TestQuery& q) { q.software = {"A*", "B", ""}; }},
     {"ComputerFieldsInWireOrder",
      [](QueryCriteria& c) {
        criterion(c, kSlotComputerName) = "PC1";
        criterion(c, kSlotUserName) = "anna";
        criterion(c, kSlotIpAddress) = "198.18.0.*";
      },
-     [](QuerySpec& q) {
+     [](TestQuery& q) {
        q.computerName = "PC1";
        q.userName = "anna";
        q.ipAddress = "198.18.0.*";
@@ -69,7 +69,7 @@ const SameBytesCase kSameBytes[] = {
        criterion(c, kSlotDriveFree) = "10";
        criterion(c, kSlotDriveTotal) = "40";
      },
-     [](QuerySpec& q) {
+     [](TestQuery& q) {
        q.driveCount = "2";
        q.driveType = "Hard Drive";
        q.driveLetter = "C:";
@@ -84,7 +84,7 @@ const SameBytesCase kSameBytes[] = {
        criterion(c, kSlotPrinterPort) = "LPT1:";
        criterion(c, kSlotPrinterStatus) = "Ready";
      },
-     [](QuerySpec& q) {
+     [](TestQuery& q) {
        q.printerCount = "1";
        q.printerType = "Local";
        q.printerName = "HP*";
@@ -96,7 +96,7 @@ const SameBytesCase kSameBytes[] = {
        for (std::size_t i = 0; i < c.criteria.size(); ++i) c.criteria[i] = "v" + std::to_string(i + 1);
        criterion(c, kSlotTotalDiskCapacity) = "never sent";
      },
-     [](QuerySpec& q) {
+     [](TestQuery& q) {
        q.processorName = "v1", q.processorSpeed = "v2 MHz", q.processorVendor = "v3";
        q.processorCount = "v4", q.memoryMb = "v5", q.windowsName = "v6", q.majorVersion = "v7";
        q.minorVersion = "v8", q.buildNumber = "v9", q.servicePack = "v10", q.productId = "v11";
@@ -117,7 +117,7 @@ TEST_P(SameBytesTest, PackerMatchesTheLibrarysBuilder) {
   QueryCriteria criteria;
   GetParam().fill(criteria);
   TrimCriteria(criteria);
-  QuerySpec expected;
+  TestQuery expected;
   GetParam().expect(expected);
 
   std::vector<std::uint8_t> packed;

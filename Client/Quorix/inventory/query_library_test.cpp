@@ -14,7 +14,7 @@
 namespace quorix::client {
 namespace {
 
-using query::testing::MachineSpec;
+using query::testing::TestMachine;
 using quorix::testing::TempFolder;
 using query::testing::WriteMachine;
 
@@ -24,16 +24,16 @@ class QueryLibraryFolder : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_FALSE(folder_.path().empty());
-    MachineSpec pc1;
+    TestMachine pc1;
     pc1.computerName = "PC1";
     pc1.software = {"Office 2000", "Acrobat Reader"};
-    MachineSpec pc2;
+    TestMachine pc2;
     pc2.computerName = "PC2";
     pc2.processorSpeed = "1000 MHz";
     pc2.upTime = "12 Days, 23 Hours, 5 Minutes";
     pc2.userName = "anna";
     pc2.software = {"Acrobat Reader"};
-    MachineSpec pc3;
+    TestMachine pc3;
     pc3.computerName = "PC3";
     pc3.windowsName = "Windows XP";
     pc3.upTime = " 0 Days,  1 Hours,  2 Minutes";

@@ -29,8 +29,8 @@ const std::vector<const char*> kSoftwareChoices = {"F-Secure Anti-Virus for Wind
 
 }  // namespace
 
-const std::vector<QueryPageSpec>& QueryPages() {
-  static const std::vector<QueryPageSpec> kPages = {
+const std::vector<QueryPageLayout>& QueryPages() {
+  static const std::vector<QueryPageLayout> kPages = {
       {"Processor",
        209,
        {"Processor", "Memory"},
@@ -135,7 +135,7 @@ PageValues DefaultValues(int page) {
 }
 
 std::optional<std::size_t> FirstFailingField(int page, PageValues& values) {
-  const QueryPageSpec& layout = QueryPages()[static_cast<std::size_t>(page)];
+  const QueryPageLayout& layout = QueryPages()[static_cast<std::size_t>(page)];
   if (!layout.checksWhenLeft) return std::nullopt;
   for (std::size_t i = 0; i < layout.fields.size() && i < values.size(); ++i) {
     switch (layout.fields[i].check) {

@@ -51,7 +51,7 @@ enum QueryPageIndex : int {
   kQueryPageCount
 };
 
-struct QueryPageSpec {
+struct QueryPageLayout {
   const char* caption;  // the tab's text
   int templateId;
   std::vector<const char*> titles;  // the bold titles (two on the Processor page)
@@ -60,7 +60,7 @@ struct QueryPageSpec {
   const char* aboveRowLabel = "";  // the label of the row of LabelAbove fields
 };
 
-const std::vector<QueryPageSpec>& QueryPages();
+const std::vector<QueryPageLayout>& QueryPages();
 
 // The field values of one page, one per field of its table.
 using PageValues = std::vector<std::string>;

@@ -10,7 +10,7 @@ namespace {
 TEST(QueryPages, SevenPagesFillEverySlotButTheDeviceCodes) {
   ASSERT_EQ(QueryPages().size(), static_cast<std::size_t>(kQueryPageCount));
   std::set<int> slots;
-  for (const QueryPageSpec& page : QueryPages()) {
+  for (const QueryPageLayout& page : QueryPages()) {
     for (const QueryField& field : page.fields) EXPECT_TRUE(slots.insert(static_cast<int>(field.slot)).second);
   }
   EXPECT_EQ(slots.size(), 40u);

@@ -86,9 +86,9 @@ TEST_F(ClientAndServerOnLan, ClientInventoryReachesTheServerDatabase) {
   EXPECT_EQ(report.ipAddress, lan_->pc("desk1").dotted);
 
   // A query that names the PC finds it.
-  query::testing::QuerySpec querySpec;
-  querySpec.computerName = "desk1";
-  const Bytes query = query::testing::BuildQueryBuffer(querySpec);
+  query::testing::TestQuery wanted;
+  wanted.computerName = "desk1";
+  const Bytes query = query::testing::BuildQueryBuffer(wanted);
   ByteWriter ask;
   ask.writeU16(QUERY_REQUEST);
   ask.writeU32(static_cast<std::uint32_t>(query.size()));

@@ -39,11 +39,11 @@ constexpr std::uint32_t kGridSelection = 0xD5AAAA;
 constexpr std::uint32_t kGridText = 0xA00000;
 constexpr std::uint32_t kHeaderText = 0x7F007F;
 
-struct ButtonSpec {
+struct ButtonEntry {
   int kind;
   const char* tip;
 };
-constexpr ButtonSpec kButtons[] = {
+constexpr ButtonEntry kButtons[] = {
     {392, "Open note"}, {397, "Reply note"}, {400, "Reply All"}, {403, "Forward note"}, {361, "Delete note"}};
 
 QPixmap menuPicture(int id) {

@@ -12,14 +12,14 @@ namespace quorix::client::notewindows {
 
 namespace {
 
-struct ToolSpec {
+struct ToolEntry {
   int id;
   int x;
   int picture;
   const char* tip;
 };
 
-constexpr ToolSpec kTools[] = {
+constexpr ToolEntry kTools[] = {
     {ID_TOOL_BOLD, 0, IDB_BOLD, "Bold"},
     {ID_TOOL_ITALIC, 23, IDB_ITALIC, "Italic"},
     {ID_TOOL_UNDERLINE, 46, IDB_UNDERLINE, "Underline"},
@@ -44,7 +44,7 @@ CNoteToolbar::CNoteToolbar(CNoteRichEdit* body, std::uint32_t frameColour, QWidg
   QPalette p = palette();
   p.setColor(QPalette::Window, widgets::colorRef(frameColour));
   setPalette(p);
-  for (const ToolSpec& tool : kTools) {
+  for (const ToolEntry& tool : kTools) {
     auto* b = new widgets::CHoverBitmapButton(QString(), this);
     b->toolLook = 2;
     b->setGeometry(tool.x, 0, 23, 22);

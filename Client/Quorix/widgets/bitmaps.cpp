@@ -16,13 +16,13 @@ namespace {
 
 const QColor kKeyGrey(0xC0, 0xC0, 0xC0);
 
-struct PictureSpec {
+struct PictureEntry {
   int id;
   int width;
   int height;
 };
 
-constexpr PictureSpec kPictures[] = {
+constexpr PictureEntry kPictures[] = {
     {IDB_REMINDERS, 16, 15}, {IDB_CHRONIVO, 16, 16}, {IDB_PENDRAKE, 12, 16}, {IDB_MY_NETWORK, 15, 14},
     {IDB_NEW_NOTE, 16, 16},  {IDB_SHOW_NOTES, 16, 16}, {IDB_HIDE_ALL, 15, 16}, {IDB_PREFERENCES, 15, 14},
     {IDB_MY_SYSTEM, 16, 16}, {IDB_QUERY, 16, 16},     {IDB_ABOUT, 16, 16},    {IDB_SPLASH, 302, 200},

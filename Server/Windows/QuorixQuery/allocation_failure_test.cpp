@@ -41,7 +41,7 @@ constexpr const char* kList = "machine-number-one-alpha;machine-number-two-beta"
 
 struct AllocationRow {
   const char* name;
-  std::function<void(QuerySpec&)> query;
+  std::function<void(TestQuery&)> query;
   const char* group;
   std::set<std::string> texts;  // the group's texts this query's allocations give
 };
@@ -51,7 +51,7 @@ std::ostream& operator<<(std::ostream& out, const AllocationRow& row) { return o
 class AllocationFailure : public ::testing::TestWithParam<AllocationRow> {
  protected:
   void SetUp() override {
-    MachineSpec m;
+    TestMachine m;
     m.software = {"Office"};
     ASSERT_TRUE(WriteMachine(folder, "machine-number-one-alpha", m));
     ASSERT_TRUE(WriteMachine(folder, "machine-number-two-beta", m));
@@ -64,7 +64,7 @@ class AllocationFailure : public ::testing::TestWithParam<AllocationRow> {
 
 TEST_P(AllocationFailure, EachFailedAllocationGivesOneReportAndNull) {
   const AllocationRow& row = GetParam();
-  QuerySpec q;
+  TestQuery q;
   row.query(q);
   const std::vector<std::uint8_t> buffer = BuildQueryBuffer(q);
   const std::regex report("File = .*(quorixquery[123]|quorixquerywrapper)\\.cpp -- Line = [0-9]+\n"
@@ -103,11 +103,11 @@ TEST_P(AllocationFailure, EachFailedAllocationGivesOneReportAndNull) {
 INSTANTIATE_TEST_SUITE_P(
     Groups, AllocationFailure,
     ::testing::Values(
-        AllocationRow{"FirstGroup", [](QuerySpec& q) { q.software = {"Off*"}; }, "quorixquery1",
+        AllocationRow{"FirstGroup", [](TestQuery& q) { q.software = {"Off*"}; }, "quorixquery1",
                       {"Insufficient memory available"}},
-        AllocationRow{"SecondGroup", [](QuerySpec& q) { q.windowsName = "Windows*"; }, "quorixquery2",
+        AllocationRow{"SecondGroup", [](TestQuery& q) { q.windowsName = "Windows*"; }, "quorixquery2",
                       {"Error in malloc:", "Insufficient memory available"}},
-        AllocationRow{"ThirdGroup", [](QuerySpec& q) { q.upTime = "*Days*"; }, "quorixquery3",
+        AllocationRow{"ThirdGroup", [](TestQuery& q) { q.upTime = "*Days*"; }, "quorixquery3",
                       {"Error in malloc:", "Error in realloc:"}}),
     [](const ::testing::TestParamInfo<AllocationRow>& info) { return std::string(info.param.name); });
 

@@ -8,16 +8,16 @@ namespace {
 
 class DeviceCriteria : public QueryFolderTest<DeviceCriteria> {
  public:
-  static std::vector<std::pair<std::string, MachineSpec>> Machines() {
-    MachineSpec d1;
+  static std::vector<std::pair<std::string, TestMachine>> Machines() {
+    TestMachine d1;
     d1.deviceClasses = {
         {"Net", {{"Intel PRO/100", "LAN", "Intel", 0, 11}}},
         {"Display", {{"VGA", "Std VGA", "(Standard)", 0, 26}, {"S3 Trio", "", "S3", 22, 1}, {"Extra", "", "", 0, 0}}}};
-    MachineSpec d2;
+    TestMachine d2;
     d2.deviceClasses = {{"Display", {{"Matrox", "", "Matrox", 0, 11}, {"VGA", "", "(Standard)", 0, 11}}},
                         {"Ports", {{"COM1", "", "(Standard)", 0, 11}, {"LPT1", "", "(Standard)", 0, 11}}}};
-    MachineSpec d3;
-    MachineSpec d4;
+    TestMachine d3;
+    TestMachine d4;
     d4.deviceClasses = {{"Net", {{"3Com Etherlink", "NIC", "3Com", 0, 11}}},
                         {"Media*", {{"Sound", "", "Creative", 0, 26}}}};
     return {{"d1", d1}, {"d2", d2}, {"d3", d3}, {"d4", d4}};
@@ -29,81 +29,81 @@ TEST_P(DeviceCriteria, GivesTheExactResult) { checkRow(); }
 INSTANTIATE_TEST_SUITE_P(
     Classes, DeviceCriteria,
     ::testing::Values(
-        QueryRow{"ClassAloneIsExact", [](QuerySpec& q) { q.deviceClass = "Net"; }, "d1;d4"},
-        QueryRow{"ClassAloneKeepsCase", [](QuerySpec& q) { q.deviceClass = "net"; }, ""},
-        QueryRow{"ClassAloneStarIsLiteral", [](QuerySpec& q) { q.deviceClass = "Media*"; }, "d4"},
-        QueryRow{"ClassAloneNoWildcard", [](QuerySpec& q) { q.deviceClass = "Med*"; }, ""},
-        QueryRow{"CountPerClass", [](QuerySpec& q) { q.deviceCount = "3"; }, "d1"},
-        QueryRow{"CountIsNotSummedOverClasses", [](QuerySpec& q) { q.deviceCount = "4"; }, ""},
+        QueryRow{"ClassAloneIsExact", [](TestQuery& q) { q.deviceClass = "Net"; }, "d1;d4"},
+        QueryRow{"ClassAloneKeepsCase", [](TestQuery& q) { q.deviceClass = "net"; }, ""},
+        QueryRow{"ClassAloneStarIsLiteral", [](TestQuery& q) { q.deviceClass = "Media*"; }, "d4"},
+        QueryRow{"ClassAloneNoWildcard", [](TestQuery& q) { q.deviceClass = "Med*"; }, ""},
+        QueryRow{"CountPerClass", [](TestQuery& q) { q.deviceCount = "3"; }, "d1"},
+        QueryRow{"CountIsNotSummedOverClasses", [](TestQuery& q) { q.deviceCount = "4"; }, ""},
         QueryRow{"CountInOneClass",
-                 [](QuerySpec& q) {
+                 [](TestQuery& q) {
                    q.deviceCount = "1";
                    q.deviceClass = "Net";
                  },
                  "d1;d4"},
         QueryRow{"CountQualifierFoldsCase",
-                 [](QuerySpec& q) {
+                 [](TestQuery& q) {
                    q.deviceCount = "2";
                    q.deviceClass = "display";
                  },
                  "d2"},
-        QueryRow{"Count257Is1", [](QuerySpec& q) { q.deviceCount = "257"; }, "d1;d4"}),
+        QueryRow{"Count257Is1", [](TestQuery& q) { q.deviceCount = "257"; }, "d1;d4"}),
     RowName);
 
 INSTANTIATE_TEST_SUITE_P(
     Devices, DeviceCriteria,
     ::testing::Values(
-        QueryRow{"Description", [](QuerySpec& q) { q.deviceDescription = "intel*"; }, "d1"},
+        QueryRow{"Description", [](TestQuery& q) { q.deviceDescription = "intel*"; }, "d1"},
         QueryRow{"DescriptionInItsClass",
-                 [](QuerySpec& q) {
+                 [](TestQuery& q) {
                    q.deviceDescription = "S3*";
                    q.deviceClass = "Display";
                  },
                  "d1"},
         QueryRow{"DescriptionInAnotherClass",
-                 [](QuerySpec& q) {
+                 [](TestQuery& q) {
                    q.deviceDescription = "S3*";
                    q.deviceClass = "Net";
                  },
                  ""},
         QueryRow{"ClassQualifierIsAPattern",
-                 [](QuerySpec& q) {
+                 [](TestQuery& q) {
                    q.deviceDescription = "*";
                    q.deviceFriendlyName = "*";
                    q.deviceManufacturer = "creative";
                    q.deviceClass = "med*";
                  },
                  "d4"},
-        QueryRow{"FriendlyName", [](QuerySpec& q) { q.deviceFriendlyName = "lan"; }, "d1"},
+        QueryRow{"FriendlyName", [](TestQuery& q) { q.deviceFriendlyName = "lan"; }, "d1"},
         QueryRow{"EmptyFriendlyNameInAClass",
-                 [](QuerySpec& q) {
+                 [](TestQuery& q) {
                    q.deviceFriendlyName = "";
                    q.deviceClass = "Ports";
                  },
                  "d2"},
         QueryRow{"ManufacturerParenthesesAreLiteral",
-                 [](QuerySpec& q) { q.deviceManufacturer = "(standard)"; }, "d1;d2"},
-        QueryRow{"Problem", [](QuerySpec& q) { q.deviceProblem = "22"; }, "d1"},
+                 [](TestQuery& q) { q.deviceManufacturer = "(standard)"; }, "d1;d2"},
+        QueryRow{"Problem", [](TestQuery& q) { q.deviceProblem = "22"; }, "d1"},
         QueryRow{"ProblemInAnotherClass",
-                 [](QuerySpec& q) {
+                 [](TestQuery& q) {
                    q.deviceProblem = "22";
                    q.deviceClass = "Net";
                  },
                  ""},
         QueryRow{"StatusInItsClass",
-                 [](QuerySpec& q) {
+                 [](TestQuery& q) {
                    q.deviceStatus = "11";
                    q.deviceClass = "Net";
                  },
                  "d1;d4"},
         QueryRow{"StatusMustMatchNotJustTheClass",
-                 [](QuerySpec& q) {
+                 [](TestQuery& q) {
                    q.deviceStatus = "11";
                    q.deviceClass = "Display";
                  },
                  "d2"},
         QueryRow{"CodesOfZeroApplyNothing",
-                 [](QuerySpec& q) {
+                 [](TestQuery& q) {
                    q.deviceProblem = "0";
                    q.deviceStatus = "";
                  },

@@ -8,17 +8,17 @@ namespace {
 
 class DriveCriteria : public QueryFolderTest<DriveCriteria> {
  public:
-  static std::vector<std::pair<std::string, MachineSpec>> Machines() {
-    MachineSpec one;
+  static std::vector<std::pair<std::string, TestMachine>> Machines() {
+    TestMachine one;
     one.drives = {{"C:", 9.5367f, 9.5367f, "Hard Drive"},
                   {"D:", 0, 0, "CD-ROM Drive"},
                   {"E:", 10.0f, 700.125f, "Hard Drive"}};
-    MachineSpec two;
+    TestMachine two;
     two.drives = {{"C:", 700.125f, 2.5f, "Hard Drive"},
                   {"D:", 20.0f, 10.0249f, "Hard Drive"},
                   {"F:", 0, 0, "CD-ROM Drive"}};
-    MachineSpec three;
-    MachineSpec four;
+    TestMachine three;
+    TestMachine four;
     four.drives = {{"A:", 0, 0, "Floppy Drive"}, {"C:", 10.015f, 10.02f, "Hard Drive"}};
     return {{"one", one}, {"two", two}, {"three", three}, {"four", four}};
   }
@@ -29,41 +29,41 @@ TEST_P(DriveCriteria, GivesTheExactResult) { checkRow(); }
 INSTANTIATE_TEST_SUITE_P(
     CountsAndLetters, DriveCriteria,
     ::testing::Values(
-        QueryRow{"CountOfAnyType", [](QuerySpec& q) { q.driveCount = "2"; }, "four"},
-        QueryRow{"CountThree", [](QuerySpec& q) { q.driveCount = "3"; }, "one;two"},
+        QueryRow{"CountOfAnyType", [](TestQuery& q) { q.driveCount = "2"; }, "four"},
+        QueryRow{"CountThree", [](TestQuery& q) { q.driveCount = "3"; }, "one;two"},
         QueryRow{"CountOfOneType",
-                 [](QuerySpec& q) {
+                 [](TestQuery& q) {
                    q.driveCount = "2";
                    q.driveType = "Hard Drive";
                  },
                  "one;two"},
         QueryRow{"CountTypeComparedExactly",
-                 [](QuerySpec& q) {
+                 [](TestQuery& q) {
                    q.driveCount = "2";
                    q.driveType = "hard drive";
                  },
                  ""},
-        QueryRow{"Count258Is2", [](QuerySpec& q) { q.driveCount = "258"; }, "four"},
-        QueryRow{"Count300Is44", [](QuerySpec& q) { q.driveCount = "300"; }, ""},
-        QueryRow{"LetterPattern", [](QuerySpec& q) { q.driveLetter = "c*"; }, "one;two;four"},
-        QueryRow{"LetterWithColon", [](QuerySpec& q) { q.driveLetter = "c:"; }, "one;two;four"},
-        QueryRow{"LetterTrailingBackslash", [](QuerySpec& q) { q.driveLetter = "c:\\"; }, ""},
+        QueryRow{"Count258Is2", [](TestQuery& q) { q.driveCount = "258"; }, "four"},
+        QueryRow{"Count300Is44", [](TestQuery& q) { q.driveCount = "300"; }, ""},
+        QueryRow{"LetterPattern", [](TestQuery& q) { q.driveLetter = "c*"; }, "one;two;four"},
+        QueryRow{"LetterWithColon", [](TestQuery& q) { q.driveLetter = "c:"; }, "one;two;four"},
+        QueryRow{"LetterTrailingBackslash", [](TestQuery& q) { q.driveLetter = "c:\\"; }, ""},
         QueryRow{"LetterAndTypeOnTheSameDrive",
-                 [](QuerySpec& q) {
+                 [](TestQuery& q) {
                    q.driveLetter = "d:";
                    q.driveType = "CD-ROM Drive";
                  },
                  "one"},
         QueryRow{"LetterAndTypeFoldCase",
-                 [](QuerySpec& q) {
+                 [](TestQuery& q) {
                    q.driveLetter = "d:";
                    q.driveType = "hard*";
                  },
                  "two"},
-        QueryRow{"TypeAlone", [](QuerySpec& q) { q.driveType = "cd-rom*"; }, "one;two"},
-        QueryRow{"TypeAloneFloppy", [](QuerySpec& q) { q.driveType = "Floppy Drive"; }, "four"},
+        QueryRow{"TypeAlone", [](TestQuery& q) { q.driveType = "cd-rom*"; }, "one;two"},
+        QueryRow{"TypeAloneFloppy", [](TestQuery& q) { q.driveType = "Floppy Drive"; }, "four"},
         QueryRow{"MachineWithTwoPassingDrivesOnce",
-                 [](QuerySpec& q) {
+                 [](TestQuery& q) {
                    q.driveLetter = "?:";
                    q.driveType = "Hard*";
                  },
@@ -74,92 +74,92 @@ INSTANTIATE_TEST_SUITE_P(
     Sizes, DriveCriteria,
     ::testing::Values(
         QueryRow{"TotalRoundsUp",
-                 [](QuerySpec& q) {
+                 [](TestQuery& q) {
                    q.driveTotal = "9.54";
                    q.driveType = "Hard Drive";
                  },
                  "one"},
         QueryRow{"TotalNeverRoundsDown",
-                 [](QuerySpec& q) {
+                 [](TestQuery& q) {
                    q.driveTotal = "9.53";
                    q.driveType = "Hard Drive";
                  },
                  ""},
         QueryRow{"FreeIsCut",
-                 [](QuerySpec& q) {
+                 [](TestQuery& q) {
                    q.driveFree = "9.53";
                    q.driveType = "Hard*";
                  },
                  "one"},
         QueryRow{"FreeNeverRoundsUp",
-                 [](QuerySpec& q) {
+                 [](TestQuery& q) {
                    q.driveFree = "9.54";
                    q.driveType = "Hard*";
                  },
                  ""},
         QueryRow{"TotalHalfHundredthUp",
-                 [](QuerySpec& q) {
+                 [](TestQuery& q) {
                    q.driveTotal = "700.13";
                    q.driveType = "*drive";
                  },
                  "two"},
         QueryRow{"FreeHalfHundredthDown",
-                 [](QuerySpec& q) {
+                 [](TestQuery& q) {
                    q.driveFree = "700.12";
                    q.driveType = "*drive";
                  },
                  "one"},
         QueryRow{"TotalWholeStays",
-                 [](QuerySpec& q) {
+                 [](TestQuery& q) {
                    q.driveTotal = "10";
                    q.driveType = "Hard*";
                  },
                  "one"},
         QueryRow{"TotalTenOhTwo",
-                 [](QuerySpec& q) {
+                 [](TestQuery& q) {
                    q.driveTotal = "10.02";
                    q.driveType = "Hard Drive";
                  },
                  "four"},
         QueryRow{"FreeTenOhTwo",
-                 [](QuerySpec& q) {
+                 [](TestQuery& q) {
                    q.driveFree = "10.02";
                    q.driveType = "Hard Drive";
                  },
                  "two;four"},
         QueryRow{"SizeNotWholeHundredthsMatchesNothing",
-                 [](QuerySpec& q) {
+                 [](TestQuery& q) {
                    q.driveTotal = "10.025";
                    q.driveType = "Hard Drive";
                  },
                  ""},
         QueryRow{"SizeBoundToTheType",
-                 [](QuerySpec& q) {
+                 [](TestQuery& q) {
                    q.driveTotal = "700.13";
                    q.driveType = "CD*";
                  },
                  ""},
         QueryRow{"TotalAndFree",
-                 [](QuerySpec& q) {
+                 [](TestQuery& q) {
                    q.driveTotal = "9.54";
                    q.driveFree = "9.53";
                    q.driveType = "Hard Drive";
                  },
                  "one"},
         QueryRow{"LetterAndTotal",
-                 [](QuerySpec& q) {
+                 [](TestQuery& q) {
                    q.driveLetter = "e:";
                    q.driveTotal = "10";
                    q.driveType = "Hard*";
                  },
                  "one"},
         QueryRow{"ZeroSizeLeavesTheTypeFilter",
-                 [](QuerySpec& q) {
+                 [](TestQuery& q) {
                    q.driveTotal = "0";
                    q.driveType = "floppy*";
                  },
                  "four"},
-        QueryRow{"SizeWithAnyTypeAppliesNothing", [](QuerySpec& q) { q.driveTotal = "9.54"; },
+        QueryRow{"SizeWithAnyTypeAppliesNothing", [](TestQuery& q) { q.driveTotal = "9.54"; },
                  "one;two;three;four"}),
     RowName);
 

@@ -94,7 +94,7 @@ Bytes cutRecord(const Cut& cut) {
 // follows on standard output.
 struct TextRow {
   const char* name;
-  std::function<void(QuerySpec&)> query;
+  std::function<void(TestQuery&)> query;
   Cut cut;
   const char* group;  // "quorixquery1", "2" or "3"
   std::string message;
@@ -118,7 +118,7 @@ class FailedReadTexts : public ::testing::TestWithParam<TextRow> {
 TEST_P(FailedReadTexts, WritesTheTextOfTheReadThatMeetsTheEnd) {
   const TextRow& row = GetParam();
   ASSERT_TRUE(folder.writeFile("cut", cutRecord(row.cut)));
-  QuerySpec q;
+  TestQuery q;
   row.query(q);
   ::testing::internal::CaptureStderr();
   ::testing::internal::CaptureStdout();
@@ -142,19 +142,19 @@ TEST_P(FailedReadTexts, WritesTheTextOfTheReadThatMeetsTheEnd) {
 std::string TextRowName(const ::testing::TestParamInfo<TextRow>& info) { return info.param.name; }
 
 // The second group: each read of each member's walk has its own text.
-const auto kProcessorName = [](QuerySpec& q) { q.processorName = "x"; };
-const auto kProcessorSpeed = [](QuerySpec& q) { q.processorSpeed = "x"; };
-const auto kProcessorVendor = [](QuerySpec& q) { q.processorVendor = "x"; };
-const auto kProcessorCount = [](QuerySpec& q) { q.processorCount = "1"; };
-const auto kMemorySize = [](QuerySpec& q) { q.memoryMb = "256"; };
-const auto kWindowsName = [](QuerySpec& q) { q.windowsName = "x"; };
-const auto kMajorVersion = [](QuerySpec& q) { q.majorVersion = "5"; };
-const auto kMinorVersion = [](QuerySpec& q) { q.minorVersion = "0"; };
-const auto kBuildNumber = [](QuerySpec& q) { q.buildNumber = "2195"; };
-const auto kServicePack = [](QuerySpec& q) { q.servicePack = "x"; };
-const auto kDeviceClass = [](QuerySpec& q) { q.deviceClass = "NONE"; };
-const auto kDeviceCount = [](QuerySpec& q) { q.deviceCount = "9"; };
-const auto kDeviceName = [](QuerySpec& q) { q.deviceDescription = "x"; };
+const auto kProcessorName = [](TestQuery& q) { q.processorName = "x"; };
+const auto kProcessorSpeed = [](TestQuery& q) { q.processorSpeed = "x"; };
+const auto kProcessorVendor = [](TestQuery& q) { q.processorVendor = "x"; };
+const auto kProcessorCount = [](TestQuery& q) { q.processorCount = "1"; };
+const auto kMemorySize = [](TestQuery& q) { q.memoryMb = "256"; };
+const auto kWindowsName = [](TestQuery& q) { q.windowsName = "x"; };
+const auto kMajorVersion = [](TestQuery& q) { q.majorVersion = "5"; };
+const auto kMinorVersion = [](TestQuery& q) { q.minorVersion = "0"; };
+const auto kBuildNumber = [](TestQuery& q) { q.buildNumber = "2195"; };
+const auto kServicePack = [](TestQuery& q) { q.servicePack = "x"; };
+const auto kDeviceClass = [](TestQuery& q) { q.deviceClass = "NONE"; };
+const auto kDeviceCount = [](TestQuery& q) { q.deviceCount = "9"; };
+const auto kDeviceName = [](TestQuery& q) { q.deviceDescription = "x"; };
 
 constexpr const char* kTwo = "quorixquery2";
 const char* const kName = "  : cut";
@@ -274,43 +274,43 @@ const std::string kThreeRead = "Cannot read from the file:";
 INSTANTIATE_TEST_SUITE_P(
     FirstAndThirdGroups, FailedReadTexts,
     ::testing::Values(
-        TextRow{"ProductIdLengthOfAFieldBefore", [](QuerySpec& q) { q.productId = "x"; }, inText("PROCID"), kOne,
+        TextRow{"ProductIdLengthOfAFieldBefore", [](TestQuery& q) { q.productId = "x"; }, inText("PROCID"), kOne,
                 kOneRead, kName},
-        TextRow{"ProductIdText", [](QuerySpec& q) { q.productId = "x"; }, inText("PRODID"), kOne, kOneRead, kName},
-        TextRow{"ProductIdCutAfterItsField", [](QuerySpec& q) { q.productId = "x"; }, inText("PKEY"), kOne, "", ""},
-        TextRow{"SoftwareNameCutInsideAName", [](QuerySpec& q) { q.software = {"x"}; }, inText("PROGB"), kOne, "",
+        TextRow{"ProductIdText", [](TestQuery& q) { q.productId = "x"; }, inText("PRODID"), kOne, kOneRead, kName},
+        TextRow{"ProductIdCutAfterItsField", [](TestQuery& q) { q.productId = "x"; }, inText("PKEY"), kOne, "", ""},
+        TextRow{"SoftwareNameCutInsideAName", [](TestQuery& q) { q.software = {"x"}; }, inText("PROGB"), kOne, "",
                 ""},
-        TextRow{"SoftwareNameLength", [](QuerySpec& q) { q.software = {"x"}; }, inLength("PROGB"), kOne, kOneRead,
+        TextRow{"SoftwareNameLength", [](TestQuery& q) { q.software = {"x"}; }, inLength("PROGB"), kOne, kOneRead,
                 kName},
-        TextRow{"SoftwareCountInACutHardwareItem", [](QuerySpec& q) { q.software = {"x"}; }, inText("UPTIME"), kOne,
+        TextRow{"SoftwareCountInACutHardwareItem", [](TestQuery& q) { q.software = {"x"}; }, inText("UPTIME"), kOne,
                 kOneRead, kName},
-        TextRow{"DriveCountReadsOnlyTheCount", [](QuerySpec& q) { q.driveCount = "9"; }, inText("C:"), kOne, "", ""},
+        TextRow{"DriveCountReadsOnlyTheCount", [](TestQuery& q) { q.driveCount = "9"; }, inText("C:"), kOne, "", ""},
         TextRow{"DriveCountOfATypeReadsTheType",
-                [](QuerySpec& q) {
+                [](TestQuery& q) {
                   q.driveCount = "9";
                   q.driveType = "Hard Drive";
                 },
                 inText("C:"), kOne, kOneRead, kName},
-        TextRow{"DriveLetterSeeksPastTheLastType", [](QuerySpec& q) { q.driveLetter = "Z:"; },
+        TextRow{"DriveLetterSeeksPastTheLastType", [](TestQuery& q) { q.driveLetter = "Z:"; },
                 inText("CD-ROM Drive"), kOne, "", ""},
-        TextRow{"DriveLetterNextName", [](QuerySpec& q) { q.driveLetter = "Z:"; }, inText("Hard Drive"), kOne,
+        TextRow{"DriveLetterNextName", [](TestQuery& q) { q.driveLetter = "Z:"; }, inText("Hard Drive"), kOne,
                 kOneRead, kName},
-        TextRow{"DeviceStatusReadsTheLastCode", [](QuerySpec& q) { q.deviceStatus = "99"; }, after("MANUB2", 6), kOne,
+        TextRow{"DeviceStatusReadsTheLastCode", [](TestQuery& q) { q.deviceStatus = "99"; }, after("MANUB2", 6), kOne,
                 kOneRead, kName},
-        TextRow{"DeviceStatusPastAClassName", [](QuerySpec& q) { q.deviceStatus = "99"; }, inText("CLASSA"), kOne,
+        TextRow{"DeviceStatusPastAClassName", [](TestQuery& q) { q.deviceStatus = "99"; }, inText("CLASSA"), kOne,
                 kOneRead, kName},
-        TextRow{"DeviceProblemSeeksPastTheLastStatus", [](QuerySpec& q) { q.deviceProblem = "99"; },
+        TextRow{"DeviceProblemSeeksPastTheLastStatus", [](TestQuery& q) { q.deviceProblem = "99"; },
                 after("MANUB2", 6), kThree, "", ""},
-        TextRow{"DeviceProblemReadsTheLastProblem", [](QuerySpec& q) { q.deviceProblem = "99"; }, after("MANUB2", 2),
+        TextRow{"DeviceProblemReadsTheLastProblem", [](TestQuery& q) { q.deviceProblem = "99"; }, after("MANUB2", 2),
                 kThree, kThreeRead, ""},
-        TextRow{"PrinterPortSeeksPastTheLastStatus", [](QuerySpec& q) { q.printerPort = "x"; }, inText("Busy"),
+        TextRow{"PrinterPortSeeksPastTheLastStatus", [](TestQuery& q) { q.printerPort = "x"; }, inText("Busy"),
                 kThree, "", ""},
-        TextRow{"PrinterPortText", [](QuerySpec& q) { q.printerPort = "x"; }, inText("LPT2:"), kThree, kThreeRead,
+        TextRow{"PrinterPortText", [](TestQuery& q) { q.printerPort = "x"; }, inText("LPT2:"), kThree, kThreeRead,
                 ""},
-        TextRow{"PrinterCountReadsOnlyTheCount", [](QuerySpec& q) { q.printerCount = "9"; }, inText("PRN1"), kThree,
+        TextRow{"PrinterCountReadsOnlyTheCount", [](TestQuery& q) { q.printerCount = "9"; }, inText("PRN1"), kThree,
                 "", ""},
-        TextRow{"UpTimeText", [](QuerySpec& q) { q.upTime = "x"; }, inText("UPTIME"), kThree, kThreeRead, ""},
-        TextRow{"DeviceClassCount", [](QuerySpec& q) { q.deviceClassCount = "9"; }, inText("UPTIME"), kThree,
+        TextRow{"UpTimeText", [](TestQuery& q) { q.upTime = "x"; }, inText("UPTIME"), kThree, kThreeRead, ""},
+        TextRow{"DeviceClassCount", [](TestQuery& q) { q.deviceClassCount = "9"; }, inText("UPTIME"), kThree,
                 kThreeRead, ""}),
     TextRowName);
 
@@ -320,7 +320,7 @@ TEST(FailedReadOfAFile, AFolderFailsTheFirstRead) {
   TempFolder folder;
   std::filesystem::create_directory(std::filesystem::path(folder.path()) / "sub");
   ASSERT_EQ(QuorixQueryInitialize(folder.path().c_str()), 0);
-  QuerySpec q;
+  TestQuery q;
   q.windowsName = "x";
   ::testing::internal::CaptureStderr();
   ::testing::internal::CaptureStdout();
@@ -344,7 +344,7 @@ TEST(FailedReadOfAFile, DamageOnlySoughtPastIsListedButNotReported) {
   TempFolder folder;
   ASSERT_TRUE(folder.writeFile("cut", cutRecord(after("MANUB2", 6))));
   ASSERT_EQ(QuorixQueryInitialize(folder.path().c_str()), 0);
-  QuerySpec q;
+  TestQuery q;
   q.deviceProblem = "99";
   ::testing::internal::CaptureStderr();
   const std::optional<std::string> result = RunQuery(q, "cut");

@@ -12,12 +12,12 @@ namespace quorix::query {
 namespace {
 
 using testing::BuildMachineRecordFile;
-using testing::MachineSpec;
+using testing::TestMachine;
 
 constexpr RecordNeeds kEverything{RecordDepth::DeviceClasses, true};
 
-MachineSpec fullMachine() {
-  MachineSpec m;
+TestMachine fullMachine() {
+  TestMachine m;
   m.computerName = "ALPHA";
   m.drives = {{"C:", 9.5367f, 1.25f, "Hard Drive"}, {"D:", 0, 0, "CD-ROM Drive"}};
   m.printers = {{"HP LaserJet", "LPT1:", 3, "Local", "Ready"}};
@@ -28,7 +28,7 @@ MachineSpec fullMachine() {
 }
 
 // The same machine as an InventoryReport, for the Common writer.
-InventoryReport reportOf(const MachineSpec& m) {
+InventoryReport reportOf(const TestMachine& m) {
   InventoryReport r;
   r.processorIdentifier = m.processorName;
   r.processorSpeed = m.processorSpeed;
@@ -64,7 +64,7 @@ InventoryReport reportOf(const MachineSpec& m) {
 // The test builder writes the layout on its own; the Common writer, which
 // the client sends with, must give the same bytes, so each checks the other.
 TEST(DecodeMachineRecord, TheBuilderAndTheCommonWriterAgree) {
-  for (const MachineSpec& m : {MachineSpec{}, fullMachine()}) {
+  for (const TestMachine& m : {TestMachine{}, fullMachine()}) {
     std::vector<std::uint8_t> written;
     ASSERT_EQ(writeInventoryBuffer(reportOf(m), written), InventoryWriteResult::Complete);
     EXPECT_EQ(written, testing::BuildInventoryBuffer(m));
@@ -165,7 +165,7 @@ TEST(DecodeMachineRecord, HardwareLengthBeyondTheFileLeavesNoSoftware) {
 TEST(DecodeMachineRecord, HardwareFieldsStopAtTheHardwareLength) {
   // A hardware length that ends inside the computer name: the fields after
   // it are not taken from the software item's bytes.
-  MachineSpec m;
+  TestMachine m;
   m.drives = {};
   std::vector<std::uint8_t> file = BuildMachineRecordFile(m);
   MachineRecord whole;

@@ -8,14 +8,14 @@ namespace {
 
 class PrinterCriteria : public QueryFolderTest<PrinterCriteria> {
  public:
-  static std::vector<std::pair<std::string, MachineSpec>> Machines() {
-    MachineSpec p1;
+  static std::vector<std::pair<std::string, TestMachine>> Machines() {
+    TestMachine p1;
     p1.printers = {{"HP LaserJet 4", "LPT1:", 0, "Local", "Ready"},
                    {"\\\\srv\\Canon", "\\\\srv\\Canon", 5, "Network", "Busy"}};
-    MachineSpec p2;
+    TestMachine p2;
     p2.printers = {{"hp deskjet", "USB001", 1, "Network", "Ready"}, {"Epson", "LPT1:", 0, "Local", "Error"}};
-    MachineSpec p3;
-    MachineSpec p4;
+    TestMachine p3;
+    TestMachine p4;
     p4.printers = {{"Lexmark", "LPT2:", 2, "Network", "Ready"},
                    {"Brother", "IP_1", 3, "Network", "Ready"},
                    {"Generic", "FILE:", 0, "", "Unknown"}};
@@ -28,37 +28,37 @@ TEST_P(PrinterCriteria, GivesTheExactResult) { checkRow(); }
 INSTANTIATE_TEST_SUITE_P(
     Qualified, PrinterCriteria,
     ::testing::Values(
-        QueryRow{"NameAlone", [](QuerySpec& q) { q.printerName = "hp*"; }, "p1;p2"},
+        QueryRow{"NameAlone", [](TestQuery& q) { q.printerName = "hp*"; }, "p1;p2"},
         QueryRow{"NameAndTypeOnTheSamePrinter",
-                 [](QuerySpec& q) {
+                 [](TestQuery& q) {
                    q.printerName = "hp*";
                    q.printerType = "Local";
                  },
                  "p1"},
-        QueryRow{"TypeAloneFoldsCase", [](QuerySpec& q) { q.printerType = "network"; }, "p1;p2;p4"},
-        QueryRow{"EmptyTypeMatchesEmptyLocation", [](QuerySpec& q) { q.printerType = ""; }, "p4"},
-        QueryRow{"BackslashesOfAShareAreEscapes", [](QuerySpec& q) { q.printerName = "\\\\srv\\Canon"; }, ""},
+        QueryRow{"TypeAloneFoldsCase", [](TestQuery& q) { q.printerType = "network"; }, "p1;p2;p4"},
+        QueryRow{"EmptyTypeMatchesEmptyLocation", [](TestQuery& q) { q.printerType = ""; }, "p4"},
+        QueryRow{"BackslashesOfAShareAreEscapes", [](TestQuery& q) { q.printerName = "\\\\srv\\Canon"; }, ""},
         QueryRow{"DoubledBackslashesMatchAShare",
-                 [](QuerySpec& q) { q.printerName = "\\\\\\\\srv\\\\canon"; }, "p1"},
-        QueryRow{"StarsStandForBackslashes", [](QuerySpec& q) { q.printerName = "*srv*Canon"; }, "p1"},
-        QueryRow{"Port", [](QuerySpec& q) { q.printerPort = "lpt1:"; }, "p1;p2"},
+                 [](TestQuery& q) { q.printerName = "\\\\\\\\srv\\\\canon"; }, "p1"},
+        QueryRow{"StarsStandForBackslashes", [](TestQuery& q) { q.printerName = "*srv*Canon"; }, "p1"},
+        QueryRow{"Port", [](TestQuery& q) { q.printerPort = "lpt1:"; }, "p1;p2"},
         QueryRow{"PortAndTypeOnTheSamePrinter",
-                 [](QuerySpec& q) {
+                 [](TestQuery& q) {
                    q.printerPort = "LPT1:";
                    q.printerType = "Network";
                  },
                  ""},
         QueryRow{"StatusAndType",
-                 [](QuerySpec& q) {
+                 [](TestQuery& q) {
                    q.printerStatus = "ready";
                    q.printerType = "Network";
                  },
                  "p2;p4"},
-        QueryRow{"Status", [](QuerySpec& q) { q.printerStatus = "error"; }, "p2"},
-        QueryRow{"AttributeByteZero", [](QuerySpec& q) { q.printerAttribute = 0; }, "p1;p2;p4"},
-        QueryRow{"AttributeByte", [](QuerySpec& q) { q.printerAttribute = 5; }, "p1"},
+        QueryRow{"Status", [](TestQuery& q) { q.printerStatus = "error"; }, "p2"},
+        QueryRow{"AttributeByteZero", [](TestQuery& q) { q.printerAttribute = 0; }, "p1;p2;p4"},
+        QueryRow{"AttributeByte", [](TestQuery& q) { q.printerAttribute = 5; }, "p1"},
         QueryRow{"AttributeByteKeepsTheTypeFilter",
-                 [](QuerySpec& q) {
+                 [](TestQuery& q) {
                    q.printerAttribute = 0;
                    q.printerType = "";
                  },
@@ -68,26 +68,26 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Counts, PrinterCriteria,
     ::testing::Values(
-        QueryRow{"CountOfAnyType", [](QuerySpec& q) { q.printerCount = "2"; }, "p1;p2"},
+        QueryRow{"CountOfAnyType", [](TestQuery& q) { q.printerCount = "2"; }, "p1;p2"},
         QueryRow{"CountOfOneType",
-                 [](QuerySpec& q) {
+                 [](TestQuery& q) {
                    q.printerCount = "2";
                    q.printerType = "Network";
                  },
                  "p4"},
         QueryRow{"CountOfOneTypeFoldsCase",
-                 [](QuerySpec& q) {
+                 [](TestQuery& q) {
                    q.printerCount = "1";
                    q.printerType = "network";
                  },
                  "p1;p2"},
         QueryRow{"CountZeroAppliesNothingTypeRuns",
-                 [](QuerySpec& q) {
+                 [](TestQuery& q) {
                    q.printerCount = "0";
                    q.printerType = "Local";
                  },
                  "p1;p2"},
-        QueryRow{"Count259Is3", [](QuerySpec& q) { q.printerCount = "259"; }, "p4"}),
+        QueryRow{"Count259Is3", [](TestQuery& q) { q.printerCount = "259"; }, "p4"}),
     RowName);
 
 }  // namespace

@@ -13,10 +13,10 @@ namespace quorix::query {
 namespace {
 
 using testing::BuildQueryBuffer;
-using testing::QuerySpec;
+using testing::TestQuery;
 
-QuerySpec everyFieldDistinct() {
-  QuerySpec q;
+TestQuery everyFieldDistinct() {
+  TestQuery q;
   q.processorName = "p1";
   q.userName = "u17";
   q.driveCount = "2";
@@ -90,7 +90,7 @@ TEST(DecodeQueryBuffer, IgnoresBytesAfterTheLastPattern) {
 }
 
 TEST(DecodeQueryBuffer, RefusesATokenLongerThanTheBuffer) {
-  std::vector<std::uint8_t> bytes = BuildQueryBuffer(QuerySpec{});
+  std::vector<std::uint8_t> bytes = BuildQueryBuffer(TestQuery{});
   bytes[0] = 0xFF;  // the first token claims 0xFF01 bytes
   bytes[1] = 0xFF;
   QueryRequest r;
@@ -109,7 +109,7 @@ class SoftwareCountTest : public ::testing::TestWithParam<SoftwareCountRow> {};
 
 TEST_P(SoftwareCountTest, OnlyTheLowByteCountsAsASignedNumber) {
   const SoftwareCountRow& row = GetParam();
-  QuerySpec q;
+  TestQuery q;
   q.software.assign(row.patternsWritten, "x*");
   q.softwareCountOverride = row.lowByte;
   q.softwareCountHighByte = row.highByte;
@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, SoftwareCountTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DecodeQueryBuffer, RefusesACountOfMorePatternsThanFollow) {
-  QuerySpec q;
+  TestQuery q;
   q.software = {"a", "b"};
   q.softwareCountOverride = 3;
   QueryRequest r;

@@ -12,7 +12,7 @@ namespace quorix::query {
 namespace {
 
 using testing::BuildQueryBuffer;
-using testing::QuerySpec;
+using testing::TestQuery;
 using M = FilterMember;
 
 struct PlannedStep {
@@ -25,7 +25,7 @@ std::ostream& operator<<(std::ostream& out, const PlannedStep& s) {
   return out << static_cast<int>(s.member) << "/" << s.qualifier;
 }
 
-std::vector<FilterStep> plan(const QuerySpec& q) {
+std::vector<FilterStep> plan(const TestQuery& q) {
   QueryRequest request;
   EXPECT_EQ(decodeQueryBuffer(BuildQueryBuffer(q), request), QueryBufferError::None);
   return PlanFilterSteps(request);
@@ -39,7 +39,7 @@ std::vector<PlannedStep> shape(const std::vector<FilterStep>& steps) {
 
 struct PlanRow {
   const char* name;
-  std::function<void(QuerySpec&)> query;
+  std::function<void(TestQuery&)> query;
   std::vector<PlannedStep> expected;
 };
 
@@ -48,7 +48,7 @@ std::ostream& operator<<(std::ostream& out, const PlanRow& row) { return out << 
 class PlanFilterStepsTest : public ::testing::TestWithParam<PlanRow> {};
 
 TEST_P(PlanFilterStepsTest, RunsTheMembersTheQualifierRulesChoose) {
-  QuerySpec q;
+  TestQuery q;
   GetParam().query(q);
   EXPECT_EQ(shape(plan(q)), GetParam().expected);
 }
@@ -56,10 +56,10 @@ TEST_P(PlanFilterStepsTest, RunsTheMembersTheQualifierRulesChoose) {
 INSTANTIATE_TEST_SUITE_P(
     Rows, PlanFilterStepsTest,
     ::testing::Values(
-        PlanRow{"AllStarsRunNothing", [](QuerySpec&) {}, {}},
-        PlanRow{"EmptyTokenIsApplied", [](QuerySpec& q) { q.windowsName = ""; }, {{M::WindowsVersion, "*"}}},
+        PlanRow{"AllStarsRunNothing", [](TestQuery&) {}, {}},
+        PlanRow{"EmptyTokenIsApplied", [](TestQuery& q) { q.windowsName = ""; }, {{M::WindowsVersion, "*"}}},
         PlanRow{"ZeroCountsApplyNothing",
-                [](QuerySpec& q) {
+                [](TestQuery& q) {
                   q.driveCount = "0";
                   q.printerCount = "256";
                   q.deviceCount = "";
@@ -67,63 +67,63 @@ INSTANTIATE_TEST_SUITE_P(
                   q.deviceStatus = "x";
                 },
                 {}},
-        PlanRow{"ClassCountZeroIsApplied", [](QuerySpec& q) { q.deviceClassCount = "0"; },
+        PlanRow{"ClassCountZeroIsApplied", [](TestQuery& q) { q.deviceClassCount = "0"; },
                 {{M::DeviceClassCount, "*"}}},
-        PlanRow{"DriveTypeAlone", [](QuerySpec& q) { q.driveType = "Hard*"; }, {{M::DriveType, "*"}}},
+        PlanRow{"DriveTypeAlone", [](TestQuery& q) { q.driveType = "Hard*"; }, {{M::DriveType, "*"}}},
         PlanRow{"DriveTypeTakenByLetter",
-                [](QuerySpec& q) {
+                [](TestQuery& q) {
                   q.driveType = "Hard*";
                   q.driveLetter = "c:";
                 },
                 {{M::DriveLetter, "Hard*"}}},
         PlanRow{"DriveTypeTakenByCount",
-                [](QuerySpec& q) {
+                [](TestQuery& q) {
                   q.driveType = "Hard Drive";
                   q.driveCount = "2";
                 },
                 {{M::DriveCount, "Hard Drive"}}},
         PlanRow{"DriveSizeWithoutTypeApplyNothing",
-                [](QuerySpec& q) {
+                [](TestQuery& q) {
                   q.driveTotal = "10";
                   q.driveFree = "5";
                 },
                 {}},
         PlanRow{"DriveTotalTakesTheTypeAlong",
-                [](QuerySpec& q) {
+                [](TestQuery& q) {
                   q.driveType = "Hard*";
                   q.driveTotal = "10";
                 },
                 {{M::DriveTotalSize, "Hard*"}}},
         PlanRow{"DriveBothSizes",
-                [](QuerySpec& q) {
+                [](TestQuery& q) {
                   q.driveType = "Hard*";
                   q.driveTotal = "10";
                   q.driveFree = "5";
                 },
                 {{M::DriveTotalSize, "Hard*"}, {M::DriveFreeSize, "Hard*"}}},
         PlanRow{"DriveFreeOnlyWithLetter",
-                [](QuerySpec& q) {
+                [](TestQuery& q) {
                   q.driveType = "Hard*";
                   q.driveLetter = "c*";
                   q.driveTotal = "0.0";
                   q.driveFree = "5";
                 },
                 {{M::DriveLetter, "Hard*"}, {M::DriveFreeSize, "Hard*"}}},
-        PlanRow{"PrinterTypeAlone", [](QuerySpec& q) { q.printerType = "Local"; }, {{M::PrinterType, "*"}}},
+        PlanRow{"PrinterTypeAlone", [](TestQuery& q) { q.printerType = "Local"; }, {{M::PrinterType, "*"}}},
         PlanRow{"PrinterTypeNarrowsName",
-                [](QuerySpec& q) {
+                [](TestQuery& q) {
                   q.printerType = "Local";
                   q.printerName = "hp*";
                 },
                 {{M::PrinterName, "Local"}}},
         PlanRow{"PrinterAttributeTakesNoType",
-                [](QuerySpec& q) {
+                [](TestQuery& q) {
                   q.printerType = "Local";
                   q.printerAttribute = 0;
                 },
                 {{M::PrinterAttributeByte, "*"}, {M::PrinterType, "*"}}},
         PlanRow{"PrinterEveryMember",
-                [](QuerySpec& q) {
+                [](TestQuery& q) {
                   q.printerType = "Net*";
                   q.printerCount = "2";
                   q.printerName = "a";
@@ -136,9 +136,9 @@ INSTANTIATE_TEST_SUITE_P(
                  {M::PrinterPort, "Net*"},
                  {M::PrinterAttributeByte, "*"},
                  {M::PrinterStatus, "Net*"}}},
-        PlanRow{"DeviceClassAlone", [](QuerySpec& q) { q.deviceClass = "Net"; }, {{M::DeviceClass, "*"}}},
+        PlanRow{"DeviceClassAlone", [](TestQuery& q) { q.deviceClass = "Net"; }, {{M::DeviceClass, "*"}}},
         PlanRow{"DeviceEveryMember",
-                [](QuerySpec& q) {
+                [](TestQuery& q) {
                   q.deviceClass = "Net";
                   q.deviceCount = "1";
                   q.deviceDescription = "a";
@@ -154,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {M::DeviceProblem, "Net"},
                  {M::DeviceStatus, "Net"}}},
         PlanRow{"CriteriaInOrderSoftwareLast",
-                [](QuerySpec& q) {
+                [](TestQuery& q) {
                   q.software = {"*", "office*"};
                   q.userName = "bob";
                   q.processorName = "x*";
@@ -164,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PlanFilterSteps, ConvertsTheNumbers) {
-  QuerySpec q;
+  TestQuery q;
   q.processorCount = "65537";
   q.memoryMb = "255.99";
   q.buildNumber = "-1";

@@ -28,7 +28,7 @@ class QueryInterface : public ::testing::Test {
   void TearDown() override { QuorixQueryCleanup(); }
 
   void addMachine(const std::string& name, const std::string& windows = "Windows 2000") {
-    MachineSpec m;
+    TestMachine m;
     m.windowsName = windows;
     m.computerName = name;
     ASSERT_TRUE(WriteMachine(folder, name, m));
@@ -41,15 +41,15 @@ class QueryInterface : public ::testing::Test {
   TempFolder folder;
 };
 
-QuerySpec windowsQuery(const std::string& pattern) {
-  QuerySpec q;
+TestQuery windowsQuery(const std::string& pattern) {
+  TestQuery q;
   q.windowsName = pattern;
   return q;
 }
 
 struct NothingAppliedRow {
   const char* name;
-  std::function<void(QuerySpec&)> query;
+  std::function<void(TestQuery&)> query;
 };
 
 std::ostream& operator<<(std::ostream& out, const NothingAppliedRow& row) { return out << row.name; }
@@ -59,33 +59,33 @@ class NothingApplied : public QueryInterface, public ::testing::WithParamInterfa
 TEST_P(NothingApplied, ReturnsTheCallersListItself) {
   // Not even the machines' files are looked at: "ghost" has none.
   const char* list = "alpha;ghost;beta";
-  QuerySpec q;
+  TestQuery q;
   GetParam().query(q);
   EXPECT_EQ(run(BuildQueryBuffer(q), list), list);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, NothingApplied,
-    ::testing::Values(NothingAppliedRow{"AllStars", [](QuerySpec&) {}},
+    ::testing::Values(NothingAppliedRow{"AllStars", [](TestQuery&) {}},
                       NothingAppliedRow{"SizesWithoutDriveType",
-                                        [](QuerySpec& q) {
+                                        [](TestQuery& q) {
                                           q.driveTotal = "10";
                                           q.driveFree = "2";
                                         }},
                       NothingAppliedRow{"ZeroCounts",
-                                        [](QuerySpec& q) {
+                                        [](TestQuery& q) {
                                           q.driveCount = "0";
                                           q.printerCount = "0";
                                           q.deviceCount = "256";
                                         }},
                       NothingAppliedRow{"ZeroDeviceCodes",
-                                        [](QuerySpec& q) {
+                                        [](TestQuery& q) {
                                           q.deviceProblem = "0";
                                           q.deviceStatus = "";
                                         }},
-                      NothingAppliedRow{"StarSoftwarePatterns", [](QuerySpec& q) { q.software = {"*", "*"}; }},
+                      NothingAppliedRow{"StarSoftwarePatterns", [](TestQuery& q) { q.software = {"*", "*"}; }},
                       NothingAppliedRow{"NoSoftwareCounted",
-                                        [](QuerySpec& q) {
+                                        [](TestQuery& q) {
                                           q.software = {"office*"};
                                           q.softwareCountOverride = 0;
                                         }}),
@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(QueryInterface, EveryBufferCutShortFails) {
   addMachine("alpha");
-  QuerySpec q = windowsQuery("Windows*");
+  TestQuery q = windowsQuery("Windows*");
   q.software = {"a*", "b*"};
   const std::vector<std::uint8_t> full = BuildQueryBuffer(q);
   for (std::uint32_t length = 0; length < full.size(); ++length) {
@@ -106,7 +106,7 @@ TEST_F(QueryInterface, EveryBufferCutShortFails) {
 }
 
 TEST_F(QueryInterface, NullArgumentsFail) {
-  const std::vector<std::uint8_t> buffer = BuildQueryBuffer(QuerySpec{});
+  const std::vector<std::uint8_t> buffer = BuildQueryBuffer(TestQuery{});
   EXPECT_EQ(QuorixQueryMachineInfo(nullptr, 10, "alpha"), nullptr);
   EXPECT_EQ(QuorixQueryMachineInfo(buffer.data(), static_cast<std::uint32_t>(buffer.size()), nullptr), nullptr);
 }
@@ -151,14 +151,14 @@ TEST_F(QueryInterface, ItsOwnResultCanBeTheNextList) {
 struct DamagedFileRow {
   const char* name;
   std::function<void(const TempFolder&)> make;  // writes the file of "bad"
-  std::function<void(QuerySpec&)> query;
+  std::function<void(TestQuery&)> query;
   const char* list;
   const char* expected;
 };
 
 std::ostream& operator<<(std::ostream& out, const DamagedFileRow& row) { return out << row.name; }
 
-std::vector<std::uint8_t> recordOf(const MachineSpec& m) { return BuildMachineRecordFile(m); }
+std::vector<std::uint8_t> recordOf(const TestMachine& m) { return BuildMachineRecordFile(m); }
 
 std::vector<std::uint8_t> cutAfter(std::vector<std::uint8_t> bytes, std::string_view text) {
   // Cuts the file right after the first place `text` stands in it.
@@ -168,8 +168,8 @@ std::vector<std::uint8_t> cutAfter(std::vector<std::uint8_t> bytes, std::string_
   return bytes;
 }
 
-MachineSpec badMachine() {
-  MachineSpec m;
+TestMachine badMachine() {
+  TestMachine m;
   m.windowsName = "Windows NT";
   m.computerName = "BAD";
   m.drives = {{"C:", 10, 5, "Hard Drive"}};
@@ -182,21 +182,21 @@ class DamagedFiles : public QueryInterface, public ::testing::WithParamInterface
 
 TEST_P(DamagedFiles, DoNotMatchAndDoNotFailTheQuery) {
   const DamagedFileRow& row = GetParam();
-  MachineSpec good = badMachine();
+  TestMachine good = badMachine();
   good.windowsName = "Windows NT";
   good.computerName = "GOOD";
   ASSERT_TRUE(WriteMachine(folder, "good", good));
   ASSERT_TRUE(WriteMachine(folder, "alsogood", good));
   row.make(folder);
-  QuerySpec q;
+  TestQuery q;
   row.query(q);
   const std::optional<std::string> result = RunQuery(q, row.list);
   ASSERT_TRUE(result.has_value());
   EXPECT_EQ(*result, row.expected);
 }
 
-const auto kWindowsNt = [](QuerySpec& q) { q.windowsName = "windows nt"; };
-const auto kUserName = [](QuerySpec& q) { q.userName = "user"; };
+const auto kWindowsNt = [](TestQuery& q) { q.windowsName = "windows nt"; };
+const auto kUserName = [](TestQuery& q) { q.userName = "user"; };
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, DamagedFiles,
@@ -221,24 +221,24 @@ INSTANTIATE_TEST_SUITE_P(
                        [](const TempFolder& f) {
                          ASSERT_TRUE(f.writeFile("bad", cutAfter(recordOf(badMachine()), "Gamma")));
                        },
-                       [](QuerySpec& q) { q.software = {"beta*"}; }, "good;bad;alsogood", "good;bad;alsogood"},
+                       [](TestQuery& q) { q.software = {"beta*"}; }, "good;bad;alsogood", "good;bad;alsogood"},
         DamagedFileRow{"SoftwareCutBeforeTheMatchingName",
                        [](const TempFolder& f) {
                          ASSERT_TRUE(f.writeFile("bad", cutAfter(recordOf(badMachine()), "Gamma")));
                        },
-                       [](QuerySpec& q) { q.software = {"gamma*"}; }, "good;bad;alsogood", "good;alsogood"},
+                       [](TestQuery& q) { q.software = {"gamma*"}; }, "good;bad;alsogood", "good;alsogood"},
         DamagedFileRow{"PrinterListCutAfterTheMatchingPrinter",
                        [](const TempFolder& f) {
                          ASSERT_TRUE(f.writeFile("bad", cutAfter(recordOf(badMachine()), "Ready")));
                        },
-                       [](QuerySpec& q) { q.printerName = "hp"; }, "good;bad;alsogood", "good;bad;alsogood"},
+                       [](TestQuery& q) { q.printerName = "hp"; }, "good;bad;alsogood", "good;bad;alsogood"},
         DamagedFileRow{"HardwareLengthBeyondTheFile",
                        [](const TempFolder& f) {
                          std::vector<std::uint8_t> bytes = recordOf(badMachine());
                          bytes[4] = bytes[5] = 0xFF;
                          ASSERT_TRUE(f.writeFile("bad", bytes));
                        },
-                       [](QuerySpec& q) { q.software = {"*tool"}; }, "good;bad;alsogood", "good;alsogood"},
+                       [](TestQuery& q) { q.software = {"*tool"}; }, "good;bad;alsogood", "good;alsogood"},
         DamagedFileRow{"ADirectory",
                        [](const TempFolder& f) { std::filesystem::create_directory(f.path() + "/bad"); },
                        kWindowsNt, "good;bad;alsogood", "good;alsogood"},
@@ -259,7 +259,7 @@ TEST_F(QueryInterface, ListsOfThousandsOfMachines) {
   for (int i = 0; i < kMachines; ++i) {
     char name[16];
     std::snprintf(name, sizeof name, "pc-%05d", i);
-    MachineSpec m;
+    TestMachine m;
     m.computerName = name;
     m.userName = (i == 4321) ? "odd" : "user";
     ASSERT_TRUE(WriteMachine(folder, name, m));
@@ -267,7 +267,7 @@ TEST_F(QueryInterface, ListsOfThousandsOfMachines) {
     if (i != 4321) expected += (expected.empty() ? "" : ";") + std::string(name);
   }
   ASSERT_GT(list.size(), 65535u);
-  QuerySpec q;
+  TestQuery q;
   q.userName = "USER";
   const std::optional<std::string> result = RunQuery(q, list);
   ASSERT_TRUE(result.has_value());
@@ -281,7 +281,7 @@ TEST_F(QueryInterface, ThreadsQueryAtOnceAndKeepTheirOwnResults) {
   std::string list;
   for (int i = 0; i < kThreads; ++i) {
     const std::string name = "pc" + std::to_string(i);
-    MachineSpec m;
+    TestMachine m;
     m.userName = "user" + std::to_string(i % 2);
     ASSERT_TRUE(WriteMachine(folder, name, m));
     list += (i == 0 ? "" : ";") + name;
@@ -293,7 +293,7 @@ TEST_F(QueryInterface, ThreadsQueryAtOnceAndKeepTheirOwnResults) {
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&, t] {
-      QuerySpec q;
+      TestQuery q;
       q.userName = "user" + std::to_string(t % 2);
       const std::vector<std::uint8_t> buffer = BuildQueryBuffer(q);
       start.arrive_and_wait();
@@ -312,13 +312,13 @@ TEST_F(QueryInterface, ThreadsQueryAtOnceAndKeepTheirOwnResults) {
 }
 
 TEST_F(QueryInterface, FoldsCaseInTheClassicLocaleWhateverTheThreadUses) {
-  MachineSpec m;
+  TestMachine m;
   m.owner = "Caf\xe9 Ren\xe9";  // 8-bit text, not valid UTF-8
   ASSERT_TRUE(WriteMachine(folder, "cafe", m));
   locale_t utf8 = newlocale(LC_ALL_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
   if (utf8 == static_cast<locale_t>(nullptr)) GTEST_SKIP() << "no C.UTF-8 locale";
   const locale_t previous = uselocale(utf8);
-  QuerySpec q;
+  TestQuery q;
   q.owner = "caf? *\xe9";
   const std::optional<std::string> result = RunQuery(q, "cafe");
   uselocale(previous);
@@ -343,7 +343,7 @@ TEST_F(QueryInterface, ReportsAMissingFileInItsMembersGroupForm) {
 }
 
 TEST_F(QueryInterface, ReportsAMissingFileOfTheThirdGroup) {
-  QuerySpec q;
+  TestQuery q;
   q.upTime = "*";
   q.printerStatus = "Ready";
   ::testing::internal::CaptureStderr();
@@ -360,7 +360,7 @@ TEST_F(QueryInterface, ReportsAMissingFileOfTheThirdGroup) {
 
 TEST_F(QueryInterface, ReportsATruncatedRecord) {
   ASSERT_TRUE(folder.writeFile("cut", cutAfter(recordOf(badMachine()), "Windows NT")));
-  QuerySpec q;
+  TestQuery q;
   q.userName = "*x";
   ::testing::internal::CaptureStderr();
   ::testing::internal::CaptureStdout();
@@ -375,7 +375,7 @@ TEST_F(QueryInterface, ReportsATruncatedRecord) {
 }
 
 TEST_F(QueryInterface, ReportsAMalformedBuffer) {
-  const std::vector<std::uint8_t> buffer = BuildQueryBuffer(QuerySpec{});
+  const std::vector<std::uint8_t> buffer = BuildQueryBuffer(TestQuery{});
   ::testing::internal::CaptureStderr();
   const char* result = QuorixQueryMachineInfo(buffer.data(), 5, "alpha");
   const std::string err = ::testing::internal::GetCapturedStderr();

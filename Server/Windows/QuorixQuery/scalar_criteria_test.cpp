@@ -7,13 +7,13 @@ namespace {
 
 class ScalarCriteria : public QueryFolderTest<ScalarCriteria> {
  public:
-  static std::vector<std::pair<std::string, MachineSpec>> Machines() {
-    MachineSpec alpha;  // the defaults: Windows 2000, 733 MHz, one processor, 256 MB
+  static std::vector<std::pair<std::string, TestMachine>> Machines() {
+    TestMachine alpha;  // the defaults: Windows 2000, 733 MHz, one processor, 256 MB
     alpha.computerName = "ALPHA";
     alpha.userName = "anna";
     alpha.ipAddress = "198.18.0.10";
 
-    MachineSpec beta;
+    TestMachine beta;
     beta.processorName = "x86 Family 15 Model 2 Stepping 7";
     beta.processorSpeed = "1700 MHz";
     beta.processorVendor = "AuthenticAMD";
@@ -32,7 +32,7 @@ class ScalarCriteria : public QueryFolderTest<ScalarCriteria> {
     beta.upTime = "12 Days,  0 Hours,  1 Minutes";
     beta.deviceClasses = {{"Net", {}}, {"Ports", {}}};
 
-    MachineSpec gamma;
+    TestMachine gamma;
     gamma.windowsName = "Windows 98";
     gamma.majorVersion = 4;
     gamma.minorVersion = 10;
@@ -53,28 +53,28 @@ TEST_P(ScalarCriteria, GivesTheExactResult) { checkRow(); }
 INSTANTIATE_TEST_SUITE_P(
     TextPatterns, ScalarCriteria,
     ::testing::Values(
-        QueryRow{"WindowsPrefixInLowerCase", [](QuerySpec& q) { q.windowsName = "windows 2*"; }, "alpha"},
-        QueryRow{"WindowsPartMustMatchWhole", [](QuerySpec& q) { q.windowsName = "2000"; }, ""},
-        QueryRow{"WindowsQuestionMarks", [](QuerySpec& q) { q.windowsName = "Windows ??"; }, "beta;gamma"},
-        QueryRow{"WindowsSet", [](QuerySpec& q) { q.windowsName = "windows [0-9]*"; }, "alpha;gamma"},
-        QueryRow{"WindowsNegatedSet", [](QuerySpec& q) { q.windowsName = "Windows [!0-9]*"; }, "beta"},
-        QueryRow{"WindowsTrailingBackslash", [](QuerySpec& q) { q.windowsName = "Windows 2000\\"; }, ""},
-        QueryRow{"ProcessorNameMiddle", [](QuerySpec& q) { q.processorName = "*model 8*"; }, "alpha;gamma"},
-        QueryRow{"ProcessorSpeedWithUnit", [](QuerySpec& q) { q.processorSpeed = "733 MHz"; }, "alpha;gamma"},
-        QueryRow{"ProcessorVendor", [](QuerySpec& q) { q.processorVendor = "genuine*"; }, "alpha;gamma"},
-        QueryRow{"EmptyTokenMatchesEmptyField", [](QuerySpec& q) { q.servicePack = ""; }, "beta"},
-        QueryRow{"EmptyOrganization", [](QuerySpec& q) { q.organization = ""; }, "beta"},
-        QueryRow{"ProductId", [](QuerySpec& q) { q.productId = "51873-OEM-*"; }, "alpha;beta;gamma"},
-        QueryRow{"BracketsInFieldNeedEscapes", [](QuerySpec& q) { q.productKey = "\\[key]-?"; }, "beta"},
-        QueryRow{"EscapedStarIsLiteral", [](QuerySpec& q) { q.owner = "carl\\*owner"; }, "gamma"},
-        QueryRow{"IpAddressOneCharacter", [](QuerySpec& q) { q.ipAddress = "198.18.0.1?"; }, "alpha;beta"},
-        QueryRow{"ComputerNameSuffix", [](QuerySpec& q) { q.computerName = "*-PC"; }, "gamma"},
-        QueryRow{"UserNameFoldsCase", [](QuerySpec& q) { q.userName = "CARL"; }, "gamma"},
-        QueryRow{"UpTimeAnyDays", [](QuerySpec& q) { q.upTime = "*days*"; }, "alpha;beta;gamma"},
+        QueryRow{"WindowsPrefixInLowerCase", [](TestQuery& q) { q.windowsName = "windows 2*"; }, "alpha"},
+        QueryRow{"WindowsPartMustMatchWhole", [](TestQuery& q) { q.windowsName = "2000"; }, ""},
+        QueryRow{"WindowsQuestionMarks", [](TestQuery& q) { q.windowsName = "Windows ??"; }, "beta;gamma"},
+        QueryRow{"WindowsSet", [](TestQuery& q) { q.windowsName = "windows [0-9]*"; }, "alpha;gamma"},
+        QueryRow{"WindowsNegatedSet", [](TestQuery& q) { q.windowsName = "Windows [!0-9]*"; }, "beta"},
+        QueryRow{"WindowsTrailingBackslash", [](TestQuery& q) { q.windowsName = "Windows 2000\\"; }, ""},
+        QueryRow{"ProcessorNameMiddle", [](TestQuery& q) { q.processorName = "*model 8*"; }, "alpha;gamma"},
+        QueryRow{"ProcessorSpeedWithUnit", [](TestQuery& q) { q.processorSpeed = "733 MHz"; }, "alpha;gamma"},
+        QueryRow{"ProcessorVendor", [](TestQuery& q) { q.processorVendor = "genuine*"; }, "alpha;gamma"},
+        QueryRow{"EmptyTokenMatchesEmptyField", [](TestQuery& q) { q.servicePack = ""; }, "beta"},
+        QueryRow{"EmptyOrganization", [](TestQuery& q) { q.organization = ""; }, "beta"},
+        QueryRow{"ProductId", [](TestQuery& q) { q.productId = "51873-OEM-*"; }, "alpha;beta;gamma"},
+        QueryRow{"BracketsInFieldNeedEscapes", [](TestQuery& q) { q.productKey = "\\[key]-?"; }, "beta"},
+        QueryRow{"EscapedStarIsLiteral", [](TestQuery& q) { q.owner = "carl\\*owner"; }, "gamma"},
+        QueryRow{"IpAddressOneCharacter", [](TestQuery& q) { q.ipAddress = "198.18.0.1?"; }, "alpha;beta"},
+        QueryRow{"ComputerNameSuffix", [](TestQuery& q) { q.computerName = "*-PC"; }, "gamma"},
+        QueryRow{"UserNameFoldsCase", [](TestQuery& q) { q.userName = "CARL"; }, "gamma"},
+        QueryRow{"UpTimeAnyDays", [](TestQuery& q) { q.upTime = "*days*"; }, "alpha;beta;gamma"},
         QueryRow{"UpTimeAsTheClientTypesIt",
-                 [](QuerySpec& q) { q.upTime = " 3 Days,  5 Hours, 12 Minutes"; }, "alpha;gamma"},
+                 [](TestQuery& q) { q.upTime = " 3 Days,  5 Hours, 12 Minutes"; }, "alpha;gamma"},
         QueryRow{"TwoCriteriaBothHold",
-                 [](QuerySpec& q) {
+                 [](TestQuery& q) {
                    q.windowsName = "Windows*";
                    q.userName = "b*";
                  },
@@ -84,23 +84,23 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     NumericRules, ScalarCriteria,
     ::testing::Values(
-        QueryRow{"ProcessorCount", [](QuerySpec& q) { q.processorCount = "2"; }, "beta"},
-        QueryRow{"ProcessorCountLow16Bits", [](QuerySpec& q) { q.processorCount = "65537"; }, "alpha"},
-        QueryRow{"ProcessorCountZero", [](QuerySpec& q) { q.processorCount = "0"; }, "gamma"},
-        QueryRow{"ProcessorCountEmptyIsZero", [](QuerySpec& q) { q.processorCount = ""; }, "gamma"},
-        QueryRow{"MemoryExact", [](QuerySpec& q) { q.memoryMb = "256"; }, "alpha"},
-        QueryRow{"MemoryFraction", [](QuerySpec& q) { q.memoryMb = "255.99"; }, "beta"},
-        QueryRow{"MemoryIsNotRounded", [](QuerySpec& q) { q.memoryMb = "255.98"; }, ""},
-        QueryRow{"MemoryOtherSpelling", [](QuerySpec& q) { q.memoryMb = "0256.0"; }, "alpha"},
-        QueryRow{"MajorVersion", [](QuerySpec& q) { q.majorVersion = "5"; }, "alpha;beta"},
-        QueryRow{"MinorVersionWithTrailingText", [](QuerySpec& q) { q.minorVersion = " 1 xyz"; }, "beta"},
-        QueryRow{"BuildNumber", [](QuerySpec& q) { q.buildNumber = "2600"; }, "beta"},
-        QueryRow{"BuildNumberAll32Bits", [](QuerySpec& q) { q.buildNumber = "-1"; }, "gamma"},
-        QueryRow{"BuildNumberNoNumberIsZero", [](QuerySpec& q) { q.buildNumber = "abc"; }, ""},
-        QueryRow{"DeviceClassCount", [](QuerySpec& q) { q.deviceClassCount = "2"; }, "beta"},
-        QueryRow{"DeviceClassCountZero", [](QuerySpec& q) { q.deviceClassCount = "0"; }, "alpha"},
-        QueryRow{"DeviceClassCountEmptyIsZero", [](QuerySpec& q) { q.deviceClassCount = ""; }, "alpha"},
-        QueryRow{"DeviceClassCount8Bits", [](QuerySpec& q) { q.deviceClassCount = "257"; }, "gamma"}),
+        QueryRow{"ProcessorCount", [](TestQuery& q) { q.processorCount = "2"; }, "beta"},
+        QueryRow{"ProcessorCountLow16Bits", [](TestQuery& q) { q.processorCount = "65537"; }, "alpha"},
+        QueryRow{"ProcessorCountZero", [](TestQuery& q) { q.processorCount = "0"; }, "gamma"},
+        QueryRow{"ProcessorCountEmptyIsZero", [](TestQuery& q) { q.processorCount = ""; }, "gamma"},
+        QueryRow{"MemoryExact", [](TestQuery& q) { q.memoryMb = "256"; }, "alpha"},
+        QueryRow{"MemoryFraction", [](TestQuery& q) { q.memoryMb = "255.99"; }, "beta"},
+        QueryRow{"MemoryIsNotRounded", [](TestQuery& q) { q.memoryMb = "255.98"; }, ""},
+        QueryRow{"MemoryOtherSpelling", [](TestQuery& q) { q.memoryMb = "0256.0"; }, "alpha"},
+        QueryRow{"MajorVersion", [](TestQuery& q) { q.majorVersion = "5"; }, "alpha;beta"},
+        QueryRow{"MinorVersionWithTrailingText", [](TestQuery& q) { q.minorVersion = " 1 xyz"; }, "beta"},
+        QueryRow{"BuildNumber", [](TestQuery& q) { q.buildNumber = "2600"; }, "beta"},
+        QueryRow{"BuildNumberAll32Bits", [](TestQuery& q) { q.buildNumber = "-1"; }, "gamma"},
+        QueryRow{"BuildNumberNoNumberIsZero", [](TestQuery& q) { q.buildNumber = "abc"; }, ""},
+        QueryRow{"DeviceClassCount", [](TestQuery& q) { q.deviceClassCount = "2"; }, "beta"},
+        QueryRow{"DeviceClassCountZero", [](TestQuery& q) { q.deviceClassCount = "0"; }, "alpha"},
+        QueryRow{"DeviceClassCountEmptyIsZero", [](TestQuery& q) { q.deviceClassCount = ""; }, "alpha"},
+        QueryRow{"DeviceClassCount8Bits", [](TestQuery& q) { q.deviceClassCount = "257"; }, "gamma"}),
     RowName);
 
 }  // namespace

@@ -7,12 +7,12 @@ namespace {
 
 class SoftwareCriteria : public QueryFolderTest<SoftwareCriteria> {
  public:
-  static std::vector<std::pair<std::string, MachineSpec>> Machines() {
-    MachineSpec s1;
+  static std::vector<std::pair<std::string, TestMachine>> Machines() {
+    TestMachine s1;
     s1.software = {"Adobe Reader 5.0", "Microsoft Office 2000", "WinZip"};
-    MachineSpec s2;
+    TestMachine s2;
     s2.software = {"microsoft office xp", "Norton AntiVirus"};
-    MachineSpec s3;
+    TestMachine s3;
     return {{"s1", s1}, {"s2", s2}, {"s3", s3}};
   }
 };
@@ -22,21 +22,21 @@ TEST_P(SoftwareCriteria, GivesTheExactResult) { checkRow(); }
 INSTANTIATE_TEST_SUITE_P(
     Patterns, SoftwareCriteria,
     ::testing::Values(
-        QueryRow{"OnePattern", [](QuerySpec& q) { q.software = {"Microsoft Office*"}; }, "s1;s2"},
-        QueryRow{"TwoPatternsBothHold", [](QuerySpec& q) { q.software = {"microsoft office*", "winzip"}; },
+        QueryRow{"OnePattern", [](TestQuery& q) { q.software = {"Microsoft Office*"}; }, "s1;s2"},
+        QueryRow{"TwoPatternsBothHold", [](TestQuery& q) { q.software = {"microsoft office*", "winzip"}; },
                  "s1"},
-        QueryRow{"StarPatternSkipped", [](QuerySpec& q) { q.software = {"*", "norton*"}; }, "s2"},
-        QueryRow{"WholeNameMustMatch", [](QuerySpec& q) { q.software = {"Office"}; }, ""},
-        QueryRow{"AnyNameMatches", [](QuerySpec& q) { q.software = {"*a*"}; }, "s1;s2"},
+        QueryRow{"StarPatternSkipped", [](TestQuery& q) { q.software = {"*", "norton*"}; }, "s2"},
+        QueryRow{"WholeNameMustMatch", [](TestQuery& q) { q.software = {"Office"}; }, ""},
+        QueryRow{"AnyNameMatches", [](TestQuery& q) { q.software = {"*a*"}; }, "s1;s2"},
         QueryRow{"NegativeCountAppliesNothingButOtherCriteriaDo",
-                 [](QuerySpec& q) {
+                 [](TestQuery& q) {
                    q.software = {"winzip"};
                    q.softwareCountOverride = 200;
                    q.userName = "user";
                  },
                  "s1;s2;s3"},
         QueryRow{"HighByteOfCountIgnored",
-                 [](QuerySpec& q) {
+                 [](TestQuery& q) {
                    q.software = {"norton*"};
                    q.softwareCountHighByte = 1;
                  },

@@ -15,13 +15,13 @@ namespace {
 
 const QColor kStateGreen(0, 255, 0);
 
-struct Spec {
+struct PictureSize {
   int id;
   int width;
   int height;
 };
 
-constexpr Spec kSpecs[] = {
+constexpr PictureSize kPictureSizes[] = {
     {IDB_TREE_NETWORK, 20, 20},    {IDB_TREE_WIN95, 20, 20},      {IDB_TREE_WIN98, 20, 20},
     {IDB_TREE_WINNT, 20, 20},      {IDB_TREE_WIN2000, 20, 20},    {IDB_TREE_OTHER_PC, 20, 20},
     {IDB_TREE_QUERY_ROOT, 20, 20}, {IDB_TREE_SAVED_QUERY, 20, 20}, {IDB_TREE_QUERY_PC, 20, 20},
@@ -241,7 +241,7 @@ QPixmap adminPicture(int id) {
   static QHash<int, QImage> cache;
   QMutexLocker lock(&mutex);
   if (auto it = cache.find(id); it != cache.end()) return QPixmap::fromImage(*it);
-  for (const Spec& s : kSpecs) {
+  for (const PictureSize& s : kPictureSizes) {
     if (s.id != id) continue;
     QImage image(s.width, s.height, QImage::Format_RGB32);
     image.fill(Qt::white);

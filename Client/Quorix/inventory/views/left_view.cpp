@@ -21,13 +21,13 @@ constexpr int kImageRole = Qt::UserRole + 1;
 void inform(const char* text) { showMessage(text, MessageBoxButtons::Ok, MessageBoxIcon::Information); }
 
 // The picture of each tree image index and the state colour put into it.
-struct ImageSpec {
+struct ImageEntry {
   int picture;
   int state;  // 0 as drawn, 1 running, 2 up without a client, 3 down
 };
 
-std::vector<ImageSpec> imageSpecs() {
-  std::vector<ImageSpec> images = {{IDB_TREE_NETWORK, 0}};
+std::vector<ImageEntry> imageEntries() {
+  std::vector<ImageEntry> images = {{IDB_TREE_NETWORK, 0}};
   for (int picture : {IDB_TREE_WIN95, IDB_TREE_WIN98, IDB_TREE_WINNT, IDB_TREE_WIN2000, IDB_TREE_WINME, IDB_TREE_WINXP}) {
     for (int state = 1; state <= 3; ++state) images.push_back({picture, state});
   }
@@ -55,7 +55,7 @@ int CLeftView::imageOf(const QTreeWidgetItem* item) { return item != nullptr ? i
 bool CLeftView::CreateImageList() {
   images_.clear();
   bool whole = true;
-  for (const ImageSpec& image : imageSpecs()) {
+  for (const ImageEntry& image : imageEntries()) {
     const std::uint32_t colours[] = {0, kRunningColour, kUpWithoutClientColour, kDownColour};
     QPixmap picture = image.state == 0 ? adminPicture(image.picture) : stateColoured(image.picture, colours[image.state]);
     whole = whole && !picture.isNull();

@@ -42,13 +42,13 @@ constexpr std::uint32_t kTipStyle = 0x30001;
 // The help tip's elements, in order, as the tip's content.
 widgets::TipContent helpTipContent() {
   widgets::TipContent content;
-  for (const TipElementSpec& e : LicenceHelpTip()) {
+  for (const TipElement& e : LicenceHelpTip()) {
     switch (e.kind) {
-      case TipElementSpec::FontFace: content.AddFontFace(QString::fromStdString(e.text)); break;
-      case TipElementSpec::FontSize: content.AddFontSize(e.value); break;
-      case TipElementSpec::Bold: content.AddBold(e.value != 0); break;
-      case TipElementSpec::Text: content.AddText(QString::fromStdString(e.text)); break;
-      case TipElementSpec::Bullet: content.AddBullet(e.value != 0); break;
+      case TipElement::FontFace: content.AddFontFace(QString::fromStdString(e.text)); break;
+      case TipElement::FontSize: content.AddFontSize(e.value); break;
+      case TipElement::Bold: content.AddBold(e.value != 0); break;
+      case TipElement::Text: content.AddText(QString::fromStdString(e.text)); break;
+      case TipElement::Bullet: content.AddBullet(e.value != 0); break;
     }
   }
   return content;

@@ -66,7 +66,7 @@ QWidget* makeControl(const QueryField& field, QWidget* parent) {
 }  // namespace
 
 CQueryPage::CQueryPage(int page, QWidget* parent) : QWidget(parent), page_(page), values_(DefaultValues(page)) {
-  const QueryPageSpec& pageLayout = QueryPages()[static_cast<std::size_t>(page)];
+  const QueryPageLayout& pageLayout = QueryPages()[static_cast<std::size_t>(page)];
   auto* outer = new QVBoxLayout(this);
   auto* frame = new QGroupBox(this);
   outer->addWidget(frame);

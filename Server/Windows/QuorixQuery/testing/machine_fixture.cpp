@@ -13,7 +13,7 @@ void putText(ByteWriter& out, std::string_view text) {
   (void)written;  // cannot fail once cut
 }
 
-std::vector<std::uint8_t> hardwareItem(const MachineSpec& m) {
+std::vector<std::uint8_t> hardwareItem(const TestMachine& m) {
   ByteWriter out;
   putText(out, m.processorName);
   putText(out, m.processorSpeed);
@@ -29,14 +29,14 @@ std::vector<std::uint8_t> hardwareItem(const MachineSpec& m) {
     putText(out, *text);
   }
   out.writeU8(static_cast<std::uint8_t>(m.drives.size()));
-  for (const DriveSpec& d : m.drives) {
+  for (const TestDrive& d : m.drives) {
     putText(out, d.name);
     out.writeFloat(d.totalGb);
     out.writeFloat(d.freeGb);
     putText(out, d.type);
   }
   out.writeU8(static_cast<std::uint8_t>(m.printers.size()));
-  for (const PrinterSpec& p : m.printers) {
+  for (const TestPrinter& p : m.printers) {
     putText(out, p.name);
     putText(out, p.port);
     out.writeU8(p.attribute);
@@ -45,10 +45,10 @@ std::vector<std::uint8_t> hardwareItem(const MachineSpec& m) {
   }
   putText(out, m.upTime);
   out.writeU8(static_cast<std::uint8_t>(m.deviceClasses.size()));
-  for (const DeviceClassSpec& c : m.deviceClasses) {
+  for (const TestDeviceClass& c : m.deviceClasses) {
     putText(out, c.name);
     out.writeU8(static_cast<std::uint8_t>(c.devices.size()));
-    for (const DeviceSpec& d : c.devices) {
+    for (const TestDevice& d : c.devices) {
       putText(out, d.description);
       putText(out, d.friendlyName);
       putText(out, d.manufacturer);
@@ -59,7 +59,7 @@ std::vector<std::uint8_t> hardwareItem(const MachineSpec& m) {
   return out.take();
 }
 
-std::vector<std::uint8_t> softwareItem(const MachineSpec& m) {
+std::vector<std::uint8_t> softwareItem(const TestMachine& m) {
   ByteWriter out;
   out.writeU16(static_cast<std::uint16_t>(m.software.size()));
   for (const std::string& name : m.software) putText(out, name);
@@ -68,7 +68,7 @@ std::vector<std::uint8_t> softwareItem(const MachineSpec& m) {
 
 }  // namespace
 
-std::vector<std::uint8_t> BuildInventoryBuffer(const MachineSpec& machine) {
+std::vector<std::uint8_t> BuildInventoryBuffer(const TestMachine& machine) {
   const std::vector<std::uint8_t> hardware = hardwareItem(machine);
   const std::vector<std::uint8_t> software = softwareItem(machine);
   ByteWriter out;
@@ -80,7 +80,7 @@ std::vector<std::uint8_t> BuildInventoryBuffer(const MachineSpec& machine) {
   return out.take();
 }
 
-std::vector<std::uint8_t> BuildMachineRecordFile(const MachineSpec& machine) {
+std::vector<std::uint8_t> BuildMachineRecordFile(const TestMachine& machine) {
   const std::vector<std::uint8_t> inventory = BuildInventoryBuffer(machine);
   ByteWriter out;
   out.writeU16(static_cast<std::uint16_t>(inventory.size()));
@@ -88,7 +88,7 @@ std::vector<std::uint8_t> BuildMachineRecordFile(const MachineSpec& machine) {
   return out.take();
 }
 
-std::vector<std::uint8_t> BuildQueryBuffer(const QuerySpec& q) {
+std::vector<std::uint8_t> BuildQueryBuffer(const TestQuery& q) {
   ByteWriter out;
   for (const std::string* token :
        {&q.processorName, &q.processorSpeed, &q.processorVendor, &q.processorCount, &q.memoryMb,
@@ -113,7 +113,7 @@ std::vector<std::uint8_t> BuildQueryBuffer(const QuerySpec& q) {
   return out.take();
 }
 
-bool WriteMachine(const quorix::testing::TempFolder& folder, const std::string& name, const MachineSpec& machine) {
+bool WriteMachine(const quorix::testing::TempFolder& folder, const std::string& name, const TestMachine& machine) {
   return folder.writeFile(name, BuildMachineRecordFile(machine));
 }
 

@@ -15,14 +15,14 @@
 
 namespace quorix::query::testing {
 
-struct DriveSpec {
+struct TestDrive {
   std::string name = "C:";
   float totalGb = 0;
   float freeGb = 0;
   std::string type = "Hard Drive";
 };
 
-struct PrinterSpec {
+struct TestPrinter {
   std::string name;
   std::string port = "LPT1:";
   std::uint8_t attribute = 0;
@@ -30,7 +30,7 @@ struct PrinterSpec {
   std::string status = "Ready";
 };
 
-struct DeviceSpec {
+struct TestDevice {
   std::string description;
   std::string friendlyName;
   std::string manufacturer;
@@ -38,13 +38,13 @@ struct DeviceSpec {
   std::uint32_t status = 0;
 };
 
-struct DeviceClassSpec {
+struct TestDeviceClass {
   std::string name;
-  std::vector<DeviceSpec> devices;
+  std::vector<TestDevice> devices;
 };
 
 // One PC's inventory, with plausible defaults for every field.
-struct MachineSpec {
+struct TestMachine {
   std::string processorName = "x86 Family 6 Model 8 Stepping 3";
   std::string processorSpeed = "733 MHz";
   std::string processorVendor = "GenuineIntel";
@@ -62,23 +62,23 @@ struct MachineSpec {
   std::string ipAddress = "198.18.0.10";
   std::string computerName = "PC";
   std::string userName = "user";
-  std::vector<DriveSpec> drives;
-  std::vector<PrinterSpec> printers;
+  std::vector<TestDrive> drives;
+  std::vector<TestPrinter> printers;
   std::string upTime = " 3 Days,  5 Hours, 12 Minutes";
-  std::vector<DeviceClassSpec> deviceClasses;
+  std::vector<TestDeviceClass> deviceClasses;
   std::vector<std::string> software;
 };
 
 // The inventory (u16 item count 2, the hardware item and the software item,
 // each with its u16 length), and the record file: a u16 total length and the
 // inventory. Texts longer than 65,535 bytes are cut to fit their length.
-std::vector<std::uint8_t> BuildInventoryBuffer(const MachineSpec& machine);
-std::vector<std::uint8_t> BuildMachineRecordFile(const MachineSpec& machine);
+std::vector<std::uint8_t> BuildInventoryBuffer(const TestMachine& machine);
+std::vector<std::uint8_t> BuildMachineRecordFile(const TestMachine& machine);
 
 // The query as the client's query engine packs it. Every field is a token
 // ("*" applies nothing) except the printer attribute byte (0xFF applies
 // nothing). Up to 127 software patterns, written in order.
-struct QuerySpec {
+struct TestQuery {
   std::string processorName = "*", processorSpeed = "*", processorVendor = "*", processorCount = "*",
               memoryMb = "*";
   std::string windowsName = "*", majorVersion = "*", minorVersion = "*", buildNumber = "*",
@@ -103,10 +103,10 @@ struct QuerySpec {
   int softwareCountOverride = -1;
 };
 
-std::vector<std::uint8_t> BuildQueryBuffer(const QuerySpec& query);
+std::vector<std::uint8_t> BuildQueryBuffer(const TestQuery& query);
 
 // Writes the record file of a machine into the folder under that name;
 // false when it cannot be written.
-bool WriteMachine(const quorix::testing::TempFolder& folder, const std::string& name, const MachineSpec& machine);
+bool WriteMachine(const quorix::testing::TempFolder& folder, const std::string& name, const TestMachine& machine);
 
 }  // namespace quorix::query::testing

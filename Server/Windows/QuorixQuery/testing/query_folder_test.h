@@ -18,7 +18,7 @@
 namespace quorix::query::testing {
 
 // Runs one query through the library; nothing when it returns NULL.
-inline std::optional<std::string> RunQuery(const QuerySpec& query, const std::string& machineList) {
+inline std::optional<std::string> RunQuery(const TestQuery& query, const std::string& machineList) {
   const std::vector<std::uint8_t> buffer = BuildQueryBuffer(query);
   const char* result = QuorixQueryMachineInfo(buffer.data(), static_cast<std::uint32_t>(buffer.size()),
                                               machineList.c_str());
@@ -30,7 +30,7 @@ inline std::optional<std::string> RunQuery(const QuerySpec& query, const std::st
 // the exact result over the suite's machine list.
 struct QueryRow {
   const char* name;
-  std::function<void(QuerySpec&)> query;
+  std::function<void(TestQuery&)> query;
   const char* expected;
 };
 
@@ -39,7 +39,7 @@ inline std::ostream& operator<<(std::ostream& out, const QueryRow& row) { return
 inline std::string RowName(const ::testing::TestParamInfo<QueryRow>& info) { return info.param.name; }
 
 // A suite over one folder of named PCs. A derived suite defines
-//   static std::vector<std::pair<std::string, MachineSpec>> Machines();
+//   static std::vector<std::pair<std::string, TestMachine>> Machines();
 // and lists them in that order as the machine list.
 template <class Derived>
 class QueryFolderTest : public ::testing::TestWithParam<QueryRow> {
@@ -47,8 +47,8 @@ class QueryFolderTest : public ::testing::TestWithParam<QueryRow> {
   static void SetUpTestSuite() {
     folder_ = std::make_unique<quorix::testing::TempFolder>();
     list_.clear();
-    for (const auto& [name, machineSpec] : Derived::Machines()) {
-      ASSERT_TRUE(WriteMachine(*folder_, name, machineSpec)) << name;
+    for (const auto& [name, testMachine] : Derived::Machines()) {
+      ASSERT_TRUE(WriteMachine(*folder_, name, testMachine)) << name;
       list_ += (list_.empty() ? "" : ";") + name;
     }
   }
@@ -58,7 +58,7 @@ class QueryFolderTest : public ::testing::TestWithParam<QueryRow> {
 
   void checkRow() {
     const QueryRow& row = GetParam();
-    QuerySpec query;
+    TestQuery query;
     row.query(query);
     const std::optional<std::string> result = RunQuery(query, list_);
     ASSERT_TRUE(result.has_value()) << "the query failed";

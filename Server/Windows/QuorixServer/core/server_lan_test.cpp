@@ -351,7 +351,7 @@ TEST_F(ServerOnLan, SigtermEndsTheServerWithinASecondWhileItReadsTenThousandReco
   const std::string database = pcFolder(kLanServerPc) + "/data/quorixdb/db/";
   std::filesystem::create_directories(database);
   for (int pc = 0; pc < 10'000; ++pc) {
-    query::testing::MachineSpec machine;
+    query::testing::TestMachine machine;
     char name[16];
     std::snprintf(name, sizeof name, "pc%05d", pc);
     machine.computerName = name;

@@ -247,7 +247,7 @@ TEST_F(SoftwareTable, TitlesKeepTheAdministratorsValuesAndLoseTheirPcs) {
 // with neither name usable is left out; both are logged.
 TEST_F(SoftwareTable, AComputerNameThatWouldSplitThePcsListIsNotUsed) {
   const auto write = [&](const std::string& file, const std::string& computer) {
-    query::testing::MachineSpec machine;
+    query::testing::TestMachine machine;
     machine.computerName = computer;
     machine.software = {"Editor"};
     const std::vector<std::uint8_t> bytes = query::testing::BuildMachineRecordFile(machine);

@@ -99,10 +99,10 @@ class DiscoveryOnLan : public ::testing::Test {
 TEST_F(DiscoveryOnLan, FindsPingsAndPollsThePcsThenAddsTheDatabase) {
   // A machine known only from its record; its recorded address is loopback,
   // so nothing ever goes to it.
-  query::testing::MachineSpec machineSpec;
-  machineSpec.computerName = "OldPC";
-  machineSpec.ipAddress = "127.0.0.1";
-  const Bytes record = query::testing::BuildMachineRecordFile(machineSpec);
+  query::testing::TestMachine testMachine;
+  testMachine.computerName = "OldPC";
+  testMachine.ipAddress = "127.0.0.1";
+  const Bytes record = query::testing::BuildMachineRecordFile(testMachine);
   std::ofstream(folder_ + "/data/quorixdb/db/oldpc", std::ios::binary)
       .write(reinterpret_cast<const char*>(record.data()), static_cast<std::streamsize>(record.size()));
   // pc3 is "switched off": its kernel ignores echo requests.

@@ -28,12 +28,12 @@ using Bytes = std::vector<std::uint8_t>;
 using testing::RelayEnvironment;
 
 Bytes inventoryOf(const std::string& computer, const std::string& windows, const std::string& address) {
-  query::testing::MachineSpec machineSpec;
-  machineSpec.computerName = computer;
-  machineSpec.windowsName = windows;
-  machineSpec.ipAddress = address;
-  machineSpec.software = {"Office", "Quorix"};
-  return query::testing::BuildInventoryBuffer(machineSpec);
+  query::testing::TestMachine testMachine;
+  testMachine.computerName = computer;
+  testMachine.windowsName = windows;
+  testMachine.ipAddress = address;
+  testMachine.software = {"Office", "Quorix"};
+  return query::testing::BuildInventoryBuffer(testMachine);
 }
 
 Bytes fileBytes(const std::string& path) {
@@ -256,11 +256,11 @@ TEST(MachineDatabase, SingleFieldsOfARecord) {
   ServerContext& context = env.context();
   const std::string path = platform::joinPath(context.settings.current().databasePath, "pc4");
   writeFile(path, query::testing::BuildMachineRecordFile([] {
-              query::testing::MachineSpec machineSpec;
-              machineSpec.computerName = "PC4";
-              machineSpec.windowsName = "Windows XP";
-              machineSpec.ipAddress = "198.18.0.14";
-              return machineSpec;
+              query::testing::TestMachine testMachine;
+              testMachine.computerName = "PC4";
+              testMachine.windowsName = "Windows XP";
+              testMachine.ipAddress = "198.18.0.14";
+              return testMachine;
             }()));
   struct Case {
     const char* name;

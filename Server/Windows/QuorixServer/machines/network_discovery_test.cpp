@@ -105,10 +105,10 @@ class FakeNetwork {
 
 void writeRecord(ServerContext& context, const std::string& file, const std::string& computer,
                  const std::string& address) {
-  query::testing::MachineSpec machineSpec;
-  machineSpec.computerName = computer;
-  machineSpec.ipAddress = address;
-  const std::vector<std::uint8_t> bytes = query::testing::BuildMachineRecordFile(machineSpec);
+  query::testing::TestMachine testMachine;
+  testMachine.computerName = computer;
+  testMachine.ipAddress = address;
+  const std::vector<std::uint8_t> bytes = query::testing::BuildMachineRecordFile(testMachine);
   std::ofstream(platform::joinPath(context.settings.current().databasePath, file), std::ios::binary)
       .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }

@@ -19,8 +19,8 @@ namespace {
 
 using namespace std::chrono_literals;
 using Bytes = std::vector<std::uint8_t>;
-using query::testing::MachineSpec;
-using query::testing::QuerySpec;
+using query::testing::TestMachine;
+using query::testing::TestQuery;
 
 class QueryOnLan : public ::testing::Test {
  protected:
@@ -40,7 +40,7 @@ class QueryOnLan : public ::testing::Test {
 
   std::string databaseFolder() const { return folder_ + "/data/quorixdb/db"; }
 
-  void writeMachine(const std::string& name, const MachineSpec& machine) {
+  void writeMachine(const std::string& name, const TestMachine& machine) {
     const Bytes bytes = query::testing::BuildMachineRecordFile(machine);
     std::ofstream out(databaseFolder() + "/" + name, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -77,7 +77,7 @@ class QueryOnLan : public ::testing::Test {
 };
 
 TEST_F(QueryOnLan, RepliesWithMatchingNamesNoMatchOrFailure) {
-  MachineSpec big, small;
+  TestMachine big, small;
   big.memoryMb = 512;
   small.memoryMb = 128;
   writeMachine("alpha", big);
@@ -85,7 +85,7 @@ TEST_F(QueryOnLan, RepliesWithMatchingNamesNoMatchOrFailure) {
   writeMachine("gamma", big);
   startServer();
 
-  QuerySpec query;
+  TestQuery query;
   query.memoryMb = "512";
   const Bytes match = ask(query::testing::BuildQueryBuffer(query));
   EXPECT_EQ(match, (Bytes{0x09, 0x10, 11, 0, 'a', 'l', 'p', 'h', 'a', ';', 'g', 'a', 'm', 'm', 'a'}));
@@ -101,7 +101,7 @@ TEST_F(QueryOnLan, RepliesWithMatchingNamesNoMatchOrFailure) {
 
 TEST_F(QueryOnLan, EmptyDatabaseFolderFailsTheQuery) {
   startServer();
-  EXPECT_EQ(ask(query::testing::BuildQueryBuffer(QuerySpec{})), (Bytes{0x10, 0x10}));
+  EXPECT_EQ(ask(query::testing::BuildQueryBuffer(TestQuery{})), (Bytes{0x10, 0x10}));
 }
 
 }  // namespace

@@ -13,8 +13,8 @@
 namespace quorix::server {
 namespace {
 
-using query::testing::MachineSpec;
-using query::testing::QuerySpec;
+using query::testing::TestMachine;
+using query::testing::TestQuery;
 using quorix::testing::TempFolder;
 using query::testing::WriteMachine;
 
@@ -59,7 +59,7 @@ class QueryDatabase : public ::testing::Test {
   }
   void TearDown() override { QuorixQueryCleanup(); }
 
-  int run(const QuerySpec& query, std::string& result) {
+  int run(const TestQuery& query, std::string& result) {
     TcpRequest request(platform::Socket(), 0x7F000001, std::chrono::milliseconds(1000));
     return QuorixQueryDatabase(context(), query::testing::BuildQueryBuffer(query), request, result);
   }
@@ -73,17 +73,17 @@ class QueryDatabase : public ::testing::Test {
 
 TEST_F(QueryDatabase, EmptyFolderFailsTheQuery) {
   std::string result;
-  EXPECT_EQ(run(QuerySpec{}, result), 1);
+  EXPECT_EQ(run(TestQuery{}, result), 1);
 }
 
 TEST_F(QueryDatabase, MatchingMachinesAreReturned) {
-  MachineSpec big, small;
+  TestMachine big, small;
   big.memoryMb = 512;
   small.memoryMb = 128;
   ASSERT_TRUE(WriteMachine(folder_, "alpha", big));
   ASSERT_TRUE(WriteMachine(folder_, "beta", small));
   ASSERT_TRUE(WriteMachine(folder_, "gamma", big));
-  QuerySpec query;
+  TestQuery query;
   query.memoryMb = "512";
   std::string result;
   ASSERT_EQ(run(query, result), 0);
@@ -94,12 +94,12 @@ TEST_F(QueryDatabase, MatchingMachinesAreReturned) {
 }
 
 TEST_F(QueryDatabase, MachinesWhoseRecordCannotBeReadAreSkippedAndLogged) {
-  MachineSpec big;
+  TestMachine big;
   big.memoryMb = 512;
   ASSERT_TRUE(WriteMachine(folder_, "alpha", big));
   ASSERT_TRUE(folder_.writeFile("beta", {1, 0, 7}));
   std::filesystem::create_directories(folder_.path() + "/gamma");
-  QuerySpec query;
+  TestQuery query;
   query.memoryMb = "512";
   std::string result;
   ASSERT_EQ(run(query, result), 0);
@@ -117,13 +117,13 @@ TEST_F(QueryDatabase, MachinesWhoseRecordCannotBeReadAreSkippedAndLogged) {
 
 TEST_F(QueryDatabase, ResultLongerThanTheReplyAllowsIsCutAtAWholeName) {
   // 3,000 machines with 30-character names make a list of about 93,000 bytes.
-  MachineSpec machine;
+  TestMachine machine;
   for (int i = 0; i < 3000; ++i) {
     char name[40];
     std::snprintf(name, sizeof name, "machine-with-a-long-name-%05d", i);
     ASSERT_TRUE(WriteMachine(folder_, name, machine));
   }
-  QuerySpec query;
+  TestQuery query;
   query.memoryMb = "256";
   std::string result;
   ASSERT_EQ(run(query, result), 0);

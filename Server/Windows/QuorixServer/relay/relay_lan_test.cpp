@@ -275,11 +275,11 @@ TEST_F(RelayOnLan, MachineRecordsListsAndStatus) {
   startServer();
   startClient("pc2");
   announce("pc2");
-  query::testing::MachineSpec machineSpec;
-  machineSpec.computerName = "PC2";
-  machineSpec.windowsName = "Windows XP";
-  machineSpec.ipAddress = lan_->pc("pc2").dotted;
-  const Bytes inventory = query::testing::BuildInventoryBuffer(machineSpec);
+  query::testing::TestMachine testMachine;
+  testMachine.computerName = "PC2";
+  testMachine.windowsName = "Windows XP";
+  testMachine.ipAddress = lan_->pc("pc2").dotted;
+  const Bytes inventory = query::testing::BuildInventoryBuffer(testMachine);
   Bytes upload = codeBytes(SYSTEM_INFO);
   upload.insert(upload.end(), inventory.begin(), inventory.end());
   EXPECT_EQ(exchange("pc2", upload), Bytes{});

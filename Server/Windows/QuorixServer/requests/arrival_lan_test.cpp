@@ -104,16 +104,16 @@ TEST_F(ArrivalOnLan, QueriesHeldOneByteShortFromEveryAddressKeepTheServerSmall) 
   startServerWith();
   // pc2, announced, and its inventory, which the bystander's query finds.
   ASSERT_TRUE(announce("pc2"));
-  query::testing::MachineSpec machine;
+  query::testing::TestMachine machine;
   machine.computerName = "pc2";
   machine.ipAddress = lan_->pc("pc2").dotted;
   Bytes upload = codeBytes(SYSTEM_INFO);
   const Bytes inventory = query::testing::BuildInventoryBuffer(machine);
   upload.insert(upload.end(), inventory.begin(), inventory.end());
   ASSERT_EQ(exchange("pc2", upload), Bytes{});
-  query::testing::QuerySpec spec;
-  spec.computerName = "pc2";
-  const Bytes query = query::testing::BuildQueryBuffer(spec);
+  query::testing::TestQuery wanted;
+  wanted.computerName = "pc2";
+  const Bytes query = query::testing::BuildQueryBuffer(wanted);
   ByteWriter ask;
   ask.writeU16(QUERY_REQUEST);
   ask.writeU32(static_cast<std::uint32_t>(query.size()));

@@ -246,7 +246,7 @@ TEST_F(StrangerOnLan, AComputerNameThatWouldSplitThePcListsIsRefused) {
   startServerWith();
   ASSERT_GE(announceLatency(kStranger).count(), 0);
   const auto upload = [&](const std::string& computerName) {
-    query::testing::MachineSpec machine;
+    query::testing::TestMachine machine;
     machine.computerName = computerName;
     machine.ipAddress = lan_->pc(kStranger).dotted;
     machine.software = {"Editor"};

@@ -57,7 +57,7 @@ TEST(SystemInfoUpload, AnInventoryWhoseComputerNameWouldSplitTheListsIsRefused) 
     testing::RelayEnvironment env;
     ServerContext& context = env.context();
     env.addRunningPc("pc2");
-    query::testing::MachineSpec machine;
+    query::testing::TestMachine machine;
     machine.computerName = c.computerName;
     machine.software = {"Editor"};
     serveFrom(context, env.addressOf("pc2"), query::testing::BuildInventoryBuffer(machine), ServeSystemInfo);

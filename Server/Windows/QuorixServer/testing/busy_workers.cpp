@@ -28,7 +28,7 @@ constexpr int kTinyReceiveBuffer = 1024;
 // The PC's inventory, as near the largest an inventory may be as its
 // software list makes it.
 Bytes largeInventory(const std::string& pc, const std::string& address) {
-  query::testing::MachineSpec machine;
+  query::testing::TestMachine machine;
   machine.computerName = pc;
   machine.ipAddress = address;
   Bytes inventory = query::testing::BuildInventoryBuffer(machine);
