@@ -10,7 +10,10 @@ int main(int argc, char** argv) {
   // sees SIGTERM and SIGINT.
   quorix::platform::takeControlSignals();
   quorix::client::CQuorixApp app(argc, argv);
-  if (!app.InitInstance()) return app.ExitInstance() == 0 ? 1 : 1;
+  if (!app.InitInstance()) {
+    (void)app.ExitInstance();
+    return 1;
+  }
   app.Run();
   const int status = app.ExitInstance();
   // Everything the program keeps is saved and closed by now, its threads

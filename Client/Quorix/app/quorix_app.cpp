@@ -165,7 +165,7 @@ void CQuorixApp::askControlSignalThreadToEnd() {
   if (controlSignals_.joinable()) platform::requestEnd();
 }
 
-void CQuorixApp::stopControlSignalThread() {
+void CQuorixApp::joinControlSignalThread() {
   if (controlSignals_.joinable()) controlSignals_.join();
 }
 
@@ -218,11 +218,11 @@ int CQuorixApp::ExitInstance() {
     (void)listener_.release();
     (void)serverLink_.release();
     (void)frame_.release();
-    stopControlSignalThread();
+    joinControlSignalThread();
     return 0;
   }
   frame_.reset();
-  stopControlSignalThread();
+  joinControlSignalThread();
   return 0;
 }
 

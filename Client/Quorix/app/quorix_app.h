@@ -78,9 +78,9 @@ class CQuorixApp {
   // SIGTERM and SIGINT run the quit path without a question; main takes
   // the signals before any thread starts.
   void startControlSignalThread();
-  // Tells the thread to end; stopControlSignalThread then waits for it.
+  // Tells the thread to end; joinControlSignalThread then waits for it.
   void askControlSignalThreadToEnd();
-  void stopControlSignalThread();
+  void joinControlSignalThread();
   // On the UI thread: the quit request of a signal.
   void requestQuit();
 
