@@ -66,9 +66,58 @@ void removeNetns(const std::string& netns) {
     }
   }
   runCommand({"ip", "netns", "del", netns});
-  std::error_code ignored;
-  std::filesystem::remove_all("/etc/netns/" + netns, ignored);
 }
+
+// Writes a file whole; false when it cannot.
+bool writeText(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+  out.close();
+  return static_cast<bool>(out);
+}
+
+// Makes the PC's own folders (see LanPc::ownFolder); why when it cannot.
+bool makeOwnFolders(const LanPc& pc, const std::string& hosts, std::string& why) {
+  // The folder is written into a mount option, where "," and ":" separate
+  // the options and the layers.
+  if (pc.ownFolder.find_first_of(",:\\") != std::string::npos) {
+    why = "the LAN's work folder has \",\", \":\" or \"\\\" in its path: " + pc.ownFolder;
+    return false;
+  }
+  std::error_code error;
+  for (const char* sub : {"etc/quorix", "quorix", "run", "shm"}) {
+    std::filesystem::create_directories(pc.ownFolder + "/" + sub, error);
+    if (error) {
+      why = "cannot make " + pc.ownFolder + "/" + sub + ": " + error.message();
+      return false;
+    }
+  }
+  // Every program of the PC makes its semaphores there, whoever it runs as.
+  std::filesystem::permissions(pc.ownFolder + "/shm", std::filesystem::perms::all | std::filesystem::perms::sticky_bit,
+                               error);
+  // Names outside the LAN are not looked up anywhere: a name server on the
+  // PC's own loopback, where none listens, fails at once.
+  if (error || !writeText(pc.ownFolder + "/etc/hosts", hosts) ||
+      !writeText(pc.ownFolder + "/etc/resolv.conf", "nameserver 127.0.0.1\noptions timeout:1 attempts:1\n")) {
+    why = "cannot write the files of " + pc.name + " in " + pc.ownFolder;
+    return false;
+  }
+  return true;
+}
+
+// What runs first in a PC's program, in the mount namespace `ip netns exec`
+// gives it ("$0" the PC's name, "$1" its own folder, then the program):
+// the PC's host name, its /etc read-only over this machine's, /usr (where
+// /etc/localtime leads, and the programs) read-only, its own /etc/quorix,
+// /run and /dev/shm, and the program without CAP_SYS_TIME.
+constexpr const char* kEnterPc =
+    "hostname \"$0\" &&"
+    " mount -t overlay qxlan-etc -o \"lowerdir=$1/etc:/etc\" /etc &&"
+    " mount --bind /usr /usr && mount -o remount,bind,ro /usr &&"
+    " mount --bind \"$1/quorix\" /etc/quorix &&"
+    " mount --bind \"$1/run\" /run &&"
+    " mount --bind \"$1/shm\" /dev/shm &&"
+    " shift && exec setpriv --bounding-set -sys_time -- \"$@\"";
 
 std::atomic<int> gLanCounter{0};
 
@@ -202,6 +251,7 @@ bool SimulatedLan::build(const std::vector<std::string>& pcNames, std::string& w
     pc.netns = prefix_ + std::to_string(i);
     pc.address = kFirstAddress + static_cast<std::uint32_t>(i);
     pc.dotted = platform::formatDotted(pc.address);
+    pc.ownFolder = platform::joinPath(workFolder_->path(), "_machines/" + pc.name);
     hosts += pc.dotted + "\t" + pc.name + "\n";
     pcs_.push_back(pc);
   }
@@ -218,17 +268,7 @@ bool SimulatedLan::build(const std::vector<std::string>& pcNames, std::string& w
         !ip({"-n", pc.netns, "route", "add", "default", "dev", "eth0"}, why)) {
       return false;
     }
-    std::error_code error;
-    const std::string etc = "/etc/netns/" + pc.netns;
-    std::filesystem::create_directories(etc, error);
-    std::ofstream(etc + "/hosts") << hosts;
-    // Names outside the LAN are not looked up anywhere: a name server on the
-    // PC's own loopback, where none listens, fails at once.
-    std::ofstream(etc + "/resolv.conf") << "nameserver 127.0.0.1\noptions timeout:1 attempts:1\n";
-    if (error) {
-      why = "cannot write " + etc + "/hosts: " + error.message();
-      return false;
-    }
+    if (!makeOwnFolders(pc, hosts, why)) return false;
   }
   return true;
 }
@@ -253,7 +293,7 @@ std::unique_ptr<LanProcess> SimulatedLan::start(std::string_view pcName, const s
                                                 const std::string& folder) {
   const LanPc& host = pc(pcName);
   std::vector<std::string> argv = {"ip", "netns", "exec", host.netns, "unshare", "--uts", "sh", "-c",
-                                   "hostname \"$0\" && exec \"$@\"", host.name};
+                                   kEnterPc, host.name, host.ownFolder};
   argv.insert(argv.end(), argvIn.begin(), argvIn.end());
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) env.emplace_back(*e);

@@ -5,16 +5,31 @@
 //                       end sits on the bridge; address 198.18.0.<10+i>/24;
 //                       a default route on its own link (so 255.255.255.255
 //                       goes out on the LAN); loopback up
-//   /etc/netns/<ns>/hosts  names every PC, so names resolve both ways in
-//                       any program started in a PC; resolv.conf there points
-//                       at the PC's own loopback, so other names fail at once
 //
 // The prefix carries the test process's id ("qxlan-<pid>-<n>-"), so runs in
 // parallel never meet; namespaces of processes that no longer exist are
-// removed when the next LAN is built. Programs run in a PC under its own
-// host name (a UTS namespace of their own). The destructor stops every
-// program it started and removes every namespace and hosts file, also when a
-// test failed. Needs root and `ip netns`.
+// removed when the next LAN is built.
+//
+// A program started in a PC runs as root, yet cannot change this machine:
+// it runs under the PC's own host name (a UTS namespace of its own) in a
+// mount namespace of its own where
+//   /etc        is this machine's, read-only, with the PC's own hosts file
+//               (naming every PC, so names resolve both ways) and
+//               resolv.conf (a name server on the PC's loopback, where none
+//               listens, so other names fail at once);
+//   /usr        is read-only too (the zone /etc/localtime leads to, the
+//               programs);
+//   /etc/quorix is the PC's own and writable;
+//   /run        (the programs' run-time folder) and /dev/shm (named
+//               semaphores) are the PC's own, shared by the programs of
+//               that PC and by no other;
+// and without the right to set the clock (CAP_SYS_TIME is out of its
+// bounding set), so neither the machine's clock nor its zone can be set.
+// The PC's folders lie in the LAN's work folder (LanPc::ownFolder).
+//
+// The destructor stops every program it started and removes every
+// namespace and folder, also when a test failed. Needs root, `ip netns`,
+// overlay mounts and util-linux's unshare and setpriv.
 #pragma once
 
 #include <chrono>
@@ -36,6 +51,11 @@ struct LanPc {
   std::string netns;      // its network namespace
   std::uint32_t address;  // host byte order
   std::string dotted;
+  // The PC's own files, each mounted in the programs started there:
+  // "etc" (what the PC's /etc holds over this machine's: hosts,
+  // resolv.conf), "quorix" (its /etc/quorix), "run" (its /run) and "shm"
+  // (its /dev/shm).
+  std::string ownFolder;
 };
 
 // A program started in a PC. Destroying it ends the program (SIGKILL) if it still runs.
@@ -79,10 +99,11 @@ class SimulatedLan {
   // A temporary folder of this LAN, removed with it.
   const std::string& workFolder() const { return workFolder_->path(); }
 
-  // Starts argv in the PC under its host name, with extra "NAME=value"
-  // environment entries and the given working folder; standard output and
-  // error go to files in the work folder. Returns once the program is inside
-  // the PC's network namespace; null when it cannot start.
+  // Starts argv in the PC (its host name, its /etc, /run and /dev/shm, no
+  // right to set the clock), with extra "NAME=value" environment entries and
+  // the given working folder; standard output and error go to files in the
+  // work folder. Returns once the program is inside the PC's network
+  // namespace; null when it cannot start.
   std::unique_ptr<LanProcess> start(std::string_view pcName, const std::vector<std::string>& argv,
                                     const std::vector<std::string>& environment, const std::string& folder);
 
@@ -110,8 +131,7 @@ class SimulatedLan {
   // Moves the calling thread into a namespace; false when it cannot.
   static bool enterNetworkNamespace(const std::string& netns);
 
-  // Removes the namespaces (and hosts files) left by test processes that
-  // no longer run.
+  // Removes the namespaces left by test processes that no longer run.
   static void removeStaleNamespaces();
 
  private:

@@ -1,7 +1,8 @@
 // What the tests of real clients on the simulated LAN share: a LAN of the
 // named PCs, the real server and real Quorix programs started in PCs with
 // their folders, settings and home under the LAN's work folder and no
-// display, and the clean-up of what a killed client leaves.
+// display. What a killed client leaves (its companion event's semaphore in
+// its PC's /dev/shm) goes with the LAN.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,10 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "Client/Quorix/app/companion_event.h"
 #include "Platform/lan/lan_harness.h"
-#include "Platform/processes/named_event.h"
-#include "Platform/files/paths.h"
 #include "Server/Windows/QuorixServer/testing/lan_server.h"
 
 namespace quorix::client::testing {
@@ -32,12 +30,6 @@ class ClientLanFixture : public ::testing::Test {
 
   void TearDown() override {
     programs_.clear();
-    // A killed client leaves its companion event's name behind.
-    for (const std::string& folder : clientFolders_) {
-      platform::setPathRootsForTesting({folder + "/sys", folder + "/data", folder + "/run"});
-      EXPECT_TRUE(platform::removeNamedEvent(kCompanionEventName).ok());
-      platform::clearPathRootsForTesting();
-    }
     lan_.reset();
   }
 
@@ -64,7 +56,6 @@ class ClientLanFixture : public ::testing::Test {
   // Starts the Quorix program (its path) in the PC, working in the PC's folder.
   void startClient(const std::string& program, const std::string& pc) {
     const std::string folder = folderOf(pc);
-    clientFolders_.push_back(folder);
     std::filesystem::create_directories(folder);
     std::vector<std::string> environment = {"QUORIX_SYSTEM_DIR=" + folder + "/sys",
                                             "QUORIX_DATA_ROOT=" + folder + "/data",
@@ -78,7 +69,6 @@ class ClientLanFixture : public ::testing::Test {
   std::vector<std::string> pcs_;
   std::unique_ptr<lan::SimulatedLan> lan_;
   std::vector<std::unique_ptr<lan::LanProcess>> programs_;
-  std::vector<std::string> clientFolders_;
 };
 
 }  // namespace quorix::client::testing

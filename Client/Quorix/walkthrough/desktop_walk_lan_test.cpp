@@ -147,7 +147,6 @@ class DeskDayOnLan : public client::testing::ClientLanFixture {
     environment.push_back("QUORIX_SYSTEM_DIR=" + desk.folder + "/sys");
     environment.push_back("QUORIX_DATA_ROOT=" + desk.folder + "/data");
     environment.push_back("QUORIX_RUNTIME_DIR=" + desk.folder + "/run");
-    clientFolders_.push_back(desk.folder);
     desk.client = lan_->start(desk.pc, {QUORIX_PROGRAM}, environment, desk.folder);
     ASSERT_TRUE(desk.client);
   }

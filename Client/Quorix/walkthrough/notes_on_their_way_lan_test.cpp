@@ -225,7 +225,6 @@ class NotesOnTheirWay : public client::testing::ClientLanFixture {
     environment.push_back("QUORIX_SYSTEM_DIR=" + folder + "/sys");
     environment.push_back("QUORIX_DATA_ROOT=" + folder + "/data");
     environment.push_back("QUORIX_RUNTIME_DIR=" + folder + "/run");
-    clientFolders_.push_back(folder);
     annClient_ = lan_->start("ann", {QUORIX_PROGRAM}, environment, folder);
     ASSERT_TRUE(annClient_);
     ASSERT_NE(annDesktop_->waitForTrayIcon(kClient, 90s), 0u) << "no tray icon; " << annClient_->standardError();
