@@ -1,7 +1,8 @@
 # Warnings for the project's own code; third-party headers come in as SYSTEM.
 # The fuzz build (another compiler, sanitizers) turns them off as errors.
 # Every target of the project's own code passes here, so here it is also
-# given its precompiled header (quorix_choose_headers, below), once the
+# given its precompiled header (quorix_choose_headers, below) and, for a
+# library, its batches of sources (quorix_batch_library_sources), once the
 # whole tree is read.
 option(QUORIX_WARNINGS_AS_ERRORS "Treat the project's warnings as errors" ON)
 function(quorix_warnings target)
@@ -17,6 +18,9 @@ function(quorix_warnings target)
     cmake_language(EVAL CODE
       "cmake_language(DEFER DIRECTORY [[${PROJECT_SOURCE_DIR}]] CALL quorix_choose_headers [[${target}]])")
   endif()
+  # A library's batches, once all its sources are given.
+  cmake_language(EVAL CODE
+    "cmake_language(DEFER DIRECTORY [[${PROJECT_SOURCE_DIR}]] CALL quorix_batch_library_sources [[${target}]])")
 endfunction()
 
 # A shared library's symbols stay inside it unless its interface exports
@@ -71,15 +75,19 @@ else()
 endif()
 option(QUORIX_PRECOMPILED_HEADERS "Compile the headers most sources include once for many targets" ON)
 
-# Test programs compile their sources in batches (a unity build): the
-# sources of one folder, up to QUORIX_TEST_BATCH_SIZE at a time, as one
-# compile, which reads the precompiled header and makes the GoogleTest and
-# standard templates they share once instead of once per source. The
-# helpers in a test source's unnamed namespace should therefore have names
-# that no other test source of its folder uses; a batch where two clash is
-# compiled source by source, more slowly, with a note that names them.
+# Sources are compiled in batches (a unity build): the sources of one
+# folder of a target, up to a batch's size at a time, as one compile, which
+# reads the headers once and makes the templates they share once instead of
+# once per source. Libraries (QUORIX_UNITY_LIBRARIES) take
+# QUORIX_LIBRARY_BATCH_SIZE sources at a time, test programs
+# (QUORIX_UNITY_TESTS) QUORIX_TEST_BATCH_SIZE. The helpers in a source's
+# unnamed namespace should therefore have names that no other source of its
+# folder uses; a batch where two clash is compiled in parts, a few compiles
+# more, with a note that names them (cmake/compile_fallback.sh).
 option(QUORIX_UNITY_TESTS "Compile each folder's test sources in batches" ON)
 set(QUORIX_TEST_BATCH_SIZE 8 CACHE STRING "Most test sources of one folder compiled together")
+option(QUORIX_UNITY_LIBRARIES "Compile each folder's library sources in batches" ON)
+set(QUORIX_LIBRARY_BATCH_SIZE 8 CACHE STRING "Most library sources of one folder compiled together")
 
 # The Qt Widgets headers most windows and window tests include.
 set(QUORIX_QT_HEADERS
@@ -256,29 +264,46 @@ function(quorix_choose_headers target)
   endif()
 endfunction()
 
-# Puts a test program's sources in batches of up to QUORIX_TEST_BATCH_SIZE
-# sources of one folder, in the order given. A batch whose sources do not
-# compile together (two helpers of one name) is compiled source by source,
-# with a note naming the clash.
-function(quorix_batch_test_sources target)
-  if(NOT QUORIX_UNITY_TESTS)
-    return()
-  endif()
+# Puts a target's sources in batches of up to size sources of one folder,
+# in the order given. A batch whose sources do not compile together (two
+# helpers of one name) is compiled in parts, with a note naming the clash.
+function(quorix_batch_sources target size)
   get_target_property(sources ${target} SOURCES)
+  get_target_property(base ${target} SOURCE_DIR)
   foreach(source ${sources})
-    get_filename_component(path ${source} ABSOLUTE)
+    if(source MATCHES "^\\$<")
+      continue()
+    endif()
+    get_filename_component(path ${source} ABSOLUTE BASE_DIR ${base})
     get_filename_component(folder ${path} DIRECTORY)
     file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${folder})
     string(MAKE_C_IDENTIFIER "${folder}" key)
     if(NOT DEFINED count_${key})
       set(count_${key} 0)
     endif()
-    math(EXPR batch "${count_${key}} / ${QUORIX_TEST_BATCH_SIZE}")
+    math(EXPR batch "${count_${key}} / ${size}")
     math(EXPR count_${key} "${count_${key}} + 1")
-    set_property(SOURCE ${source} PROPERTY UNITY_GROUP "${key}_${batch}")
+    set_property(SOURCE ${path} TARGET_DIRECTORY ${target} PROPERTY UNITY_GROUP "${key}_${batch}")
   endforeach()
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
   quorix_compile_with_fallback(${target})
+endfunction()
+
+# A test program's sources in batches of QUORIX_TEST_BATCH_SIZE.
+function(quorix_batch_test_sources target)
+  if(QUORIX_UNITY_TESTS)
+    quorix_batch_sources(${target} ${QUORIX_TEST_BATCH_SIZE})
+  endif()
+endfunction()
+
+# A library's sources in batches of QUORIX_LIBRARY_BATCH_SIZE, once the
+# whole tree is read (the fuzz build compiles them one by one).
+function(quorix_batch_library_sources target)
+  get_target_property(type ${target} TYPE)
+  if(QUORIX_UNITY_LIBRARIES AND NOT QUORIX_FUZZ AND type MATCHES "^(STATIC|SHARED|MODULE|OBJECT)_LIBRARY$"
+     AND NOT target MATCHES "^qx_(cxx|qt|test)_headers")
+    quorix_batch_sources(${target} ${QUORIX_LIBRARY_BATCH_SIZE})
+  endif()
 endfunction()
 
 # quorix_test(NAME name SOURCES a.cpp b.cpp LIBS lib1 lib2 [LABELS l1 l2] [TIMEOUT s] [RUN_SERIAL]
