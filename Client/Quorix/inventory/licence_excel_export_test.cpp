@@ -1,13 +1,18 @@
-// The licence table's export, read back by python3-openpyxl: the headings,
-// one line per title in order, "Unlimited" licences, and the marks of the
-// titles over their licences (bold and red) or their alert limit (bold).
+// The licence table's export, read back by python3-openpyxl (a table of
+// 66,000 titles in this process): the headings, one line per title in
+// order, "Unlimited" licences, and the marks of the titles over their
+// licences (bold and red) or their alert limit (bold).
 #include "Client/Quorix/inventory/licence_excel_export.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "Client/Quorix/inventory/request_test_support.h"
 #include "Platform/testing/temp_folder.h"
 #include "Platform/workbook/testing/workbook_readback.h"
+#include "Platform/workbook/testing/xlsx_texts.h"
 
 namespace quorix::client {
 namespace {
@@ -113,12 +118,27 @@ TEST_F(LicenceExportTest, AnEmptyTableGivesTheHeadingsAlone) {
   EXPECT_EQ(sheet.cells.size(), 6u);
 }
 
+// Read in this process (minizip and expat): openpyxl takes minutes for a
+// sheet this long on a busy machine.
 TEST_F(LicenceExportTest, MoreTitlesThanSixteenBitRowsHoldAreAllWritten) {
   std::vector<LicenceRecord> table(66'000, LicenceRecord{0, "t", 1, 2, 3, ""});
   table.back().name = "last";
-  const ReadSheet sheet = exportAndRead(table);
-  EXPECT_EQ(sheet.lastRow(), 66'001u);
-  EXPECT_EQ(sheet.value("A66001"), "last");
+  LicenceExcelExport exporter;
+  ASSERT_EQ(exporter.SetRecords(table), 1);
+  ASSERT_TRUE(exporter.Export(folder_ / "LicenceData.xlsx"));
+  const quorix::testing::XlsxTexts sheet = quorix::testing::readXlsxTexts(folder_ / "LicenceData.xlsx");
+  ASSERT_EQ(sheet.problem, "");
+  unsigned lastRow = 0;
+  for (const auto& [name, text] : sheet.cells) {
+    lastRow = std::max(lastRow, static_cast<unsigned>(std::stoul(name.substr(name.find_first_of("0123456789")))));
+  }
+  EXPECT_EQ(lastRow, 66'001u);
+  unsigned titles = 0;
+  for (unsigned row = 2; row <= 66'001; ++row) {
+    const auto title = sheet.cells.find("A" + std::to_string(row));
+    titles += title != sheet.cells.end() && title->second == (row == 66'001 ? "last" : "t") ? 1 : 0;
+  }
+  EXPECT_EQ(titles, 66'000u) << "titles missing or out of place";
 }
 
 TEST_F(LicenceExportTest, AFailedSaveSaysWhyAndReturnsFalse) {

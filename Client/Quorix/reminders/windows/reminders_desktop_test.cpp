@@ -241,6 +241,10 @@ TEST_F(RemindersOnADesktop, TheAlarmTitleWrapsBesideItsClock) {
   EXPECT_LE(needed.height(), title->height()) << "the title is cut";
   EXPECT_FALSE(title->geometry().intersects(popup->timeValue()->geometry()));
   EXPECT_TRUE(widgets::saveScreenshot(*popup, "reminder_alarm_long_title"));
+  // The pop-up grows by the lines its title wraps onto after it shows: OK
+  // is clicked once the X server shows it where it is and as tall as it is.
+  EXPECT_TRUE(eventuallyInEventLoop([&] { return placeOnScreen(*popup) == popup->geometry(); }))
+      << "the X server shows the pop-up at " << placeText(*popup);
   ASSERT_TRUE(click(popup->okButton()));
   EXPECT_TRUE(eventuallyInEventLoop([&] { return manager_->alarms().empty(); })) << "OK did not dismiss the pop-up";
 }
