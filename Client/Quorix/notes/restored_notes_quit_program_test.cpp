@@ -1,7 +1,8 @@
 // The Quorix program itself on a desktop of its own (a private X display
 // with a window manager and a tray; its files in a temporary folder, its
 // server a fake one on 127.0.0.1), with as many notes reopened at start as
-// it keeps open, run on two processors that busy loops keep busy. A person
+// it keeps open, run on two of the test's own processors (one when it has
+// only one) that busy loops keep busy. A person
 // types into one of the notes and the program is told to end (SIGTERM): it
 // is gone within a second, what was typed is in the note, and every note
 // is still stored as left on the screen.
@@ -49,26 +50,34 @@ constexpr int kTypedNote = kShownNotes - 2;
 constexpr int kTypedLeft = 700, kTypedTop = 470, kTypedWidth = 300, kTypedHeight = 200;
 constexpr const char* kTyped = "typed before the end";
 
-cpu_set_t cpus(std::initializer_list<int> numbers) {
+cpu_set_t cpus(const std::vector<int>& numbers) {
   cpu_set_t set;
   CPU_ZERO(&set);
   for (int n : numbers) CPU_SET(n, &set);
   return set;
 }
 
-// Loops that keep the first two processors busy while they live (a minute
-// at most), three on each, as a busy desktop's other programs do.
+// The first two of the processors this test may run on (the one, when it
+// may run on one only): the program and the busy loops take those, never
+// processors the test was not given.
+std::vector<int> twoOwnCores() {
+  cpu_set_t mine;
+  CPU_ZERO(&mine);
+  std::vector<int> cores;
+  if (sched_getaffinity(0, sizeof mine, &mine) != 0) return cores;
+  for (int n = 0; n < CPU_SETSIZE && cores.size() < 2; ++n) {
+    if (CPU_ISSET(n, &mine)) cores.push_back(n);
+  }
+  return cores;
+}
+
+// Loops that keep the processors busy while they live (a minute at most),
+// three on each, as a busy desktop's other programs do.
 class BusyCores {
  public:
-  BusyCores() {
-    for (int core : {0, 0, 0, 1, 1, 1}) {
-      loops_.emplace_back([this, core] {
-        const cpu_set_t set = cpus({core});
-        pthread_setaffinity_np(pthread_self(), sizeof set, &set);
-        const auto end = std::chrono::steady_clock::now() + 60s;
-        while (!stop_.load(std::memory_order_relaxed) && std::chrono::steady_clock::now() < end) {
-        }
-      });
+  explicit BusyCores(const std::vector<int>& cores) {
+    for (int core : cores) {
+      for (int loop = 0; loop < 3; ++loop) startLoop(core);
     }
   }
   ~BusyCores() {
@@ -77,6 +86,16 @@ class BusyCores {
   }
 
  private:
+  void startLoop(int core) {
+    loops_.emplace_back([this, core] {
+      const cpu_set_t set = cpus({core});
+      pthread_setaffinity_np(pthread_self(), sizeof set, &set);
+      const auto end = std::chrono::steady_clock::now() + 60s;
+      while (!stop_.load(std::memory_order_relaxed) && std::chrono::steady_clock::now() < end) {
+      }
+    });
+  }
+
   std::atomic<bool> stop_{false};
   std::vector<std::thread> loops_;
 };
@@ -138,8 +157,8 @@ class RestoredNotesQuitTest : public ::testing::Test {
     EXPECT_TRUE(platform::removeNamedEvent(kCompanionEvent).ok());
     platform::clearPathRootsForTesting();
   }
-  // Starts the program on the desktop, on the first two processors only.
-  void startOnTwoCores() {
+  // Starts the program on the desktop, on the given processors only.
+  void startOn(const std::vector<int>& cores) {
     platform::StartOptions options;
     options.replaceEnvironment = true;
     options.environment = server_.programEnvironment(dir_);
@@ -151,12 +170,18 @@ class RestoredNotesQuitTest : public ::testing::Test {
     options.workingFolder = dir_;
     cpu_set_t mine;
     ASSERT_EQ(sched_getaffinity(0, sizeof mine, &mine), 0);
-    const cpu_set_t two = cpus({0, 1});
-    ASSERT_EQ(sched_setaffinity(0, sizeof two, &two), 0);
+    const cpu_set_t given = cpus(cores);
+    ASSERT_EQ(sched_setaffinity(0, sizeof given, &given), 0);
     client_ = std::make_unique<platform::ChildProcess>();
     const bool started = client_->start({QUORIX_PROGRAM}, options).ok();
     sched_setaffinity(0, sizeof mine, &mine);
     ASSERT_TRUE(started);
+    // The program runs on the test's own processors only.
+    cpu_set_t its;
+    ASSERT_EQ(sched_getaffinity(client_->id(), sizeof its, &its), 0);
+    cpu_set_t within;
+    CPU_AND(&within, &its, &mine);
+    EXPECT_TRUE(CPU_EQUAL(&within, &its)) << "the program runs on processors the test was not given";
   }
   // The note window of the typed note's size, 0 while there is none.
   xcb_window_t typedNoteWindow() {
@@ -218,8 +243,10 @@ class RestoredNotesQuitTest : public ::testing::Test {
 };
 
 TEST_F(RestoredNotesQuitTest, SigtermWithEveryNoteReopenedEndsWithinASecondOnTwoBusyCoresAndKeepsWhatWasTyped) {
-  BusyCores busy;
-  startOnTwoCores();
+  const std::vector<int> cores = twoOwnCores();
+  ASSERT_FALSE(cores.empty());
+  BusyCores busy(cores);
+  startOn(cores);
   Bytes datagram;
   ASSERT_TRUE(server_.nextDatagram(datagram, 60s)) << readFile(dir_ + "/client.err");
   ASSERT_TRUE(quorix::testing::eventually(
