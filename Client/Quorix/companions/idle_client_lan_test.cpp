@@ -1,24 +1,26 @@
-// What the client costs while nobody uses it: the real Quorix program and
-// the real QuorixServer on the simulated LAN, the client found, polled and
-// its inventory stored, then left alone for 20 seconds (a minute with
-// QUORIX_LAN_FULL_SCALE=1) in which the server goes on as it always does:
-// its discovery walks the LAN's three PCs again and again, asking each for
+// What the client costs while nobody uses it: the real Quorix program on
+// the simulated LAN, left alone for 20 seconds (a minute with
+// QUORIX_LAN_FULL_SCALE=1), its CPU time extrapolated to an hour and
+// reported with each thread's share.
+//
+// Beside the real QuorixServer on a LAN of two PCs, once the client is
+// found, polled and its inventory stored, the server goes on as it always
+// does: its discovery walks the LAN's PCs again and again, asking each for
 // its status and its inventory (every second or two), and it broadcasts
 // SERVERUP every 20 s. In that time
+//   - the client takes less than 5 CPU seconds an hour;
 //   - only the thread that answers the server's polls and the window
 //     thread wake, the window thread a few times (the reminder check, the
 //     server's broadcasts), not several times a second;
 //   - the polls do not read the package database or the hardware id lists
-//     again (the bytes the client reads stay far below one reading of them);
-// and the CPU time the client's threads take, extrapolated to an hour, is
-// reported with each thread's share.
+//     again (the bytes the client reads stay far below one reading of them).
+// With no server on the LAN, the client searching for one takes less than
+// 2 CPU seconds an hour.
 //
 // The time is a measurement window, not a wait for a thread: the client
 // is only watched. CPU time is what the kernel counts for its threads
-// (schedstat, in nanoseconds). It is reported, not judged: on the simulated
-// LAN the receiving side of every answer the client sends runs on the
-// client's CPU, and what a system call costs differs from machine to
-// machine; wake-ups and bytes read do not.
+// (schedstat, in nanoseconds): the time they ran, however long they waited
+// for a processor on a busy machine.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -34,7 +36,9 @@
 #include "Client/Quorix/link/client_lan_fixture.h"
 #include "Common/byte_codec.h"
 #include "Common/wire_codes.h"
+#include "Platform/network/datagram.h"
 #include "Platform/network/tcp_stream.h"
+#include "Platform/network/wake_signal.h"
 #include "Platform/testing/eventually.h"
 #include "Platform/testing/lan_scale.h"
 
@@ -52,6 +56,9 @@ std::chrono::seconds measuredFor() { return quorix::testing::lanFullScale() ? 60
 std::uint64_t mostWindowWakeUps(std::chrono::seconds window) {
   return static_cast<std::uint64_t>(window.count());
 }
+// The most CPU seconds an idle client may take in an hour.
+constexpr double kMostCpuSecondsAnHourBesideItsServer = 5.0;
+constexpr double kMostCpuSecondsAnHourWithoutServer = 2.0;
 // A thread that neither answers the server nor runs windows: asleep.
 constexpr std::uint64_t kMostOtherWakeUps = 3;
 // The bytes the client reads in the window (the small files of /proc and
@@ -100,12 +107,13 @@ std::uint64_t bytesRead(pid_t pid) {
 
 class IdleClientOnLan : public testing::ClientLanFixture {
  protected:
-  IdleClientOnLan() : ClientLanFixture({"office-srv", "desk1", "admin"}) {}
+  IdleClientOnLan() : ClientLanFixture({"office-srv", "desk1"}) {}
 
-  // True once the server's database answers MACHINE_INFO for the PC.
+  // True once the server's database answers MACHINE_INFO for the PC (asked
+  // from the server's own PC).
   bool inventoryStored(const std::string& pc) {
     const std::uint32_t server = lan_->pc("office-srv").address;
-    return lan_->runIn("admin", [&] {
+    return lan_->runIn("office-srv", [&] {
       ByteWriter w;
       w.writeU16(MACHINE_INFO);
       if (!w.writeString16(pc)) return false;
@@ -136,6 +144,33 @@ std::uint64_t cpuBetween(const std::map<int, ThreadCost>& before, const std::map
   return cpu;
 }
 
+// What the process took in one measurement window.
+struct IdleCost {
+  std::map<int, ThreadCost> from, to;
+  std::uint64_t bytesRead = 0;
+  double cpuSecondsAnHour = 0;
+  std::string report;
+};
+
+IdleCost watchIdle(pid_t pid) {
+  IdleCost cost;
+  cost.from = threadCosts(pid);
+  const std::uint64_t readFrom = bytesRead(pid);
+  const auto start = std::chrono::steady_clock::now();
+  std::this_thread::sleep_for(measuredFor());
+  cost.to = threadCosts(pid);
+  cost.bytesRead = bytesRead(pid) - readFrom;
+  const double minutes = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / 60.0;
+  std::ostringstream report;
+  const std::uint64_t cpu = cpuBetween(cost.from, cost.to, report);
+  cost.cpuSecondsAnHour = static_cast<double>(cpu) / minutes * 60.0 / 1e9;
+  report << "bytes read: " << cost.bytesRead << "\n";
+  report << "an hour: " << cost.cpuSecondsAnHour << " CPU seconds\n";
+  cost.report = report.str();
+  std::cout << cost.report;
+  return cost;
+}
+
 TEST_F(IdleClientOnLan, AnIdleClientWakesOnlyForTheServerAndReadsNoDatabaseAgain) {
   startServer("office-srv");
   startClient(QUORIX_PROGRAM, "desk1");
@@ -143,21 +178,12 @@ TEST_F(IdleClientOnLan, AnIdleClientWakesOnlyForTheServerAndReadsNoDatabaseAgain
       << "no inventory stored for desk1";
   const pid_t pid = programs_.back()->pid();
 
-  const auto from = threadCosts(pid);
-  const std::uint64_t readFrom = bytesRead(pid);
-  const auto start = std::chrono::steady_clock::now();
+  const IdleCost cost = watchIdle(pid);
+  const std::map<int, ThreadCost>& from = cost.from;
+  const std::map<int, ThreadCost>& to = cost.to;
   const std::chrono::seconds window = measuredFor();
-  std::this_thread::sleep_for(window);
-  const auto to = threadCosts(pid);
-  const std::uint64_t read = bytesRead(pid) - readFrom;
-  const double minutes = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / 60.0;
   ASSERT_TRUE(programs_.back()->running()) << programs_.back()->standardError();
-
-  std::ostringstream report;
-  const std::uint64_t cpu = cpuBetween(from, to, report);
-  report << "bytes read: " << read << "\n";
-  report << "an hour: " << static_cast<double>(cpu) / minutes * 60.0 / 1e9 << " CPU seconds\n";
-  std::cout << report.str();
+  EXPECT_LT(cost.cpuSecondsAnHour, kMostCpuSecondsAnHourBesideItsServer) << cost.report;
 
   // The window thread is the process's first; the thread that answers the
   // polls is the busiest of the others.
@@ -175,12 +201,30 @@ TEST_F(IdleClientOnLan, AnIdleClientWakesOnlyForTheServerAndReadsNoDatabaseAgain
     const auto was = from.find(tid);
     const std::uint64_t wakeUps = cost.wakeUps - (was != from.end() ? was->second.wakeUps : 0);
     if (tid == pid) {
-      EXPECT_LE(wakeUps, mostWindowWakeUps(window)) << "the window thread\n" << report.str();
+      EXPECT_LE(wakeUps, mostWindowWakeUps(window)) << "the window thread\n" << cost.report;
     } else if (tid != pollThread) {
-      EXPECT_LE(wakeUps, kMostOtherWakeUps) << "thread " << tid << "\n" << report.str();
+      EXPECT_LE(wakeUps, kMostOtherWakeUps) << "thread " << tid << "\n" << cost.report;
     }
   }
-  EXPECT_LT(read, kMostBytesRead) << report.str();
+  EXPECT_LT(cost.bytesRead, kMostBytesRead) << cost.report;
+}
+
+// No server on the LAN: the client, once it has asked for one, goes on
+// asking as it does, and takes little for it.
+TEST_F(IdleClientOnLan, AClientWithoutServerCostsLittle) {
+  const platform::Socket serverPort = lan_->runIn("office-srv", [] {
+    platform::Socket socket;
+    (void)platform::openDatagramSocket({platform::kAnyAddress, kServerUdpPort}, true, socket);
+    return socket;
+  });
+  ASSERT_TRUE(serverPort.valid());
+  startClient(QUORIX_PROGRAM, "desk1");
+  ASSERT_EQ(platform::waitReadable(serverPort.fd(), nullptr, 90s), platform::WaitOutcome::Readable)
+      << "the client asked for no server";
+
+  const IdleCost cost = watchIdle(programs_.back()->pid());
+  ASSERT_TRUE(programs_.back()->running()) << programs_.back()->standardError();
+  EXPECT_LT(cost.cpuSecondsAnHour, kMostCpuSecondsAnHourWithoutServer) << cost.report;
 }
 
 }  // namespace
