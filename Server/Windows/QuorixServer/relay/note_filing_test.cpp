@@ -117,7 +117,12 @@ TEST_P(NoteFiling, CountsOnlyANoteThePcClosedInOrderAfterAsDelivered) {
   } else {
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_NE(FindString(kept[0].failedTo, "pc2"), -1) << kept[0].failedTo;
-    EXPECT_NE(env.errorLog().find("Note not filed by the PC"), std::string::npos) << env.errorLog();
+    // A PC that took every byte and then reset is named in error.log; one
+    // that left bytes unread fails the send itself.
+    if (c.peer == Filing::Resets) {
+      EXPECT_NE(env.errorLog().find("Note not filed by the PC: the connection reset"), std::string::npos)
+          << env.errorLog();
+    }
   }
 }
 
