@@ -2,6 +2,7 @@
 // notes arriving on a loopback connection, and delivery reports.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <thread>
 
@@ -164,10 +165,14 @@ TEST_F(NoteTransferTest, OldEnvelopeGivesAnEmptyCc) {
   EXPECT_EQ(headersOf("Inbox")[0].cc, "");
 }
 
+// A note not read whole is not done with (its connection then ends in a
+// reset, and the server delivers it again); one whose header is no header
+// never will be filed, and is done with.
 struct BrokenFrameCase {
   const char* name;
   int cutAt;           // bytes of the frame sent; -1 all
   bool breakHeader;    // the header block is not a header
+  bool doneWith;
 };
 
 class BrokenFrames : public NoteTransferTest, public ::testing::WithParamInterface<BrokenFrameCase> {};
@@ -177,7 +182,7 @@ TEST_P(BrokenFrames, FileNothing) {
   Bytes frame = serverFrame(0x0350, "pc7", "me;", "", testing::noteWith("cut"), testing::bodyBytes(3000));
   if (c.breakHeader) frame[16 + 24 + 2] = 0xFF;  // the sender's count of the header runs past its end
   if (c.cutAt >= 0) frame.resize(static_cast<std::size_t>(c.cutAt));
-  EXPECT_FALSE(receive(frame, 300ms));
+  EXPECT_EQ(receive(frame, 300ms), c.doneWith);
   EXPECT_TRUE(headersOf("Inbox").empty());
   compound::Storage inbox;
   ASSERT_EQ(store_.OpenFolder("Inbox", inbox), code::kFoldersListed);
@@ -189,9 +194,9 @@ TEST_P(BrokenFrames, FileNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, BrokenFrames,
-                         ::testing::Values(BrokenFrameCase{"CutInTheBody", 2000, false},
-                                           BrokenFrameCase{"CutInThePrefix", 10, false},
-                                           BrokenFrameCase{"HeaderNotAHeader", -1, true}),
+                         ::testing::Values(BrokenFrameCase{"CutInTheBody", 2000, false, false},
+                                           BrokenFrameCase{"CutInThePrefix", 10, false, false},
+                                           BrokenFrameCase{"HeaderNotAHeader", -1, true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(NoteTransferTest, BodyOverTheCapIsRefusedBeforeAnythingIsRead) {
@@ -200,6 +205,72 @@ TEST_F(NoteTransferTest, BodyOverTheCapIsRefusedBeforeAnythingIsRead) {
   EXPECT_FALSE(receive(w.take(), 300ms));
   EXPECT_NE(logText().find("Socket Error! Unable to Receive, Message Socket!, Code = 90"), std::string::npos);
 }
+
+// A server that ended after a delivery and before it took note of it
+// delivers the note again: the Inbox that holds it already files it once
+// (and shows it once); a note that differs from the one held in its
+// sender, date, subject or body is a note of its own. A note without a
+// date of its own (the note-sending library's) is dated when the server
+// took it, which every delivery of it carries.
+struct RepeatCase {
+  const char* name;
+  std::function<void(NoteFrame&)> change;  // made to the second delivery
+  std::size_t filed;
+};
+
+class RepeatedDeliveries : public NoteTransferTest, public ::testing::WithParamInterface<RepeatCase> {};
+
+NoteFrame relayedNote(bool ownDate) {
+  NoteFrame frame;
+  frame.noteId = ownDate ? 9 : 0;
+  frame.envelope.version = ownDate ? kClientNoteVersion : kLibraryNoteVersion;
+  frame.envelope.sender = "pc7";
+  frame.envelope.to = "me;";
+  frame.envelope.firstWord = 1'790'000'000;  // when the server took it
+  NoteRecord header = testing::noteWith("Minutes");
+  EXPECT_EQ(PackNoteHeader(header, frame.header), 1);
+  if (!ownDate) frame.header.resize(frame.header.size() - 4);  // no creation time
+  frame.body = testing::bodyBytes(5000);
+  return frame;
+}
+
+Bytes relayedBytes(const NoteFrame& frame) {
+  ByteWriter w;
+  EXPECT_TRUE(encodeNoteFrame(frame, EnvelopeByteOrder::ServerForm, false, w));
+  return w.take();
+}
+
+TEST_P(RepeatedDeliveries, FileANoteTheInboxHoldsOnce) {
+  const RepeatCase& c = GetParam();
+  const bool ownDate = std::string(c.name).find("Library") == std::string::npos;
+  NoteFrame first = relayedNote(ownDate);
+  ASSERT_TRUE(receive(relayedBytes(first)));
+  NoteFrame second = first;
+  c.change(second);
+  // Done with either way: the server counts it delivered.
+  EXPECT_TRUE(receive(relayedBytes(second)));
+  EXPECT_EQ(headersOf("Inbox").size(), c.filed);
+  EXPECT_EQ(shown_.size(), c.filed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Notes, RepeatedDeliveries,
+    ::testing::Values(
+        RepeatCase{"TheSameNoteAgain", [](NoteFrame&) {}, 1},
+        RepeatCase{"TheSameNoteWithAnotherServerTime", [](NoteFrame& f) { f.envelope.firstWord += 3600; }, 1},
+        RepeatCase{"AnotherDate",
+                   [](NoteFrame& f) {
+                     NoteRecord header = testing::noteWith("Minutes");
+                     header.created += 1;
+                     f.header.clear();
+                     EXPECT_EQ(PackNoteHeader(header, f.header), 1);
+                   },
+                   2},
+        RepeatCase{"AnotherSender", [](NoteFrame& f) { f.envelope.sender = "pc8"; }, 2},
+        RepeatCase{"AnotherBody", [](NoteFrame& f) { f.body.back() ^= 1; }, 2},
+        RepeatCase{"LibraryNoteAgain", [](NoteFrame&) {}, 1},
+        RepeatCase{"LibraryNoteTakenLater", [](NoteFrame& f) { f.envelope.firstWord += 1; }, 2}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(NoteTransferTest, NotesArrivingTogetherGetDifferentIds) {
   std::vector<std::thread> senders;

@@ -275,7 +275,13 @@ int ReadDataToMessageRecord(ServerContext& context, TcpRequest& request, Message
   }
   note.receiveTime = static_cast<std::uint32_t>(context.clock->now());
   note.noteId = prefix.noteId;
-  note.version = envelope.version;
+  // Clients take a note in the note-sending library's form (version 0x0300)
+  // for one the server wrote, and apply it when it is a receipt: the
+  // server's own notes keep that form, anybody else's is relayed as a
+  // client's note (the envelope's fields are the same in both).
+  note.version = envelope.version == kLibraryNoteVersion && !postedByServer(context, request, kind)
+                     ? kClientNoteVersion
+                     : envelope.version;
   note.sender = std::move(envelope.sender);
   note.to = std::move(envelope.to);
   if (envelope.hasFullForm()) {

@@ -51,6 +51,10 @@ struct RelaySettings {
   std::chrono::milliseconds connectTimeout{10'000};
   std::chrono::milliseconds sendTimeout{30'000};
   std::uint64_t slowestDeliveryRate = 8 * 1024;
+  // Once a recipient has every byte of a note: how long it may take to
+  // file the note and close the connection in order before the server
+  // counts the note delivered all the same.
+  std::chrono::milliseconds filingWait{30'000};
   // How long a PC that did not answer a delivery in time gets no new
   // attempt, unless it announces itself first (silent_pcs.h).
   std::chrono::milliseconds silentPause{300'000};
