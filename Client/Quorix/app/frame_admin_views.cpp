@@ -229,9 +229,12 @@ void CMainFrame::onPcListDone() {
   stopFrameTimer(IDT_PROGRESS);
   progressRunning_ = false;
   progress_->setValue(0);
-  if (outcome.message.any()) showMessage(outcome.message.text, MessageBoxButtons::Ok, outcome.message.icon);
+  if (outcome.message.any() && !listFollower_.announcementFetchRunning()) {
+    showMessage(outcome.message.text, MessageBoxButtons::Ok, outcome.message.icon);
+  }
   // A list fetched while the server was lost is not shown.
   const bool serverLost = std::exchange(dropListWhileLost_, false) && !serverConnected_;
+  listFollower_.fetched(outcome.success && !serverLost, pcList_);
   if (!outcome.success) return;
   if (serverLost) return forgetPcList();
   if (views::CQuorixDoc* document = activeDocument()) {
