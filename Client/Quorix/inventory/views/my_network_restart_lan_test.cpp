@@ -79,6 +79,7 @@ class MyNetworkAfterRestart : public client::testing::ClientLanFixture {
     setApplicationProfile(profile_.get());
     RememberWorkingDirectory(home_.path());
     frame_ = std::make_unique<CMainFrame>();
+    frame_->OpenNetworkDocument();
     link_ = std::make_unique<ServerLink>(*frame_);
     setCurrentServerLink(link_.get());
     frame_->setServerLink(link_.get());
@@ -212,6 +213,9 @@ TEST_F(MyNetworkAfterRestart, TheLicenceWindowAsksForTheLoginAgainAfterARestart)
       },
       90s));
   const std::size_t titles = view.displayList().size();
+  // Until the first inventory is in, the server has no table to give (its
+  // refusals were shown meanwhile).
+  boxes_.texts.clear();
 
   server->sendSignal(SIGTERM);
   int status = -1;
