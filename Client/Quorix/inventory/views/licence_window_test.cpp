@@ -57,6 +57,20 @@ std::string hashOf(std::string password) {
   return password;
 }
 
+// SET_SOFTWARE_INFO with the login of password: one title's new values.
+Bytes changeRequest(const char* password, const std::string& title, std::uint8_t alertFlag, std::uint32_t licences,
+                    std::uint32_t alertLimit) {
+  ByteWriter change;
+  const Bytes head = loginBlock(SET_SOFTWARE_INFO, hashOf(password));
+  change.writeBytes(head.data(), head.size());
+  change.writeU32(1);
+  change.writeU8(alertFlag);
+  EXPECT_TRUE(change.writeString16(title));
+  change.writeU32(licences);
+  change.writeU32(alertLimit);
+  return change.take();
+}
+
 class LicenceWindowTest : public ::testing::Test, public client::testing::AdminWindowsFixture {
  protected:
   void SetUp() override {
@@ -112,14 +126,7 @@ TEST_F(LicenceWindowTest, TheTableIsMarkedBoldOverTheAlertLimitAndRedOverTheLice
 
 TEST_F(LicenceWindowTest, AClickOnTheAlertBoxSwitchesTheTitlesAlert) {
   CLicenceView& view = openWithTable(kTable);
-  ByteWriter change;
-  const Bytes head = loginBlock(SET_SOFTWARE_INFO, hashOf("tavik"));
-  change.writeBytes(head.data(), head.size());
-  change.writeU32(1);
-  change.writeU8(0);  // alerts off
-  EXPECT_TRUE(change.writeString16("Thunderbird"));
-  change.writeU32(10);
-  change.writeU32(5);
+  const Bytes change = changeRequest("tavik", "Thunderbird", 0, 10, 5);  // alerts off
   // The table is read again first: the switch sends the title's values as
   // the server holds them.
   ScriptedServer table(client::testing::readExactly(loginBlock(GET_SOFTWARE_INFO, hashOf("tavik")).size()),
@@ -132,7 +139,7 @@ TEST_F(LicenceWindowTest, AClickOnTheAlertBoxSwitchesTheTitlesAlert) {
   QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cell.center());
   ASSERT_TRUE(widgets::eventuallyInEventLoop([&] { return view.displayList()[2].alertFlag == 0; }));
   EXPECT_TRUE(table.arrived());
-  EXPECT_EQ(server.received(), change.bytes());
+  EXPECT_EQ(server.received(), change);
   EXPECT_TRUE(boxes_.texts.empty());
 }
 
@@ -286,14 +293,7 @@ TEST_F(LicenceWindowTest, ModifyOffersTheServersValuesAndTheChangeWaitsApart) {
   changedMeanwhile[2].alertLimit = 12;
   ScriptedServer readAgain(client::testing::readExactly(loginBlock(GET_SOFTWARE_INFO, hashOf("tavik")).size()),
                            tableReply(changedMeanwhile));
-  ByteWriter change;
-  const Bytes head = loginBlock(SET_SOFTWARE_INFO, hashOf("tavik"));
-  change.writeBytes(head.data(), head.size());
-  change.writeU32(1);
-  change.writeU8(1);
-  EXPECT_TRUE(change.writeString16("Thunderbird"));
-  change.writeU32(16);
-  change.writeU32(12);
+  const Bytes change = changeRequest("tavik", "Thunderbird", 1, 16, 12);
   ScriptedServer modify(client::testing::readExactly(change.size()), {0x23, 0x10, 0x00, 0x00});
   modify.holdReply();
   ports_.push(readAgain.port());
@@ -324,7 +324,7 @@ TEST_F(LicenceWindowTest, ModifyOffersTheServersValuesAndTheChangeWaitsApart) {
   modify.releaseReply();
   ASSERT_TRUE(widgets::eventuallyInEventLoop([&] { return grid.GetTextMatrix(3, 3) == " 16"; }));
   EXPECT_FALSE(view.waitSign().isVisible());
-  EXPECT_EQ(modify.received(), change.bytes());
+  EXPECT_EQ(modify.received(), change);
   EXPECT_TRUE(boxes_.texts.empty()) << boxes_.texts.front();
 }
 
@@ -370,21 +370,12 @@ TEST_F(LicenceWindowTest, ALoginTheServerNoLongerTakesIsAskedForAgainOnce) {
   std::vector<LicenceRecord> current = kTable;
   ScriptedServer readAgain(client::testing::readExactly(loginBlock(GET_SOFTWARE_INFO, hashOf("tavik")).size()),
                            tableReply(current));
-  const auto changeWith = [](const std::string& hash) {
-    ByteWriter change;
-    const Bytes head = loginBlock(SET_SOFTWARE_INFO, hash);
-    change.writeBytes(head.data(), head.size());
-    change.writeU32(1);
-    change.writeU8(0);  // Thunderbird's alerts off
-    EXPECT_TRUE(change.writeString16("Thunderbird"));
-    change.writeU32(10);
-    change.writeU32(5);
-    return change.take();
-  };
-  ScriptedServer refused(client::testing::readExactly(changeWith(hashOf("tavik")).size()), {0x23, 0x10, 0xFC, 0xFF});
+  // Thunderbird's alerts off, with one login and with the other.
+  const auto changeWith = [](const char* password) { return changeRequest(password, "Thunderbird", 0, 10, 5); };
+  ScriptedServer refused(client::testing::readExactly(changeWith("tavik").size()), {0x23, 0x10, 0xFC, 0xFF});
   ScriptedServer newLogin(client::testing::readExactly(loginBlock(VALIDATE_PASSWORD, hashOf("n3w-pass")).size()),
                           {0x24, 0x10, 0x00, 0x00});
-  ScriptedServer accepted(client::testing::readExactly(changeWith(hashOf("n3w-pass")).size()), {0x23, 0x10, 0x00, 0x00});
+  ScriptedServer accepted(client::testing::readExactly(changeWith("n3w-pass").size()), {0x23, 0x10, 0x00, 0x00});
   for (const ScriptedServer* server : {&readAgain, &refused, &newLogin, &accepted}) ports_.push(server->port());
   const QRect alert = view.grid().visualRect(view.grid().model()->index(2, 5));  // grid row 3
   EXPECT_TRUE(client::testing::whileModal<CLoginDlg>(
@@ -393,8 +384,8 @@ TEST_F(LicenceWindowTest, ALoginTheServerNoLongerTakesIsAskedForAgainOnce) {
         widgets::eventuallyInEventLoop([&] { return view.displayList()[2].alertFlag == 0 && !view.request().busy(); });
       },
       typePassword("n3w-pass")));
-  EXPECT_EQ(refused.received(), changeWith(hashOf("tavik")));
-  EXPECT_EQ(accepted.received(), changeWith(hashOf("n3w-pass")));
+  EXPECT_EQ(refused.received(), changeWith("tavik"));
+  EXPECT_EQ(accepted.received(), changeWith("n3w-pass"));
   EXPECT_EQ(view.displayList()[2].alertFlag, 0);
   EXPECT_TRUE(boxes_.texts.empty()) << boxes_.texts.front();
 
@@ -460,14 +451,7 @@ TEST_F(LicenceWindowTest, TheTableOpensAtItsTopAndStaysWhereTheUserScrolledIt) {
   grid.scrollTo(grid.model()->index(29, 1), QAbstractItemView::PositionAtCenter);
   ASSERT_TRUE(rowShown(30));
   const int top = grid.verticalScrollBar()->value();
-  ByteWriter change;
-  const Bytes head = loginBlock(SET_SOFTWARE_INFO, hashOf("tavik"));
-  change.writeBytes(head.data(), head.size());
-  change.writeU32(1);
-  change.writeU8(0);
-  EXPECT_TRUE(change.writeString16("Title 129"));
-  change.writeU32(12);
-  change.writeU32(8);
+  const Bytes change = changeRequest("tavik", "Title 129", 0, 12, 8);
   ScriptedServer modify(client::testing::readExactly(change.size()), {0x23, 0x10, 0x00, 0x00});
   // The table is read again before the dialog opens.
   ScriptedServer readAgain(client::testing::readExactly(loginBlock(GET_SOFTWARE_INFO, hashOf("tavik")).size()),
@@ -486,7 +470,7 @@ TEST_F(LicenceWindowTest, TheTableOpensAtItsTopAndStaysWhereTheUserScrolledIt) {
         QTest::keyClicks(dialog->licencesEdit(), "12");
         QTest::keyClick(dialog->licencesEdit(), Qt::Key_Return);
       }));
-  EXPECT_EQ(modify.received(), change.bytes());
+  EXPECT_EQ(modify.received(), change);
   ASSERT_TRUE(widgets::eventuallyInEventLoop([&] { return grid.GetTextMatrix(30, 3) == " 12"; }));
   EXPECT_EQ(grid.verticalScrollBar()->value(), top);
   EXPECT_TRUE(rowShown(30));
