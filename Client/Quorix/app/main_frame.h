@@ -28,6 +28,7 @@
 #include "Client/Quorix/link/message_socket.h"
 #include "Client/Quorix/vocabulary/private_messages.h"
 #include "Client/Quorix/inventory/network_pc_list.h"
+#include "Client/Quorix/inventory/pc_list_follower.h"
 #include "Client/Quorix/inventory/pc_system_info.h"
 #include "Client/Quorix/inventory/query_engine.h"
 #include "Client/Quorix/inventory/views/admin_host.h"
@@ -88,6 +89,7 @@ class CMainFrame : public QMainWindow,
   void setTimer(int id, int periodMs) override;
   void killTimer(int id) override;
   void showTrayState(int iconId, const std::string& tooltip) override;
+  void serverAnnounced() override;
   // MessageSink, from the handler threads.
   void deliveryReport(std::vector<std::uint8_t> payload) override;
   void remoteInstall(std::vector<std::uint8_t> payload) override;
@@ -196,6 +198,9 @@ class CMainFrame : public QMainWindow,
   // takes its PC list with it, and one found after My Network was opened
   // gives its list anew.
   void showServerState(bool connected);
+  // The server's SERVERUP, on the frame's thread: the list of a server found
+  // again is fetched anew while it is followed (PcListFollower).
+  void onServerAnnounced();
   // Empties the PC list and shows it so (later, when a request runs).
   void forgetPcList();
   void registerCommands();
@@ -262,6 +267,7 @@ class CMainFrame : public QMainWindow,
   bool serverConnected_ = false;
   // The server was lost while the PC list was being fetched.
   bool dropListWhileLost_ = false;
+  PcListFollower listFollower_;
   QWidget* splash_ = nullptr;
 
   QMdiArea* mdi_ = nullptr;
