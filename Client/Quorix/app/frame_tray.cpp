@@ -17,6 +17,7 @@
 #include "Client/Quorix/vocabulary/command_ids.h"
 #include "Client/Quorix/widgets/bitmaps.h"
 #include "Client/Quorix/widgets/focus_return.h"
+#include "Client/Quorix/widgets/window_worked_in.h"
 #include "Client/Quorix/widgets/frame_events.h"
 #include "Client/Quorix/worldclock/world_clock_tip.h"
 #include "Platform/time/clock.h"
@@ -192,7 +193,14 @@ void CMainFrame::onTrayNotify(int mouseMessage) {
         widgets::bringToFront(blocking);
         break;
       }
-      postCommand(doubleClickCommand(readSettingInt(kSectionDefault, "Default")));
+      // Posted, as a command of the tray the person asked for.
+      QMetaObject::invokeMethod(
+          this,
+          [this, command = doubleClickCommand(readSettingInt(kSectionDefault, "Default"))] {
+            const widgets::CWindowWorkedIn::Asked asked;
+            runCommand(command);
+          },
+          Qt::QueuedConnection);
       break;
     case WM_RBUTTONUP: showTrayMenu(); break;
     default: break;
@@ -213,6 +221,7 @@ void CMainFrame::showTrayMenu() {
   if (QWidget* blocking = blockingDialog()) {
     widgets::bringToFront(blocking);
   } else {
+    const widgets::CWindowWorkedIn::Asked asked;
     runCommand(static_cast<int>(chosen));
   }
 }

@@ -97,9 +97,12 @@ bool CWindowWorkedIn::eventFilter(QObject* watched, QEvent* event) {
   auto* window = static_cast<QWidget*>(watched);
   if (!takesTheKeyboard(window)) return false;
   if (type == QEvent::Show && window->isModal()) {
-    // Shown, it is brought to the front with the keyboard, whatever the
-    // window manager's own rules for new windows decide.
-    QMetaObject::invokeMethod(window, [window] { bringToFront(window); }, Qt::QueuedConnection);
+    // It is brought to the front with the keyboard, whatever the window
+    // manager's own rules for new windows decide, when the person works in
+    // the program or asked for it.
+    if (QApplication::activeWindow() != nullptr || Asked::now()) {
+      QMetaObject::invokeMethod(window, [window] { bringToFront(window); }, Qt::QueuedConnection);
+    }
   } else if (type == QEvent::Hide && !event->spontaneous() && !turns_.empty() && turns_.back().window == window) {
     // The window manager gives the keyboard to a window of its choice once
     // this one has gone; the window worked in before comes after that.

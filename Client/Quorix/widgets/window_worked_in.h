@@ -6,7 +6,11 @@
 // dialog's parent, or the last window it focused that still shows), which
 // is not always the window the person worked in before. So:
 //
-// - a dialog that blocks the program comes up in front with the keyboard;
+// - a dialog that blocks the program comes up in front with the keyboard
+//   when the person works in the program or asked for it (from the tray);
+//   one that comes up on its own while the person works in another program
+//   is left to the window manager's rules, so it takes no keys meant for
+//   that program;
 // - when the window with the keyboard closes (a dialog answered, a note
 //   hidden), the window the person worked in before it is in front with the
 //   keyboard again, unless the person had come from another program, whose
@@ -36,6 +40,24 @@ class CWindowWorkedIn : public QObject {
   // True for a window of the program a person types in: not a menu, a tip
   // or a window that never takes the keyboard.
   static bool takesTheKeyboard(const QWidget* window);
+
+  // While one lives, the dialogs that come up were asked for by the person
+  // (a command of the tray, whose menu leaves no window of the program
+  // active): they take the keyboard from another program's window too.
+  class Asked {
+   public:
+    Asked() { ++depth(); }
+    ~Asked() { --depth(); }
+    Asked(const Asked&) = delete;
+    Asked& operator=(const Asked&) = delete;
+    static bool now() { return depth() > 0; }
+
+   private:
+    static int& depth() {
+      static int asked = 0;
+      return asked;
+    }
+  };
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
