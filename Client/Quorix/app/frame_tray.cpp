@@ -17,8 +17,8 @@
 #include "Client/Quorix/vocabulary/command_ids.h"
 #include "Client/Quorix/widgets/bitmaps.h"
 #include "Client/Quorix/widgets/focus_return.h"
-#include "Client/Quorix/widgets/window_worked_in.h"
 #include "Client/Quorix/widgets/frame_events.h"
+#include "Client/Quorix/widgets/window_worked_in.h"
 #include "Client/Quorix/worldclock/world_clock_tip.h"
 #include "Platform/time/clock.h"
 

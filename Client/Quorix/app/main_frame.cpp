@@ -301,8 +301,8 @@ void CMainFrame::registerCommands() {
        }},
       {ID_CHRONIVO, [this] { chronivo_->OnChronivoCommand(); }},
       {ID_APP_ABOUT,
-       [] {
-         CAboutDlg about(nullptr);
+       [this] {
+         CAboutDlg about(this);
          about.exec();
        }},
       {ID_EMPTY_32798, [] {}},
