@@ -13,9 +13,10 @@ namespace quorix::widgets {
 
 namespace {
 
-// The follower of the application, made by follow().
-CWindowWorkedIn*& follower() {
-  static CWindowWorkedIn* instance = nullptr;
+// The follower of the application, made by follow(); it goes with the
+// application.
+QPointer<CWindowWorkedIn>& follower() {
+  static QPointer<CWindowWorkedIn> instance;
   return instance;
 }
 
