@@ -31,7 +31,9 @@
 #include "Client/Quorix/widgets/about_box_dlg.h"
 #include "Client/Quorix/widgets/bitmaps.h"
 #include "Client/Quorix/widgets/busy_dlg.h"
+#include "Client/Quorix/widgets/focus_return.h"
 #include "Client/Quorix/widgets/frame_events.h"
+#include "Client/Quorix/widgets/window_worked_in.h"
 #include "Common/wire_codes.h"
 #include "Platform/desktop/keyboard_locks.h"
 
@@ -73,6 +75,9 @@ CMainFrame::CMainFrame(QWidget* parent, std::function<ServerTarget()> target)
       pcList_(target),
       pcInfo_(target) {
   setWindowTitle("Quorix");
+  // The keyboard goes back to the window the person worked in whenever the
+  // one that has it closes, and dialogs come up in front with it.
+  widgets::CWindowWorkedIn::follow();
   mdi_ = new QMdiArea(this);
   setCentralWidget(mdi_);
   views::setAdminHost(this);
@@ -144,6 +149,7 @@ CMainFrame::CMainFrame(QWidget* parent, std::function<ServerTarget()> target)
 
 void CMainFrame::setServerTcpPort(std::uint16_t port) {
   remoteInstaller_ = std::make_unique<CRemoteInstaller>(realRemoteInstallEnvironment(port));
+  noteManager_.setServerPort(port);
 }
 
 void CMainFrame::startChronivo() { chronivo_->Start(); }
@@ -260,8 +266,9 @@ void CMainFrame::registerCommands() {
       {ID_VIEW_STATUS_BAR, [this] { statusBar()->setVisible(!statusBar()->isVisibleTo(this)); }},
       {ID_ABOUT,
        [this] {
-         runUnderFlag(aboutOpen_, [this] {
-           widgets::CAboutBoxDlg about(this);
+         // The tray's dialogs stand alone (see onSettings).
+         runUnderFlag(aboutOpen_, [] {
+           widgets::CAboutBoxDlg about(nullptr);
            about.exec();
          });
        }},
@@ -326,8 +333,9 @@ void CMainFrame::runCommand(int id) {
 void CMainFrame::postCommand(int id) { QCoreApplication::postEvent(this, new CommandEvent(id)); }
 
 void CMainFrame::runUnderFlag(bool& flag, const std::function<void()>& tool) {
+  // One modal tool at a time: the open one comes to the front.
   if (anyModalToolOpen()) {
-    setFocus();
+    if (QWidget* open = QApplication::activeModalWidget()) widgets::bringToFront(open);
     return;
   }
   flag = true;

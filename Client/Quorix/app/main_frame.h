@@ -124,7 +124,8 @@ class CMainFrame : public QMainWindow,
   // The system clock was set (WM_TIMECHANGE).
   void OnTimeChange();
   void setSplash(QWidget* splash) { splash_ = splash; }
-  // The server's request port the remote installer connects to (tests name another).
+  // The server's request port the remote installer and the notes sent
+  // connect to (tests name another).
   void setServerTcpPort(std::uint16_t port);
   // Sets the first history fetch when the component is there and the display on.
   void startChronivo();

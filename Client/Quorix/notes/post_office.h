@@ -118,6 +118,8 @@ class CNoteManager : public NoteReceiver {
   // 0 when it did not start (or failed). The outcome comes later: the
   // window is marked sent, or shows the failure and is told why.
   int SendNote(NoteWindow* window);
+  // The server's request port the notes are sent to (tests name another).
+  void setServerPort(std::uint16_t port) { services_.serverPort = port; }
   // While the window's note is on its way: how many of its bytes the server
   // has acknowledged, out of how many.
   bool sendProgress(const NoteWindow* window, std::uint64_t& acknowledged, std::uint64_t& total) const;
