@@ -24,6 +24,7 @@
 #include <string_view>
 #include <thread>
 #include <type_traits>
+#include <utility>
 #include <vector>
 #include <sys/types.h>
 
@@ -106,6 +107,12 @@ class SimulatedLan {
       return result;
     }
   }
+
+  // Adds names to the PC's hosts file, each on its address (host order),
+  // as a DHCP server registers the PCs it serves: programs that run in the
+  // PC resolve them from then on. False, with why, when it cannot be written.
+  bool addHostNames(std::string_view pcName, const std::vector<std::pair<std::string, std::uint32_t>>& names,
+                    std::string& why) const;
 
   // Moves the calling thread into a namespace; false when it cannot.
   static bool enterNetworkNamespace(const std::string& netns);

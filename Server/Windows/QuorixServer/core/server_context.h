@@ -40,6 +40,7 @@
 #include "Server/Windows/QuorixServer/relay/delivery_lanes.h"
 #include "Server/Windows/QuorixServer/relay/forwarding_passes.h"
 #include "Server/Windows/QuorixServer/relay/note_relay.h"
+#include "Server/Windows/QuorixServer/relay/notes_in_flight.h"
 #include "Server/Windows/QuorixServer/relay/posted_note.h"
 #include "Server/Windows/QuorixServer/relay/relay_settings.h"
 #include "Server/Windows/QuorixServer/relay/silent_pcs.h"
@@ -94,6 +95,10 @@ struct ServerContext {
   ServerLocks locks;
   StoreMarks stores;
 
+  // What the notes on their way hold beyond the store, per peer address:
+  // set aside before a note's body is read, given back when its relay ends
+  // (so declared before the notes, which give theirs back as they go).
+  NotesInFlight notesInFlight;
   // The notes being relayed; entered and left under locks.notes.
   MessageQueue notes;
   // The PCs that did not answer a delivery in time.

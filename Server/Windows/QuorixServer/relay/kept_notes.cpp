@@ -78,6 +78,7 @@ const char* refusalMessage(RoomRefusal refusal) {
     case RoomRefusal::Size: return "Note not stored: the store of undelivered notes would pass its size";
     case RoomRefusal::Share: return "Note not stored: the notes from this address would pass their share of the store";
     case RoomRefusal::Disk: return "Note not stored: the disk would keep less than its free margin";
+    case RoomRefusal::InFlight: return "Note not read: the notes on their way from this address take their share";
     case RoomRefusal::None: break;
   }
   return "";
@@ -118,25 +119,16 @@ bool reserveTransitRoom(ServerContext& context, std::uint32_t origin, const std:
   const std::optional<DiskSpace> disk = diskSpaceOf(context.relay, unsentFolder(context));
   const std::uint64_t margin = disk ? diskMarginOf(context.relay, *disk) : 0;
   std::uint64_t id = 0;
-  const TransitRefusal refusal = index.reserveTransit(context.relay, origin, bodyBytes, disk, margin, id);
-  if (refusal == TransitRefusal::None) {
+  if (index.reserveTransit(origin, bodyBytes, disk, margin, id)) {
     out = StoreRoom(index, id, StoreRoom::Kind::Transit);
     return true;
-  }
-  const char* message = "";
-  switch (refusal) {
-    case TransitRefusal::Bound: message = "Note not read: the notes read without room in the store take their most"; break;
-    case TransitRefusal::AddressBound:
-      message = "Note not read: the notes from this address read without room in the store take their most";
-      break;
-    case TransitRefusal::Disk: message = "Note not read: the disk would keep less than half its free margin"; break;
-    case TransitRefusal::None: break;
   }
   std::string extra = "from " + sender;
   if (origin != 0) extra += " at " + IpAddress::fromHostOrder(origin).dotted();
   extra += ": a body of " + std::to_string(bodyBytes) + " bytes";
   if (disk) extra += "; the disk has " + std::to_string(disk->available) + " bytes left";
-  WriteErrorLog(context, quotedFunction("ReadDataToMessageRecord"), message, extra, ENOSPC);
+  WriteErrorLog(context, quotedFunction("ReadDataToMessageRecord"),
+                "Note not read: the disk would keep less than half its free margin", extra, ENOSPC);
   return false;
 }
 

@@ -231,27 +231,17 @@ RoomRefusal UnsentIndex::reserve(const ServerSettings& settings, std::uint32_t o
   return RoomRefusal::None;
 }
 
-TransitRefusal UnsentIndex::reserveTransit(const RelaySettings& limits, std::uint32_t origin, std::uint64_t bytes,
-                                           const std::optional<DiskSpace>& disk, std::uint64_t margin,
-                                           std::uint64_t& id) {
+bool UnsentIndex::reserveTransit(std::uint32_t origin, std::uint64_t bytes, const std::optional<DiskSpace>& disk,
+                                 std::uint64_t margin, std::uint64_t& id) {
   std::lock_guard<std::mutex> lock(mutex_);
-  std::uint64_t inTransit = 0;
-  std::uint64_t fromOrigin = 0;
-  for (const auto& [other, reservation] : reservations_) {
-    if (!reservation.transit) continue;
-    inTransit += reservation.bytes;
-    if (reservation.origin == origin) fromOrigin += reservation.bytes;
-  }
-  if (inTransit + bytes > limits.transitBytes) return TransitRefusal::Bound;
-  if (fromOrigin + bytes > limits.transitAddressBytes) return TransitRefusal::AddressBound;
   if (disk) {
     // Half the store's margin stays free whatever these bodies take.
     const std::uint64_t keep = margin - margin / 2;
-    if (disk->available < keep || disk->available - keep < arrivingLocked() + bytes) return TransitRefusal::Disk;
+    if (disk->available < keep || disk->available - keep < arrivingLocked() + bytes) return false;
   }
   id = nextReservation_++;
   reservations_[id] = Reservation{origin, bytes, 0, true};
-  return TransitRefusal::None;
+  return true;
 }
 
 void UnsentIndex::wrote(std::uint64_t id, std::uint64_t bytes) {
