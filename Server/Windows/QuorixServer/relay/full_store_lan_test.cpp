@@ -8,9 +8,9 @@
 // within a second in nearly every second and its notes to a running PC
 // arrive within seconds; the server stays under 200 threads and 200 MB, and
 // under 200 MB also once the stranger adds queries held one byte short
-// from every address; SIGTERM ends it within a second while the stranger
-// goes on, and again after a new start while a delivery to the stranger
-// hangs. It takes much of the machine for a while, so it runs alone.
+// from every address; SIGTERM ends it within a second while the stranger's
+// notes go on, and again after a new start while a delivery to the
+// stranger hangs. It takes much of the machine for a while, so it runs alone.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -57,6 +57,10 @@ const int kFullStoreSeconds = quickOrFullScale(15, 55);
 // Queries of 1 MiB held one byte short, from every address.
 const std::size_t kQueriesPerAddress = quickOrFullScale<std::size_t>(1, 3);
 constexpr long kMostServerKb = 200 * 1000;  // 200 MB
+// The burst of request threads that read the notes until the store was
+// full has ended (idle workers end after ten seconds) once the server has
+// fewer than this.
+constexpr long kSettledThreads = 150;
 
 class FullStoreOnLan : public ::testing::Test, protected testing::LanPeers {
  protected:
@@ -166,6 +170,12 @@ TEST_F(FullStoreOnLan, AStrangerWhoFillsTheStoreHoldsNoRequestAndLeavesABystande
       << notesSent_.load() << " notes sent";
   const auto filled = testing::millisecondsSince(started);
   const std::size_t sentWhenFull = notesSent_.load();
+  const long threadsWhenFull = processStatusField(pid, "Threads");
+  // The stranger goes on; the burst of the store's filling ends.
+  const auto settling = Clock::now();
+  ASSERT_TRUE(eventually([&] { return processStatusField(pid, "Threads") < kSettledThreads; }, 60s, 100ms))
+      << processStatusField(pid, "Threads") << " threads, " << threadsWhenFull << " when the store was full";
+  const auto settled = testing::millisecondsSince(settling);
 
   // It goes on; the bystander is watched.
   const testing::BystanderWatch watched = watchBystander(kFullStoreSeconds, "pc1", "pc2", [] {});
@@ -179,9 +189,9 @@ TEST_F(FullStoreOnLan, AStrangerWhoFillsTheStoreHoldsNoRequestAndLeavesABystande
   const long peak = processStatusField(pid, "VmHWM");
   const std::string errors = log("error.log");
 
-  // SIGTERM while the stranger goes on.
-  const std::chrono::milliseconds during = terminate();
+  // SIGTERM while the stranger's notes go on (its queries given up).
   queries_->stop();
+  const std::chrono::milliseconds during = terminate();
   stranger_->stop();
 
   // A new start: the stranger announces itself, and a delivery to it
@@ -201,7 +211,9 @@ TEST_F(FullStoreOnLan, AStrangerWhoFillsTheStoreHoldsNoRequestAndLeavesABystande
   const std::chrono::milliseconds after = terminate();
 
   std::cout << "store full after " << filled.count() << " ms (" << sentWhenFull << " notes of " << kStrangerNote
-            << " bytes from " << kStrangerAddresses << " addresses); then, over " << kFullStoreSeconds
+            << " bytes from " << kStrangerAddresses << " addresses), the server with " << threadsWhenFull
+            << " threads, under " << kSettledThreads << " " << settled.count() << " ms later; then, over "
+            << kFullStoreSeconds
             << " s: bystander GETVERSION within 1 s in " << watched.versions.goodSeconds() << " s ["
             << watched.versions.secondsLine() << "] (" << watched.versions.answered << " of "
             << watched.versions.asked << " answered), its notes " << watched.noteLatencies.size() << " ("

@@ -202,18 +202,23 @@ int RecvDataBuffer(ServerContext& context, TcpRequest& request, std::uint32_t bo
     if (room) room->wrote(size);
     reachStep(context.relay, RelayStep::BodyPieceWritten);
   }
-  // The body is on disk, and its name in the folder, before anything can
-  // refer to it: a store record synced after it never names a lost body.
+  // The body of a note for the store is on disk, and its name in the
+  // folder, before anything can refer to it: a store record synced after
+  // it never names a lost body. One read without room in the store lives
+  // only while its deliveries last, and no record ever names it: it is not
+  // synced, so a crowd of such notes costs the disk nothing it would not
+  // drop again (nor the server's end a wait for a sync).
+  const bool forTheStore = room == nullptr || room->held();
   const auto step = [&](const platform::FileStatus& status) {
     if (failed || status.ok()) return;
     failed = "Unable to write data buffer to file";
     error = status.error;
     fileFailed(status);
   };
-  if (!failed) step(call(BodyFileCall::Sync, [&] { return file.sync(); }));
+  if (!failed && forTheStore) step(call(BodyFileCall::Sync, [&] { return file.sync(); }));
   const platform::FileStatus closed = file.close();
   step(closed);
-  if (!failed) step(platform::syncParentFolder(path));
+  if (!failed && forTheStore) step(platform::syncParentFolder(path));
   if (failed) {
     (void)platform::removeFile(path);
     ReportFailure(context, kFunction, failed, request.peerText, kSeverityAbandon, error);

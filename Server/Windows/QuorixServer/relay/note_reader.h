@@ -6,8 +6,8 @@
 // any file is made; a note over a cap, or one whose envelope fields run past
 // the envelope, is refused (logged, severity 19) and the server goes on. The
 // body never sits whole in memory: it streams into a new body file of the
-// store folder through one buffer of 65,535 bytes, and is synced to disk
-// before the note goes on.
+// store folder through one buffer of 65,535 bytes, and, when the store is
+// to keep it, is synced to disk before the note goes on.
 #pragma once
 
 #include <chrono>
@@ -68,7 +68,8 @@ int ReadDataToMessageRecord(ServerContext& context, TcpRequest& request, Message
 // Why a body did not reach its file.
 enum class BodyFailure { None, Connection, DiskFull, DiskError };
 
-// Receives bodyLength bytes into the new body file and syncs it and its
+// Receives bodyLength bytes into the new body file and, unless room holds
+// room for the body outside the store only (or none), syncs it and its
 // name to disk; 0 and the file's full path when the file holds the whole
 // body, 1 otherwise (the file is deleted; failure, when given, tells
 // whether the sender's bytes did not come or the file could not be
