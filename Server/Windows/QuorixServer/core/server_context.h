@@ -24,6 +24,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <shared_mutex>
 
 #include "Platform/time/clock.h"
 #include "Platform/desktop/message_box.h"
@@ -60,6 +61,10 @@ class TimerHost;
 // time-out. A thread that holds one may take it again.
 struct ServerLocks {
   std::recursive_mutex notes;            // the notes being relayed, and their bodies in the store folder
+  // The relays that delete the bodies of notes that left hold it shared, a
+  // change of the server's folder alone: a deletion (which a disk that
+  // discards freed blocks makes slow) never holds up the notes arriving.
+  std::shared_mutex bodyRemovals;
   std::recursive_mutex machineDatabase;  // the machine record files
   std::recursive_mutex password;         // the password file
   std::recursive_mutex alerts;           // the alert settings file

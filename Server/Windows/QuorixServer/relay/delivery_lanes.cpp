@@ -129,8 +129,11 @@ void DeliveryLanes::leaveLocked(Batch& batch, std::vector<std::string>& wake) {
     std::string lane = std::move(next->parked.front());
     next->parked.pop_front();
     Batch* owner = parkedBatchLocked(lane);
-    if (owner == nullptr || owner->key_ != nextKey) continue;
-    if (admitLocked(lane, *owner)) wake.push_back(std::move(lane));
+    if (owner != nullptr && owner->key_ == nextKey && admitLocked(lane, *owner)) wake.push_back(std::move(lane));
+    // A key left with nothing running or waiting (its lane went to its
+    // batch's list, or was gone) counts no more.
+    const auto found = keys_.find(nextKey);
+    if (found != keys_.end() && found->second.running == 0 && found->second.parked.empty()) keys_.erase(found);
   }
 }
 

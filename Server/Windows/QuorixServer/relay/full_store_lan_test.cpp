@@ -173,7 +173,7 @@ TEST_F(FullStoreOnLan, AStrangerWhoFillsTheStoreHoldsNoRequestAndLeavesABystande
   const long threadsWhenFull = processStatusField(pid, "Threads");
   // The stranger goes on; the burst of the store's filling ends.
   const auto settling = Clock::now();
-  ASSERT_TRUE(eventually([&] { return processStatusField(pid, "Threads") < kSettledThreads; }, 60s, 100ms))
+  EXPECT_TRUE(eventually([&] { return processStatusField(pid, "Threads") < kSettledThreads; }, 60s, 100ms))
       << processStatusField(pid, "Threads") << " threads, " << threadsWhenFull << " when the store was full";
   const auto settled = testing::millisecondsSince(settling);
 

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <exception>
 #include <mutex>
+#include <shared_mutex>
 #include <set>
 #include <stdexcept>
 
@@ -235,9 +236,10 @@ class RelayedNote : public std::enable_shared_from_this<RelayedNote> {
   }
 
   // Deletes the body of a note that left (delivered to everyone, or not
-  // stored), under the note lock.
+  // stored), where no change of the server's folder meets it: apart from
+  // the note lock, which the notes arriving take.
   void dropBody() {
-    std::lock_guard<std::recursive_mutex> lock(context_.locks.notes);
+    std::shared_lock<std::shared_mutex> removing(context_.locks.bodyRemovals);
     deleteBodyFile(context_, record_.bodyPath);
   }
 

@@ -22,9 +22,10 @@
 //     recipient that is slow or silent holds no request thread at all;
 //   - the context's note lock is held only for a moment: to enter the note
 //     into the queue of notes being relayed and queue its deliveries in the
-//     lanes of its recipients (delivery_lanes.h), and for the changes to the
-//     store folder (a body moved or deleted), which a change of the
-//     server's folder must not meet half done;
+//     lanes of its recipients (delivery_lanes.h), and for a body moved into
+//     the store folder, which a change of the server's folder must not meet
+//     half done; a body deleted at the end of a relay is kept from such a
+//     change by a lock of its own, shared by the relays;
 //   - each delivery goes when its recipient's lane comes to it, so every PC
 //     gets its notes in the order the server took them up, and a PC that is
 //     slow to take a note holds up only the notes for itself; one note runs

@@ -121,8 +121,18 @@ class UnsentIndex {
     std::uint64_t written = 0;  // of bytes, on the disk already
     bool transit = false;       // a body read without room in the store
   };
+  // Bytes and notes, counted as they come and go, so that a bound is
+  // checked without a walk over the store.
+  struct Tally {
+    std::uint64_t bytes = 0;
+    std::uint64_t notes = 0;
+  };
+  static void count(std::map<std::uint32_t, Tally>& tallies, std::uint32_t origin, std::uint64_t bytes, bool add);
+
   static std::optional<platform::FileInfo> stampOf(const std::string& path);
   Usage usageLocked(std::uint32_t origin) const;
+  void putLocked(IndexedNote note);
+  void eraseLocked(std::map<std::string, IndexedNote>::iterator found);
   // What the notes still arriving will take of the disk and have not written yet.
   std::uint64_t arrivingLocked() const;
   void forgetBodyLocked(const IndexedNote& note);
@@ -139,6 +149,11 @@ class UnsentIndex {
   std::map<std::string, std::set<std::string>> delivering_;  // body -> PCs that wanted it meanwhile
   std::map<std::uint64_t, Reservation> reservations_;
   std::uint64_t nextReservation_ = 1;
+  // Of the stored notes, per origin (none for origin 0); of the room set
+  // aside in the store (not for bodies outside it), in all and per origin.
+  std::map<std::uint32_t, Tally> storedByOrigin_;
+  Tally reserved_;
+  std::map<std::uint32_t, Tally> reservedByOrigin_;
 };
 
 // The room one arriving note holds until it is stored or dropped: room in
