@@ -24,7 +24,6 @@
 #include <string_view>
 #include <thread>
 #include <type_traits>
-#include <utility>
 #include <vector>
 #include <sys/types.h>
 
@@ -62,6 +61,12 @@ class LanProcess {
   int status_ = 0;
   std::string stdoutPath_;
   std::string stderrPath_;
+};
+
+// A name and the address (host order) a hosts file gives it.
+struct HostName {
+  std::string name;
+  std::uint32_t address = 0;
 };
 
 class SimulatedLan {
@@ -111,8 +116,7 @@ class SimulatedLan {
   // Adds names to the PC's hosts file, each on its address (host order),
   // as a DHCP server registers the PCs it serves: programs that run in the
   // PC resolve them from then on. False, with why, when it cannot be written.
-  bool addHostNames(std::string_view pcName, const std::vector<std::pair<std::string, std::uint32_t>>& names,
-                    std::string& why) const;
+  bool addHostNames(std::string_view pcName, const std::vector<HostName>& names, std::string& why) const;
 
   // Moves the calling thread into a namespace; false when it cannot.
   static bool enterNetworkNamespace(const std::string& netns);

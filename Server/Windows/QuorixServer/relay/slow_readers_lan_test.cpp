@@ -14,7 +14,6 @@
 #include <chrono>
 #include <iostream>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "Common/wire_codes.h"
@@ -57,8 +56,8 @@ class SlowReadersOnLan : public ::testing::Test, protected testing::LanPeers {
     std::string why;
     ASSERT_TRUE(buildLan({kLanServerPc, kSlowStranger, "pc1", "pc2"}, {kSlowStranger, "pc1", "pc2"}, why)) << why;
     ASSERT_TRUE(testing::addCrowdAddresses(*lan_, kSlowStranger, kSlowAddresses, why)) << why;
-    std::vector<std::pair<std::string, std::uint32_t>> names;
-    for (std::size_t i = 0; i < kSlowNames; ++i) names.emplace_back(slowName(i), testing::crowdAddress(i % kSlowAddresses));
+    std::vector<lan::HostName> names;
+    for (std::size_t i = 0; i < kSlowNames; ++i) names.push_back({slowName(i), testing::crowdAddress(i % kSlowAddresses)});
     ASSERT_TRUE(lan_->addHostNames(kLanServerPc, names, why)) << why;
     ASSERT_TRUE(startServer("", why)) << why;
   }
