@@ -88,10 +88,14 @@ RoomRefusal reserveStoreRoom(ServerContext& context, std::uint32_t origin, const
                              std::uint64_t bytes, StoreRoom& out) {
   UnsentIndex& index = context.unsentStore.index;
   if (!index.describes(unsentStorePath(context))) {
-    std::lock_guard<std::mutex> busy(context.stores.unsent);
-    // A store that cannot be read leaves the index as it was: the bounds
+    // While the busy mark is held, the store is being written by this
+    // process (the index learns of it when the write ends), or read again
+    // by the holder: the room is counted from what the index knows, and no
+    // note waits for a write of the store to be asked whether it fits. A
+    // store that cannot be read leaves the index as it was too: the bounds
     // then count what it knew last, and the store's own write fails later.
-    (void)indexUnsentStore(context, kAdd);
+    std::unique_lock<std::mutex> busy(context.stores.unsent, std::try_to_lock);
+    if (busy.owns_lock()) (void)indexUnsentStore(context, kAdd);
   }
   (void)makeUnsentFolder(context);
   const std::optional<DiskSpace> disk = diskSpaceOf(context.relay, unsentFolder(context));
