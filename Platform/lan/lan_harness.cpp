@@ -290,6 +290,18 @@ bool SimulatedLan::enterNetworkNamespace(const std::string& netns) {
   return entered;
 }
 
+bool SimulatedLan::addHostNames(std::string_view pcName, const std::vector<HostName>& names,
+                                std::string& why) const {
+  const std::string hosts = "/etc/netns/" + pc(pcName).netns + "/hosts";
+  // Appended in place: the file the PC's programs see is this very one.
+  std::ofstream out(hosts, std::ios::app);
+  for (const HostName& each : names) out << platform::formatDotted(each.address) << "\t" << each.name << "\n";
+  out.flush();
+  if (out) return true;
+  why = "cannot write " + hosts;
+  return false;
+}
+
 void SimulatedLan::removeStaleNamespaces() {
   DIR* folder = ::opendir("/run/netns");
   if (!folder) return;

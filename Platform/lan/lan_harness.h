@@ -63,6 +63,12 @@ class LanProcess {
   std::string stderrPath_;
 };
 
+// A name and the address (host order) a hosts file gives it.
+struct HostName {
+  std::string name;
+  std::uint32_t address = 0;
+};
+
 class SimulatedLan {
  public:
   // Why a LAN cannot be built here (not root, no `ip netns`); empty when it can.
@@ -106,6 +112,11 @@ class SimulatedLan {
       return result;
     }
   }
+
+  // Adds names to the PC's hosts file, each on its address (host order),
+  // as a DHCP server registers the PCs it serves: programs that run in the
+  // PC resolve them from then on. False, with why, when it cannot be written.
+  bool addHostNames(std::string_view pcName, const std::vector<HostName>& names, std::string& why) const;
 
   // Moves the calling thread into a namespace; false when it cannot.
   static bool enterNetworkNamespace(const std::string& netns);
