@@ -81,6 +81,9 @@ TEST(LogLines, NamesNumbersAndAddressesAreLeftOutOfTheKind) {
        std::nullopt},
       {"an unended name runs to the end", std::string("x ") + kNameStart + "pc7", "", "x pc7", "x " + P, {"pc7"},
        std::nullopt},
+      {"marks inside a name are never written",
+       std::string("a") + kNameStart + "b" + kNameStart + "c" + kPartMark + "d" + kNameEnd, "", "abcd", "a" + P,
+       {"bcd"}, std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
