@@ -56,11 +56,10 @@ class CountedClientLog {
 
   // Writes "<line>, Code = <code>" to the client log unless the minute of
   // its kind already had its full lines and one from this address; then
-  // counts it. Summaries that fell
-  // due by now are written first. Returns whether the line was written.
+  // counts it. Summaries that fell due by now are written first. Returns
+  // whether the line was written.
   bool write(const std::string& kind, std::uint32_t address, const std::string& line, int code);
   bool write(const std::string& kind, std::uint32_t address, const std::string& line, int code, Clock::time_point now);
-
 
  private:
   struct Watch {
