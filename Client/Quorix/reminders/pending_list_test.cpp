@@ -384,27 +384,43 @@ std::pair<std::uint64_t, std::uint64_t> fileIdentity(const std::string& path) {
 }
 
 // The frame's end only closes the file, keeping what was added; the next
-// frame compacts it before opening it.
-TEST_F(PendingListTest, TheFileIsCompactedWhenTheFrameIsCreatedNotWhenItGoes) {
+// frame compacts it before opening it, only when deleted reminders left
+// room in it worth a whole copy: a file without such room is left as it is.
+TEST_F(PendingListTest, TheFileIsCompactedWhenTheFrameIsCreatedOnlyWhenItHoldsRoomToReclaim) {
   const std::uint32_t id = add(at(2026, 3, 10, 9, 30));
   const std::string file = dir_.path() + "/Reminders";
-  const auto before = fileIdentity(file);
-  ASSERT_NE(before.second, 0u);
-  scheduler_.OnFrameDestroyed();
-  EXPECT_FALSE(store_.IsOpen());
-  EXPECT_EQ(fileIdentity(file), before);
+  for (const bool leaveRoom : {false, true}) {
+    SCOPED_TRACE(leaveRoom ? "room left by deleted reminders" : "no room to reclaim");
+    if (leaveRoom) {
+      // Forty reminders with long notes, then deleted again.
+      ReminderTypeRecord t = work_;
+      std::vector<ReminderRecord> passing(40);
+      for (std::size_t i = 0; i < passing.size(); ++i) {
+        passing[i].name = "passing " + std::to_string(i);
+        passing[i].start = at(2026, 3, 11, 9, 0);
+        passing[i].note = std::string(3000, 'n');
+        ASSERT_EQ(store_.AddReminder(&t, &passing[i]), kReminderAdded);
+      }
+      for (ReminderRecord& r : passing) ASSERT_EQ(store_.DeleteReminder(&t, &r), kReminderDeleted);
+    }
+    const auto before = fileIdentity(file);
+    const auto sizeBefore = std::filesystem::file_size(file);
+    ASSERT_NE(before.second, 0u);
+    scheduler_.OnFrameDestroyed();
+    EXPECT_FALSE(store_.IsOpen());
+    EXPECT_EQ(fileIdentity(file), before);
 
-  RecordingFrame frame;
-  CReminderStore store(dir_.path(), clock_);
-  ReminderScheduler scheduler(store, frame);
-  scheduler.OnFrameCreated();
-  ASSERT_TRUE(store.IsOpen());
-  EXPECT_NE(fileIdentity(file), before);
-  EXPECT_FALSE(std::filesystem::exists(dir_.path() + "/TempReminders"));
-  ReminderTypeRecord t = work_;
-  ReminderRecord r;
-  EXPECT_EQ(store.GetReminder(&t, id, &r), kRemindersRead);
-  scheduler.OnFrameDestroyed();
+    scheduler_.OnFrameCreated();
+    ASSERT_TRUE(store_.IsOpen());
+    if (leaveRoom) {
+      EXPECT_NE(fileIdentity(file), before);
+      EXPECT_LT(std::filesystem::file_size(file), sizeBefore);
+    } else {
+      EXPECT_EQ(fileIdentity(file), before);
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir_.path() + "/TempReminders"));
+    EXPECT_EQ(stored(id).name, "due 2026-03-10 09:30:00");
+  }
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ void ReminderScheduler::openFile() {
 void ReminderScheduler::OnFrameCreated() {
   // The file is compacted while nothing holds it open, at the start rather
   // than at the end: a whole copy written and synced is work the program's
-  // end has no time for.
+  // end has no time for. Only a file with room worth reclaiming is copied.
   (void)store_.Compact(fileName_.c_str());
   openFile();
   created_ = store_.clock().now();

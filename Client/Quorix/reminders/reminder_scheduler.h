@@ -1,7 +1,8 @@
-// The main frame's reminder work, without widgets: opening the reminder file
-// when the frame is created, the rebuilds and checks of the pending list on
-// the frame's timers and on a change of the system clock, the counting of a
-// due reminder, and closing (then compacting) the file when the frame goes.
+// The main frame's reminder work, without widgets: compacting the reminder
+// file (when it holds room worth reclaiming) and opening it when the frame
+// is created, the rebuilds and checks of the pending list on the frame's
+// timers and on a change of the system clock, the counting of a due
+// reminder, and closing the file when the frame goes.
 //
 // Times between timer ticks are measured on the clock's absolute time, so a
 // daylight-saving change does not look like an hour without checks.

@@ -87,6 +87,10 @@ inline constexpr std::size_t kMaxReminderFileName = 31;
 inline constexpr unsigned kPendingWindowMinutes = 60;
 // Compaction writes the copy under this name in the working directory.
 inline constexpr const char* kCompactionFileName = "TempReminders";
+// A file is compacted only when the room no reminder holds is at least this
+// much, and at least a quarter of the file: less is not worth a whole copy
+// written and synced.
+inline constexpr std::uint64_t kCompactionMinimumRoom = 16 * 1024;
 
 using TypeList = std::vector<std::unique_ptr<ReminderTypeRecord>>;
 using ReminderList = std::vector<std::unique_ptr<ReminderRecord>>;
@@ -139,9 +143,11 @@ class CReminderStore {
   std::vector<UnreadableRecord> TakeUnreadableRecords();
   // Copies the named file, element by element, into "TempReminders" and puts
   // the copy in its place, which leaves out the space that rewrites and
-  // deletions left in the file. Only while no file is open: 1; -2 a file is
-  // open; 0 any failure, after which the named file is as it was (the copy
-  // replaces it in one rename, never before it is written whole).
+  // deletions left in the file; a file with less such room than is worth
+  // it (kCompactionMinimumRoom) is left as it is. Only while no file is
+  // open: 1 (compacted, or nothing worth it); -2 a file is open; 0 any
+  // failure, after which the named file is as it was (the copy replaces it
+  // in one rename, never before it is written whole).
   int Compact(const char* fileName);
 
   // Only `name` of a type argument is read. Names compare without case.
