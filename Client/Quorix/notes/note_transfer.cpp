@@ -111,7 +111,10 @@ bool CNoteManager::receiveFrame(const platform::Socket& socket, std::chrono::mil
   }
   ReceiptFacts receipt;
   if (readReceipt(record, frame.body.data(), frame.body.size(), receipt)) applyReceipt(receipt);
-  if (services_.postShowNote) services_.postShowNote(kInboxFolder, newId);
+  if (services_.postShowNote) {
+    markArrived(newId);
+    services_.postShowNote(kInboxFolder, newId);
+  }
   return true;
 }
 

@@ -159,9 +159,24 @@ bool CNoteManager::readNote(const std::string& folder, std::uint32_t noteId, Not
   return true;
 }
 
+bool CNoteManager::readNoteHeader(const std::string& folder, std::uint32_t noteId, NoteRecord& record) {
+  auto lock = services_.store->Lock();
+  compound::Storage storage;
+  compound::Stream body;
+  return services_.store->OpenNote(folder, noteId, record, storage, body) == code::kNoteOpened;
+}
+
 int CNoteManager::ShowNote(const std::string& folder, std::uint32_t noteId, int kind) {
   if (!mainWindow()) return 0;
+  if (kind == 1 && takeArrived(folder, noteId)) {
+    queueArrival(noteId);
+    return 1;
+  }
   if (FindOpenNote(noteId, folder) == 1) return 1;
+  return openStoredNote(folder, noteId, kind);
+}
+
+int CNoteManager::openStoredNote(const std::string& folder, std::uint32_t noteId, int kind) {
   NoteRecord record;
   std::vector<std::uint8_t> body;
   if (!readNote(folder, noteId, record, body)) return 0;
@@ -197,6 +212,7 @@ int CNoteManager::ShowNote(const std::string& folder, std::uint32_t noteId, int 
   window->setBodyModified(false);
   windows_.push_back(window);
   writeBackHeader(window, kNoteShown);
+  stopWaiting(window->record.folder, window->record.noteId);
   return 1;
 }
 
@@ -405,6 +421,8 @@ void CNoteManager::onNotesChanged(const NotesChange& change) {
     }
   }
   for (NoteWindow* window : closing) closeDeletedNote(window);
+  // A note that waited in the Inbox and left it no longer waits there.
+  for (const std::uint32_t id : change.oldIds) stopWaiting(change.source, id);
 }
 
 void CNoteManager::closeDeletedNote(NoteWindow* window) {

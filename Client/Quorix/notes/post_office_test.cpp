@@ -10,6 +10,7 @@
 #include <functional>
 #include <future>
 #include <mutex>
+#include <thread>
 
 #include "Client/Quorix/notes/post_office_test_support.h"
 
@@ -177,7 +178,7 @@ class SteppedRestoreTest : public PostOfficeTest {
 };
 
 TEST_F(SteppedRestoreTest, ManyShownNotesReopenInBoundedStepsUpToTheCapAndTheRestStayStored) {
-  const std::size_t cap = CNoteManager::kMostRestoredWindows;
+  const std::size_t cap = CNoteManager::kMostOpenWindows;
   ASSERT_EQ(testing::saveNotes(store_, "Inbox", notes("inbox ", 30, kNoteHidden), testing::bodyBytes(4)).size(), 30u);
   const std::vector<std::uint32_t> shown =
       testing::saveNotes(store_, "Inbox", notes("shown ", static_cast<int>(cap) + 40, kNoteShown), testing::bodyBytes(4));
