@@ -206,7 +206,7 @@ int CNoteManager::openStoredNote(const std::string& folder, std::uint32_t noteId
   }
   if (window == nullptr) return 0;
   window->SetRecord(record);
-  window->LoadBody(body);
+  window->LoadBody(std::move(body));
   window->stored = true;
   window->modified = false;
   window->setBodyModified(false);
@@ -236,7 +236,7 @@ int CNoteManager::ReplyOrForward(const std::string& folder, std::uint32_t noteId
   // A new note, dated when it is written, not when the note it answers was.
   record.created = static_cast<std::uint32_t>(std::time(nullptr));
   window->SetRecord(record);
-  window->LoadBody(body);
+  window->LoadBody(std::move(body));
   windows_.push_back(window);
   window->modified = true;
   window->stored = false;
@@ -301,6 +301,11 @@ bool CNoteManager::saveNoteUnlocked(NoteWindow* window) {
 
 int CNoteManager::SaveNote(NoteWindow* window) {
   if (!mainWindow() || !isListed(window) || !window->windowCreated() || window->record.folder.empty()) return 0;
+  // A stored note that nobody changed is saved already, without the
+  // store's lock: saving every note at the program's end never waits for a
+  // long note that a handler files meanwhile.
+  window->CollectModified();
+  if (!window->modified && window->stored) return 1;
   {
     auto lock = services_.store->Lock();
     if (!saveNoteUnlocked(window)) return 0;

@@ -105,7 +105,7 @@ CNoteManager::RestoreStep CNoteManager::restoreStep() {
   const RestoreStep step = restoreStepLocked(reopened);
   for (ReopenedBody& note : reopened) {
     if (!isListed(note.window)) continue;
-    note.window->LoadBody(note.body);
+    note.window->LoadBody(std::move(note.body));
     note.window->setBodyModified(false);
   }
   return step;

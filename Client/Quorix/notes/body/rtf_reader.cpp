@@ -195,6 +195,12 @@ void setDefaultBodyFormat(QTextDocument& document) {
 RtfReading::RtfReading(const QByteArray& rtf, QTextDocument& document)
     : reader_(std::make_unique<RtfReader>(rtf, document)) {}
 
+RtfReading::RtfReading(std::vector<std::uint8_t> rtf, QTextDocument& document)
+    : bytes_(std::move(rtf)),
+      reader_(std::make_unique<RtfReader>(
+          QByteArray::fromRawData(reinterpret_cast<const char*>(bytes_.data()), static_cast<qsizetype>(bytes_.size())),
+          document)) {}
+
 RtfReading::~RtfReading() = default;
 
 bool RtfReading::step(qsizetype budget) { return reader_->step(budget); }
