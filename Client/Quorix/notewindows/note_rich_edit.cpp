@@ -50,8 +50,11 @@ int pictureCounter = 0;
 // One step of reading a body takes about this long, whatever else the
 // machine runs: each step reads as much of the rich text as the last one
 // read in that time, within these bounds. The first shows more than a
-// window holds.
-constexpr qint64 kReadingStepMs = 10;
+// window holds. Every step costs the window some work of its own besides
+// the text it reads (the layout's and the view's bookkeeping): shorter
+// steps make a long body take longer in all, and input waits no longer
+// than a step for its turn, which a person does not notice.
+constexpr qint64 kReadingStepMs = 25;
 constexpr qsizetype kFirstReadingStep = 16 * 1024;
 constexpr qsizetype kLeastReadingStep = 2 * 1024;
 constexpr qsizetype kMostReadingStep = 256 * 1024;
