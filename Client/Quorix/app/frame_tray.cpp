@@ -12,6 +12,7 @@
 #include <QWindow>
 
 #include "Client/Quorix/app/tray_menu.h"
+#include "Client/Quorix/notes/shown_notes.h"
 #include "Client/Quorix/settings/client_profile.h"
 #include "Client/Quorix/settings/client_settings.h"
 #include "Client/Quorix/vocabulary/command_ids.h"
@@ -121,15 +122,19 @@ void CMainFrame::showTrayState(int iconId, const std::string& tooltip) {
 }
 
 void CMainFrame::applyTrayState(int icon, const std::string& tooltip) {
+  // The connection's tip, and a line on the received notes that wait in
+  // the Inbox when there are any.
+  const std::string tip = trayTipWithWaitingNotes(tooltip, noteManager_.waitingNotes());
   // Every SERVERUP of a server that answers brings the state the tray
   // already shows: the icon drawn for it stays, and an idle client draws
   // nothing.
-  const bool unchanged = icon == shownIcon_ && tooltip == shownTooltip_;
+  const bool unchanged = icon == shownIcon_ && tip == shownTip_;
   shownIcon_ = icon;
   shownTooltip_ = tooltip;
+  shownTip_ = tip;
   if (tray_ != nullptr && !(unchanged && !tray_->icon().isNull())) {
     tray_->setIcon(widgets::trayIcon(icon));
-    tray_->setToolTip(QString::fromStdString(tooltip));
+    tray_->setToolTip(QString::fromStdString(tip));
   }
   showServerState(icon != kIconDetecting);
 }

@@ -106,6 +106,9 @@ class CMainFrame : public QMainWindow,
   int refreshRequests() const { return refreshRequests_; }
   int shownIcon() const { return shownIcon_; }
   const std::string& shownTooltip() const { return shownTooltip_; }
+  // The tray icon's whole tip: the connection's and, when received notes
+  // wait in the Inbox, a line that says how many.
+  const std::string& shownTip() const { return shownTip_; }
   bool timerRunning(int id) const { return timers_.count(id) != 0; }
   int timerPeriod(int id) const;
   // Divides every timer period (tests only, to run watchdogs quickly).
@@ -256,6 +259,7 @@ class CMainFrame : public QMainWindow,
   QSystemTrayIcon* tray_ = nullptr;
   int shownIcon_ = kIconDetecting;
   std::string shownTooltip_ = kDetectingTip;
+  std::string shownTip_ = kDetectingTip;
   int trayNotifications_ = 0;
   int refreshRequests_ = 0;
   bool firstMyNetwork_ = true;

@@ -2,21 +2,27 @@
 // server a fake one on 127.0.0.1) starting with ten thousand notes left on
 // the screen: it reopens as many as it keeps open at once, stays
 // responsive meanwhile, and SIGTERM ends it within a second at any point.
+// Told of many notes at once by its server, it shows as many as it keeps
+// open, the others wait in the Inbox, and SIGTERM still ends it within a
+// second.
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <fstream>
+#include <iostream>
 #include <memory>
 #include <sstream>
 
 #include "Client/Quorix/link/fake_server.h"
 #include "Client/Quorix/notes/notes_test_support.h"
 #include "Client/Quorix/notes/post_office.h"
+#include "Client/Quorix/notes/program_test_support.h"
 #include "Common/wire_codes.h"
 #include "Platform/processes/named_event.h"
 #include "Platform/files/paths.h"
 #include "Platform/processes/process.h"
 #include "Platform/testing/eventually.h"
+#include "Platform/testing/lan_scale.h"
 #include "Platform/testing/temp_folder.h"
 
 namespace quorix::client {
@@ -123,7 +129,7 @@ TEST_F(ShownNotesProgramTest, OnlyAsManyNotesAsAreKeptOpenReopenAndTheProgramSta
   // ...which end with the notes beyond those it keeps open left in their
   // folder, counted in the client log.
   const std::string expected =
-      kLeftClosed + std::to_string(kShownNotes - static_cast<int>(CNoteManager::kMostRestoredWindows));
+      kLeftClosed + std::to_string(kShownNotes - static_cast<int>(CNoteManager::kMostOpenWindows));
   EXPECT_TRUE(quorix::testing::eventually([&] { return clientLog().find(expected) != std::string::npos; }, 60s,
                                           20ms))
       << clientLog();
@@ -141,6 +147,44 @@ TEST_F(ShownNotesProgramTest, OnlyAsManyNotesAsAreKeptOpenReopenAndTheProgramSta
   ASSERT_EQ(store.ReadFolderHeaders(kInboxFolder, inbox, true), notes_code::kHeadersRead);
   ASSERT_EQ(inbox.size(), static_cast<std::size_t>(kShownNotes));
   for (const NoteRecord& note : inbox) ASSERT_EQ(note.displayState, kNoteShown) << note.noteId;
+}
+
+// A thousand notes (the full scale; 150 in a normal run) that come one
+// after the other while the program runs, as a server that kept them for a
+// PC delivers them, or a stranger sends them.
+class ArrivingNotesProgramTest : public testing::QuorixProgramTest {};
+
+TEST_F(ArrivingNotesProgramTest, OnlyAsManyArrivingNotesShowAsAreKeptOpenTheRestWaitAndSigtermEndsWithinASecond) {
+  const int arriving = quorix::testing::lanFullScale() ? 1000 : 150;
+  const std::size_t cap = CNoteManager::kMostOpenWindows;
+  start();
+  const std::string body = "{\\rtf1\\ansi A note among many.\\par}";
+  for (int i = 0; i < arriving; ++i) {
+    ASSERT_TRUE(push(testing::forwardedNote("Arrived " + std::to_string(i), Bytes(body.begin(), body.end()))))
+        << i << " " << clientLog();
+  }
+  // Every note has come: once the program has seen to them all, the client
+  // log says how many wait. A program that shows more stops the wait.
+  const std::string waiting = "Notes that arrived wait in the Inbox (too many notes open), Code = " +
+                              std::to_string(arriving - static_cast<int>(cap)) + "\n";
+  std::size_t shown = 0;
+  EXPECT_TRUE(quorix::testing::eventually(
+      [&] { return clientLog().find(waiting) != std::string::npos || (shown = shownInTheInbox()) > cap; }, 120s, 50ms))
+      << clientLog();
+  shown = shownInTheInbox();
+  EXPECT_EQ(shown, cap);
+  int status = -1;
+  const std::chrono::milliseconds took = terminate(status);
+  EXPECT_EQ(status, 0);
+  EXPECT_LT(took, 1s);
+  std::cout << arriving << " notes arrived: " << shown << " shown, SIGTERM ended the program in " << took.count()
+            << " ms\n";
+  // Every note is filed; those beyond the cap as they came.
+  const std::vector<NoteRecord> filed = inbox();
+  EXPECT_EQ(filed.size(), static_cast<std::size_t>(arriving));
+  std::size_t shownAtTheEnd = 0;
+  for (const NoteRecord& note : filed) shownAtTheEnd += note.displayState == kNoteShown ? 1 : 0;
+  EXPECT_EQ(shownAtTheEnd, cap);
 }
 
 }  // namespace

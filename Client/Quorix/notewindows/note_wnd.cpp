@@ -244,8 +244,8 @@ void CNoteWnd::DestroyWindow() {
   deleteLater();
 }
 
-bool CNoteWnd::LoadBody(const std::vector<std::uint8_t>& rtf) {
-  body_->setBodyRtf(QByteArray(reinterpret_cast<const char*>(rtf.data()), static_cast<qsizetype>(rtf.size())));
+bool CNoteWnd::LoadBody(std::vector<std::uint8_t> rtf) {
+  body_->setBodyRtf(std::move(rtf));
   return true;
 }
 

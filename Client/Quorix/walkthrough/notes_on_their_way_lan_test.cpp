@@ -47,6 +47,7 @@
 #include "Platform/testing/desktop_session.h"
 #include "Platform/testing/eventually.h"
 #include "Platform/testing/lan_scale.h"
+#include "Platform/testing/menu_watch.h"
 #include "Platform/network/wake_signal.h"
 #include "Server/Windows/QuorixServer/testing/status_reply.h"
 
@@ -55,6 +56,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using quorix::testing::DesktopSession;
+using quorix::testing::MenuWatch;
 using quorix::testing::WindowId;
 using Clock = std::chrono::steady_clock;
 using notewindows::kFrameWidth;
@@ -82,89 +84,6 @@ LargeNote largeNote() {
   if (quorix::testing::lanFullScale()) return {5 << 20, 10'400'000};
   return {3 << 19, 3'100'000};
 }
-
-// Watches one display, through a connection of its own, for the program's
-// menus: every window of the class "Quorix" mapped on it without the window
-// manager (as menus are) that is at least 60 pixels each way and is no tip.
-class MenuWatch {
- public:
-  explicit MenuWatch(xcb_connection_t* connection) : connection_(connection) {
-    if (xcb_connection_has_error(connection_) != 0) return;
-    root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
-    type_ = atom("_NET_WM_WINDOW_TYPE");
-    tooltip_ = atom("_NET_WM_WINDOW_TYPE_TOOLTIP");
-    const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-    xcb_change_window_attributes(connection_, root_, XCB_CW_EVENT_MASK, &mask);
-    xcb_flush(connection_);
-  }
-  ~MenuWatch() { xcb_disconnect(connection_); }
-  bool ready() const { return xcb_connection_has_error(connection_) == 0; }
-
-  // Forgets what was mapped before now.
-  void clear() {
-    while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) std::free(event);
-  }
-
-  // Waits for the next menu to be mapped; how long after `since` it was,
-  // or nothing when none came within the limit.
-  std::optional<Clock::duration> waitForMenu(Clock::time_point since, std::chrono::milliseconds limit) {
-    const Clock::time_point end = Clock::now() + limit;
-    while (Clock::now() < end) {
-      while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
-        const auto* map = reinterpret_cast<xcb_map_notify_event_t*>(event);
-        const bool mapped = (event->response_type & 0x7F) == XCB_MAP_NOTIFY && map->override_redirect != 0;
-        const xcb_window_t window = map->window;
-        std::free(event);
-        if (mapped && isMenu(window)) return Clock::now() - since;
-      }
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
-      (void)platform::waitReadable(xcb_get_file_descriptor(connection_), nullptr, std::max(left, 1ms));
-    }
-    return std::nullopt;
-  }
-
- private:
-  xcb_atom_t atom(const char* name) {
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        connection_, xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
-    const xcb_atom_t value = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-    std::free(reply);
-    return value;
-  }
-  // A property's bytes; empty when the window has none.
-  std::string property(xcb_window_t window, xcb_atom_t name, xcb_atom_t type) {
-    xcb_get_property_reply_t* reply =
-        xcb_get_property_reply(connection_, xcb_get_property(connection_, 0, window, name, type, 0, 64), nullptr);
-    std::string value;
-    if (reply != nullptr) {
-      value.assign(static_cast<const char*>(xcb_get_property_value(reply)),
-                   static_cast<std::size_t>(xcb_get_property_value_length(reply)));
-    }
-    std::free(reply);
-    return value;
-  }
-  bool isMenu(xcb_window_t window) {
-    xcb_get_geometry_reply_t* geometry =
-        xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr);
-    const bool large = geometry != nullptr && geometry->width >= 60 && geometry->height >= 60;
-    std::free(geometry);
-    if (!large || property(window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING).find("Quorix") == std::string::npos) {
-      return false;
-    }
-    const std::string types = property(window, type_, XCB_ATOM_ATOM);
-    for (std::size_t at = 0; at + sizeof(xcb_atom_t) <= types.size(); at += sizeof(xcb_atom_t)) {
-      xcb_atom_t one = 0;
-      std::memcpy(&one, types.data() + at, sizeof one);
-      if (one == tooltip_) return false;
-    }
-    return true;
-  }
-
-  xcb_connection_t* connection_ = nullptr;
-  xcb_window_t root_ = 0;
-  xcb_atom_t type_ = XCB_ATOM_NONE;
-  xcb_atom_t tooltip_ = XCB_ATOM_NONE;
-};
 
 // The 16 x 16 picture of a note's send state as a note of the frame colour shows it.
 QImage statePicture(int picture, std::uint32_t frameColour) {
@@ -375,7 +294,7 @@ TEST_F(NotesOnTheirWay, LargeNoteCrossesASlowLinkWhileTheTrayMenuKeepsOpening) {
   shot("note-on-its-way");
 
   // While it goes, the tray menu opens each time Ann asks for it.
-  MenuWatch menus(annDesktop_->display().connect());
+  MenuWatch menus(annDesktop_->display().connect(), "Quorix");
   ASSERT_TRUE(menus.ready()) << "no connection to Ann's display";
   const WindowId icon = annDesktop_->waitForTrayIcon(kClient, 20s);
   ASSERT_NE(icon, 0u);
