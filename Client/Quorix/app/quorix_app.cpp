@@ -53,6 +53,7 @@ CQuorixApp::CQuorixApp(int& argc, char** argv) : application_(argc, argv) {
     parseLinkSettings(test, link_);
   }
   displayEventsAtEnd_.install();
+  idlePixmapCache_.install();
   startControlSignalThread();
 }
 
