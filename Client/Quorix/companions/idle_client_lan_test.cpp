@@ -63,11 +63,10 @@ std::chrono::seconds measuredFor() { return quorix::testing::lanFullScale() ? 60
 // The most CPU time an hour.
 constexpr double kMostSecondsAnHourWithServer = 5.0;
 constexpr double kMostSecondsAnHourWithoutServer = 2.0;
-// The window thread's wake-ups a minute: with the server, its SERVERUP
-// (3 a minute) and what each moves; without, the search's broadcasts
-// (6 a minute). A timer of a fixed beat would pass these.
-constexpr double kMostWindowWakeUpsAMinuteWithServer = 12;
-constexpr double kMostWindowWakeUpsAMinuteWithoutServer = 9;
+// The window thread's wake-ups a minute with the server: its SERVERUP
+// (3 a minute) and what each moves. A timer of a fixed beat would pass
+// them.
+constexpr double kMostWindowWakeUpsAMinuteWithServer = 6;
 // A thread that neither answers the server nor runs windows: asleep.
 constexpr std::uint64_t kMostOtherWakeUps = 3;
 // The bytes the client reads in the window (the small files of /proc and
@@ -245,10 +244,12 @@ TEST_F(IdleClientOnLan, WithoutAServerTheClientWakesOnlyToSearch) {
   ASSERT_TRUE(programs_.back()->running()) << programs_.back()->standardError();
   std::cout << cost.report;
 
-  // The search went on meanwhile: a broadcast every 10 seconds.
+  // The search went on meanwhile: a broadcast every 10 seconds, each sent
+  // by the window thread; it woke for nothing else (one wake-up spare).
   const int broadcasts = hearBroadcasts(1000, 0ms);
   EXPECT_GE(broadcasts, static_cast<int>(measuredFor() / 10s) - 1) << cost.report;
-  EXPECT_LE(cost.windowWakeUpsAMinute, kMostWindowWakeUpsAMinuteWithoutServer) << cost.report;
+  EXPECT_LE(cost.threads.at(cost.windowThread).wakeUps, static_cast<std::uint64_t>(broadcasts) + 1)
+      << broadcasts << " broadcasts\n" << cost.report;
   expectOthersAsleep(cost);
   EXPECT_LT(cost.cpuSecondsAnHour, kMostSecondsAnHourWithoutServer) << cost.report;
 }
