@@ -21,7 +21,7 @@
 #include <sstream>
 #include <thread>
 
-#include "Client/Quorix/link/fake_server.h"
+#include "Client/Quorix/app/program_test_fixture.h"
 #include "Client/Quorix/notes/notes_test_support.h"
 #include "Client/Quorix/notes/post_office.h"
 #include "Platform/processes/named_event.h"
@@ -38,7 +38,6 @@ using namespace std::chrono_literals;
 using testing::Bytes;
 using testing::FakeServer;
 
-constexpr const char* kCompanionEvent = "VantorelEvent";
 constexpr const char* kLeftClosed = "Notes left on the screen and not opened again (too many notes open), Code = 1";
 // One more than are kept open, so that the client log tells when the
 // reopening is over.
@@ -93,9 +92,10 @@ std::uint32_t propertyValue(xcb_connection_t* c, xcb_window_t window, xcb_atom_t
   return *static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
 }
 
-class RestoredNotesQuitTest : public ::testing::Test {
+class RestoredNotesQuitTest : public testing::QuorixProgramTest {
  protected:
   void SetUp() override {
+    QuorixProgramTest::SetUp();
     platform::PrivateDisplay::Options desktop;
     desktop.width = 1024;
     desktop.height = 768;
@@ -107,8 +107,6 @@ class RestoredNotesQuitTest : public ::testing::Test {
     std::string why;
     display_ = platform::PrivateDisplay::start(desktop, why);
     ASSERT_TRUE(display_) << why;
-    dir_ = temp_.path();
-    ASSERT_FALSE(dir_.empty());
     CNotesStore store;
     store.SetBasePath(dir_);
     ASSERT_EQ(store.CreateDefaultFolders(), notes_code::kDone);
@@ -131,32 +129,19 @@ class RestoredNotesQuitTest : public ::testing::Test {
     ids_ = client::testing::saveNotes(store, kInboxFolder, notes, {body.begin(), body.end()});
     ASSERT_EQ(ids_.size(), static_cast<std::size_t>(kShownNotes));
   }
-  void TearDown() override {
-    client_.reset();
-    if (dir_.empty()) return;
-    platform::setPathRootsForTesting({dir_ + "/system", dir_ + "/data", dir_ + "/run"});
-    EXPECT_TRUE(platform::removeNamedEvent(kCompanionEvent).ok());
-    platform::clearPathRootsForTesting();
-  }
   // Starts the program on the desktop, on the first two processors only.
   void startOnTwoCores() {
-    platform::StartOptions options;
-    options.replaceEnvironment = true;
-    options.environment = server_.programEnvironment(dir_);
+    platform::StartOptions options = programOptions(dir_ + "/client.err");
     for (std::string& entry : options.environment) {
       if (entry.rfind("QT_QPA_PLATFORM=", 0) == 0) entry = "QT_QPA_PLATFORM=xcb";
     }
     options.environment.push_back("DISPLAY=" + display_->name());
-    options.errorFile = dir_ + "/client.err";
-    options.workingFolder = dir_;
     cpu_set_t mine;
     ASSERT_EQ(sched_getaffinity(0, sizeof mine, &mine), 0);
     const cpu_set_t two = cpus({0, 1});
     ASSERT_EQ(sched_setaffinity(0, sizeof two, &two), 0);
-    client_ = std::make_unique<platform::ChildProcess>();
-    const bool started = client_->start({QUORIX_PROGRAM}, options).ok();
+    client_ = &startProgram(options);
     sched_setaffinity(0, sizeof mine, &mine);
-    ASSERT_TRUE(started);
   }
   // The note window of the typed note's size, 0 while there is none.
   xcb_window_t typedNoteWindow() {
@@ -201,20 +186,10 @@ class RestoredNotesQuitTest : public ::testing::Test {
     const xcb_window_t holder = propertyValue(c, window, display_->atom("_NET_WM_USER_TIME_WINDOW"));
     return propertyValue(c, holder != 0 ? holder : window, display_->atom("_NET_WM_USER_TIME"));
   }
-  std::string readFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-
   std::unique_ptr<platform::PrivateDisplay> display_;
   xcb_window_t clock_ = 0;
-  quorix::testing::TempFolder temp_;
-  std::string dir_;
   std::vector<std::uint32_t> ids_;
-  FakeServer server_;
-  std::unique_ptr<platform::ChildProcess> client_;
+  platform::ChildProcess* client_ = nullptr;
 };
 
 TEST_F(RestoredNotesQuitTest, SigtermWithEveryNoteReopenedEndsWithinASecondOnTwoBusyCoresAndKeepsWhatWasTyped) {

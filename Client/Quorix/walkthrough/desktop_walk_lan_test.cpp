@@ -135,7 +135,7 @@ class DeskDayOnLan : public client::testing::ClientLanFixture {
     desk.folder = folderOf(desk.pc);
     std::filesystem::create_directories(desk.folder + "/bin");
     std::string why;
-    desk.desktop = DesktopSession::start(*lan_, desk.pc, desk.folder + "/desktop", why);
+    desk.desktop = DesktopSession::start(lan_->place(desk.pc), desk.folder + "/desktop", why);
     ASSERT_TRUE(desk.desktop) << why;
     // The stand-in for the desktop's opener records what it is asked to open.
     const std::string opener = desk.folder + "/bin/xdg-open";

@@ -219,7 +219,7 @@ class NotesOnTheirWay : public client::testing::ClientLanFixture {
     const std::string folder = folderOf("ann");
     std::filesystem::create_directories(folder);
     std::string why;
-    annDesktop_ = DesktopSession::start(*lan_, "ann", folder + "/desktop", why);
+    annDesktop_ = DesktopSession::start(lan_->place("ann"), folder + "/desktop", why);
     ASSERT_TRUE(annDesktop_) << why;
     std::vector<std::string> environment = annDesktop_->environment();
     environment.push_back("QUORIX_SYSTEM_DIR=" + folder + "/sys");
