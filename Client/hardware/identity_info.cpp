@@ -46,9 +46,15 @@ int collectComputerUser(const SystemRoot& root, ComputerUserDetails* details) {
   details->computerName = allocateText(computer, kComputerNameSize);
   if (details->computerName == nullptr) return 0;
 
-  std::string user;
-  const bool userRead = root.services().userName(user);
-  if (!userRead) user.clear();
+  // The user's name is kept while the password file keeps its stamp.
+  static KeptReadings<int, std::optional<std::string>> keptUser;
+  const std::optional<std::string> kept = keptUser.get(root, "/etc/passwd", 0, [&]() -> std::optional<std::string> {
+    std::string name;
+    if (!root.services().userName(name)) return std::nullopt;
+    return name;
+  });
+  const bool userRead = kept.has_value();
+  const std::string user = kept.value_or(std::string());
   details->userName = allocateText(user, kUserNameSize);
   if (details->userName == nullptr) return 0;
   return userRead ? 1 : 0;

@@ -82,6 +82,14 @@ std::string keptPrinterLine(const SystemRoot& root) {
   return line;
 }
 
+std::string keptUserLine(const SystemRoot& root) {
+  ComputerUserDetails names{};
+  collectComputerUser(root, &names);
+  const std::string line = testing::shown(names.userName);
+  releaseComputerUser(&names);
+  return line;
+}
+
 std::string keptAddressLine(const SystemRoot& root) {
   char address[20] = {};
   collectIpAddress(root, address);
@@ -134,6 +142,7 @@ void buildKeptPc(FixtureTree& tree) {
   tree.services.host = "desk1";
   tree.services.addresses["desk1"] = {{192, 168, 1, 11}};
   tree.write("/etc/hosts", "127.0.0.1 localhost\n192.168.1.11 desk1\n");
+  tree.write("/etc/passwd", "alice:x:1000:1000::/home/alice:/bin/sh\n");
 }
 
 // The file's time one second later than it was: what any writer's change
@@ -255,6 +264,14 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  [](FixtureTree& tree) { touchKeptFileLater(tree, "/etc/hosts"); }, "192.168.1.11",
                  "192.168.1.77"},
+        KeptCase{"the user renamed", keptUserLine,
+                 [](FixtureTree& tree) {
+                   const auto written = std::filesystem::last_write_time(tree.directory() + "/etc/passwd");
+                   tree.write("/etc/passwd", "alina:x:1000:1000::/home/alice:/bin/sh\n");
+                   std::filesystem::last_write_time(tree.directory() + "/etc/passwd", written);
+                   tree.services.user = "alina";
+                 },
+                 [](FixtureTree& tree) { touchKeptFileLater(tree, "/etc/passwd"); }, "alice", "alina"},
         KeptCase{"a new machine id", keptWindowsLine,
                  [](FixtureTree& tree) {
                    const auto written = std::filesystem::last_write_time(tree.directory() + "/etc/machine-id");

@@ -150,6 +150,8 @@ void CMainFrame::setServerTcpPort(std::uint16_t port) {
 void CMainFrame::startChronivo() { chronivo_->Start(); }
 
 CMainFrame::~CMainFrame() {
+  // No timer is armed for a frame that is going.
+  reminderStore_.SetPendingChanged(nullptr);
   // Shown when the program ends: its place is kept as when it is hidden.
   if (isVisible()) keepNetworkPlacement();
   chronivo_.reset();  // waits for a running fetch, whose post then goes nowhere
