@@ -17,17 +17,19 @@
 //     broadcasts, the search's next broadcast), not on a fixed beat;
 //   - the polls do not read the package database or the hardware id lists
 //     again (the bytes the client reads stay far below one reading of them);
-//   - the CPU time the client's threads take, extrapolated to an hour, stays
-//     under 5 seconds with its server and under 2 without one;
-// and the CPU time is reported with each thread's share and the window
-// thread's wake-ups a minute.
+// and the CPU time the client's threads take, extrapolated to an hour, is
+// reported with each thread's share and the window thread's wake-ups a
+// minute.
 //
 // The time is a measurement window, not a wait for a thread: the client
 // is only watched. CPU time is what the kernel counts for its threads
 // (schedstat, in nanoseconds): the time they ran, not the time they waited
-// for a busy processor. On the simulated LAN it includes the receiving side
-// of every answer the client sends, which the kernel runs on the sender's
-// CPU.
+// for a busy processor. It is reported, not judged: on the simulated LAN it
+// includes the receiving side of every answer the client sends (and any
+// other network work the kernel does while the client's thread is in a
+// system call), which the kernel runs on the sender's CPU, and what a wake-up
+// and a system call cost differs from machine to machine and with the load
+// on it; wake-ups and bytes read do not.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -60,9 +62,6 @@ using Bytes = std::vector<std::uint8_t>;
 // client many times and to broadcast SERVERUP, and for the search to
 // broadcast twice.
 std::chrono::seconds measuredFor() { return quorix::testing::lanFullScale() ? 60s : 20s; }
-// The most CPU time an hour.
-constexpr double kMostSecondsAnHourWithServer = 5.0;
-constexpr double kMostSecondsAnHourWithoutServer = 2.0;
 // The window thread's wake-ups a minute with the server: its SERVERUP
 // (3 a minute) and what each moves. A timer of a fixed beat would pass
 // them.
@@ -206,7 +205,6 @@ TEST_F(IdleClientOnLan, AnIdleClientWakesOnlyForTheServerAndReadsNoDatabaseAgain
   EXPECT_LE(cost.windowWakeUpsAMinute, kMostWindowWakeUpsAMinuteWithServer) << cost.report;
   expectOthersAsleep(cost);
   EXPECT_LT(cost.bytesRead, kMostBytesRead) << cost.report;
-  EXPECT_LT(cost.cpuSecondsAnHour, kMostSecondsAnHourWithServer) << cost.report;
 }
 
 // Without a server the client searches: its broadcast goes out every 10
@@ -251,7 +249,6 @@ TEST_F(IdleClientOnLan, WithoutAServerTheClientWakesOnlyToSearch) {
   EXPECT_LE(cost.threads.at(cost.windowThread).wakeUps, static_cast<std::uint64_t>(broadcasts) + 1)
       << broadcasts << " broadcasts\n" << cost.report;
   expectOthersAsleep(cost);
-  EXPECT_LT(cost.cpuSecondsAnHour, kMostSecondsAnHourWithoutServer) << cost.report;
 }
 
 }  // namespace
