@@ -281,13 +281,7 @@ INSTANTIATE_TEST_SUITE_P(
                  [](FixtureTree& tree) { touchKeptFileLater(tree, "/etc/machine-id"); },
                  "Debian GNU/Linux 12|0123456789abcdef0123456789abcdef",
                  "Debian GNU/Linux 12|fedcba9876543210fedcba9876543210"}),
-    [](const auto& info) {
-      std::string name = info.param.name;
-      for (char& ch : name) {
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-      }
-      return name;
-    });
+    testing::rowNameOfTest);
 
 // What changes without an event is read at every collection however much
 // else is kept: the free room of a drive, the memory, the up time.

@@ -90,13 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
         PrinterWatchCase{"another folder of /etc", nothing,
                          [](FixtureTree& tree) { tree.write("/etc/cron.d/backup", "0 1 * * * root true\n"); },
                          false}),
-    [](const auto& info) {
-      std::string name = info.param.name;
-      for (char& ch : name) {
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-      }
-      return name;
-    });
+    testing::rowNameOfTest);
 
 // The print service installed after the watch was set: its folder is
 // watched from the moment it is made, so the queue added into it counts.
