@@ -291,10 +291,11 @@ FileStatus syncFolder(const std::string& path) {
   return {};
 }
 
+std::string temporaryNameBeside(const std::string& path) { return path + ".tmp-" + std::to_string(::getpid()); }
+
 FileStatus replaceFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes,
                                  const ReplaceOptions& options, ReplaceStep* failedAt, FileStatus* folderSync) {
-  const std::string temporary =
-      options.temporary.empty() ? path + ".tmp-" + std::to_string(::getpid()) : options.temporary;
+  const std::string temporary = options.temporary.empty() ? temporaryNameBeside(path) : options.temporary;
   const auto fail = [&](ReplaceStep step, FileStatus status) {
     if (failedAt) *failedAt = step;
     return status;

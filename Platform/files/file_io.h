@@ -133,9 +133,13 @@ FileStatus readFilePrefix(const std::string& path, std::size_t maxBytes, std::ve
 // The steps of a replacement, to tell where one failed.
 enum class ReplaceStep { Open, Write, Sync, Close, Rename };
 
+// The name beside path where this process writes a file before it takes
+// path's place: "<path>.tmp-<pid>".
+std::string temporaryNameBeside(const std::string& path);
+
 struct ReplaceOptions {
   // Where the new bytes are written first; it must be on the same file
-  // system as the target. Empty: "<path>.tmp-<pid>" beside it.
+  // system as the target. Empty: temporaryNameBeside(path).
   std::string temporary;
   mode_t mode = 0644;
 };

@@ -27,6 +27,7 @@
 #include <vector>
 #include <sys/types.h>
 
+#include "Platform/testing/program_place.h"
 #include "Platform/testing/temp_folder.h"
 
 namespace quorix::lan {
@@ -81,6 +82,9 @@ class SimulatedLan {
   SimulatedLan& operator=(const SimulatedLan&) = delete;
 
   const LanPc& pc(std::string_view name) const;
+  // The PC as a place where the test helpers start their programs
+  // (program_place.h); it lives as long as the LAN.
+  const quorix::testing::ProgramPlace& place(std::string_view name) const;
   const std::vector<LanPc>& pcs() const { return pcs_; }
   // A temporary folder of this LAN, removed with it.
   const std::string& workFolder() const { return workFolder_->path(); }
@@ -134,6 +138,7 @@ class SimulatedLan {
   std::string bridgeNetns_;
   std::vector<LanPc> pcs_;
   std::vector<std::string> createdNetns_;
+  std::vector<std::unique_ptr<quorix::testing::ProgramPlace>> places_;  // one per PC, in pcs_'s order
   std::unique_ptr<quorix::testing::TempFolder> workFolder_;
 };
 

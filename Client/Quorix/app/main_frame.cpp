@@ -121,10 +121,11 @@ CMainFrame::CMainFrame(QWidget* parent, std::function<ServerTarget()> target)
   notesStore_.MigratePostData();
   RestoreWorkingDirectory();
   reminderScheduler_.OnFrameCreated();
-  startFrameTimer(IDT_REMINDER_CHECK, kReminderCheckMs);
   startFrameTimer(IDT_REMINDER_REBUILD, kReminderRebuildMs);
-  startFrameTimer(IDT_REMINDER_REBUILD_LATE, kReminderRebuildLateMs);
-  startFrameTimer(IDT_REMINDER_CHECK_CATCHUP, kReminderCheckCatchupMs);
+  // The other reminder timers run while they have something to do: every
+  // change of the pending list arms them anew.
+  reminderStore_.SetPendingChanged([this] { armReminderTimers(); });
+  armReminderTimers();
   remoteInstaller_ = std::make_unique<CRemoteInstaller>(realRemoteInstallEnvironment(kServerTcpPort));
   // Without a tip window the world-clock tip is never built.
   tip_ = std::make_unique<widgets::CTipWnd>();
@@ -155,6 +156,8 @@ void CMainFrame::setServerTcpPort(std::uint16_t port) {
 void CMainFrame::startChronivo() { chronivo_->Start(); }
 
 CMainFrame::~CMainFrame() {
+  // No timer is armed for a frame that is going.
+  reminderStore_.SetPendingChanged(nullptr);
   // Shown when the program ends: its place is kept as when it is hidden.
   if (isVisible()) keepNetworkPlacement();
   chronivo_.reset();  // waits for a running fetch, whose post then goes nowhere
@@ -348,9 +351,9 @@ int CMainFrame::timerPeriod(int id) const {
   return it != periods_.end() ? it->second : 0;
 }
 
-void CMainFrame::startFrameTimer(int id, int periodMs) {
+void CMainFrame::startFrameTimer(int id, int periodMs, Qt::TimerType type) {
   stopFrameTimer(id);
-  const int qtId = startTimer(std::max(1, periodMs / timerDivisor_));
+  const int qtId = startTimer(std::max(1, periodMs / timerDivisor_), type);
   timers_[id] = qtId;
   qtTimers_[qtId] = id;
   periods_[id] = periodMs;
@@ -362,6 +365,32 @@ void CMainFrame::stopFrameTimer(int id) {
     qtTimers_.erase(it->second);
     timers_.erase(it);
     periods_.erase(id);
+  }
+}
+
+void CMainFrame::armReminderTimers(bool justChecked) {
+  const std::optional<std::chrono::milliseconds> dueIn = reminderScheduler_.CheckDueIn();
+  if (!dueIn) {
+    stopFrameTimer(IDT_REMINDER_CHECK);
+    stopFrameTimer(IDT_REMINDER_CHECK_CATCHUP);
+  } else if (dueIn->count() > 0 || !justChecked) {
+    // Asleep until the occurrence's time, to the second (a coarse timer
+    // could be minutes late after an hour); one due now is checked at once.
+    const auto longest = std::chrono::milliseconds(reminders::kPendingWindowMinutes * 60'000);
+    startFrameTimer(IDT_REMINDER_CHECK, static_cast<int>(std::min(*dueIn, longest).count()), Qt::PreciseTimer);
+    stopFrameTimer(IDT_REMINDER_CHECK_CATCHUP);
+  } else {
+    // Checked, and an occurrence is still due: checked again on the usual
+    // beat until it is posted.
+    if (timerPeriod(IDT_REMINDER_CHECK) != kReminderCheckMs) startFrameTimer(IDT_REMINDER_CHECK, kReminderCheckMs);
+    if (!timerRunning(IDT_REMINDER_CHECK_CATCHUP)) {
+      startFrameTimer(IDT_REMINDER_CHECK_CATCHUP, kReminderCheckCatchupMs);
+    }
+  }
+  if (!reminderScheduler_.LateRebuildDue()) {
+    stopFrameTimer(IDT_REMINDER_REBUILD_LATE);
+  } else if (!timerRunning(IDT_REMINDER_REBUILD_LATE)) {
+    startFrameTimer(IDT_REMINDER_REBUILD_LATE, kReminderRebuildLateMs);
   }
 }
 
@@ -414,6 +443,7 @@ void CMainFrame::onFrameTimer(int id) {
       if (splash_ != nullptr) splash_->close();
       noteManager_.RestoreShownNotes(1);
       reminderScheduler_.OnStartup();
+      armReminderTimers(true);
       rebuildWorldClockTip(false);
       startFrameTimer(IDT_WORLD_CLOCK_TIP, kWorldClockTipMs);
       break;
@@ -423,10 +453,22 @@ void CMainFrame::onFrameTimer(int id) {
     case IDT_TIME_SYNC_WATCHDOG:
       if (link_ != nullptr) link_->timeSyncWatchdogExpired();
       break;
-    case IDT_REMINDER_CHECK: reminderScheduler_.OnCheckTimer(); break;
-    case IDT_REMINDER_REBUILD: reminderScheduler_.OnRebuildTimer(); break;
-    case IDT_REMINDER_REBUILD_LATE: reminderScheduler_.OnLateRebuildTimer(); break;
-    case IDT_REMINDER_CHECK_CATCHUP: reminderScheduler_.OnCatchupTimer(); break;
+    case IDT_REMINDER_CHECK:
+      reminderScheduler_.OnCheckTimer();
+      armReminderTimers(true);
+      break;
+    case IDT_REMINDER_REBUILD:
+      reminderScheduler_.OnRebuildTimer();
+      armReminderTimers();
+      break;
+    case IDT_REMINDER_REBUILD_LATE:
+      reminderScheduler_.OnLateRebuildTimer();
+      armReminderTimers();
+      break;
+    case IDT_REMINDER_CHECK_CATCHUP:
+      reminderScheduler_.OnCatchupTimer();
+      armReminderTimers(true);
+      break;
     default: break;
   }
 }

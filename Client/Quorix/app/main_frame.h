@@ -187,7 +187,12 @@ class CMainFrame : public QMainWindow,
   void hideEvent(QHideEvent* event) override;
 
  private:
-  void startFrameTimer(int id, int periodMs);
+  void startFrameTimer(int id, int periodMs, Qt::TimerType type = Qt::CoarseTimer);
+  // Starts, moves or stops the reminder check, catch-up and late rebuild
+  // timers as the pending list and the scheduler say they are due;
+  // justChecked after a check (an occurrence still due then waits for the
+  // check's usual beat instead of being checked again at once).
+  void armReminderTimers(bool justChecked = false);
   void stopFrameTimer(int id);
   void onFrameTimer(int id);
   void onPrivateMessage(const PrivateMessageEvent& message);

@@ -17,7 +17,7 @@
 #include <memory>
 #include <sstream>
 
-#include "Client/Quorix/link/fake_server.h"
+#include "Client/Quorix/app/program_test_fixture.h"
 #include "Client/Quorix/notes/notes_test_support.h"
 #include "Client/Quorix/notes/post_office.h"
 #include "Platform/processes/named_event.h"
@@ -35,7 +35,6 @@ using namespace std::chrono_literals;
 using testing::Bytes;
 using testing::FakeServer;
 
-constexpr const char* kCompanionEvent = "VantorelEvent";
 constexpr const char* kLeftClosed = "Notes left on the screen and not opened again (too many notes open), Code = 1";
 // One more than are kept open, so that the client log tells when the
 // reopening is over.
@@ -58,9 +57,10 @@ std::uint32_t propertyValue(xcb_connection_t* c, xcb_window_t window, xcb_atom_t
   return *static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
 }
 
-class RestoredNotesQuitTest : public ::testing::Test {
+class RestoredNotesQuitTest : public testing::QuorixProgramTest {
  protected:
   void SetUp() override {
+    QuorixProgramTest::SetUp();
     platform::PrivateDisplay::Options desktop;
     desktop.width = 1024;
     desktop.height = 768;
@@ -72,8 +72,6 @@ class RestoredNotesQuitTest : public ::testing::Test {
     std::string why;
     display_ = platform::PrivateDisplay::start(desktop, why);
     ASSERT_TRUE(display_) << why;
-    dir_ = temp_.path();
-    ASSERT_FALSE(dir_.empty());
     CNotesStore store;
     store.SetBasePath(dir_);
     ASSERT_EQ(store.CreateDefaultFolders(), notes_code::kDone);
@@ -96,26 +94,17 @@ class RestoredNotesQuitTest : public ::testing::Test {
     ids_ = client::testing::saveNotes(store, kInboxFolder, notes, {body.begin(), body.end()});
     ASSERT_EQ(ids_.size(), static_cast<std::size_t>(kShownNotes));
   }
-  void TearDown() override {
-    client_.reset();
-    if (dir_.empty()) return;
-    platform::setPathRootsForTesting({dir_ + "/system", dir_ + "/data", dir_ + "/run"});
-    EXPECT_TRUE(platform::removeNamedEvent(kCompanionEvent).ok());
-    platform::clearPathRootsForTesting();
-  }
   // Starts the program on the desktop, on the first two processors only.
   void start() {
-    platform::StartOptions options;
-    options.replaceEnvironment = true;
-    options.environment = server_.programEnvironment(dir_);
+    platform::StartOptions options = programOptions(dir_ + "/client.err");
     for (std::string& entry : options.environment) {
       if (entry.rfind("QT_QPA_PLATFORM=", 0) == 0) entry = "QT_QPA_PLATFORM=xcb";
     }
     options.environment.push_back("DISPLAY=" + display_->name());
-    options.errorFile = dir_ + "/client.err";
-    options.workingFolder = dir_;
-    client_ = std::make_unique<platform::ChildProcess>();
-    ASSERT_TRUE(quorix::testing::startOnTwoCores([&] { return client_->start({QUORIX_PROGRAM}, options).ok(); }));
+    ASSERT_TRUE(quorix::testing::startOnTwoCores([&] {
+      client_ = &startProgram(options);
+      return true;
+    }));
   }
   // The note window of the typed note's size, 0 while there is none.
   xcb_window_t typedNoteWindow() {
@@ -160,20 +149,10 @@ class RestoredNotesQuitTest : public ::testing::Test {
     const xcb_window_t holder = propertyValue(c, window, display_->atom("_NET_WM_USER_TIME_WINDOW"));
     return propertyValue(c, holder != 0 ? holder : window, display_->atom("_NET_WM_USER_TIME"));
   }
-  std::string readFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-
   std::unique_ptr<platform::PrivateDisplay> display_;
   xcb_window_t clock_ = 0;
-  quorix::testing::TempFolder temp_;
-  std::string dir_;
   std::vector<std::uint32_t> ids_;
-  FakeServer server_;
-  std::unique_ptr<platform::ChildProcess> client_;
+  platform::ChildProcess* client_ = nullptr;
 };
 
 TEST_F(RestoredNotesQuitTest, SigtermWithEveryNoteReopenedEndsWithinASecondOnTwoBusyCoresAndKeepsWhatWasTyped) {

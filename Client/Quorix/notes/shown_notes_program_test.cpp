@@ -13,7 +13,7 @@
 #include <memory>
 #include <sstream>
 
-#include "Client/Quorix/link/fake_server.h"
+#include "Client/Quorix/app/program_test_fixture.h"
 #include "Client/Quorix/notes/notes_test_support.h"
 #include "Client/Quorix/notes/post_office.h"
 #include "Client/Quorix/notes/program_test_support.h"
@@ -33,14 +33,12 @@ using testing::Bytes;
 using testing::FakeServer;
 
 constexpr int kShownNotes = 10'000;
-constexpr const char* kCompanionEvent = "VantorelEvent";
 constexpr const char* kLeftClosed = "Notes left on the screen and not opened again (too many notes open), Code = ";
 
-class ShownNotesProgramTest : public ::testing::Test {
+class ShownNotesProgramTest : public testing::QuorixProgramTest {
  protected:
   void SetUp() override {
-    dir_ = temp_.path();
-    ASSERT_FALSE(dir_.empty());
+    QuorixProgramTest::SetUp();
     // Ten thousand notes that were on the screen when the client last quit.
     CNotesStore store;
     store.SetBasePath(dir_);
@@ -57,29 +55,7 @@ class ShownNotesProgramTest : public ::testing::Test {
     ASSERT_EQ(client::testing::saveNotes(store, kInboxFolder, notes, {body.begin(), body.end()}).size(),
               static_cast<std::size_t>(kShownNotes));
   }
-  void TearDown() override {
-    client_.reset();  // kills it when it still runs
-    // A killed client leaves its companion event's name behind.
-    platform::setPathRootsForTesting({dir_ + "/system", dir_ + "/data", dir_ + "/run"});
-    EXPECT_TRUE(platform::removeNamedEvent(kCompanionEvent).ok());
-    platform::clearPathRootsForTesting();
-  }
-  void start() {
-    platform::StartOptions options;
-    options.replaceEnvironment = true;
-    options.environment = server_.programEnvironment(dir_);
-    options.errorFile = dir_ + "/client.err";
-    options.workingFolder = dir_;
-    client_ = std::make_unique<platform::ChildProcess>();
-    ASSERT_TRUE(client_->start({QUORIX_PROGRAM}, options).ok());
-  }
-  std::string readFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  std::string clientLog() { return readFile(dir_ + "/QuorixCliLog"); }
+  void start() { client_ = &startProgram(dir_ + "/client.err"); }
   // SIGTERM; the time the program took to end, with its status.
   std::chrono::milliseconds terminate(int& status) {
     const auto signalled = std::chrono::steady_clock::now();
@@ -95,10 +71,7 @@ class ShownNotesProgramTest : public ::testing::Test {
     return count;
   }
 
-  quorix::testing::TempFolder temp_;
-  std::string dir_;
-  FakeServer server_;
-  std::unique_ptr<platform::ChildProcess> client_;
+  platform::ChildProcess* client_ = nullptr;
 };
 
 // The client announces itself (CLI_FINDSERVER) as start-up ends, when the

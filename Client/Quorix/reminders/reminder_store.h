@@ -36,7 +36,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <tuple>
@@ -193,6 +195,14 @@ class CReminderStore {
   // Removes the first copy with the reminder's typeName and id: 1, or 0.
   int RemovePending(const ReminderRecord* reminder);
   const ReminderList& pending() const { return pending_; }
+  // The earliest fire time of the pending copies not yet posted in this run;
+  // none when there is no such copy.
+  std::optional<SystemTime> NextUnpostedFireTime() const;
+  // Called (on the thread that changes it) after every change of the
+  // pending list: a rebuild, a reminder added, changed or deleted, a type
+  // renamed or deleted, an occurrence counted. The frame arms its check
+  // timer from it.
+  void SetPendingChanged(std::function<void()> changed) { pendingChanged_ = std::move(changed); }
   const platform::Clock& clock() const { return clock_; }
 
  private:
@@ -258,6 +268,10 @@ class CReminderStore {
   std::string damagedNote_;
   quorix::compound::Storage root_;
   ReminderList pending_;
+  std::function<void()> pendingChanged_;
+  void notifyPendingChanged() {
+    if (pendingChanged_) pendingChanged_();
+  }
   // Occurrences posted in this run (type name, id, fire time to the minute).
   std::set<OccurrenceKey> posted_;
   // Records passed over: those noted in this run (by their element names),

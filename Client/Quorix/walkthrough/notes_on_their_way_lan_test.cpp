@@ -34,6 +34,7 @@
 #include <thread>
 
 #include "Client/Quorix/link/client_lan_fixture.h"
+#include "Client/Quorix/walkthrough/desk_menus.h"
 #include "Client/Quorix/notes/body/body_objects.h"
 #include "Client/Quorix/notes/note_record.h"
 #include "Client/Quorix/notes/notes_store.h"
@@ -60,10 +61,6 @@ using quorix::testing::MenuWatch;
 using quorix::testing::WindowId;
 using Clock = std::chrono::steady_clock;
 using notewindows::kFrameWidth;
-
-const std::string kClient = "^Quorix$";
-const std::string kNote = "^Note$";
-constexpr auto kSettle = 300ms;
 
 // The link of Ann's PC while the large note goes, as tc's token bucket
 // gives it: 80 kB/s.
@@ -106,7 +103,6 @@ bool showsPicture(const QImage& screen, QPoint at, const QImage& picture) {
 
 // Where a note window shows its send state on the screen.
 QPoint stateIconAt(const QRect& note) { return note.topLeft() + QPoint(kFrameWidth, kFrameWidth); }
-QPoint inBody(const QRect& note) { return note.topLeft() + QPoint(note.width() / 2, note.height() * 2 / 3); }
 
 class NotesOnTheirWay : public client::testing::ClientLanFixture {
  protected:
@@ -138,7 +134,7 @@ class NotesOnTheirWay : public client::testing::ClientLanFixture {
     const std::string folder = folderOf("ann");
     std::filesystem::create_directories(folder);
     std::string why;
-    annDesktop_ = DesktopSession::start(*lan_, "ann", folder + "/desktop", why);
+    annDesktop_ = DesktopSession::start(lan_->place("ann"), folder + "/desktop", why);
     ASSERT_TRUE(annDesktop_) << why;
     std::vector<std::string> environment = annDesktop_->environment();
     environment.push_back("QUORIX_SYSTEM_DIR=" + folder + "/sys");
@@ -200,22 +196,10 @@ class NotesOnTheirWay : public client::testing::ClientLanFixture {
     return picture;
   }
 
-  std::set<WindowId> shown() const {
-    const std::vector<WindowId> ids = annDesktop_->windowsOfClass(kClient);
-    return {ids.begin(), ids.end()};
-  }
-
-  WindowId openMenuAt(QPoint at) {
-    const std::set<WindowId> before = shown();
-    annDesktop_->rightClick(at);
-    const WindowId menu = annDesktop_->waitForPopup(kClient, before, 20s);
-    if (menu != 0) std::this_thread::sleep_for(kSettle);
-    return menu;
-  }
 
   // Sends the note in the window to the PC with Send To... from its menu.
   void sendTo(WindowId note, const std::string& pc) {
-    const WindowId menu = openMenuAt(inBody(annDesktop_->box(note).rect));
+    const WindowId menu = openMenuAt(*annDesktop_, inBody(annDesktop_->box(note).rect));
     ASSERT_NE(menu, 0u) << "the note's menu did not open; " << annDesktop_->describeWindows(kClient);
     annDesktop_->keys({"t"});
     ASSERT_TRUE(annDesktop_->waitUntilGone(menu, 20s));
@@ -305,7 +289,7 @@ TEST_F(NotesOnTheirWay, LargeNoteCrossesASlowLinkWhileTheTrayMenuKeepsOpening) {
   for (int round = 0; round < 40 && !arrived && Clock::now() < giveUpAt; ++round) {
     // Asked for only while the note is still on its way.
     if (!storedNotes("ben", "Inbox").empty()) break;
-    const std::set<WindowId> before = shown();
+    const std::set<WindowId> before = clientWindows(*annDesktop_);
     menus.clear();
     // Timed from before the click: the time to give it is counted too.
     const QPoint at = annDesktop_->box(icon).rect.center();
@@ -375,7 +359,7 @@ TEST_F(NotesOnTheirWay, KeptNoteShowsDeliveredOnceItsReceiptComes) {
   // Ann writes to Carl.
   const WindowId trayIcon = annDesktop_->waitForTrayIcon(kClient, 20s);
   ASSERT_NE(trayIcon, 0u);
-  const WindowId menu = openMenuAt(annDesktop_->box(trayIcon).rect.center());
+  const WindowId menu = openMenuAt(*annDesktop_, annDesktop_->box(trayIcon).rect.center());
   ASSERT_NE(menu, 0u) << "the tray menu did not open";
   annDesktop_->keys({"n"});  // New Note
   ASSERT_TRUE(annDesktop_->waitUntilGone(menu, 20s));
