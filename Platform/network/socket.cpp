@@ -80,12 +80,23 @@ void Socket::close() {
 }
 
 void Socket::resetAndClose() {
-  if (fd_ >= 0) {
-    // A linger of zero seconds makes close() reset the connection.
-    const linger abort{1, 0};
-    (void)::setsockopt(fd_, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
-  }
+  resetWhenClosed();
   close();
+}
+
+void Socket::resetWhenClosed() {
+  if (fd_ < 0) return;
+  // A linger of zero seconds makes close() reset the connection; the
+  // system's close at a program's end is the same close.
+  const linger abort{1, 0};
+  (void)::setsockopt(fd_, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+}
+
+void Socket::closeInOrder() {
+  if (fd_ < 0) return;
+  const linger inOrder{0, 0};
+  (void)::setsockopt(fd_, SOL_SOCKET, SO_LINGER, &inOrder, sizeof inOrder);
+  shutdownAndClose();
 }
 
 void Socket::shutdownAndClose() {
@@ -95,6 +106,10 @@ void Socket::shutdownAndClose() {
 
 void shutdownBothWays(int fd) {
   if (fd >= 0) ::shutdown(fd, SHUT_RDWR);
+}
+
+void shutdownReceiving(int fd) {
+  if (fd >= 0) ::shutdown(fd, SHUT_RD);
 }
 
 void shutdownSending(const Socket& socket) {
@@ -127,6 +142,7 @@ NetStatus openConnectedPair(Socket& first, Socket& second) {
 
 NetStatus openUdpSocket(Socket& out) { return openSocket(SOCK_DGRAM, out); }
 NetStatus openTcpSocket(Socket& out) { return openSocket(SOCK_STREAM, out); }
+NetStatus openNonBlockingTcpSocket(Socket& out) { return openSocket(SOCK_STREAM | SOCK_NONBLOCK, out); }
 
 NetStatus bindSocket(const Socket& socket, Ipv4Endpoint local) {
   const sockaddr_in address = toSockaddr(local);

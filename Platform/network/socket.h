@@ -69,6 +69,13 @@ class Socket {
   // delivered is dropped and the peer sees the connection reset, never an
   // end that looks like a whole stream.
   void resetAndClose();
+  // From now on the connection ends in a reset whoever closes it, this
+  // program's end included (a kill, a crash): the peer never sees an end
+  // that looks like a whole stream, unless closeInOrder is called.
+  void resetWhenClosed();
+  // Shuts both directions down in order and closes, also after
+  // resetWhenClosed: the peer reads the end of the stream.
+  void closeInOrder();
 
  private:
   int fd_ = -1;
@@ -80,6 +87,11 @@ class Socket {
 void shutdownBothWays(int fd);
 // Shuts the sending direction down: the peer reads the end of the stream.
 void shutdownSending(const Socket& socket);
+// Shuts the receiving direction of the socket with this descriptor down
+// without closing it or telling the peer: every thread waiting to receive
+// on it wakes and reads the end of the stream. The descriptor stays its
+// owner's to close.
+void shutdownReceiving(int fd);
 
 // Two stream sockets connected to each other within this process (a local
 // socket pair): what one end sends, the other receives.
@@ -87,6 +99,8 @@ NetStatus openConnectedPair(Socket& first, Socket& second);
 
 NetStatus openUdpSocket(Socket& out);
 NetStatus openTcpSocket(Socket& out);
+// A TCP socket that does not block from the start (no call to make it so).
+NetStatus openNonBlockingTcpSocket(Socket& out);
 NetStatus bindSocket(const Socket& socket, Ipv4Endpoint local);
 NetStatus enableBroadcast(const Socket& socket);
 NetStatus enableAddressReuse(const Socket& socket);

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <linux/sockios.h>
 #include <optional>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -49,15 +50,16 @@ NetStatus connectTcpSocket(std::uint32_t localAddress, Ipv4Endpoint to, std::chr
   ConnectStep ignored;
   ConnectStep& step = failedStep != nullptr ? *failedStep : ignored;
   step = ConnectStep::Socket;
+  // Made without blocking, so that the connect can be waited for with a
+  // deadline; every call is one more system call on each poll answer.
   Socket socket;
-  if (NetStatus s = openTcpSocket(socket); !s.ok()) return s;
+  if (NetStatus s = openNonBlockingTcpSocket(socket); !s.ok()) return s;
   if (receiveBuffer > 0) {
     if (NetStatus s = limitReceiveBuffer(socket, receiveBuffer); !s.ok()) return s;
   }
   if (localAddress != kAnyAddress) {
     if (NetStatus s = bindSocket(socket, {localAddress, 0}); !s.ok()) return s;
   }
-  if (NetStatus s = setNonBlocking(socket, true); !s.ok()) return s;
   step = ConnectStep::Connect;
   if (to.address == kAnyAddress) return {NetCode::Refused, EDESTADDRREQ};
   const sockaddr_in address = toSockaddr(to);
@@ -69,7 +71,9 @@ NetStatus connectTcpSocket(std::uint32_t localAddress, Ipv4Endpoint to, std::chr
     if (::getsockopt(socket.fd(), SOL_SOCKET, SO_ERROR, &error, &length) != 0) return NetStatus::fromErrno(errno);
     if (error != 0) return NetStatus::fromErrno(error);
   }
-  if (NetStatus s = setNonBlocking(socket, false); !s.ok()) return s;
+  // Blocking again: a fresh socket has no other status flag, so they are
+  // set without asking for them first.
+  if (::fcntl(socket.fd(), F_SETFL, 0) != 0) return NetStatus::fromErrno(errno);
   out = std::move(socket);
   return NetStatus::success();
 }
@@ -200,6 +204,65 @@ NetStatus sendAllAcknowledged(const Socket& socket, const void* data, std::size_
       if (sent == count && unacknowledgedBytes(socket.fd()) == 0) return NetStatus::success();
       return NetStatus::fromErrno(EPIPE);
     }
+  }
+}
+
+const char* describe(PeerEnd end) {
+  switch (end) {
+    case PeerEnd::ClosedInOrder: return "closed in order";
+    case PeerEnd::StillOpen: return "still open";
+    case PeerEnd::ClosedEarly: return "closed before it had every byte";
+    case PeerEnd::Reset: return "reset";
+    case PeerEnd::NotTaken: return "took nothing more";
+    case PeerEnd::Cancelled: return "cancelled";
+  }
+  return "unknown";
+}
+
+PeerEnd awaitPeerEnd(const Socket& socket, const PeerEndWatch& watch, int* error) {
+  int ignored = 0;
+  int& why = error != nullptr ? *error : ignored;
+  why = 0;
+  shutdownSending(socket);
+  const int fd = socket.fd();
+  const int cancelFd = watch.cancel != nullptr ? watch.cancel->fd() : -1;
+  std::uint64_t queued = unacknowledgedBytes(fd);
+  Clock::time_point lastMove = Clock::now();
+  std::optional<Clock::time_point> allTaken;
+  for (;;) {
+    if (watch.cancel != nullptr && watch.cancel->raised()) return PeerEnd::Cancelled;
+    // The end of the stream takes one place in the queue until the peer
+    // acknowledges it: one left means every byte is the peer's.
+    const std::uint64_t nowQueued = unacknowledgedBytes(fd);
+    if (nowQueued < queued) lastMove = Clock::now();
+    queued = nowQueued;
+    const Clock::time_point now = Clock::now();
+    const bool taken = queued <= 1;
+    if (taken && !allTaken) allTaken = now;
+    if (taken && now - *allTaken >= watch.closeWait) return PeerEnd::StillOpen;
+    if (!taken && now - lastMove >= watch.silence) {
+      why = ETIMEDOUT;
+      return PeerEnd::NotTaken;
+    }
+    const Clock::time_point deadline = taken ? *allTaken + watch.closeWait : lastMove + watch.silence;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now);
+    pollfd fds[2] = {{fd, static_cast<short>(POLLIN | POLLRDHUP), 0}, {cancelFd, POLLIN, 0}};
+    const int wait = static_cast<int>(std::max<long long>(1, std::min(left, kQueueLook).count()));
+    const int ready = ::poll(fds, cancelFd >= 0 ? 2 : 1, wait);
+    if (ready < 0 && errno != EINTR) {
+      why = errno;
+      return PeerEnd::Reset;
+    }
+    if (ready <= 0) continue;
+    if (cancelFd >= 0 && (fds[1].revents & POLLIN) != 0) return PeerEnd::Cancelled;
+    if (fds[0].revents == 0) continue;
+    std::uint8_t dropped[512];
+    const ssize_t n = ::recv(fd, dropped, sizeof dropped, MSG_DONTWAIT);
+    if (n > 0) continue;
+    if (n == 0) return unacknowledgedBytes(fd) <= 1 ? PeerEnd::ClosedInOrder : PeerEnd::ClosedEarly;
+    if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
+    why = errno;
+    return PeerEnd::Reset;
   }
 }
 

@@ -71,6 +71,37 @@ struct SendWatch {
 // connection is then unusable.
 NetStatus sendAllAcknowledged(const Socket& socket, const void* data, std::size_t count, const SendWatch& watch);
 
+// How a peer ended a connection on which this side has sent all it had.
+enum class PeerEnd {
+  ClosedInOrder,  // it acknowledged every byte and then ended its side in order
+  StillOpen,      // it acknowledged every byte and kept its side open for the close wait
+  ClosedEarly,    // it ended its side before it had every byte
+  Reset,          // the connection was reset, or failed: what it got may not count
+  NotTaken,       // it acknowledged nothing more for the silence while bytes were missing
+  Cancelled,      // the cancel signal was raised
+};
+
+const char* describe(PeerEnd end);
+
+// What a wait for the peer's end is told.
+struct PeerEndWatch {
+  // While bytes are still unacknowledged: the longest time in which the
+  // peer acknowledges none of them.
+  std::chrono::milliseconds silence{30'000};
+  // Once the peer has every byte: how long it may keep its side open.
+  std::chrono::milliseconds closeWait{30'000};
+  // Raised, the wait ends at once. Null: nothing ends it early.
+  const WakeSignal* cancel = nullptr;
+};
+
+// After the last byte of a stream: ends this side's sending (the peer reads
+// the end of the stream) and waits for the peer to end its side, as long as
+// it keeps acknowledging what it has not acknowledged yet and then for the
+// close wait. Whatever the peer sends meanwhile is read and dropped. error
+// (when given) gets the system's error number of a Reset or NotTaken. The
+// connection is left to its owner to close either way.
+PeerEnd awaitPeerEnd(const Socket& socket, const PeerEndWatch& watch, int* error = nullptr);
+
 // Receives exactly count bytes before the time-out. PeerClosed when the
 // stream ended first, TimedOut when the time ran out; *received (when given)
 // says how many bytes did arrive either way.

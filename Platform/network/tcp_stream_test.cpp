@@ -95,21 +95,25 @@ TEST(TcpStream, PeekShowsWhatArrivedLeavesItThereAndNeverWaits) {
   EXPECT_EQ(peekArrived(c.server, buffer, sizeof buffer, got).code, NetCode::PeerClosed);
 }
 
-TEST(TcpStream, AConnectionThatReceivesLittleHoldsBackAPeerItDoesNotRead) {
-  Socket listener;
-  ASSERT_TRUE(openListener({kLoopbackAddress, 0}, 5, listener).ok());
+// A loopback pair whose client end receives little (connectTcpReceivingLittle).
+Connection connectReceivingLittle(int receiveBuffer) {
+  Connection c;
+  EXPECT_TRUE(openListener({kLoopbackAddress, 0}, 5, c.listener).ok());
   Ipv4Endpoint at;
-  ASSERT_TRUE(localEndpoint(listener, at).ok());
-  Socket little;
-  ASSERT_TRUE(connectTcpReceivingLittle(at, 1024, 2000ms, little).ok());
-  ASSERT_EQ(waitReadable(listener.fd(), nullptr, 2000ms), WaitOutcome::Readable);
-  Socket sender;
+  EXPECT_TRUE(localEndpoint(c.listener, at).ok());
+  EXPECT_TRUE(connectTcpReceivingLittle(at, receiveBuffer, 2000ms, c.client).ok());
+  EXPECT_EQ(waitReadable(c.listener.fd(), nullptr, 2000ms), WaitOutcome::Readable);
   Ipv4Endpoint peer;
   int error = 0;
-  ASSERT_EQ(acceptConnection(listener, sender, peer, error), AcceptCode::Accepted);
+  EXPECT_EQ(acceptConnection(c.listener, c.server, peer, error), AcceptCode::Accepted);
+  return c;
+}
+
+TEST(TcpStream, AConnectionThatReceivesLittleHoldsBackAPeerItDoesNotRead) {
+  Connection c = connectReceivingLittle(1024);
   // Far more than the sender's own buffer takes: it does not all go.
   const std::vector<std::uint8_t> reply(16 << 20, 7);
-  EXPECT_EQ(sendAll(sender, reply.data(), reply.size(), 300ms).code, NetCode::TimedOut);
+  EXPECT_EQ(sendAll(c.server, reply.data(), reply.size(), 300ms).code, NetCode::TimedOut);
 }
 
 TEST(TcpStream, ReceiveAppendingGrowsOnlyAsBytesArrive) {
@@ -261,6 +265,76 @@ TEST(TcpStream, ResetConnectionEndsInAResetNotInAWholeStream) {
   EXPECT_EQ(status.code, NetCode::SystemError);
   EXPECT_EQ(status.error, ECONNRESET);
 }
+
+// The wait for a peer's end after the last byte: a peer that reads every
+// byte and closes has the note; one that resets, closes with bytes unread,
+// ends its side before it had them all, or stops taking them has not; one
+// that keeps its side open after the last byte is let go after the close
+// wait; a cancel ends the wait at once.
+enum class PeerDoes { ReadAllAndClose, ReadAllAndStay, ReadAllAndReset, CloseUnread, EndSendingEarly, TakeNothing };
+struct PeerEndCase {
+  const char* name;
+  PeerDoes peer;
+  bool cancelled;
+  PeerEnd end;
+};
+
+class PeerEndAfterTheLastByte : public ::testing::TestWithParam<PeerEndCase> {};
+
+TEST_P(PeerEndAfterTheLastByte, TellsWhetherThePeerHadEveryByte) {
+  const PeerEndCase& c = GetParam();
+  // The peer's receive buffer is small: what it does not read stays in the
+  // sender's queue, unacknowledged.
+  Connection connection = connectReceivingLittle(1024);
+  Socket& peer = connection.client;
+  Socket& sender = connection.server;
+  int error = 0;
+
+  const bool readsAll = c.peer == PeerDoes::ReadAllAndClose || c.peer == PeerDoes::ReadAllAndStay ||
+                        c.peer == PeerDoes::ReadAllAndReset;
+  const std::vector<std::uint8_t> note(readsAll ? 256 << 10 : 16 << 20, 5);
+  std::thread reader;
+  if (readsAll) {
+    reader = std::thread([&] {
+      std::vector<std::uint8_t> got;
+      EXPECT_TRUE(receiveAppending(peer, note.size(), 5000ms, got).ok());
+      // The end of the stream, then what the peer does.
+      std::uint8_t more = 0;
+      EXPECT_EQ(receiveExact(peer, &more, 1, 5000ms).code, NetCode::PeerClosed);
+      if (c.peer == PeerDoes::ReadAllAndClose) peer.closeInOrder();
+      if (c.peer == PeerDoes::ReadAllAndReset) peer.resetAndClose();
+    });
+    ASSERT_TRUE(sendAll(sender, note.data(), note.size(), 5000ms).ok());
+  } else {
+    // As much as the queues take; the rest never goes.
+    EXPECT_EQ(sendAll(sender, note.data(), note.size(), 300ms).code, NetCode::TimedOut);
+    if (c.peer == PeerDoes::CloseUnread) peer.close();
+    if (c.peer == PeerDoes::EndSendingEarly) {
+      std::vector<std::uint8_t> some;
+      (void)receiveAppending(peer, 512, 2000ms, some);
+      shutdownSending(peer);
+    }
+  }
+  WakeSignal cancel;
+  if (c.cancelled) cancel.raise();
+  const PeerEndWatch watch{.silence = 400ms, .closeWait = 400ms, .cancel = &cancel};
+  const auto started = std::chrono::steady_clock::now();
+  const PeerEnd end = awaitPeerEnd(sender, watch, &error);
+  EXPECT_EQ(end, c.end) << describe(end) << ", error " << error;
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+  if (reader.joinable()) reader.join();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PeerEndAfterTheLastByte,
+    ::testing::Values(PeerEndCase{"ReadAllAndClose", PeerDoes::ReadAllAndClose, false, PeerEnd::ClosedInOrder},
+                      PeerEndCase{"ReadAllAndStay", PeerDoes::ReadAllAndStay, false, PeerEnd::StillOpen},
+                      PeerEndCase{"ReadAllAndReset", PeerDoes::ReadAllAndReset, false, PeerEnd::Reset},
+                      PeerEndCase{"CloseUnread", PeerDoes::CloseUnread, false, PeerEnd::Reset},
+                      PeerEndCase{"EndSendingEarly", PeerDoes::EndSendingEarly, false, PeerEnd::ClosedEarly},
+                      PeerEndCase{"TakeNothing", PeerDoes::TakeNothing, false, PeerEnd::NotTaken},
+                      PeerEndCase{"Cancelled", PeerDoes::TakeNothing, true, PeerEnd::Cancelled}),
+    [](const ::testing::TestParamInfo<PeerEndCase>& info) { return std::string(info.param.name); });
 
 TEST(TcpStream, ConnectRefusesTheAnyAddressAndReportsAClosedPort) {
   Socket socket;

@@ -16,9 +16,9 @@
 
 #include "Client/Quorix/inventory/admin_login.h"
 #include "Client/Quorix/inventory/keyed_record_file.h"
+#include "Client/Quorix/inventory/views/admin_login_flow.h"
 #include "Client/Quorix/inventory/views/left_view.h"
 #include "Client/Quorix/inventory/views/licence_view.h"
-#include "Client/Quorix/inventory/views/login_dlg.h"
 #include "Client/Quorix/inventory/views/quorix_view.h"
 #include "Client/Quorix/settings/client_log.h"
 #include "Client/Quorix/settings/client_settings.h"
@@ -136,17 +136,7 @@ void CMainFrame::onClearQuery() {
 }
 
 void CMainFrame::onLicence() {
-  if (AdminPasswordHash().empty()) {
-    views::CLoginDlg login(this);
-    if (login.exec() != QDialog::Accepted) return;
-    std::string hash = login.m_password;
-    CAdminLogin admin(serverTarget_);
-    if (CAdminLogin::HashPassword(hash) != 1 || admin.Login(AdminUserName(), hash) != 1) {
-      SetAdminPasswordHash("");
-      return;
-    }
-    SetAdminPasswordHash(hash);
-  }
+  if (AdminPasswordHash().empty() && !views::LogInAsAdministrator(this, serverTarget_)) return;
   ShowDocumentView(1);
 }
 
@@ -229,9 +219,12 @@ void CMainFrame::onPcListDone() {
   stopFrameTimer(IDT_PROGRESS);
   progressRunning_ = false;
   progress_->setValue(0);
-  if (outcome.message.any()) showMessage(outcome.message.text, MessageBoxButtons::Ok, outcome.message.icon);
+  if (outcome.message.any() && !listFollower_.announcementFetchRunning()) {
+    showMessage(outcome.message.text, MessageBoxButtons::Ok, outcome.message.icon);
+  }
   // A list fetched while the server was lost is not shown.
   const bool serverLost = std::exchange(dropListWhileLost_, false) && !serverConnected_;
+  listFollower_.fetched(outcome.success && !serverLost, pcList_);
   if (!outcome.success) return;
   if (serverLost) return forgetPcList();
   if (views::CQuorixDoc* document = activeDocument()) {

@@ -4,7 +4,8 @@
 // the server is lost (it said it went down, or stopped answering) the list
 // goes with it, so that the tree and the counts do not go on showing PCs up
 // that nobody can vouch for; when a server is found again after the network
-// window was opened, its list is fetched anew.
+// window was opened, its list is fetched anew, and again at the server's
+// announcements while it may still be filling it (PcListFollower).
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QStatusBar>
@@ -37,10 +38,27 @@ void CMainFrame::showServerState(bool connected) {
   serverConnected_ = connected;
   const std::uint32_t address = connected && link_ != nullptr ? link_->serverAddress() : 0;
   if (serverState_ != nullptr) serverState_->setText(QString::fromStdString(ServerStateText(connected, address)));
-  if (was && !connected) forgetPcList();
+  if (was && !connected) {
+    listFollower_.stop();
+    forgetPcList();
+  }
   // Found (again) after the network window was opened: its PCs are shown
   // without waiting for a Refresh.
-  if (!was && connected && !firstMyNetwork_ && pcList_.GetCount() == 0 && !pcList_.busy()) onUpdateDatabase();
+  if (!was && connected && !firstMyNetwork_ && pcList_.GetCount() == 0 && !pcList_.busy()) {
+    listFollower_.follow();
+    onUpdateDatabase();
+  }
+}
+
+void CMainFrame::serverAnnounced() {
+  QMetaObject::invokeMethod(this, [this] { onServerAnnounced(); }, Qt::QueuedConnection);
+}
+
+void CMainFrame::onServerAnnounced() {
+  // A fetch under way (a Refresh) stands for this announcement's.
+  if (!listFollower_.following() || !serverConnected_ || pcList_.busy()) return;
+  listFollower_.announcementFetchStarted();
+  onUpdateDatabase();
 }
 
 void CMainFrame::forgetPcList() {

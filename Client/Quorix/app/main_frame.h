@@ -28,6 +28,7 @@
 #include "Client/Quorix/link/message_socket.h"
 #include "Client/Quorix/vocabulary/private_messages.h"
 #include "Client/Quorix/inventory/network_pc_list.h"
+#include "Client/Quorix/inventory/pc_list_follower.h"
 #include "Client/Quorix/inventory/pc_system_info.h"
 #include "Client/Quorix/inventory/query_engine.h"
 #include "Client/Quorix/inventory/views/admin_host.h"
@@ -88,6 +89,7 @@ class CMainFrame : public QMainWindow,
   void setTimer(int id, int periodMs) override;
   void killTimer(int id) override;
   void showTrayState(int iconId, const std::string& tooltip) override;
+  void serverAnnounced() override;
   // MessageSink, from the handler threads.
   void deliveryReport(std::vector<std::uint8_t> payload) override;
   void remoteInstall(std::vector<std::uint8_t> payload) override;
@@ -104,6 +106,9 @@ class CMainFrame : public QMainWindow,
   int refreshRequests() const { return refreshRequests_; }
   int shownIcon() const { return shownIcon_; }
   const std::string& shownTooltip() const { return shownTooltip_; }
+  // The tray icon's whole tip: the connection's and, when received notes
+  // wait in the Inbox, a line that says how many.
+  const std::string& shownTip() const { return shownTip_; }
   bool timerRunning(int id) const { return timers_.count(id) != 0; }
   int timerPeriod(int id) const;
   // Divides every timer period (tests only, to run watchdogs quickly).
@@ -122,7 +127,8 @@ class CMainFrame : public QMainWindow,
   // The system clock was set (WM_TIMECHANGE).
   void OnTimeChange();
   void setSplash(QWidget* splash) { splash_ = splash; }
-  // The server's request port the remote installer connects to (tests name another).
+  // The server's request port the remote installer and the notes sent
+  // connect to (tests name another).
   void setServerTcpPort(std::uint16_t port);
   // Sets the first history fetch when the component is there and the display on.
   void startChronivo();
@@ -181,7 +187,12 @@ class CMainFrame : public QMainWindow,
   void hideEvent(QHideEvent* event) override;
 
  private:
-  void startFrameTimer(int id, int periodMs);
+  void startFrameTimer(int id, int periodMs, Qt::TimerType type = Qt::CoarseTimer);
+  // Starts, moves or stops the reminder check, catch-up and late rebuild
+  // timers as the pending list and the scheduler say they are due;
+  // justChecked after a check (an occurrence still due then waits for the
+  // check's usual beat instead of being checked again at once).
+  void armReminderTimers(bool justChecked = false);
   void stopFrameTimer(int id);
   void onFrameTimer(int id);
   void onPrivateMessage(const PrivateMessageEvent& message);
@@ -196,6 +207,9 @@ class CMainFrame : public QMainWindow,
   // takes its PC list with it, and one found after My Network was opened
   // gives its list anew.
   void showServerState(bool connected);
+  // The server's SERVERUP, on the frame's thread: the list of a server found
+  // again is fetched anew while it is followed (PcListFollower).
+  void onServerAnnounced();
   // Empties the PC list and shows it so (later, when a request runs).
   void forgetPcList();
   void registerCommands();
@@ -250,6 +264,7 @@ class CMainFrame : public QMainWindow,
   QSystemTrayIcon* tray_ = nullptr;
   int shownIcon_ = kIconDetecting;
   std::string shownTooltip_ = kDetectingTip;
+  std::string shownTip_ = kDetectingTip;
   int trayNotifications_ = 0;
   int refreshRequests_ = 0;
   bool firstMyNetwork_ = true;
@@ -262,6 +277,7 @@ class CMainFrame : public QMainWindow,
   bool serverConnected_ = false;
   // The server was lost while the PC list was being fetched.
   bool dropListWhileLost_ = false;
+  PcListFollower listFollower_;
   QWidget* splash_ = nullptr;
 
   QMdiArea* mdi_ = nullptr;

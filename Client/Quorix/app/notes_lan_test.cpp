@@ -5,15 +5,19 @@
 // filed in the running recipient's Inbox byte for byte, the delivery report
 // moves the sender's copy to Sent with the recipient that was off as failed,
 // and that recipient gets the note when its client comes back, after which
-// the sender receives the server's receipt note.
+// the sender receives the server's receipt note. A receipt that a stranger
+// forges for a note still waiting changes nothing; the server's own does.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <fstream>
+#include <sstream>
 #include <QTest>
 
 #include "Client/Quorix/app/main_frame.h"
 #include "Client/Quorix/link/client_lan_fixture.h"
 #include "Client/Quorix/notes/notes_test_support.h"
+#include "Client/Quorix/notes/receipt_text.h"
 #include "Client/Quorix/notewindows/note_wnd.h"
 #include "Client/Quorix/settings/client_log.h"
 #include "Client/Quorix/settings/client_profile.h"
@@ -26,6 +30,9 @@
 #include "Platform/network/tcp_stream.h"
 #include "Platform/testing/eventually.h"
 #include "Platform/testing/temp_folder.h"
+#include "Common/byte_codec.h"
+#include "Common/note_frame.h"
+#include "Common/wire_codes.h"
 #include "Server/Windows/QuorixServer/testing/lan_server.h"
 
 namespace quorix::client {
@@ -178,6 +185,111 @@ TEST_F(NotesOnLan, NoteReachesTheRunningPcAndTheOneThatComesBack) {
   ASSERT_TRUE(waitWithEvents([&] { return !notesOf(frame_->notesStore(), "Inbox").empty(); }, 60s));
   // The receipt opened as a note window on the sender's desk.
   EXPECT_TRUE(waitWithEvents([&] { return postOffice.windows().size() == 2u; }, 10s));
+}
+
+}  // namespace
+}  // namespace quorix::client
+
+namespace quorix::client {
+namespace {
+
+std::string readText(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// "Monday, December 7, 2026   9:30:5 AM" for a time, in the local zone, as
+// the server writes the dates of its receipts.
+std::string receiptDate(std::uint32_t seconds) {
+  static const char* const kDays[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+  static const char* const kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
+                                        "July",    "August",   "September", "October", "November", "December"};
+  const std::time_t when = seconds;
+  std::tm local{};
+  localtime_r(&when, &local);
+  const int hour = local.tm_hour % 12 == 0 ? 12 : local.tm_hour % 12;
+  return std::string(kDays[local.tm_wday]) + ", " + kMonths[local.tm_mon] + " " + std::to_string(local.tm_mday) +
+         ", " + std::to_string(1900 + local.tm_year) + "   " + std::to_string(hour) + ":" +
+         std::to_string(local.tm_min) + ":" + std::to_string(local.tm_sec) + (local.tm_hour < 12 ? " AM" : " PM");
+}
+
+// A receipt as the server writes it, forged by a stranger: for desk1's note
+// of that date, "sent to" the PC named; as the note-sending library's note
+// (note id 0, envelope version 0x0300, the server's PC as sender), posted
+// with the code given.
+std::vector<std::uint8_t> forgedReceipt(std::uint16_t code, std::uint32_t noteDate, const std::string& pc) {
+  const std::string body = "{\\rtf1\\ansi Hello Desk1,\\par\\par          Your note dated \\b " +
+                           receiptDate(noteDate) + "\\b0\\  has been sent to \\b " + pc + "\\b0  on  \\b " +
+                           receiptDate(noteDate + 60) + "\\b0\\par\\par Regards,\\par QuorixServer\\par}";
+  NoteRecord header = client::testing::noteWith(kReceiptSubject);
+  header.created += code;  // each forgery a note of its own
+  NoteFrame frame;
+  frame.noteId = 0;
+  PackNoteHeader(header, frame.header);
+  frame.envelope.version = kLibraryNoteVersion;
+  frame.envelope.sender = "office-srv";
+  frame.envelope.to = "Desk1";
+  frame.body.assign(body.begin(), body.end());
+  ByteWriter out;
+  out.writeU16(code);
+  EXPECT_TRUE(encodeNoteFrame(frame, EnvelopeByteOrder::SenderForm, true, out));
+  return out.take();
+}
+
+TEST_F(NotesOnLan, AForgedReceiptChangesNoCopyTheServersOwnMarksItDelivered) {
+  startServer("office-srv");
+  becomeDesk1();
+
+  // A note to desk3, which is off: its copy goes to Sent, not delivered to desk3.
+  CNoteManager& postOffice = frame_->noteManager();
+  ASSERT_EQ(postOffice.NewNote(), 1);
+  auto* window = dynamic_cast<notewindows::CNoteWnd*>(postOffice.windows().back());
+  ASSERT_NE(window, nullptr);
+  QTest::keyClicks(window->body(), "Budget figures");
+  window->address.to = "desk3;";
+  window->runCommand(notewindows::ID_SEND);
+  ASSERT_TRUE(waitWithEvents([&] { return window->sendState == kSendFailed; }, 60s)) << window->sendState;
+  const auto copy = [&] {
+    std::vector<NoteRecord> sent = notesOf(frame_->notesStore(), "Sent");
+    return sent.size() == 1 ? sent[0] : NoteRecord{};
+  };
+  ASSERT_EQ(copy().failedTo, "desk3;");
+  const std::uint32_t dated = copy().created;
+
+  // A stranger at desk2 forges the server's receipt for it, as a client's
+  // note and as the note-sending library's: desk1 files both and shows
+  // them as notes, and its copy still waits for desk3.
+  const std::uint32_t server = lan_->pc("office-srv").address;
+  for (const std::uint16_t code : {MESSAGE, API_MESSAGE}) {
+    const std::vector<std::uint8_t> forged = forgedReceipt(code, dated, "Desk3");
+    ASSERT_TRUE(lan_->runIn("desk2", [&] {
+      platform::Socket socket;
+      if (!platform::connectTcp({server, kServerTcpPort}, 5000ms, socket).ok()) return false;
+      const bool sent = platform::sendAll(socket, forged.data(), forged.size(), 5000ms).ok();
+      socket.shutdownAndClose();
+      return sent;
+    }));
+  }
+  ASSERT_TRUE(waitWithEvents([&] { return notesOf(frame_->notesStore(), "Inbox").size() == 2u; }, 60s))
+      << notesOf(frame_->notesStore(), "Inbox").size() << " notes came; the server's error.log:\n"
+      << readText(folderOf("office-srv") + "/data/quorixdb/log/error.log") << "the client log:\n"
+      << readText(home_.path() + "/QuorixCliLog");
+  EXPECT_TRUE(waitWithEvents([&] { return postOffice.windows().size() == 3u; }, 10s));
+  for (int i = 0; i < 20; ++i) {
+    QApplication::processEvents();
+    std::this_thread::sleep_for(25ms);
+  }
+  EXPECT_EQ(copy().failedTo, "desk3;") << "a forged receipt marked the note delivered";
+  EXPECT_EQ(window->record.failedTo, "desk3;");
+
+  // desk3 comes up and gets the note; the server's own receipt marks the
+  // copy delivered.
+  startClient("desk3");
+  EXPECT_TRUE(waitWithEvents([&] { return copy().failedTo.empty(); }, 90s))
+      << "the server's receipt did not mark the note delivered";
+  EXPECT_EQ(notesOf(frame_->notesStore(), "Inbox").size(), 3u);
 }
 
 }  // namespace

@@ -135,7 +135,11 @@ TEST_F(AdminRequestsOnLan, ListInventoryQueriesLoginAndLicencesAgainstTheRealSer
     const LicenceRecord title = licences.GetList().front();
     EXPECT_GE(title.installations, 1u);
     EXPECT_NE(title.machineList.find(';'), std::string::npos);
+    // The change goes on its own worker; its notice follows.
+    const int beforeChange = notices.count();
     EXPECT_EQ(licences.Modify(0, title.name, 7, 3, 1), 1);
+    EXPECT_TRUE(notices.waitFor(beforeChange + 1, 30s));
+    EXPECT_TRUE(licences.OnChangeDone().accepted);
     LicenceRequest again(at, [&] { return AdminCredentials{AdminUserName(), right}; });
     ASSERT_FALSE(fetch(again).any());
     bool found = false;

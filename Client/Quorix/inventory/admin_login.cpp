@@ -82,6 +82,14 @@ int CAdminLogin::HashPassword(std::string& text) {
   return 1;
 }
 
+bool CAdminLogin::Start(const std::string& userName, const std::string& passwordHash, std::function<void()> notice) {
+  const ServerTarget target = target_();
+  return request_.start([target, userName, passwordHash] { return ValidatePassword(target, userName, passwordHash); },
+                        [notice = std::move(notice)](const LoginResult&) {
+                          if (notice) notice();
+                        }) == StartResult::Started;
+}
+
 int CAdminLogin::Login(const std::string& userName, const std::string& passwordHash) {
   const LoginResult result = ValidatePassword(target_(), userName, passwordHash);
   if (result == LoginResult::Accepted) return 1;

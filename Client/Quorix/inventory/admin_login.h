@@ -7,11 +7,17 @@
 // login and after the server watchdog expired (the server was lost);
 // logged in (the hash is kept) after the server accepted a login. Nothing is
 // written to disk.
+//
+// A window asks the server on a worker (Start), so that it goes on
+// answering while the server takes its time (a server answers wrong
+// passwords ever more slowly); the result reaches it through the notice.
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
+#include "Client/Quorix/inventory/background_request.h"
 #include "Client/Quorix/inventory/request_channel.h"
 #include "Client/Quorix/inventory/server_target.h"
 
@@ -69,11 +75,25 @@ class CAdminLogin {
   static int HashPassword(std::string& text);
 
   // 1 when the server accepted the pair; 0 otherwise, after a message box
-  // (through the client's one message-box interface) that says why.
+  // (through the client's one message-box interface) that says why. Blocks
+  // the caller until the server answers or a step's deadline passes.
   int Login(const std::string& userName, const std::string& passwordHash);
+
+  // The same exchange on a worker of its own; notice runs on the worker
+  // when it ends and must only queue a message for the UI thread, whose
+  // handler then calls OnLoginDone. false when nothing started (one runs,
+  // or no thread could be made).
+  bool Start(const std::string& userName, const std::string& passwordHash, std::function<void()> notice);
+  // On the UI thread: the result of the exchange that ended; none while it
+  // runs or when none ran.
+  std::optional<LoginResult> OnLoginDone() { return request_.collect(); }
+  bool busy() const { return request_.running(); }
+  // Forgets an exchange under way: its result and notice never come.
+  void Abandon() { request_.abandon(); }
 
  private:
   std::function<ServerTarget()> target_;
+  BackgroundRequest<LoginResult> request_;
 };
 
 }  // namespace quorix::client

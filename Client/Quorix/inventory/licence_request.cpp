@@ -11,6 +11,9 @@
 namespace quorix::client {
 namespace {
 
+// The result words of a refused login: a wrong password, an unknown user.
+bool isLoginRefusal(std::uint16_t result) { return result == kResultWrongPassword || result == kResultUserNotFound; }
+
 std::string codeMessage(const char* format, std::uint16_t result) {
   char text[96];
   std::snprintf(text, sizeof text, format, static_cast<unsigned>(result));
@@ -65,7 +68,7 @@ bool receiveRecord(RequestChannel& channel, LicenceRecord& record) {
 
 }  // namespace
 
-std::string ReceiveLicenceTable(RequestChannel& channel, std::vector<LicenceRecord>& list) {
+std::string ReceiveLicenceTable(RequestChannel& channel, std::vector<LicenceRecord>& list, bool* loginRefused) {
   const auto failed = [&](std::string text) {
     channel.close();
     return text;
@@ -75,6 +78,7 @@ std::string ReceiveLicenceTable(RequestChannel& channel, std::vector<LicenceReco
     return failed(kServerNotRespondingText);
   }
   if (result != kResultOk) {
+    if (loginRefused != nullptr) *loginRefused = isLoginRefusal(result);
     return failed(codeMessage("Error in licence mangement. Server returned code = %u", result));
   }
   std::uint32_t count = 0;
@@ -88,12 +92,15 @@ std::string ReceiveLicenceTable(RequestChannel& channel, std::vector<LicenceReco
   return failed({});
 }
 
-std::string ReceiveModifyReply(RequestChannel& channel) {
+std::string ReceiveModifyReply(RequestChannel& channel, bool* loginRefused) {
   std::uint16_t code = 0, result = 0;
   const bool answered = channel.receiveU16(code) && code == SET_SOFTWARE_INFO && channel.receiveU16(result);
   channel.close();
   if (!answered) return kServerNotRespondingText;
-  if (result != kResultOk) return codeMessage("Error in modify licence. Server returned code = %u", result);
+  if (result != kResultOk) {
+    if (loginRefused != nullptr) *loginRefused = isLoginRefusal(result);
+    return codeMessage("Error in modify licence. Server returned code = %u", result);
+  }
   return {};
 }
 
@@ -122,7 +129,7 @@ LicenceRequest::Fetched LicenceRequest::FetchThread(const ServerTarget& target, 
   if (!channel.open(target)) return failed(channelFailureText(channel.failure()));
   std::string failure;
   if (!sendRequestHead(channel, GET_SOFTWARE_INFO, login, failure)) return failed(failure);
-  failure = ReceiveLicenceTable(channel, out.list);
+  failure = ReceiveLicenceTable(channel, out.list, &out.loginRefused);
   if (!failure.empty()) return failed(failure);
   return out;
 }
@@ -131,6 +138,7 @@ RequestMessage LicenceRequest::OnFetchDone() {
   std::optional<Fetched> fetched = fetch_.collect();
   if (!fetched) return {};
   list_ = std::move(fetched->list);
+  loginRefused_ = fetched->loginRefused;
   return std::move(fetched->message);
 }
 
@@ -161,35 +169,57 @@ int LicenceRequest::BuildModifyBody(int index, std::vector<std::uint8_t>& out, s
 
 int LicenceRequest::Modify(int notifyParameter, const std::string& name, std::uint32_t licences,
                            std::uint32_t alertLimit, std::uint8_t alertFlag) {
-  if (busy()) return 0;
+  if (busy() || !notice_) return 0;
   const auto found = std::find_if(list_.begin(), list_.end(), [&](const LicenceRecord& r) { return r.name == name; });
   if (found == list_.end()) return 0;
-  const int index = static_cast<int>(found - list_.begin());
-  const auto fail = [](RequestChannel& channel, const std::string& text) {
-    channel.close();
-    showMessage(text, MessageBoxButtons::Ok, MessageBoxIcon::Information);
-    return 0;
-  };
-
-  RequestChannel channel;
-  if (!channel.open(target_())) return fail(channel, channelFailureText(channel.failure()));
-  std::string failure;
-  if (!sendRequestHead(channel, SET_SOFTWARE_INFO, credentials_(), failure)) return fail(channel, failure);
   std::vector<std::uint8_t> body;
-  if (BuildModifyBody(index, body, licences, alertLimit, alertFlag) == 0) {
-    return fail(channel, "Unable to allocate memory");
+  if (BuildModifyBody(static_cast<int>(found - list_.begin()), body, licences, alertLimit, alertFlag) == 0) {
+    showMessage("Unable to allocate memory", MessageBoxButtons::Ok, MessageBoxIcon::Information);
+    return 0;
   }
-  if (!channel.send(body)) return fail(channel, kServerNotRespondingText);
+  const ServerTarget target = target_();
+  const AdminCredentials login = credentials_();
+  const LicenceNotice notice = notice_;
+  const StartResult started = change_.start(
+      [target, login, body = std::move(body)] { return ChangeThread(target, login, body); },
+      [notice, notifyParameter](const Changed&) { notice(1, notifyParameter); });
+  if (started != StartResult::Started) return 0;
+  changing_ = {name, licences, alertLimit, alertFlag};
+  return 1;
+}
+
+LicenceRequest::Changed LicenceRequest::ChangeThread(const ServerTarget& target, const AdminCredentials& login,
+                                                     const std::vector<std::uint8_t>& body) {
+  Changed out;
+  RequestChannel channel;
+  const auto failed = [&](std::string text) {
+    channel.close();
+    out.failure = std::move(text);
+    return out;
+  };
+  if (!channel.open(target)) return failed(channelFailureText(channel.failure()));
+  std::string failure;
+  if (!sendRequestHead(channel, SET_SOFTWARE_INFO, login, failure)) return failed(failure);
+  if (!channel.send(body)) return failed(kServerNotRespondingText);
   // Once the server took the change, it is reported as taken whatever
   // becomes of the connection.
-  const std::string refused = ReceiveModifyReply(channel);
-  if (!refused.empty()) return fail(channel, refused);
-  LicenceRecord& record = list_[static_cast<std::size_t>(index)];
-  record.licences = licences;
-  record.alertLimit = alertLimit;
-  record.alertFlag = alertFlag;
-  if (notice_) notice_(1, notifyParameter);
-  return 1;
+  out.failure = ReceiveModifyReply(channel, &out.loginRefused);
+  return out;
+}
+
+LicenceRequest::ChangeOutcome LicenceRequest::OnChangeDone() {
+  std::optional<Changed> changed = change_.collect();
+  if (!changed) return {};
+  loginRefused_ = changed->loginRefused;
+  if (!changed->failure.empty()) return {false, {std::move(changed->failure), platform::MessageBoxIcon::Information}};
+  for (LicenceRecord& record : list_) {
+    if (record.name != changing_.name) continue;
+    record.licences = changing_.licences;
+    record.alertLimit = changing_.alertLimit;
+    record.alertFlag = changing_.alertFlag;
+    break;
+  }
+  return {true, {}};
 }
 
 int LicenceRequest::ToggleAlert(int notifyParameter, const std::string& name) {

@@ -94,6 +94,9 @@ TEST_P(LicenceFetchTest, SendsTheLoginAndReadsTheTable) {
   const RequestMessage message = fetch(*request);
   EXPECT_EQ(server.received(), head(GET_SOFTWARE_INFO));
   EXPECT_EQ(message.text, GetParam().message);
+  // Only a refused login is one: the view asks for it again.
+  const std::string name = GetParam().name;
+  EXPECT_EQ(request->loginRefused(), name == "WrongPassword" || name == "UnknownUser");
   if (message.any()) {
     EXPECT_EQ(message.icon, platform::MessageBoxIcon::Information);
   }
@@ -134,22 +137,34 @@ TEST_F(LicenceFixture, AnAcceptedChangeUpdatesTheTitleAndIsPosted) {
 
   const Bytes expected = modifyRequest("Viewer", 1, kUnlimitedLicences, 7);
   ScriptedServer accepting(testing::readExactly(expected.size()), {0x23, 0x10, 0x00, 0x00});
+  accepting.holdReply();
   port = accepting.port();
   testing::RecordedBoxes boxes;
+  // The change goes on its worker: the caller is back at once, and the
+  // title keeps its values until the server has taken the change.
   EXPECT_EQ(request.Modify(4, "Viewer", kUnlimitedLicences, 7, 1), 1);
+  ASSERT_TRUE(accepting.waitForRequest());
+  EXPECT_TRUE(request.busy());
+  EXPECT_EQ(request.Modify(4, "Viewer", 1, 1, 1), 0);  // one request at a time
+  EXPECT_EQ(request.GetList()[1], kTable[1]);
+  accepting.releaseReply();
+  ASSERT_TRUE(notices_.waitFor(2));
+  EXPECT_EQ(notices_.at(1), (std::pair<std::intptr_t, std::intptr_t>{1, 4}));
+  EXPECT_TRUE(request.OnChangeDone().accepted);
+  EXPECT_FALSE(request.busy());
   EXPECT_EQ(accepting.received(), expected);
   EXPECT_TRUE(boxes.texts.empty());
   EXPECT_EQ(request.GetList()[1].alertLimit, 7u);
   EXPECT_EQ(request.GetList()[1].licences, kUnlimitedLicences);
   EXPECT_EQ(request.GetList()[1].alertFlag, 1);
-  ASSERT_TRUE(notices_.waitFor(2));
-  EXPECT_EQ(notices_.at(1), (std::pair<std::intptr_t, std::intptr_t>{1, 4}));
 
   // The alert click: the title's own numbers, the flag inverted.
   const Bytes toggle = modifyRequest("Office", 0, 3, 4);
   ScriptedServer toggling(testing::readExactly(toggle.size()), {0x23, 0x10, 0x00, 0x00});
   port = toggling.port();
   EXPECT_EQ(request.ToggleAlert(0, "Office"), 1);
+  ASSERT_TRUE(notices_.waitFor(3));
+  EXPECT_TRUE(request.OnChangeDone().accepted);
   EXPECT_EQ(toggling.received(), toggle);
   EXPECT_EQ(request.GetList()[0].alertFlag, 0);
 }
@@ -158,19 +173,21 @@ struct RefusedChange {
   const char* name;
   Bytes reply;
   const char* box;
+  bool loginRefused;
 };
 void PrintTo(const RefusedChange& c, std::ostream* os) { *os << c.name; }
 
 const RefusedChange kRefusals[] = {
-    {"WrongPassword", {0x23, 0x10, 0xFC, 0xFF}, "Error in modify licence. Server returned code = 65532"},
-    {"ServerError", {0x23, 0x10, 0xFE, 0xFF}, "Error in modify licence. Server returned code = 65534"},
-    {"OtherCode", {0x22, 0x10, 0x00, 0x00}, "Quorix server is not responding."},
-    {"Closed", {}, "Quorix server is not responding."},
+    {"WrongPassword", {0x23, 0x10, 0xFC, 0xFF}, "Error in modify licence. Server returned code = 65532", true},
+    {"UnknownUser", {0x23, 0x10, 0xFD, 0xFF}, "Error in modify licence. Server returned code = 65533", true},
+    {"ServerError", {0x23, 0x10, 0xFE, 0xFF}, "Error in modify licence. Server returned code = 65534", false},
+    {"OtherCode", {0x22, 0x10, 0x00, 0x00}, "Quorix server is not responding.", false},
+    {"Closed", {}, "Quorix server is not responding.", false},
 };
 
 class LicenceChangeRefusedTest : public LicenceFixture, public ::testing::WithParamInterface<RefusedChange> {};
 
-TEST_P(LicenceChangeRefusedTest, LeavesTheTitleAndPostsNothing) {
+TEST_P(LicenceChangeRefusedTest, LeavesTheTitleAndSaysWhy) {
   ScriptedServer table(testing::readExactly(head(GET_SOFTWARE_INFO).size()), tableReply(kTable, 3));
   std::uint16_t port = table.port();
   LicenceRequest request([&port] { return testing::loopbackTarget(port); }, [] { return kLogin; });
@@ -179,11 +196,16 @@ TEST_P(LicenceChangeRefusedTest, LeavesTheTitleAndPostsNothing) {
   ScriptedServer refusing(testing::readExactly(expected.size()), GetParam().reply);
   port = refusing.port();
   testing::RecordedBoxes boxes;
-  EXPECT_EQ(request.Modify(0, "Office", 9, 9, 1), 0);
-  EXPECT_EQ(boxes.texts, (std::vector<std::string>{GetParam().box}));
-  EXPECT_EQ(boxes.icons.at(0), platform::MessageBoxIcon::Information);
+  EXPECT_EQ(request.Modify(0, "Office", 9, 9, 1), 1);
+  ASSERT_TRUE(notices_.waitFor(2));
+  EXPECT_EQ(notices_.at(1), (std::pair<std::intptr_t, std::intptr_t>{1, 0}));
+  const LicenceRequest::ChangeOutcome outcome = request.OnChangeDone();
+  EXPECT_FALSE(outcome.accepted);
+  EXPECT_EQ(outcome.message.text, GetParam().box);
+  EXPECT_EQ(outcome.message.icon, platform::MessageBoxIcon::Information);
+  EXPECT_EQ(request.loginRefused(), GetParam().loginRefused);
+  EXPECT_TRUE(boxes.texts.empty());  // the view shows the box
   EXPECT_EQ(request.GetList()[0], kTable[0]);
-  EXPECT_EQ(notices_.count(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Licences, LicenceChangeRefusedTest, ::testing::ValuesIn(kRefusals),
@@ -196,6 +218,9 @@ TEST_F(LicenceFixture, UnknownTitlesAndRunningFetchesSendNothing) {
                          [] { return kLogin; });
   EXPECT_EQ(request.Modify(0, "Office", 1, 1, 1), 0);  // empty list
   EXPECT_EQ(request.ToggleAlert(0, "Office"), 0);
+  request.AddCopy(kTable[0]);
+  EXPECT_EQ(request.Modify(0, "Office", 1, 1, 1), 0);  // no fetch started: nobody hears of it
+  request.Clear();
   EXPECT_EQ(request.Start(nullptr), 0);                // no window
   ASSERT_EQ(request.Start(notice()), 1);
   EXPECT_EQ(request.Start(notice()), 0);  // one fetch at a time

@@ -16,23 +16,58 @@ void CQueryManager::CopyPageFields(const QueryCriteria& pageFields) {
   criterion(criteria_, kSlotDeviceStatus) = kAnyValue;
 }
 
-QueryRunResult CQueryManager::RunQuery(const QueryCriteria& pageFields) {
+QueryRunResult CQueryManager::prepareRun(const QueryCriteria& pageFields, std::vector<std::uint8_t>& buffer) {
   CopyPageFields(pageFields);
   TrimCriteria(criteria_);
   // Whatever the outcome, the result of an earlier query no longer belongs
   // to these criteria.
   lastResult_.clear();
   hasLastResult_ = false;
-  std::vector<std::uint8_t> buffer;
   if (BuildQueryRequest(criteria_, buffer) != QueryBufferResult::Ok) return QueryRunResult::BufferRefused;
+  return QueryRunResult::Answered;
+}
+
+CQueryManager::Exchanged CQueryManager::exchange(const QueryTarget& target, const std::vector<std::uint8_t>& buffer) {
   QueryAnswer answer;
-  if (SendQuery(target_(), buffer, answer) != QueryExchangeResult::Answered) {
-    return QueryRunResult::ExchangeFailed;
-  }
-  if (!answer.hasText) return QueryRunResult::ServerFailed;
-  lastResult_ = std::move(answer.text);
+  if (SendQuery(target, buffer, answer) != QueryExchangeResult::Answered) return {};
+  if (!answer.hasText) return {QueryRunResult::ServerFailed, {}};
+  return {QueryRunResult::Answered, std::move(answer.text)};
+}
+
+QueryRunResult CQueryManager::takeResult(Exchanged exchanged) {
+  if (exchanged.result != QueryRunResult::Answered) return exchanged.result;
+  lastResult_ = std::move(exchanged.text);
   hasLastResult_ = true;
   return QueryRunResult::Answered;
+}
+
+QueryRunResult CQueryManager::RunQuery(const QueryCriteria& pageFields) {
+  std::vector<std::uint8_t> buffer;
+  if (const QueryRunResult prepared = prepareRun(pageFields, buffer); prepared != QueryRunResult::Answered) {
+    return prepared;
+  }
+  return takeResult(exchange(target_(), buffer));
+}
+
+bool CQueryManager::StartQuery(const QueryCriteria& pageFields, std::function<void()> notice) {
+  if (run_.running()) return false;
+  std::vector<std::uint8_t> buffer;
+  const QueryRunResult prepared = prepareRun(pageFields, buffer);
+  const QueryTarget target = target_();
+  const auto work = [prepared, target, buffer = std::move(buffer)] {
+    // A query that does not pack ends as such, through the same notice.
+    return prepared == QueryRunResult::Answered ? exchange(target, buffer) : Exchanged{prepared, {}};
+  };
+  const auto told = [notice = std::move(notice)](const Exchanged&) {
+    if (notice) notice();
+  };
+  return run_.start(work, told) == StartResult::Started;
+}
+
+std::optional<QueryRunResult> CQueryManager::OnQueryDone() {
+  std::optional<Exchanged> exchanged = run_.collect();
+  if (!exchanged) return std::nullopt;
+  return takeResult(std::move(*exchanged));
 }
 
 SaveQueryResult CQueryManager::SaveQuery(std::string_view name) {

@@ -12,12 +12,18 @@
 // A run copies the query pages' fields, trims them, packs the QueryBuffer
 // and exchanges it with the server; a save packs the current criteria again
 // and appends a SavedQueryRecord to "QueryData" in the working directory.
+// A window starts a run (StartQuery) and gets its result later: the
+// exchange goes on a worker of its own, which reaches the window only
+// through its notice, and OnQueryDone on the UI thread takes the result
+// (runs: idle -> running -> idle). Only one run goes at a time.
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "Client/Quorix/inventory/background_request.h"
 #include "Client/Quorix/inventory/query_buffer.h"
 #include "Client/Quorix/inventory/query_exchange.h"
 #include "Client/Quorix/inventory/query_records.h"
@@ -72,8 +78,21 @@ class CQueryManager {
 
   // Copies, trims, packs and exchanges; on Answered the last result becomes
   // the received text ("" when no PC matched); any other result leaves it
-  // empty and absent.
+  // empty and absent. Blocks the caller for the exchange.
   QueryRunResult RunQuery(const QueryCriteria& pageFields);
+
+  // As RunQuery, with the exchange on a worker of its own; notice runs on
+  // the worker when it ends and must only queue a message for the UI
+  // thread, whose handler then calls OnQueryDone. The criteria are copied
+  // and the last result emptied at once. false when nothing started: a run
+  // is under way, or no thread could be made.
+  bool StartQuery(const QueryCriteria& pageFields, std::function<void()> notice);
+  // On the UI thread: the result of the run that ended (the last result
+  // then set as RunQuery sets it); none while it runs or when none ran.
+  std::optional<QueryRunResult> OnQueryDone();
+  bool running() const { return run_.running(); }
+  // Forgets a run under way: its result never arrives.
+  void AbandonQuery() { run_.abandon(); }
 
   // Saves the current criteria and the last result under name (trimmed by
   // the caller) with the next free id of "QueryData", then tells the frame.
@@ -82,9 +101,19 @@ class CQueryManager {
  private:
   QueryEngineEvents* events_;
   std::function<QueryTarget()> target_;
+  struct Exchanged {
+    QueryRunResult result = QueryRunResult::ExchangeFailed;
+    std::string text;
+  };
+  // Copies, trims and packs: Answered with the buffer to send, or why not.
+  QueryRunResult prepareRun(const QueryCriteria& pageFields, std::vector<std::uint8_t>& buffer);
+  static Exchanged exchange(const QueryTarget& target, const std::vector<std::uint8_t>& buffer);
+  QueryRunResult takeResult(Exchanged exchanged);
+
   QueryCriteria criteria_;
   std::string lastResult_;
   bool hasLastResult_ = false;
+  BackgroundRequest<Exchanged> run_;
 };
 
 }  // namespace quorix::client

@@ -73,7 +73,7 @@ bool MessageSocketListener::stop(std::chrono::milliseconds wait) {
     // accepted after this is not served (the wake-up is seen under the same
     // lock).
     std::lock_guard lock(mutex_);
-    for (const int fd : connections_) platform::shutdownBothWays(fd);
+    for (const int fd : connections_) platform::shutdownReceiving(fd);
   }
   changed_.notify_all();
   // A handler waiting for its sender to become the server gives up.
@@ -97,7 +97,7 @@ void MessageSocketListener::endConnectionLocked(platform::Socket& socket, bool s
   if (!socket.valid()) return;
   std::erase(connections_, socket.fd());
   if (shutDownFirst) {
-    socket.shutdownAndClose();
+    socket.closeInOrder();
   } else {
     socket.close();
   }
@@ -240,13 +240,16 @@ void MessageSocketListener::MessageSocketHandler(platform::Socket& socket, std::
   std::vector<std::uint8_t> payload;
   switch (code) {
     case MESSAGE:
-      notes_.ReceiveNote(socket, config_.receiveTimeout);
-      endConnection(socket, true);
+    case API_MESSAGE: {
+      // Until the note is filed, however this connection ends (this
+      // program's end too), it ends in a reset: the server then keeps the
+      // note for a later delivery. Closed in order only once it is filed.
+      socket.resetWhenClosed();
+      const bool done = code == MESSAGE ? notes_.ReceiveNote(socket, config_.receiveTimeout)
+                                        : notes_.ReceiveLibraryNote(socket, config_.receiveTimeout);
+      endConnection(socket, done);
       break;
-    case API_MESSAGE:
-      notes_.ReceiveLibraryNote(socket, config_.receiveTimeout);
-      endConnection(socket, true);
-      break;
+    }
     case MESSAGE_ACK:
       if (receiveLengthPrefixed(socket, kMaxDeliveryReportLength, config_.receiveTimeout, kAckTexts, payload)) {
         endConnection(socket, true);

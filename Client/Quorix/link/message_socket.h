@@ -26,11 +26,18 @@
 // The listener never gives up: a failed set-up or accept is logged, waited
 // out and retried.
 //
-// Stopping waits on no peer: every connection being served is shut down, so
-// what its handler waits for (bytes, or its sender becoming the server)
-// ends at once and a note not yet whole is not filed; a handler that has
-// its note whole files it first. The stop then waits for the handlers only
-// as long as it is told.
+// A note's connection is closed in order only once the note is filed (its
+// folder synced) or is one that can never be filed; until then it ends in
+// a reset, whoever ends it: a note that could not be filed (a full disk,
+// an I/O error, the client ending, a kill or a crash) is dropped that way,
+// and the server, which counts a note delivered only when the connection
+// closes in order, keeps it and delivers it again.
+//
+// Stopping waits on no peer: every connection being served stops
+// receiving, so what its handler waits for (bytes, or its sender becoming
+// the server) ends at once and a note not yet whole is not filed (and its
+// connection reset); a handler that has its note whole files it first. The
+// stop then waits for the handlers only as long as it is told.
 #pragma once
 
 #include <atomic>
@@ -63,8 +70,11 @@ class MessageSink {
   virtual void backupRequested() = 0;
 };
 
-// Reads one note frame from the connection (the post office's job). Returns
-// false when the frame could not be read whole. ReceiveNote reads a frame as
+// Reads one note frame from the connection and files it (the post
+// office's job). Returns true when the note is done with: filed, held
+// already, or one that can never be filed; false when it was not filed
+// (not read whole, not written, the client ending), so that the server
+// delivers it again. ReceiveNote reads a frame as
 // the server forwards notes (MESSAGE); ReceiveLibraryNote one as the
 // note-sending library posts them (API_MESSAGE: the envelope in the
 // sender's form and a closing word), which a client files all the same.

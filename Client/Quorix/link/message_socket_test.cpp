@@ -10,6 +10,7 @@
 #include <map>
 
 #include <condition_variable>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -46,14 +47,17 @@ class CountingNoteReceiver : public NoteReceiver {
     if (receiveNoteFrame(socket, timeout, frame) != NoteFrameResult::Ok) return false;
     lastNoteId_ = frame.noteId;
     ++read_;
-    return true;
+    return files_.load();
   }
+  // Whether the notes read are filed (the receiver's answer).
+  void fileNotes(bool files) { files_ = files; }
   std::uint64_t notesRead() const { return read_.load(); }
   std::uint32_t lastNoteId() const { return lastNoteId_.load(); }
 
  private:
   std::atomic<std::uint64_t> read_{0};
   std::atomic<std::uint32_t> lastNoteId_{0};
+  std::atomic<bool> files_{true};
 };
 
 class RecordingSink : public MessageSink {
@@ -334,6 +338,36 @@ TEST_F(MessageSocketTest, WholeNoteIsHandedToTheNoteReceiver) {
   expectStillServing(0);
   EXPECT_EQ(notes_.notesRead(), 1u);
   EXPECT_EQ(notes_.lastNoteId(), 42u);
+}
+
+// The server counts a note delivered only when the connection ends in
+// order: it does once the note is filed; a note not filed, or not whole
+// when the client stops, ends in a reset.
+TEST_F(MessageSocketTest, ANoteEndsInOrderOnlyOnceFiled) {
+  const auto end = [&](const Bytes& bytes, const std::function<void()>& meanwhile) {
+    platform::Socket socket;
+    EXPECT_TRUE(platform::connectTcp({platform::kLoopbackAddress, port_}, std::chrono::seconds(5), socket).ok());
+    EXPECT_TRUE(platform::sendAll(socket, bytes.data(), bytes.size()).ok());
+    meanwhile();
+    std::uint8_t byte = 0;
+    return platform::receiveExact(socket, &byte, 1, std::chrono::seconds(5));
+  };
+  const auto nothing = [] {};
+  EXPECT_EQ(end(noteFrame(1), nothing).code, platform::NetCode::PeerClosed);
+  notes_.fileNotes(false);
+  const platform::NetStatus notFiled = end(noteFrame(2), nothing);
+  EXPECT_EQ(notFiled.code, platform::NetCode::SystemError);
+  EXPECT_EQ(notFiled.error, ECONNRESET);
+  notes_.fileNotes(true);
+  Bytes half = noteFrame(3);
+  half.resize(half.size() / 2);
+  const platform::NetStatus stopped = end(half, [&] {
+    ASSERT_TRUE(quorix::testing::eventually([&] { return listener_->handlersRunning() == 1; }));
+    listener_->stop();
+  });
+  EXPECT_EQ(stopped.code, platform::NetCode::SystemError);
+  EXPECT_EQ(stopped.error, ECONNRESET);
+  EXPECT_EQ(notes_.notesRead(), 2u);
 }
 
 TEST_F(MessageSocketTest, ManyConnectionsAtOnceAreAllServed) {

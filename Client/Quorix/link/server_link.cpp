@@ -134,6 +134,7 @@ void ServerLink::serverStateUpdate(std::uint16_t code) {
       ui_.killTimer(IDT_SERVER_WATCHDOG);
       ui_.setTimer(IDT_SERVER_WATCHDOG, kServerWatchdogMs);
       showConnectedLocked();
+      ui_.serverAnnounced();
       break;
     case SERVERDOWN:
       if (connected_ && serverAddress() != 0) formerServer_.store(serverAddress());

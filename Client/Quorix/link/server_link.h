@@ -42,6 +42,9 @@ inline constexpr const char* kDetectingTip = "Quorix : Detecting server...";
 class LinkUi : public FrameTimers {
  public:
   virtual void showTrayState(int iconId, const std::string& tooltip) = 0;
+  // The server announced itself (its SERVERUP); called on the thread that
+  // read it.
+  virtual void serverAnnounced() {}
 };
 
 // "Quorix : Connected to a.b.c.d" for a host-order address.

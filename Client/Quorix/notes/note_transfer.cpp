@@ -1,6 +1,7 @@
 // The post office on the network: filing a note that the server pushes to
 // the message socket, and applying a delivery report (MESSAGE_ACK).
 #include <cerrno>
+#include <ctime>
 
 #include "Client/Quorix/link/note_frame.h"
 #include "Client/Quorix/notes/browser_manager.h"
@@ -34,6 +35,33 @@ bool CNoteManager::ReceiveLibraryNote(const platform::Socket& socket, std::chron
   return receiveFrame(socket, timeout, true);
 }
 
+namespace {
+
+// Whether the note arriving is one the folder holds already: the same
+// sender, date, addressees and subject, and the same body byte for byte.
+// A server that ended between a delivery and the change of its store
+// delivers the note again; it is filed once. Run under the store's lock.
+bool holdsNote(CNotesStore& store, const std::string& folder, const NoteRecord& arriving,
+               const std::vector<std::uint8_t>& body) {
+  std::vector<NoteRecord> headers;
+  if (store.ReadFolderHeaders(folder, headers, true) != code::kHeadersRead) return false;
+  for (const NoteRecord& held : headers) {
+    if ((held.flags & kNoteFlagReceived) == 0 || held.created != arriving.created || held.sender != arriving.sender ||
+        held.subject != arriving.subject || held.to != arriving.to || held.cc != arriving.cc) {
+      continue;
+    }
+    NoteRecord record;
+    compound::Storage storage;
+    compound::Stream stream;
+    if (store.OpenNote(folder, held.noteId, record, storage, stream) != code::kNoteOpened) continue;
+    std::vector<std::uint8_t> heldBody;
+    if (ReadWholeStream(stream, body.size(), heldBody) && heldBody == body) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 bool CNoteManager::receiveFrame(const platform::Socket& socket, std::chrono::milliseconds timeout, bool libraryForm) {
   if (!mainWindow() || !socket.valid()) return false;
   // The whole note first, within the frame's caps; nothing is filed until
@@ -49,18 +77,25 @@ bool CNoteManager::receiveFrame(const platform::Socket& socket, std::chrono::mil
     LogError(kReceiveFailed, EIO);
     return false;
   }
+  // A note that does not make sense is taken and dropped: it can never be
+  // filed, so nothing is gained by getting it again.
   NoteEnvelope envelope;
   const EnvelopeByteOrder order = libraryForm ? EnvelopeByteOrder::SenderForm : EnvelopeByteOrder::ServerForm;
   if (decodeNoteEnvelope(frame.envelope, order, envelope) != DecodeError::None) {
     LogError(kReceiveFailed, EPROTO);
-    return false;
+    return true;
   }
+  // A note without a date of its own (the note-sending library writes
+  // none) is dated when the server took it, which every delivery of it
+  // carries alike; without that time, now.
+  const bool serverDated = !libraryForm && envelope.hasFullForm() && envelope.firstWord != 0;
+  const std::uint32_t dated = serverDated ? envelope.firstWord : static_cast<std::uint32_t>(std::time(nullptr));
   NoteRecord record;
   int position = 0;
   if (frame.header.empty() ||
-      ReadNoteHeader(frame.header.data(), &record, frame.header.size(), &position) != NoteHeaderResult::Ok) {
+      ReadNoteHeader(frame.header.data(), &record, frame.header.size(), &position, dated) != NoteHeaderResult::Ok) {
     LogError(kReceiveFailed, EPROTO);
-    return false;
+    return true;
   }
   record.sender = envelope.sender;
   record.to = envelope.to;
@@ -90,6 +125,7 @@ bool CNoteManager::receiveFrame(const platform::Socket& socket, std::chrono::mil
     // The id, both streams and one commit, all under the store's lock: two
     // notes arriving together get different ids, and a failure files nothing.
     auto lock = services_.store->Lock();
+    if (holdsNote(*services_.store, kInboxFolder, record, frame.body)) return true;
     compound::Storage inbox;
     if (services_.store->OpenFolder(kInboxFolder, inbox) != code::kFoldersListed) return false;
     if (NextElementId(&inbox, &newId) != 1 || newId > 0xFFFF) return false;
@@ -109,9 +145,16 @@ bool CNoteManager::receiveFrame(const platform::Socket& socket, std::chrono::mil
       return false;
     }
   }
+  // Only a receipt the server wrote changes a copy: the server relays
+  // nobody else's note in the note-sending library's form (note id 0,
+  // envelope version 0x0300), which its own notes keep.
+  const bool fromTheServer = !libraryForm && frame.noteId == 0 && envelope.version == kLibraryNoteVersion;
   ReceiptFacts receipt;
-  if (readReceipt(record, frame.body.data(), frame.body.size(), receipt)) applyReceipt(receipt);
-  if (services_.postShowNote) services_.postShowNote(kInboxFolder, newId);
+  if (fromTheServer && readReceipt(record, frame.body.data(), frame.body.size(), receipt)) applyReceipt(receipt);
+  if (services_.postShowNote) {
+    markArrived(newId);
+    services_.postShowNote(kInboxFolder, newId);
+  }
   return true;
 }
 

@@ -2,12 +2,16 @@
 // notes arriving on a loopback connection, and delivery reports.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <deque>
+#include <functional>
 #include <set>
 #include <thread>
 
 #include "Client/Quorix/link/fake_server.h"
 #include "Client/Quorix/notes/post_office.h"
 #include "Client/Quorix/notes/post_office_test_support.h"
+#include "Client/Quorix/notes/shown_notes.h"
 #include "Common/note_frame.h"
 #include "Common/wire_codes.h"
 #include "Platform/network/tcp_listener.h"
@@ -164,10 +168,14 @@ TEST_F(NoteTransferTest, OldEnvelopeGivesAnEmptyCc) {
   EXPECT_EQ(headersOf("Inbox")[0].cc, "");
 }
 
+// A note not read whole is not done with (its connection then ends in a
+// reset, and the server delivers it again); one whose header is no header
+// never will be filed, and is done with.
 struct BrokenFrameCase {
   const char* name;
   int cutAt;           // bytes of the frame sent; -1 all
   bool breakHeader;    // the header block is not a header
+  bool doneWith;
 };
 
 class BrokenFrames : public NoteTransferTest, public ::testing::WithParamInterface<BrokenFrameCase> {};
@@ -177,7 +185,7 @@ TEST_P(BrokenFrames, FileNothing) {
   Bytes frame = serverFrame(0x0350, "pc7", "me;", "", testing::noteWith("cut"), testing::bodyBytes(3000));
   if (c.breakHeader) frame[16 + 24 + 2] = 0xFF;  // the sender's count of the header runs past its end
   if (c.cutAt >= 0) frame.resize(static_cast<std::size_t>(c.cutAt));
-  EXPECT_FALSE(receive(frame, 300ms));
+  EXPECT_EQ(receive(frame, 300ms), c.doneWith);
   EXPECT_TRUE(headersOf("Inbox").empty());
   compound::Storage inbox;
   ASSERT_EQ(store_.OpenFolder("Inbox", inbox), code::kFoldersListed);
@@ -189,9 +197,9 @@ TEST_P(BrokenFrames, FileNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, BrokenFrames,
-                         ::testing::Values(BrokenFrameCase{"CutInTheBody", 2000, false},
-                                           BrokenFrameCase{"CutInThePrefix", 10, false},
-                                           BrokenFrameCase{"HeaderNotAHeader", -1, true}),
+                         ::testing::Values(BrokenFrameCase{"CutInTheBody", 2000, false, false},
+                                           BrokenFrameCase{"CutInThePrefix", 10, false, false},
+                                           BrokenFrameCase{"HeaderNotAHeader", -1, true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(NoteTransferTest, BodyOverTheCapIsRefusedBeforeAnythingIsRead) {
@@ -200,6 +208,72 @@ TEST_F(NoteTransferTest, BodyOverTheCapIsRefusedBeforeAnythingIsRead) {
   EXPECT_FALSE(receive(w.take(), 300ms));
   EXPECT_NE(logText().find("Socket Error! Unable to Receive, Message Socket!, Code = 90"), std::string::npos);
 }
+
+// A server that ended after a delivery and before it took note of it
+// delivers the note again: the Inbox that holds it already files it once
+// (and shows it once); a note that differs from the one held in its
+// sender, date, subject or body is a note of its own. A note without a
+// date of its own (the note-sending library's) is dated when the server
+// took it, which every delivery of it carries.
+struct RepeatCase {
+  const char* name;
+  std::function<void(NoteFrame&)> change;  // made to the second delivery
+  std::size_t filed;
+};
+
+class RepeatedDeliveries : public NoteTransferTest, public ::testing::WithParamInterface<RepeatCase> {};
+
+NoteFrame relayedNote(bool ownDate) {
+  NoteFrame frame;
+  frame.noteId = ownDate ? 9 : 0;
+  frame.envelope.version = ownDate ? kClientNoteVersion : kLibraryNoteVersion;
+  frame.envelope.sender = "pc7";
+  frame.envelope.to = "me;";
+  frame.envelope.firstWord = 1'790'000'000;  // when the server took it
+  NoteRecord header = testing::noteWith("Minutes");
+  EXPECT_EQ(PackNoteHeader(header, frame.header), 1);
+  if (!ownDate) frame.header.resize(frame.header.size() - 4);  // no creation time
+  frame.body = testing::bodyBytes(5000);
+  return frame;
+}
+
+Bytes relayedBytes(const NoteFrame& frame) {
+  ByteWriter w;
+  EXPECT_TRUE(encodeNoteFrame(frame, EnvelopeByteOrder::ServerForm, false, w));
+  return w.take();
+}
+
+TEST_P(RepeatedDeliveries, FileANoteTheInboxHoldsOnce) {
+  const RepeatCase& c = GetParam();
+  const bool ownDate = std::string(c.name).find("Library") == std::string::npos;
+  NoteFrame first = relayedNote(ownDate);
+  ASSERT_TRUE(receive(relayedBytes(first)));
+  NoteFrame second = first;
+  c.change(second);
+  // Done with either way: the server counts it delivered.
+  EXPECT_TRUE(receive(relayedBytes(second)));
+  EXPECT_EQ(headersOf("Inbox").size(), c.filed);
+  EXPECT_EQ(shown_.size(), c.filed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Notes, RepeatedDeliveries,
+    ::testing::Values(
+        RepeatCase{"TheSameNoteAgain", [](NoteFrame&) {}, 1},
+        RepeatCase{"TheSameNoteWithAnotherServerTime", [](NoteFrame& f) { f.envelope.firstWord += 3600; }, 1},
+        RepeatCase{"AnotherDate",
+                   [](NoteFrame& f) {
+                     NoteRecord header = testing::noteWith("Minutes");
+                     header.created += 1;
+                     f.header.clear();
+                     EXPECT_EQ(PackNoteHeader(header, f.header), 1);
+                   },
+                   2},
+        RepeatCase{"AnotherSender", [](NoteFrame& f) { f.envelope.sender = "pc8"; }, 2},
+        RepeatCase{"AnotherBody", [](NoteFrame& f) { f.body.back() ^= 1; }, 2},
+        RepeatCase{"LibraryNoteAgain", [](NoteFrame&) {}, 1},
+        RepeatCase{"LibraryNoteTakenLater", [](NoteFrame& f) { f.envelope.firstWord += 1; }, 2}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(NoteTransferTest, NotesArrivingTogetherGetDifferentIds) {
   std::vector<std::thread> senders;
@@ -213,6 +287,129 @@ TEST_F(NoteTransferTest, NotesArrivingTogetherGetDifferentIds) {
   for (const auto& s : shown_) ids.insert(s.second);
   EXPECT_EQ(ids.size(), 6u);
   EXPECT_EQ(headersOf("Inbox").size(), 6u);
+}
+
+// Notes that arrive, shown as the frame shows them (each UM_SHOW_NOTE
+// handed to ShowNote) with the steps that follow from the event loop in a
+// queue that the test runs.
+class ArrivingNotesTest : public NoteTransferTest {
+ protected:
+  PostOfficeServices services() override {
+    PostOfficeServices s = NoteTransferTest::services();
+    s.runLater = [this](std::function<void()> step) { steps_.push_back(std::move(step)); };
+    s.waitingChanged = [this](std::size_t waiting) { told_.push_back(waiting); };
+    return s;
+  }
+  // Receives `count` notes, each with its show request handed on.
+  void arrive(int count) {
+    for (int i = 0; i < count; ++i) {
+      NoteRecord header = testing::noteWith("arrived " + std::to_string(arrived_++));
+      header.displayState = kNoteHidden;
+      ASSERT_TRUE(receive(serverFrame(0x0350, "pc7", "me;", "", header, testing::bodyBytes(20))));
+      ASSERT_EQ(manager_->ShowNote(shown_.back().first, shown_.back().second, 1), 1);
+    }
+  }
+  // Runs the waiting steps until none is left; the windows each step opened.
+  std::vector<std::size_t> runSteps() {
+    std::vector<std::size_t> opened;
+    for (int guard = 0; guard < 10'000 && !steps_.empty(); ++guard) {
+      const std::size_t before = manager_->windows().size();
+      std::function<void()> step = std::move(steps_.front());
+      steps_.pop_front();
+      step();
+      opened.push_back(manager_->windows().size() - before);
+    }
+    return opened;
+  }
+  std::size_t shownInTheInbox() {
+    std::size_t shown = 0;
+    for (const NoteRecord& note : headersOf("Inbox")) shown += note.displayState == kNoteShown ? 1 : 0;
+    return shown;
+  }
+  int arrived_ = 0;
+  std::deque<std::function<void()>> steps_;
+  std::vector<std::size_t> told_;
+};
+
+TEST_F(ArrivingNotesTest, ArrivalsShowInBoundedStepsUpToTheCapAndTheRestWaitInTheInbox) {
+  const std::size_t cap = CNoteManager::kMostOpenWindows;
+  FakeNoteWindow* typed = newNote("typed meanwhile");
+  arrive(static_cast<int>(cap) + 29);
+  // Nothing shows before the event loop comes back; one step waits at a time.
+  EXPECT_EQ(manager_->windows().size(), 1u);
+  EXPECT_EQ(steps_.size(), 1u);
+  EXPECT_TRUE(manager_->showingArrivals());
+  const std::vector<std::size_t> opened = runSteps();
+  EXPECT_FALSE(manager_->showingArrivals());
+  ASSERT_GE(opened.size(), (cap - 1) / 4);
+  EXPECT_LE(*std::max_element(opened.begin(), opened.end()), 4u);
+  // The window open before counts: the cap is on every window open.
+  ASSERT_EQ(manager_->windows().size(), cap);
+  EXPECT_EQ(manager_->windows()[0], typed);
+  EXPECT_EQ(manager_->windows()[1]->record.subject, "arrived 0");
+  EXPECT_EQ(manager_->windows().back()->record.subject, "arrived " + std::to_string(cap - 2));
+  // The others wait in the Inbox as they were filed, and are counted.
+  EXPECT_EQ(headersOf("Inbox").size(), cap + 29);
+  EXPECT_EQ(shownInTheInbox(), cap - 1);
+  EXPECT_EQ(manager_->waitingNotes(), 30u);
+  ASSERT_FALSE(told_.empty());
+  EXPECT_EQ(told_.back(), 30u);
+  EXPECT_NE(logText().find("Notes that arrived wait in the Inbox (too many notes open), Code = 30\n"),
+            std::string::npos)
+      << logText();
+
+  // One more waits at once, told as soon as the step sees to it.
+  arrive(1);
+  runSteps();
+  EXPECT_EQ(manager_->windows().size(), cap);
+  EXPECT_EQ(told_.back(), 31u);
+  // A waiting note opened from the browser shows, beyond the cap, and no
+  // longer waits; one deleted and one moved out of the Inbox neither.
+  std::vector<NoteRecord> inbox = headersOf("Inbox");
+  std::vector<std::uint32_t> waitingIds;
+  for (const NoteRecord& note : inbox) {
+    if (note.displayState != kNoteShown) waitingIds.push_back(note.noteId);
+  }
+  ASSERT_EQ(waitingIds.size(), 31u);
+  ASSERT_EQ(manager_->ShowNote("Inbox", waitingIds[0], 1), 1);
+  EXPECT_EQ(manager_->windows().size(), cap + 1);
+  EXPECT_EQ(told_.back(), 30u);
+  std::vector<std::uint32_t> deleted{waitingIds[1]};
+  ASSERT_EQ(store_.DeleteNotes("Inbox", deleted, true), code::kNotesDeleted);
+  EXPECT_EQ(told_.back(), 29u);
+  std::vector<std::uint32_t> moved{waitingIds[2]};
+  ASSERT_EQ(store_.CopyNotes("Inbox", moved, "Sent", true, false), code::kNotesCopied);
+  EXPECT_EQ(manager_->waitingNotes(), 28u);
+  EXPECT_EQ(told_.back(), 28u);
+  // A copy that keeps the note in the Inbox leaves it waiting.
+  std::vector<std::uint32_t> copied{waitingIds[3]};
+  ASSERT_EQ(store_.CopyNotes("Inbox", copied, "Sent", true, true), code::kNotesCopied);
+  EXPECT_EQ(manager_->waitingNotes(), 28u);
+}
+
+TEST(WaitingNotesTip, TheTrayTipSaysHowManyNotesWaitOnALineOfItsOwn) {
+  const struct {
+    std::size_t waiting;
+    const char* tip;
+  } kCases[] = {
+      {0, "Quorix : Connected to 198.18.0.10"},
+      {1, "Quorix : Connected to 198.18.0.10\n1 note waits in the Inbox"},
+      {2, "Quorix : Connected to 198.18.0.10\n2 notes wait in the Inbox"},
+      {1029, "Quorix : Connected to 198.18.0.10\n1029 notes wait in the Inbox"},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(trayTipWithWaitingNotes("Quorix : Connected to 198.18.0.10", c.waiting), c.tip) << c.waiting;
+  }
+  EXPECT_EQ(trayTipWithWaitingNotes("Quorix : Detecting server...", 3),
+            "Quorix : Detecting server...\n3 notes wait in the Inbox");
+}
+
+TEST_F(ArrivingNotesTest, AStepLeftWaitingWhenThePostOfficeGoesDoesNothing) {
+  arrive(3);
+  ASSERT_EQ(steps_.size(), 1u);
+  manager_.reset();
+  steps_.front()();
+  EXPECT_EQ(factory_.made.size(), 0u);
 }
 
 Bytes report(std::uint32_t id, const std::vector<std::string>& lists) {

@@ -146,6 +146,15 @@ INSTANTIATE_TEST_SUITE_P(
                                   receiptBody("Desk1", kNoteTime, std::string(256, 'p'), kNoteTime), false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// How a note that reads as a receipt reaches the message socket: as the
+// server relays its own (note id 0, the note-sending library's envelope
+// version, MESSAGE), or otherwise.
+struct Arrival {
+  std::uint32_t noteId = 0;
+  std::uint16_t version = kLibraryNoteVersion;
+  bool libraryCode = false;  // API_MESSAGE, the note-sending library's frame sent straight to the PC
+};
+
 // The post office with the sender's copies of kept notes in its folders.
 class ReceiptArrival : public testing::PostOfficeTest {
  protected:
@@ -160,10 +169,10 @@ class ReceiptArrival : public testing::PostOfficeTest {
     return testing::saveNote(store_, folder, record, testing::bodyBytes(40));
   }
   // A receipt reaches the message socket as the server relays it.
-  void receiptArrives(const std::string& recipient, std::uint32_t noteTime) {
+  void receiptArrives(const std::string& recipient, std::uint32_t noteTime, const Arrival& arrival = {}) {
     NoteFrame frame;
-    frame.noteId = 0;
-    frame.envelope.version = kLibraryNoteVersion;
+    frame.noteId = arrival.noteId;
+    frame.envelope.version = arrival.version;
     frame.envelope.sender = "office";
     frame.envelope.to = "Desk1";
     std::vector<std::uint8_t> packed;
@@ -173,13 +182,14 @@ class ReceiptArrival : public testing::PostOfficeTest {
     const std::string body = receiptBody("Desk1", noteTime, recipient, noteTime + 3600);
     frame.body.assign(body.begin(), body.end());
     ByteWriter out;
-    ASSERT_TRUE(encodeNoteFrame(frame, EnvelopeByteOrder::ServerForm, false, out));
+    ASSERT_TRUE(encodeNoteFrame(frame, arrival.libraryCode ? EnvelopeByteOrder::SenderForm : EnvelopeByteOrder::ServerForm,
+                                arrival.libraryCode, out));
     platform::Socket ours;
     platform::Socket theirs;
     ASSERT_TRUE(platform::openConnectedPair(ours, theirs).ok());
     ASSERT_TRUE(platform::sendAll(theirs, out.bytes().data(), out.size()).ok());
     theirs.close();
-    ASSERT_TRUE(manager_->ReceiveNote(ours, 2000ms));
+    ASSERT_TRUE(arrival.libraryCode ? manager_->ReceiveLibraryNote(ours, 2000ms) : manager_->ReceiveNote(ours, 2000ms));
   }
   NoteRecord stored(const std::string& folder, std::uint32_t id) {
     for (const NoteRecord& header : headersOf(folder)) {
@@ -202,6 +212,38 @@ TEST_F(ReceiptArrival, OpenCopyShowsTheNoteDelivered) {
   EXPECT_EQ(stored("Sent", id).sentTo, "pc2;pc3;");
   EXPECT_EQ(headersOf("Inbox").size(), 1u);  // the receipt itself is filed
 }
+
+// Only a receipt the server wrote changes a copy: the server relays its own
+// notes in the note-sending library's form and nobody else's, so a note
+// that reads as a receipt in any other form (a stranger's, which the
+// server relays as a client's note) is filed and shown, and changes
+// nothing.
+struct ArrivalCase {
+  const char* name;
+  std::uint32_t noteId;
+  std::uint16_t version;
+  bool libraryCode;
+  bool applied;
+};
+
+class ReceiptSources : public ReceiptArrival, public ::testing::WithParamInterface<ArrivalCase> {};
+
+TEST_P(ReceiptSources, OnlyTheServersOwnChangesTheCopy) {
+  const ArrivalCase& c = GetParam();
+  const std::uint32_t id = keptCopy("Sent", kNoteTime, "pc2;");
+  receiptArrives("Pc2", kNoteTime, {c.noteId, c.version, c.libraryCode});
+  EXPECT_EQ(stored("Sent", id).failedTo, c.applied ? "" : "pc2;");
+  EXPECT_EQ(headersOf("Inbox").size(), 1u);
+  EXPECT_EQ(shown_.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, ReceiptSources,
+    ::testing::Values(ArrivalCase{"RelayedFromTheServer", 0, kLibraryNoteVersion, false, true},
+                      ArrivalCase{"RelayedAsAClientsNote", 0, kClientNoteVersion, false, false},
+                      ArrivalCase{"WithANoteId", 7, kLibraryNoteVersion, false, false},
+                      ArrivalCase{"LibraryFrameStraightToThePc", 0, kLibraryNoteVersion, true, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Which copy a receipt for pc2 at the note time changes, and how.
 struct CopyCase {

@@ -8,26 +8,24 @@
 // is still stored as left on the screen.
 #include <gtest/gtest.h>
 
-#include <pthread.h>
 #include <sched.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
-#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <memory>
 #include <sstream>
-#include <thread>
 
-#include "Client/Quorix/link/fake_server.h"
+#include "Client/Quorix/app/program_test_fixture.h"
 #include "Client/Quorix/notes/notes_test_support.h"
 #include "Client/Quorix/notes/post_office.h"
 #include "Platform/processes/named_event.h"
 #include "Platform/files/paths.h"
 #include "Platform/processes/process.h"
+#include "Platform/testing/busy_cores.h"
 #include "Platform/testing/eventually.h"
 #include "Platform/testing/private_display.h"
 #include "Platform/testing/temp_folder.h"
@@ -39,66 +37,15 @@ using namespace std::chrono_literals;
 using testing::Bytes;
 using testing::FakeServer;
 
-constexpr const char* kCompanionEvent = "VantorelEvent";
 constexpr const char* kLeftClosed = "Notes left on the screen and not opened again (too many notes open), Code = 1";
 // One more than are kept open, so that the client log tells when the
 // reopening is over.
-constexpr int kShownNotes = static_cast<int>(CNoteManager::kMostRestoredWindows) + 1;
+constexpr int kShownNotes = static_cast<int>(CNoteManager::kMostOpenWindows) + 1;
 // The note typed into: the last one reopened, on a place and of a size of
 // its own.
 constexpr int kTypedNote = kShownNotes - 2;
 constexpr int kTypedLeft = 700, kTypedTop = 470, kTypedWidth = 300, kTypedHeight = 200;
 constexpr const char* kTyped = "typed before the end";
-
-cpu_set_t cpus(const std::vector<int>& numbers) {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  for (int n : numbers) CPU_SET(n, &set);
-  return set;
-}
-
-// The first two of the processors this test may run on (the one, when it
-// may run on one only): the program and the busy loops take those, never
-// processors the test was not given.
-std::vector<int> twoOwnCores() {
-  cpu_set_t mine;
-  CPU_ZERO(&mine);
-  std::vector<int> cores;
-  if (sched_getaffinity(0, sizeof mine, &mine) != 0) return cores;
-  for (int n = 0; n < CPU_SETSIZE && cores.size() < 2; ++n) {
-    if (CPU_ISSET(n, &mine)) cores.push_back(n);
-  }
-  return cores;
-}
-
-// Loops that keep the processors busy while they live (a minute at most),
-// three on each, as a busy desktop's other programs do.
-class BusyCores {
- public:
-  explicit BusyCores(const std::vector<int>& cores) {
-    for (int core : cores) {
-      for (int loop = 0; loop < 3; ++loop) startLoop(core);
-    }
-  }
-  ~BusyCores() {
-    stop_ = true;
-    for (std::thread& loop : loops_) loop.join();
-  }
-
- private:
-  void startLoop(int core) {
-    loops_.emplace_back([this, core] {
-      const cpu_set_t set = cpus({core});
-      pthread_setaffinity_np(pthread_self(), sizeof set, &set);
-      const auto end = std::chrono::steady_clock::now() + 60s;
-      while (!stop_.load(std::memory_order_relaxed) && std::chrono::steady_clock::now() < end) {
-      }
-    });
-  }
-
-  std::atomic<bool> stop_{false};
-  std::vector<std::thread> loops_;
-};
 
 struct FreeReply {
   void operator()(void* reply) const { std::free(reply); }
@@ -112,9 +59,10 @@ std::uint32_t propertyValue(xcb_connection_t* c, xcb_window_t window, xcb_atom_t
   return *static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
 }
 
-class RestoredNotesQuitTest : public ::testing::Test {
+class RestoredNotesQuitTest : public testing::QuorixProgramTest {
  protected:
   void SetUp() override {
+    QuorixProgramTest::SetUp();
     platform::PrivateDisplay::Options desktop;
     desktop.width = 1024;
     desktop.height = 768;
@@ -126,8 +74,6 @@ class RestoredNotesQuitTest : public ::testing::Test {
     std::string why;
     display_ = platform::PrivateDisplay::start(desktop, why);
     ASSERT_TRUE(display_) << why;
-    dir_ = temp_.path();
-    ASSERT_FALSE(dir_.empty());
     CNotesStore store;
     store.SetBasePath(dir_);
     ASSERT_EQ(store.CreateDefaultFolders(), notes_code::kDone);
@@ -150,36 +96,21 @@ class RestoredNotesQuitTest : public ::testing::Test {
     ids_ = client::testing::saveNotes(store, kInboxFolder, notes, {body.begin(), body.end()});
     ASSERT_EQ(ids_.size(), static_cast<std::size_t>(kShownNotes));
   }
-  void TearDown() override {
-    client_.reset();
-    if (dir_.empty()) return;
-    platform::setPathRootsForTesting({dir_ + "/system", dir_ + "/data", dir_ + "/run"});
-    EXPECT_TRUE(platform::removeNamedEvent(kCompanionEvent).ok());
-    platform::clearPathRootsForTesting();
-  }
-  // Starts the program on the desktop, on the given processors only.
-  void startOn(const std::vector<int>& cores) {
-    platform::StartOptions options;
-    options.replaceEnvironment = true;
-    options.environment = server_.programEnvironment(dir_);
+  // Starts the program on the desktop, on the busy processors only: two of
+  // the test's own, never one it was not given.
+  void start() {
+    platform::StartOptions options = programOptions(dir_ + "/client.err");
     for (std::string& entry : options.environment) {
       if (entry.rfind("QT_QPA_PLATFORM=", 0) == 0) entry = "QT_QPA_PLATFORM=xcb";
     }
     options.environment.push_back("DISPLAY=" + display_->name());
-    options.errorFile = dir_ + "/client.err";
-    options.workingFolder = dir_;
-    cpu_set_t mine;
+    ASSERT_TRUE(quorix::testing::startOnTwoCores([&] {
+      client_ = &startProgram(options);
+      return true;
+    }));
+    cpu_set_t mine, its, within;
     ASSERT_EQ(sched_getaffinity(0, sizeof mine, &mine), 0);
-    const cpu_set_t given = cpus(cores);
-    ASSERT_EQ(sched_setaffinity(0, sizeof given, &given), 0);
-    client_ = std::make_unique<platform::ChildProcess>();
-    const bool started = client_->start({QUORIX_PROGRAM}, options).ok();
-    sched_setaffinity(0, sizeof mine, &mine);
-    ASSERT_TRUE(started);
-    // The program runs on the test's own processors only.
-    cpu_set_t its;
     ASSERT_EQ(sched_getaffinity(client_->id(), sizeof its, &its), 0);
-    cpu_set_t within;
     CPU_AND(&within, &its, &mine);
     EXPECT_TRUE(CPU_EQUAL(&within, &its)) << "the program runs on processors the test was not given";
   }
@@ -226,27 +157,15 @@ class RestoredNotesQuitTest : public ::testing::Test {
     const xcb_window_t holder = propertyValue(c, window, display_->atom("_NET_WM_USER_TIME_WINDOW"));
     return propertyValue(c, holder != 0 ? holder : window, display_->atom("_NET_WM_USER_TIME"));
   }
-  std::string readFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-
   std::unique_ptr<platform::PrivateDisplay> display_;
   xcb_window_t clock_ = 0;
-  quorix::testing::TempFolder temp_;
-  std::string dir_;
   std::vector<std::uint32_t> ids_;
-  FakeServer server_;
-  std::unique_ptr<platform::ChildProcess> client_;
+  platform::ChildProcess* client_ = nullptr;
 };
 
 TEST_F(RestoredNotesQuitTest, SigtermWithEveryNoteReopenedEndsWithinASecondOnTwoBusyCoresAndKeepsWhatWasTyped) {
-  const std::vector<int> cores = twoOwnCores();
-  ASSERT_FALSE(cores.empty());
-  BusyCores busy(cores);
-  startOn(cores);
+  quorix::testing::BusyCores busy;
+  start();
   Bytes datagram;
   ASSERT_TRUE(server_.nextDatagram(datagram, 60s)) << readFile(dir_ + "/client.err");
   ASSERT_TRUE(quorix::testing::eventually(

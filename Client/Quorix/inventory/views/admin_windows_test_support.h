@@ -5,7 +5,10 @@
 #pragma once
 
 #include <QApplication>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -14,6 +17,9 @@
 #include "Client/Quorix/inventory/request_test_support.h"
 #include "Client/Quorix/inventory/scripted_server.h"
 #include "Client/Quorix/settings/client_log.h"
+#include "Client/Quorix/widgets/frame_events.h"
+#include "Client/Quorix/widgets/owner_menu.h"
+#include "Client/Quorix/widgets/screenshots.h"
 #include "Client/Quorix/widgets/qt_test_application.h"
 #include "Client/Quorix/widgets/qt_test_wait.h"
 #include "Platform/testing/temp_folder.h"
@@ -88,6 +94,40 @@ bool whileModal(const std::function<void()>& open, const std::function<void(D*)>
   giveUp.start(10'000);
   open();
   return seen;
+}
+
+// The visible button of the window with this caption (its "&" left out);
+// null when there is none.
+inline QPushButton* buttonOf(QWidget* window, const QString& caption) {
+  for (QPushButton* button : window->findChildren<QPushButton*>()) {
+    if (button->text().remove(QLatin1Char('&')) == caption && button->isVisible()) return button;
+  }
+  return nullptr;
+}
+
+// A right click on the tray icon while a window waits for the server: the
+// milliseconds until the tray menu was open (the window thread answered),
+// -1 when it did not open within 10 seconds. The menu's picture is saved
+// under picture when given, and the menu closed again with Escape.
+inline double trayMenuOpensIn(CMainFrame& frame, const QString& picture = {}) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point asked = Clock::now();
+  double openedAfter = -1;
+  // The menu runs a loop of its own: it is looked at from a timer there.
+  QTimer watcher;
+  QObject::connect(&watcher, &QTimer::timeout, [&] {
+    auto* menu = qobject_cast<widgets::COwnerMenu*>(QApplication::activePopupWidget());
+    if (menu == nullptr || openedAfter >= 0) return;
+    openedAfter = std::chrono::duration<double, std::milli>(Clock::now() - asked).count();
+    if (!picture.isEmpty()) widgets::saveScreenshot(*menu, picture);
+    QTest::keyClick(menu, Qt::Key_Escape);
+  });
+  watcher.start(5);
+  QCoreApplication::postEvent(&frame, new PrivateMessageEvent(PrivateMessage::UM_TRAYNOTIFY, kTrayIconId,
+                                                              WM_RBUTTONUP));
+  widgets::eventuallyInEventLoop([&] { return openedAfter >= 0 && QApplication::activePopupWidget() == nullptr; },
+                                 10'000);
+  return openedAfter;
 }
 
 }  // namespace quorix::client::testing

@@ -1,6 +1,8 @@
 #include "Client/Quorix/inventory/views/licence_view.h"
 
 #include <QCoreApplication>
+#include <algorithm>
+#include <utility>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QMouseEvent>
@@ -8,6 +10,7 @@
 #include <QScrollBar>
 
 #include "Client/Quorix/widgets/frame_events.h"
+#include "Client/Quorix/inventory/views/admin_login_flow.h"
 #include "Client/Quorix/inventory/views/admin_pictures.h"
 #include "Client/Quorix/inventory/views/excel_exports.h"
 #include "Client/Quorix/inventory/views/licence_dialogs.h"
@@ -58,7 +61,13 @@ widgets::TipContent helpTipContent() {
 
 CLicenceView::CLicenceView(QWidget* parent, std::function<ServerTarget()> target,
                            std::function<AdminCredentials()> credentials)
-    : QWidget(parent), grid_(new widgets::CMSFlexGrid(this)), request_(std::move(target), std::move(credentials)) {
+    : QWidget(parent),
+      grid_(new widgets::CMSFlexGrid(this)),
+      target_(std::move(target)),
+      credentials_(std::move(credentials)),
+      request_(target_, credentials_),
+      wait_(new CWaitSign("Waiting for the server...", this, this)) {
+  wait_->setAutoFillBackground(true);
   grid_->viewport()->installEventFilter(this);
   // Without the tip the view works all the same.
   tipCreated_ = tip_.Create(this, kTipStyle);
@@ -131,12 +140,40 @@ void CLicenceView::OnInitialUpdate() {
   alertOn_ = adminPicture(IDB_ALERT_ON);
 }
 
+bool CLicenceView::askLoginAgain() {
+  if (loginAskedAgain_) return false;
+  loginAskedAgain_ = true;
+  return LogInAsAdministrator(this, target_);
+}
+
 void CLicenceView::startFetch() {
+  // Without a login (it went with a server that was lost) the request would
+  // only be refused: the login is asked for first.
+  if (credentials_().passwordHash.empty() && !askLoginAgain()) {
+    titleAction_ = TitleAction::None;
+    return;
+  }
   // The request belongs to this view and drops its notice once the view
   // goes, so the notice may post to the view itself.
   request_.Start([this](std::intptr_t wParam, std::intptr_t lParam) {
     QCoreApplication::postEvent(this, new PrivateMessageEvent(PrivateMessage::UM_LICENCES_READY, wParam, lParam));
   });
+  if (request_.busy()) wait_->start();
+}
+
+void CLicenceView::startChange(const TitleChange& change) {
+  change_ = change;
+  if (request_.Modify(change.displayIndex, change.name, change.licences, change.alertLimit, change.alertFlag) == 1) {
+    wait_->start();
+  }
+}
+
+void CLicenceView::actOnTitle(TitleAction action, int gridRow) {
+  if (gridRow <= 0 || static_cast<std::size_t>(gridRow - 1) >= display_.size() || request_.busy()) return;
+  userAsked();
+  titleAction_ = action;
+  actionTitle_ = display_[static_cast<std::size_t>(gridRow - 1)].name;
+  startFetch();
 }
 
 void CLicenceView::resizeEvent(QResizeEvent* event) {
@@ -144,50 +181,92 @@ void CLicenceView::resizeEvent(QResizeEvent* event) {
   grid_->SetScrollBars(widgets::flexScrollBarNone);
   grid_->setGeometry(0, 0, event->size().width(), event->size().height());
   grid_->SetScrollBars(widgets::flexScrollBarBoth);
+  // The sign of a wait for the server lies along the bottom of the table.
+  const int signHeight = wait_->sizeHint().height();
+  wait_->setGeometry(0, event->size().height() - signHeight, event->size().width(), signHeight);
+  wait_->raise();
   // The columns share the width until the user sizes one himself.
   if (firstSize_) SizeColumns();
   if (tipCreated_) tip_.SetToolRect(grid_->viewport(), kGridTool, grid_->viewport()->rect());
 }
 
 void CLicenceView::onLicencesReady(std::intptr_t wParam, std::intptr_t lParam) {
-  if (wParam == 0) {
-    const RequestMessage message = request_.OnFetchDone();
-    if (message.any()) showMessage(message.text, MessageBoxButtons::Ok, message.icon);
-    display_ = BuildDisplayList(request_.GetList(), mode_);
-    grid_->SetRedraw(false);
-    grid_->Clear();
-    InitGrid();
-    // An empty table shows no rows: the header and one empty row, never the
-    // rows of an earlier table that no longer answer clicks.
-    grid_->SetRows(std::max<long>(2, static_cast<long>(display_.size()) + 1));
-    for (std::size_t i = 0; i < display_.size(); ++i) FillRow(static_cast<int>(i) + 1, display_[i]);
-    // No title is highlighted until the user picks one, and the table shows
-    // from its first row and first column, whichever cell was written last.
-    grid_->SetRow(0);
-    grid_->SetCol(0);
-    grid_->SetRedraw(true);
-    grid_->verticalScrollBar()->setValue(0);
-    grid_->horizontalScrollBar()->setValue(0);
-    return;
+  if (wParam == 0) return onFetched();
+  onChanged(lParam);
+}
+
+void CLicenceView::onFetched() {
+  RequestMessage message = request_.OnFetchDone();
+  wait_->stop();
+  if (request_.loginRefused() && !loginAskedAgain_) {
+    // Asked again, the login carries the request on; refused or cancelled,
+    // the login's own box has said why.
+    if (askLoginAgain()) return startFetch();
+    message = {};
   }
-  const auto index = static_cast<std::size_t>(lParam);
-  if (lParam < 0 || index >= display_.size() || request_.GetList().empty()) return;
-  for (const LicenceRecord& r : request_.GetList()) {
-    if (r.name != display_[index].name) continue;
-    display_[index].licences = r.licences;
-    display_[index].alertLimit = r.alertLimit;
-    display_[index].alertFlag = r.alertFlag;
-    break;
-  }
-  // The changed row is written in place: the table stays where the user
-  // had scrolled it.
-  const long current = grid_->GetRow();
-  const int top = grid_->verticalScrollBar()->value();
-  const int left = grid_->horizontalScrollBar()->value();
-  FillRow(static_cast<int>(index) + 1, display_[index]);
-  grid_->SetRow(current);
+  if (message.any()) showMessage(message.text, MessageBoxButtons::Ok, message.icon);
+  // Read again for one title, the table stays where the user had scrolled
+  // it; read for its own sake, it shows from the top.
+  const bool forTitle = titleAction_ != TitleAction::None;
+  const int top = forTitle ? grid_->verticalScrollBar()->value() : 0;
+  const int left = forTitle ? grid_->horizontalScrollBar()->value() : 0;
+  display_ = BuildDisplayList(request_.GetList(), mode_);
+  grid_->SetRedraw(false);
+  grid_->Clear();
+  InitGrid();
+  // An empty table shows no rows: the header and one empty row, never the
+  // rows of an earlier table that no longer answer clicks.
+  grid_->SetRows(std::max<long>(2, static_cast<long>(display_.size()) + 1));
+  for (std::size_t i = 0; i < display_.size(); ++i) FillRow(static_cast<int>(i) + 1, display_[i]);
+  // No title is highlighted until the user picks one, and the table shows
+  // from its first row and first column, whichever cell was written last.
+  grid_->SetRow(0);
+  grid_->SetCol(0);
+  grid_->SetRedraw(true);
   grid_->verticalScrollBar()->setValue(top);
   grid_->horizontalScrollBar()->setValue(left);
+  // What the user asked of a title, with the values just read; nothing
+  // when the table could not be read.
+  const TitleAction action = std::exchange(titleAction_, TitleAction::None);
+  if (message.any() || request_.loginRefused()) return;
+  if (action == TitleAction::Modify) openModifyDialog(actionTitle_);
+  if (action == TitleAction::ToggleAlert) toggleAlert(actionTitle_);
+}
+
+void CLicenceView::onChanged(std::intptr_t lParam) {
+  const LicenceRequest::ChangeOutcome outcome = request_.OnChangeDone();
+  wait_->stop();
+  if (!outcome.accepted) {
+    if (request_.loginRefused() && !loginAskedAgain_) {
+      if (askLoginAgain()) startChange(change_);
+    } else if (outcome.message.any()) {
+      showMessage(outcome.message.text, MessageBoxButtons::Ok, outcome.message.icon);
+    }
+  } else {
+    const auto index = static_cast<std::size_t>(lParam);
+    if (lParam >= 0 && index < display_.size() && !request_.GetList().empty()) {
+      for (const LicenceRecord& r : request_.GetList()) {
+        if (r.name != display_[index].name) continue;
+        display_[index].licences = r.licences;
+        display_[index].alertLimit = r.alertLimit;
+        display_[index].alertFlag = r.alertFlag;
+        break;
+      }
+      // The changed row is written in place: the table stays where the user
+      // had scrolled it.
+      const long current = grid_->GetRow();
+      const int top = grid_->verticalScrollBar()->value();
+      const int left = grid_->horizontalScrollBar()->value();
+      FillRow(static_cast<int>(index) + 1, display_[index]);
+      grid_->SetRow(current);
+      grid_->verticalScrollBar()->setValue(top);
+      grid_->horizontalScrollBar()->setValue(left);
+    }
+  }
+  if (!request_.busy() && std::exchange(fetchAfterChange_, false)) {
+    request_.Clear();
+    startFetch();
+  }
 }
 
 void CLicenceView::onShowInstalledPcs(int gridRow) {
@@ -197,9 +276,14 @@ void CLicenceView::onShowInstalledPcs(int gridRow) {
   dialog.exec();
 }
 
-void CLicenceView::onModifyLicences(int gridRow) {
-  if (gridRow <= 0 || static_cast<std::size_t>(gridRow - 1) >= display_.size()) return;
-  const LicenceRecord& entry = display_[static_cast<std::size_t>(gridRow - 1)];
+void CLicenceView::onModifyLicences(int gridRow) { actOnTitle(TitleAction::Modify, gridRow); }
+
+void CLicenceView::openModifyDialog(const std::string& name) {
+  // The title as the server holds it now; one that has gone is not offered.
+  const auto found = std::find_if(display_.begin(), display_.end(), [&](const LicenceRecord& r) { return r.name == name; });
+  if (found == display_.end()) return;
+  const LicenceRecord entry = *found;
+  const int index = static_cast<int>(found - display_.begin());
   CModifyLicencesDlg dialog(this);
   dialog.m_name = entry.name;
   const bool unlimited = entry.licences == kUnlimitedLicences;
@@ -207,11 +291,20 @@ void CLicenceView::onModifyLicences(int gridRow) {
   dialog.m_unlimited = unlimited ? 1 : 0;
   dialog.m_alertLimit = static_cast<int>(entry.alertLimit);
   dialog.m_alert = entry.alertFlag != 0 ? 1 : 0;
-  if (dialog.exec() != QDialog::Accepted) return;
+  if (dialog.exec() != QDialog::Accepted || request_.busy()) return;
   const std::uint32_t licences =
       dialog.m_unlimited == 1 ? kUnlimitedLicences : static_cast<std::uint32_t>(dialog.m_licences);
-  request_.Modify(gridRow - 1, entry.name, licences, static_cast<std::uint32_t>(dialog.m_alertLimit),
-                  dialog.m_alert == 1 ? 1 : 0);
+  startChange({index, entry.name, licences, static_cast<std::uint32_t>(dialog.m_alertLimit),
+               static_cast<std::uint8_t>(dialog.m_alert == 1 ? 1 : 0)});
+}
+
+void CLicenceView::toggleAlert(const std::string& name) {
+  const auto shown = std::find_if(display_.begin(), display_.end(), [&](const LicenceRecord& r) { return r.name == name; });
+  if (shown == display_.end()) return;
+  // The title's own licences and alert limit, as just read, and its alert
+  // flag inverted.
+  startChange({static_cast<int>(shown - display_.begin()), shown->name, shown->licences, shown->alertLimit,
+               static_cast<std::uint8_t>(shown->alertFlag == 1 ? 0 : 1)});
 }
 
 void CLicenceView::onLicenceMenu(const QPoint& screenPoint) {
@@ -232,8 +325,14 @@ void CLicenceView::onLicenceMenu(const QPoint& screenPoint) {
 
 void CLicenceView::setMode(LicenceDisplayMode mode) {
   mode_ = mode;
-  // A running fetch ends with the mode current then.
-  if (request_.busy()) return;
+  userAsked();
+  // A running fetch ends with the mode current then; a change under way
+  // is followed by the fetch.
+  if (request_.fetching()) return;
+  if (request_.changing()) {
+    fetchAfterChange_ = true;
+    return;
+  }
   request_.Clear();
   startFetch();
 }
@@ -255,7 +354,12 @@ bool CLicenceView::OnCommand(int id) {
 }
 
 void CLicenceView::OnRefreshView() {
-  if (request_.busy()) return;
+  userAsked();
+  if (request_.fetching()) return;
+  if (request_.changing()) {
+    fetchAfterChange_ = true;
+    return;
+  }
   request_.Clear();
   startFetch();
 }
@@ -293,9 +397,7 @@ bool CLicenceView::eventFilter(QObject* watched, QEvent* e) {
   const long row = grid_->GetMouseRow();
   const long col = grid_->GetMouseCol();
   if (type == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton && col == kAlertColumn) {
-    if (row > 0 && static_cast<std::size_t>(row) <= display_.size()) {
-      request_.ToggleAlert(static_cast<int>(row - 1), display_[static_cast<std::size_t>(row - 1)].name);
-    }
+    actOnTitle(TitleAction::ToggleAlert, static_cast<int>(row));
   } else if (type == QEvent::MouseButtonRelease && mouse->button() == Qt::RightButton && row > 0) {
     grid_->SetRow(row);
     grid_->SetSelectionMode(widgets::flexSelectionByRow);

@@ -9,6 +9,8 @@
 #include <QMenuBar>
 
 #include <QHeaderView>
+#include <QProgressBar>
+#include <iostream>
 #include <QMdiSubWindow>
 #include <QScrollBar>
 #include <QTest>
@@ -53,6 +55,20 @@ Bytes loginBlock(std::uint16_t code, const std::string& hash) {
 std::string hashOf(std::string password) {
   EXPECT_EQ(CAdminLogin::HashPassword(password), 1);
   return password;
+}
+
+// SET_SOFTWARE_INFO with the login of password: one title's new values.
+Bytes changeRequest(const char* password, const std::string& title, std::uint8_t alertFlag, std::uint32_t licences,
+                    std::uint32_t alertLimit) {
+  ByteWriter change;
+  const Bytes head = loginBlock(SET_SOFTWARE_INFO, hashOf(password));
+  change.writeBytes(head.data(), head.size());
+  change.writeU32(1);
+  change.writeU8(alertFlag);
+  EXPECT_TRUE(change.writeString16(title));
+  change.writeU32(licences);
+  change.writeU32(alertLimit);
+  return change.take();
 }
 
 class LicenceWindowTest : public ::testing::Test, public client::testing::AdminWindowsFixture {
@@ -110,21 +126,20 @@ TEST_F(LicenceWindowTest, TheTableIsMarkedBoldOverTheAlertLimitAndRedOverTheLice
 
 TEST_F(LicenceWindowTest, AClickOnTheAlertBoxSwitchesTheTitlesAlert) {
   CLicenceView& view = openWithTable(kTable);
-  ByteWriter change;
-  const Bytes head = loginBlock(SET_SOFTWARE_INFO, hashOf("tavik"));
-  change.writeBytes(head.data(), head.size());
-  change.writeU32(1);
-  change.writeU8(0);  // alerts off
-  EXPECT_TRUE(change.writeString16("Thunderbird"));
-  change.writeU32(10);
-  change.writeU32(5);
+  const Bytes change = changeRequest("tavik", "Thunderbird", 0, 10, 5);  // alerts off
+  // The table is read again first: the switch sends the title's values as
+  // the server holds them.
+  ScriptedServer table(client::testing::readExactly(loginBlock(GET_SOFTWARE_INFO, hashOf("tavik")).size()),
+                       tableReply(kTable));
   ScriptedServer server(client::testing::readExactly(change.size()), {0x23, 0x10, 0x00, 0x00});
+  ports_.push(table.port());
   ports_.push(server.port());
   widgets::CMSFlexGrid& grid = view.grid();
   const QRect cell = grid.visualRect(grid.model()->index(2, 5));  // grid row 3
   QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cell.center());
-  EXPECT_EQ(server.received(), change.bytes());
   ASSERT_TRUE(widgets::eventuallyInEventLoop([&] { return view.displayList()[2].alertFlag == 0; }));
+  EXPECT_TRUE(table.arrived());
+  EXPECT_EQ(server.received(), change);
   EXPECT_TRUE(boxes_.texts.empty());
 }
 
@@ -184,6 +199,9 @@ TEST_F(LicenceWindowTest, TheLicenceCommandAsksForThePasswordOnceAndAWrongOneOpe
                                                      [](CLoginDlg* login) {
                                                        QTest::keyClicks(login->passwordEdit(), "nope");
                                                        login->accept();
+                                                       // It closes once the server has answered.
+                                                       EXPECT_TRUE(widgets::eventuallyInEventLoop(
+                                                           [&] { return !login->isVisible(); }));
                                                      }));
   EXPECT_EQ(refusing.received(), loginBlock(VALIDATE_PASSWORD, hashOf("nope")));
   EXPECT_EQ(boxes_.texts, (std::vector<std::string>{"Authentication failed, please verify the password."}));
@@ -204,6 +222,8 @@ TEST_F(LicenceWindowTest, TheLicenceCommandAsksForThePasswordOnceAndAWrongOneOpe
                                                        login->passwordEdit()->setText("tavik");
                                                        EXPECT_TRUE(widgets::saveScreenshot(*login, "login_dialog"));
                                                        login->accept();
+                                                       EXPECT_TRUE(widgets::eventuallyInEventLoop(
+                                                           [&] { return !login->isVisible(); }));
                                                      }));
   EXPECT_EQ(AdminPasswordHash(), hashOf("tavik"));
   ASSERT_NE(licenceView(), nullptr);
@@ -220,6 +240,174 @@ TEST_F(LicenceWindowTest, TheLicenceCommandAsksForThePasswordOnceAndAWrongOneOpe
   // The server is lost: the next Licence command asks again.
   link_->serverWatchdogExpired();
   EXPECT_EQ(AdminPasswordHash(), "");
+}
+
+// The server holds back its answer to a login (it answers wrong passwords
+// ever more slowly): the Login dialog shows that it waits, its OK waits
+// with it, and the program goes on answering: the tray menu opens. The
+// answer then opens the licence window.
+TEST_F(LicenceWindowTest, TheLoginWaitsForTheServerApartAndTheTrayMenuStillOpens) {
+  ScriptedServer slow(client::testing::readExactly(loginBlock(VALIDATE_PASSWORD, hashOf("tavik")).size()),
+                      {0x24, 0x10, 0x00, 0x00});
+  slow.holdReply();
+  ScriptedServer table(client::testing::readExactly(loginBlock(GET_SOFTWARE_INFO, hashOf("tavik")).size()),
+                       tableReply(kTable));
+  ports_.push(slow.port());
+  ports_.push(table.port());
+  double trayMs = -1;
+  EXPECT_TRUE(client::testing::whileModal<CLoginDlg>([&] { frame_->runCommand(ID_LICENCE); }, [&](CLoginDlg* login) {
+    auto* password = login->findChild<QLineEdit*>();
+    ASSERT_NE(password, nullptr);
+    QTest::keyClicks(password, "tavik");
+    QPushButton* ok = client::testing::buttonOf(login, "OK");
+    ASSERT_NE(ok, nullptr);
+    QTest::mouseClick(ok, Qt::LeftButton);
+    ASSERT_TRUE(slow.waitForRequest());
+    // Waiting for the server, as a person sees it.
+    auto* busy = login->findChild<QProgressBar*>();
+    ASSERT_NE(busy, nullptr);
+    EXPECT_TRUE(busy->isVisible());
+    EXPECT_TRUE(login->isVisible());
+    EXPECT_FALSE(ok->isEnabled());
+    EXPECT_TRUE(widgets::saveScreenshot(*login, "login_waiting_for_the_server"));
+    trayMs = client::testing::trayMenuOpensIn(*frame_, "tray_menu_while_the_login_waits");
+    slow.releaseReply();
+    EXPECT_TRUE(widgets::eventuallyInEventLoop([&] { return !login->isVisible(); }));
+  }));
+  std::cout << "the tray menu opened " << trayMs << " ms after it was asked for, while the server held its answer\n";
+  EXPECT_GE(trayMs, 0.0);
+  EXPECT_EQ(AdminPasswordHash(), hashOf("tavik"));
+  ASSERT_NE(licenceView(), nullptr);
+  EXPECT_TRUE(widgets::eventuallyInEventLoop([&] { return licenceView()->displayList().size() == 4; }));
+  EXPECT_TRUE(boxes_.texts.empty()) << boxes_.texts.front();
+}
+
+// Another administrator changed a title since the table was read: the
+// Modify Licences dialog offers what the server holds when it opens. The
+// change then goes apart from the window, which shows that it waits while
+// the tray menu still opens.
+TEST_F(LicenceWindowTest, ModifyOffersTheServersValuesAndTheChangeWaitsApart) {
+  CLicenceView& view = openWithTable(kTable);
+  std::vector<LicenceRecord> changedMeanwhile = kTable;
+  changedMeanwhile[2].licences = 15;  // Thunderbird
+  changedMeanwhile[2].alertLimit = 12;
+  ScriptedServer readAgain(client::testing::readExactly(loginBlock(GET_SOFTWARE_INFO, hashOf("tavik")).size()),
+                           tableReply(changedMeanwhile));
+  const Bytes change = changeRequest("tavik", "Thunderbird", 1, 16, 12);
+  ScriptedServer modify(client::testing::readExactly(change.size()), {0x23, 0x10, 0x00, 0x00});
+  modify.holdReply();
+  ports_.push(readAgain.port());
+  ports_.push(modify.port());
+  widgets::CMSFlexGrid& grid = view.grid();
+  const QRect licences = grid.visualRect(grid.model()->index(2, 3));  // grid row 3
+  QString offeredLicences, offeredLimit;
+  EXPECT_TRUE(client::testing::whileModal<CModifyLicencesDlg>(
+      [&] {
+        QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, licences.center());
+        widgets::eventuallyInEventLoop([&] { return view.request().changing(); });
+      },
+      [&](CModifyLicencesDlg* dialog) {
+        offeredLicences = dialog->licencesEdit()->text();
+        offeredLimit = dialog->alertLimitEdit()->text();
+        EXPECT_TRUE(widgets::saveScreenshot(*dialog, "modify_licences_with_the_servers_values"));
+        QTest::mouseClick(dialog->licencesEdit(), Qt::LeftButton);
+        QTest::keyClick(dialog->licencesEdit(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(dialog->licencesEdit(), "16");
+        QTest::keyClick(dialog->licencesEdit(), Qt::Key_Return);
+      }));
+  EXPECT_EQ(offeredLicences, "15");
+  EXPECT_EQ(offeredLimit, "12");
+  ASSERT_TRUE(modify.waitForRequest());
+  EXPECT_TRUE(view.waitSign().isVisible());
+  EXPECT_TRUE(widgets::saveScreenshot(*frame_, "licence_view_waiting_for_a_change"));
+  EXPECT_GE(client::testing::trayMenuOpensIn(*frame_), 0.0);
+  modify.releaseReply();
+  ASSERT_TRUE(widgets::eventuallyInEventLoop([&] { return grid.GetTextMatrix(3, 3) == " 16"; }));
+  EXPECT_FALSE(view.waitSign().isVisible());
+  EXPECT_EQ(modify.received(), change);
+  EXPECT_TRUE(boxes_.texts.empty()) << boxes_.texts.front();
+}
+
+// The login went with a server that was lost (restarted, say) while the
+// licence window stayed open, or the server no longer takes it: the window
+// asks for the login again, once, and goes on with what it was asked for.
+TEST_F(LicenceWindowTest, ALoginTheServerNoLongerTakesIsAskedForAgainOnce) {
+  CLicenceView& view = openWithTable(kTable);
+  QToolButton* licenceButton = nullptr;
+  for (QToolButton* button : frame_->findChildren<QToolButton*>()) {
+    if (button->text() == "Licence") licenceButton = button;
+  }
+  ASSERT_NE(licenceButton, nullptr);
+  const auto typePassword = [](const char* password) {
+    return [password](CLoginDlg* login) {
+      QTest::keyClicks(login->passwordEdit(), password);
+      QTest::mouseClick(client::testing::buttonOf(login, "OK"), Qt::LeftButton);
+      EXPECT_TRUE(widgets::eventuallyInEventLoop([&] { return !login->isVisible(); }));
+    };
+  };
+
+  // The server was lost: the Licence button asks for the login, then reads the table.
+  link_->serverWatchdogExpired();
+  ASSERT_EQ(AdminPasswordHash(), "");
+  ScriptedServer accepting(client::testing::readExactly(loginBlock(VALIDATE_PASSWORD, hashOf("tavik")).size()),
+                           {0x24, 0x10, 0x00, 0x00});
+  ScriptedServer table(client::testing::readExactly(loginBlock(GET_SOFTWARE_INFO, hashOf("tavik")).size()),
+                       tableReply(kTable));
+  ports_.push(accepting.port());
+  ports_.push(table.port());
+  EXPECT_TRUE(client::testing::whileModal<CLoginDlg>(
+      [&] {
+        QTest::mouseClick(licenceButton, Qt::LeftButton);
+        widgets::eventuallyInEventLoop([&] { return !view.request().busy() && view.displayList().size() == 4; });
+      },
+      typePassword("tavik")));
+  EXPECT_EQ(table.received(), loginBlock(GET_SOFTWARE_INFO, hashOf("tavik")));
+  EXPECT_EQ(view.displayList().size(), 4u);
+  EXPECT_TRUE(boxes_.texts.empty()) << boxes_.texts.front();
+
+  // The server refuses the login it took before (its password changed): a
+  // change asks for the login again and is sent once more with the new one.
+  std::vector<LicenceRecord> current = kTable;
+  ScriptedServer readAgain(client::testing::readExactly(loginBlock(GET_SOFTWARE_INFO, hashOf("tavik")).size()),
+                           tableReply(current));
+  // Thunderbird's alerts off, with one login and with the other.
+  const auto changeWith = [](const char* password) { return changeRequest(password, "Thunderbird", 0, 10, 5); };
+  ScriptedServer refused(client::testing::readExactly(changeWith("tavik").size()), {0x23, 0x10, 0xFC, 0xFF});
+  ScriptedServer newLogin(client::testing::readExactly(loginBlock(VALIDATE_PASSWORD, hashOf("n3w-pass")).size()),
+                          {0x24, 0x10, 0x00, 0x00});
+  ScriptedServer accepted(client::testing::readExactly(changeWith("n3w-pass").size()), {0x23, 0x10, 0x00, 0x00});
+  for (const ScriptedServer* server : {&readAgain, &refused, &newLogin, &accepted}) ports_.push(server->port());
+  const QRect alert = view.grid().visualRect(view.grid().model()->index(2, 5));  // grid row 3
+  EXPECT_TRUE(client::testing::whileModal<CLoginDlg>(
+      [&] {
+        QTest::mouseClick(view.grid().viewport(), Qt::LeftButton, {}, alert.center());
+        widgets::eventuallyInEventLoop([&] { return view.displayList()[2].alertFlag == 0 && !view.request().busy(); });
+      },
+      typePassword("n3w-pass")));
+  EXPECT_EQ(refused.received(), changeWith("tavik"));
+  EXPECT_EQ(accepted.received(), changeWith("n3w-pass"));
+  EXPECT_EQ(view.displayList()[2].alertFlag, 0);
+  EXPECT_TRUE(boxes_.texts.empty()) << boxes_.texts.front();
+
+  // Asked once: a table refused again after the new login is said so, and
+  // the login is not asked a second time.
+  ScriptedServer refusedTable(client::testing::readExactly(loginBlock(GET_SOFTWARE_INFO, hashOf("n3w-pass")).size()),
+                              {0x22, 0x10, 0xFC, 0xFF});
+  ScriptedServer anotherLogin(client::testing::readExactly(loginBlock(VALIDATE_PASSWORD, hashOf("n3w-pass")).size()),
+                              {0x24, 0x10, 0x00, 0x00});
+  ScriptedServer refusedAgain(client::testing::readExactly(loginBlock(GET_SOFTWARE_INFO, hashOf("n3w-pass")).size()),
+                              {0x22, 0x10, 0xFC, 0xFF});
+  for (const ScriptedServer* server : {&refusedTable, &anotherLogin, &refusedAgain}) ports_.push(server->port());
+  // (A second Login dialog would be cancelled by the test's time-out, and
+  // the box would then not come.)
+  EXPECT_TRUE(client::testing::whileModal<CLoginDlg>(
+      [&] {
+        frame_->runCommand(ID_REFRESH);
+        widgets::eventuallyInEventLoop([&] { return !boxes_.texts.empty(); }, 15'000);
+      },
+      typePassword("n3w-pass")));
+  EXPECT_TRUE(refusedAgain.arrived());
+  EXPECT_EQ(boxes_.texts, (std::vector<std::string>{"Error in licence mangement. Server returned code = 65532"}));
 }
 
 // A long table: the window opens at its first row (and again when the
@@ -263,21 +451,18 @@ TEST_F(LicenceWindowTest, TheTableOpensAtItsTopAndStaysWhereTheUserScrolledIt) {
   grid.scrollTo(grid.model()->index(29, 1), QAbstractItemView::PositionAtCenter);
   ASSERT_TRUE(rowShown(30));
   const int top = grid.verticalScrollBar()->value();
-  ByteWriter change;
-  const Bytes head = loginBlock(SET_SOFTWARE_INFO, hashOf("tavik"));
-  change.writeBytes(head.data(), head.size());
-  change.writeU32(1);
-  change.writeU8(0);
-  EXPECT_TRUE(change.writeString16("Title 129"));
-  change.writeU32(12);
-  change.writeU32(8);
+  const Bytes change = changeRequest("tavik", "Title 129", 0, 12, 8);
   ScriptedServer modify(client::testing::readExactly(change.size()), {0x23, 0x10, 0x00, 0x00});
+  // The table is read again before the dialog opens.
+  ScriptedServer readAgain(client::testing::readExactly(loginBlock(GET_SOFTWARE_INFO, hashOf("tavik")).size()),
+                           tableReply(titles));
+  ports_.push(readAgain.port());
   ports_.push(modify.port());
   const QRect licences = grid.visualRect(grid.model()->index(29, 3));
   EXPECT_TRUE(client::testing::whileModal<CModifyLicencesDlg>(
       [&] {
         QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, licences.center());
-        widgets::eventuallyInEventLoop([&] { return modify.arrived(); });
+        widgets::eventuallyInEventLoop([&] { return grid.GetTextMatrix(30, 3) == " 12"; });
       },
       [&](CModifyLicencesDlg* dialog) {
         QTest::mouseClick(dialog->licencesEdit(), Qt::LeftButton);
@@ -285,7 +470,7 @@ TEST_F(LicenceWindowTest, TheTableOpensAtItsTopAndStaysWhereTheUserScrolledIt) {
         QTest::keyClicks(dialog->licencesEdit(), "12");
         QTest::keyClick(dialog->licencesEdit(), Qt::Key_Return);
       }));
-  EXPECT_EQ(modify.received(), change.bytes());
+  EXPECT_EQ(modify.received(), change);
   ASSERT_TRUE(widgets::eventuallyInEventLoop([&] { return grid.GetTextMatrix(30, 3) == " 12"; }));
   EXPECT_EQ(grid.verticalScrollBar()->value(), top);
   EXPECT_TRUE(rowShown(30));

@@ -17,6 +17,7 @@
 #include "Client/Quorix/vocabulary/frame_timers.h"
 #include "Client/Quorix/widgets/screenshots.h"
 #include "Common/wire_codes.h"
+#include "Platform/network/tcp_listener.h"
 #include "Platform/settings/settings_store.h"
 
 namespace quorix::client::views {
@@ -112,6 +113,62 @@ TEST_F(MyNetworkServerStateTest, AServerThatIsGoneLeavesNoPcUpAndTheWindowSaysSo
     serverAnswers();
     expectPcsShown();
   }
+  EXPECT_TRUE(boxes_.texts.empty()) << boxes_.texts.front();
+}
+
+// A server found again may have just started: the list it gives at once
+// lacks PCs and shows running clients as not running. The window follows
+// it at the server's announcements (SERVERUP) until two in a row bring the
+// same list, without a Refresh and without a box, and then asks no more.
+TEST_F(MyNetworkServerStateTest, AServerFoundAgainIsFollowedUntilItsListStaysTheSame) {
+  serverAnswers();
+  ASSERT_TRUE(client::testing::chooseFromTrayMenu(*frame_, ID_MY_NETWORK));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(frame_.get()));
+  expectPcsShown();
+  link_->serverStateUpdate(SERVERDOWN);
+  ASSERT_TRUE(widgets::eventuallyInEventLoop([&] { return pcsInTree() == 0; }));
+
+  // Back, having just started: two PCs, neither client heard from yet.
+  const auto answering = [](std::vector<PcEntry> pcs) {
+    return std::make_unique<ScriptedServer>(client::testing::readExactly(2),
+                                            statusReply(0x2007, static_cast<std::uint16_t>(pcs.size()),
+                                                        entriesOf(pcs)));
+  };
+  std::vector<std::unique_ptr<ScriptedServer>> servers;
+  servers.push_back(answering({{"desk1", "Windows 2000", 0x4001}, {"desk2", "Windows 2000", 0x4001}}));
+  ports_.push(servers.back()->port());
+  link_->serverStateUpdate(SERVERUP);
+  ASSERT_TRUE(widgets::eventuallyInEventLoop([&] { return !frame_->pcList().busy(); }));
+  EXPECT_TRUE(servers.back()->arrived());
+  ASSERT_TRUE(widgets::eventuallyInEventLoop([&] { return pcsInTree() == 2; }));
+  EXPECT_EQ(count(kRunningCount), "0");
+  EXPECT_TRUE(widgets::saveScreenshot(*frame_, "my_network_server_just_started"));
+
+  // Its next announcements: the whole list, then the same again.
+  for (int announcement = 0; announcement < 2; ++announcement) {
+    SCOPED_TRACE(announcement);
+    servers.push_back(std::unique_ptr<ScriptedServer>(listingServer()));
+    ports_.push(servers.back()->port());
+    link_->serverStateUpdate(SERVERUP);
+    QApplication::processEvents();  // the announcement reaches the frame, which asks for the list
+    ASSERT_TRUE(frame_->pcList().busy());
+    ASSERT_TRUE(widgets::eventuallyInEventLoop([&] { return !frame_->pcList().busy(); }));
+    EXPECT_TRUE(servers.back()->arrived());
+    expectPcsShown();
+  }
+  EXPECT_TRUE(widgets::saveScreenshot(*frame_, "my_network_server_settled"));
+
+  // Settled: a later announcement asks for nothing (a request would wait
+  // here for a reply that never comes).
+  platform::Socket silent;
+  platform::Ipv4Endpoint at;
+  ASSERT_TRUE(platform::openListener({platform::kLoopbackAddress, 0}, 1, silent).ok());
+  ASSERT_TRUE(platform::localEndpoint(silent, at).ok());
+  ports_.push(at.port);
+  link_->serverStateUpdate(SERVERUP);
+  QApplication::processEvents();
+  EXPECT_FALSE(frame_->pcList().busy());
+  EXPECT_EQ(pcsInTree(), 5);
   EXPECT_TRUE(boxes_.texts.empty()) << boxes_.texts.front();
 }
 

@@ -170,16 +170,18 @@ CQuerySheet::CQuerySheet(CQueryManager& engine, QWidget* parent)
   tabs_->setUsesScrollButtons(false);
   default_ = new QPushButton("Default", this);
   default_->setObjectName(QString::number(kDefaultCommand));
-  auto* ok = new QPushButton("OK", this);
-  ok->setDefault(true);
+  ok_ = new QPushButton("OK", this);
+  ok_->setDefault(true);
   auto* cancel = new QPushButton("Cancel", this);
+  wait_ = new CWaitSign("Waiting for the server...", this, this);
   connect(default_, &QPushButton::clicked, this, [this] { OnDefault(); });
-  connect(ok, &QPushButton::clicked, this, [this] { OnOK(); });
+  connect(ok_, &QPushButton::clicked, this, [this] { OnOK(); });
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(default_);
+  buttons->addWidget(wait_, 1);
   buttons->addStretch();
-  buttons->addWidget(ok);
+  buttons->addWidget(ok_);
   buttons->addWidget(cancel);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(tabs_);
@@ -228,19 +230,51 @@ std::vector<PageValues> CQuerySheet::pageValues() const {
 }
 
 void CQuerySheet::OnOK() {
+  if (engine_.running()) return;
   // The open page is checked like a page that is left, so a query never
   // runs with a field its page would refuse.
   if (!page(tabs_->currentIndex()).OnKillActive()) return;
   QueryCriteria fields;
   CopyPagesToCriteria(pageValues(), fields);
-  if (engine_.RunQuery(fields) != QueryRunResult::Answered) {
+  const bool started = engine_.StartQuery(fields, [this] {
+    // The engine drops this notice once the sheet has forgotten the query.
+    QMetaObject::invokeMethod(this, [this] { onQueryDone(); }, Qt::QueuedConnection);
+  });
+  if (!started) {
     showMessage("Unable to Query.", MessageBoxButtons::Ok, MessageBoxIcon::Information);
     return;
   }
-  CQueryResultDlg result(engine_);
-  result.m_criteria = engine_.criteria();
-  result.m_resultList = engine_.lastResult();
-  result.exec();
+  ok_->setEnabled(false);
+  default_->setEnabled(false);
+  wait_->start();
+}
+
+void CQuerySheet::onQueryDone() {
+  const std::optional<QueryRunResult> result = engine_.OnQueryDone();
+  if (!result) return;
+  wait_->stop();
+  ok_->setEnabled(true);
+  default_->setEnabled(true);
+  if (*result != QueryRunResult::Answered) {
+    showMessage("Unable to Query.", MessageBoxButtons::Ok, MessageBoxIcon::Information);
+    return;
+  }
+  CQueryResultDlg dialog(engine_);
+  dialog.m_criteria = engine_.criteria();
+  dialog.m_resultList = engine_.lastResult();
+  dialog.exec();
+}
+
+CQuerySheet::~CQuerySheet() {
+  // The query's notice reaches this sheet: it must not outlive it.
+  if (engine_.running()) engine_.AbandonQuery();
+}
+
+void CQuerySheet::reject() {
+  // A query still on its way is forgotten with the sheet.
+  if (engine_.running()) engine_.AbandonQuery();
+  wait_->stop();
+  QDialog::reject();
 }
 
 int ShowQuerySheet(CQueryManager& engine, QWidget* parent) {

@@ -4,7 +4,9 @@
 // checks its numeric fields when it is left, however it is left, and OK
 // checks the page that is open before it runs the query. OK runs the query on the server and shows
 // the result dialog, and the sheet stays open for the next run; Default
-// puts every page back to its defaults; Cancel closes.
+// puts every page back to its defaults; Cancel closes. While the server
+// answers, the sheet shows that it waits (OK and Default wait with it) and
+// the program goes on answering; Cancel then forgets the query.
 #pragma once
 
 #include <QDialog>
@@ -13,6 +15,7 @@
 
 #include "Client/Quorix/inventory/query_engine.h"
 #include "Client/Quorix/inventory/query_pages.h"
+#include "Client/Quorix/inventory/views/wait_sign.h"
 
 class QPushButton;
 
@@ -77,6 +80,7 @@ class CQuerySheet : public QDialog {
   Q_OBJECT
  public:
   CQuerySheet(CQueryManager& engine, QWidget* parent = nullptr);
+  ~CQuerySheet() override;
 
   CQueryPage& page(int index) { return *pages_[static_cast<std::size_t>(index)]; }
   int activeIndex() const { return tabs_->currentIndex(); }
@@ -84,8 +88,11 @@ class CQuerySheet : public QDialog {
   bool SetActivePage(int index);
 
   void OnDefault();
-  // Checks and saves the open page, runs the query and shows its result.
+  // Checks and saves the open page and starts the query; its result is
+  // shown when the server has answered.
   void OnOK();
+  void reject() override;
+  CWaitSign& waitSign() { return *wait_; }
   // The criteria of every page, as the query would send them.
   std::vector<PageValues> pageValues() const;
 
@@ -93,11 +100,15 @@ class CQuerySheet : public QDialog {
   // A page change of any kind: the page left is saved and checked, and the
   // change is undone when it refuses.
   void onPageChanged(int index);
+  // The query's end, on the sheet's thread: its result dialog, or why not.
+  void onQueryDone();
 
   CQueryManager& engine_;
   QTabWidget* tabs_;
   std::vector<CQueryPage*> pages_;
   QPushButton* default_;
+  QPushButton* ok_;
+  CWaitSign* wait_;
   int shownPage_ = 0;
 };
 

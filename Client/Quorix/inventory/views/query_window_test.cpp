@@ -11,6 +11,7 @@
 #include <QWheelEvent>
 #include <cstdio>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 
@@ -77,6 +78,17 @@ class QueryWindowTest : public ::testing::Test, public client::testing::AdminWin
       }
     }
     ADD_FAILURE() << "no button " << text.toStdString();
+  }
+  // A click on OK, and the wait for the server's answer (the sheet goes on
+  // answering meanwhile); inside runs with the result dialog when one opens.
+  // True when one opened.
+  bool runQuery(const std::function<void(CQueryResultDlg*)>& inside) {
+    return client::testing::whileModal<CQueryResultDlg>(
+        [&] {
+          clickButton("OK");
+          EXPECT_TRUE(widgets::eventuallyInEventLoop([&] { return !frame_->queryManager().running(); }));
+        },
+        inside);
   }
   // Types the text into the field over what it holds, as a person does.
   static void typeOver(QLineEdit* field, const QString& text) {
@@ -154,11 +166,37 @@ TEST_F(QueryWindowTest, EveryWayOfLeavingAPageSavesAndChecksIt) {
 TEST_F(QueryWindowTest, AFailedQueryIsShownAsOneAndNoResultOpens) {
   ScriptedServer failing(readQuery, {0x10, 0x10});
   ports_.push(failing.port());
-  EXPECT_FALSE(client::testing::whileModal<CQueryResultDlg>([&] { clickButton("OK"); }, [](CQueryResultDlg*) {}));
+  EXPECT_FALSE(runQuery([](CQueryResultDlg*) {}));
   EXPECT_TRUE(failing.arrived());
   EXPECT_EQ(boxes_.texts, (std::vector<std::string>{"Unable to Query."}));
   EXPECT_FALSE(frame_->queryManager().hasLastResult());
   EXPECT_TRUE(sheet_->isVisible());  // the sheet stays for the next run
+}
+
+// A query the server takes its time over: the sheet shows that it waits,
+// OK waits with it, and the program goes on answering (the tray menu
+// opens); the answer then opens the result.
+TEST_F(QueryWindowTest, TheQueryWaitsForTheServerApartAndTheTrayMenuStillOpens) {
+  ScriptedServer slow(readQuery, resultReply("PC1"));
+  slow.holdReply();
+  ports_.push(slow.port());
+  EXPECT_TRUE(client::testing::whileModal<CQueryResultDlg>(
+      [&] {
+        clickButton("OK");
+        ASSERT_TRUE(slow.waitForRequest());
+        auto* busy = sheet_->findChild<QProgressBar*>();
+        ASSERT_NE(busy, nullptr);
+        EXPECT_TRUE(busy->isVisible());
+        EXPECT_FALSE(client::testing::buttonOf(sheet_.get(), "OK")->isEnabled());
+        EXPECT_TRUE(widgets::saveScreenshot(*sheet_, "query_sheet_waiting_for_the_server"));
+        EXPECT_GE(client::testing::trayMenuOpensIn(*frame_), 0.0);
+        slow.releaseReply();
+        EXPECT_TRUE(widgets::eventuallyInEventLoop([&] { return !frame_->queryManager().running(); }));
+      },
+      [](CQueryResultDlg* result) { EXPECT_EQ(result->resultList()->count(), 1); }));
+  EXPECT_FALSE(sheet_->findChild<QProgressBar*>()->isVisible());
+  EXPECT_TRUE(client::testing::buttonOf(sheet_.get(), "OK")->isEnabled());
+  EXPECT_TRUE(boxes_.texts.empty());
 }
 
 TEST_F(QueryWindowTest, TheResultListsTheMatchingPcsAndASaveAppearsInTheTree) {
@@ -167,7 +205,7 @@ TEST_F(QueryWindowTest, TheResultListsTheMatchingPcsAndASaveAppearsInTheTree) {
   typeOver(edit(kPageComputer, 3), "3");
   ScriptedServer answering(readQuery, resultReply("PC1;pc2;ACCOUNTS"));
   ports_.push(answering.port());
-  EXPECT_TRUE(client::testing::whileModal<CQueryResultDlg>([&] { clickButton("OK"); }, [&](CQueryResultDlg* result) {
+  EXPECT_TRUE(runQuery([&](CQueryResultDlg* result) {
     ASSERT_EQ(result->resultList()->count(), 3);
     EXPECT_EQ(result->resultList()->item(0)->text(), "Accounts");
     EXPECT_EQ(result->countText()->text(), "3");
@@ -207,7 +245,7 @@ TEST_F(QueryWindowTest, TypedCriteriaAndTheSavedNameTravelAsCodePageBytes) {
   EXPECT_TRUE(widgets::saveScreenshotWithTip(*sheet_, owner, "query_sheet_refused"));
   ScriptedServer answering(readQuery, resultReply("b\xfcro\x96pc;kasse\x80"));
   ports_.push(answering.port());
-  EXPECT_TRUE(client::testing::whileModal<CQueryResultDlg>([&] { clickButton("OK"); }, [&](CQueryResultDlg* result) {
+  EXPECT_TRUE(runQuery([&](CQueryResultDlg* result) {
     ASSERT_EQ(result->resultList()->count(), 2);
     EXPECT_EQ(result->resultList()->item(0)->text(), QStringLiteral("Büro–pc"));
     EXPECT_EQ(result->resultList()->item(1)->text(), QStringLiteral("Kasse€"));

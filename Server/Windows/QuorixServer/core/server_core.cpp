@@ -143,6 +143,10 @@ StartOutcome ServerCore::startServices() {
   WriteMsgLog(context, EventLog::Server, "StartServer", "Server is UP - ");
   changeTray(context, kIconReady, kTipReady);
   SendBroadcastMessage(context, SERVERUP, endpoints.clientUdpPort, kBroadcastAddress);
+  // A client that had given this server up (it went down, or stopped
+  // answering) did not answer the CLIENT_STATUS above: it takes the server
+  // back on this SERVERUP, and answers when it is asked once more.
+  SendBroadcastMessage(context, CLIENT_STATUS, endpoints.clientUdpPort, kBroadcastAddress);
   return StartOutcome::Ready;
 }
 

@@ -101,12 +101,14 @@ class ServerInProcess : public ::testing::Test {
 };
 
 TEST_F(ServerInProcess, StartUpListensBeforeItCallsTheClientsAndEndsReady) {
-  // CLIENT_STATUS, the time broadcast, then SERVERUP, in this order.
+  // CLIENT_STATUS, the time broadcast, SERVERUP, then CLIENT_STATUS once
+  // more for the clients that take the server back on its SERVERUP.
   EXPECT_EQ(nextDatagram(clientPort_, 2000ms), codeBytes(CLIENT_STATUS));
   EXPECT_EQ(nextDatagram(clientPort_, 2000ms), codeBytes(SYS_TIME));
   const Bytes time = nextDatagram(clientPort_, 2000ms);
   const Bytes zone = nextDatagram(clientPort_, 2000ms);
   EXPECT_EQ(nextDatagram(clientPort_, 2000ms), codeBytes(SERVERUP));
+  EXPECT_EQ(nextDatagram(clientPort_, 2000ms), codeBytes(CLIENT_STATUS));
   ByteReader timeReader(time), zoneReader(zone);
   SystemTime sent;
   TimeZoneInformation sentZone;

@@ -52,8 +52,8 @@ class DiscoveryWalk {
     if (!services_.resolve(resource.remoteName, addresses) || addresses.empty()) return false;
     const IpAddress address = addresses.front();
     const std::uint16_t answer = services_.ping(address, stop_);
-    InsertToSystemList(context_, resource.remoteName, addresses, answer == kPingAnswered ? SYSTEM_DOWN : SYSTEM_PINGED,
-                       domain_, resource.comment);
+    ListFoundSystem(context_, resource.remoteName, addresses, answer == kPingAnswered ? SYSTEM_DOWN : SYSTEM_PINGED,
+                    domain_, resource.comment);
     services_.sendToClient(STATUS_POLL, address);
     services_.sendToClient(SYSTEM_INFO, address);
     pauseUnlessStopped(stop_, services_.afterEachMachine);

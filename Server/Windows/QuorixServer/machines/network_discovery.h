@@ -3,7 +3,9 @@
 // system list (SYSTEM_DOWN when it answered, else SYSTEM_PINGED) under the
 // workgroup the walk last entered, and asked for its status and inventory
 // (STATUS_POLL, then SYSTEM_INFO, to its client port); a running client
-// answers both over TCP and so becomes CLIENT_ALIVE. After the first
+// answers both over TCP and so becomes CLIENT_ALIVE. A machine whose client
+// answered the walk before stays CLIENT_ALIVE while the walk asks it again
+// (SystemList::insertFound). After the first
 // complete walk the machines known only from the database folder are
 // listed, once, and the end of the first pass is marked.
 //

@@ -189,16 +189,24 @@ TEST_F(Discovery, ListsEachMachineWithItsPingOutcomeAndPollsIt) {
 }
 
 TEST_F(Discovery, LaterWalksFollowTheMachinesAndKeepTheirComments) {
-  // A client that announced itself is CLIENT_ALIVE until the next walk's
-  // ping; its answer to the polls makes it CLIENT_ALIVE again.
+  // A client that announced itself stays CLIENT_ALIVE while the next walk
+  // asks it again; one that answers none of that walk's polls is taken for
+  // gone by the walk after.
   InsertToSystemList(context(), "pc3", {dotted("198.18.0.13")}, CLIENT_ALIVE);
   std::stop_source stop;
   context().discovery = network_.services(context());
   network_.machines["pc3"].pingAnswer = kPingAnswered;
-  network_.onPing = [&](IpAddress) {
-    if (network_.walks == 2) stop.request_stop();
+  std::vector<std::uint16_t> statesOfPc3;  // as each walk pings PC1, before it comes to pc3
+  network_.onPing = [&](IpAddress address) {
+    if (address != dotted("198.18.0.11")) return;
+    const std::vector<SystemNode> nodes = context().systems.snapshot();
+    for (const SystemNode& node : nodes) {
+      if (node.sysname == "pc3") statesOfPc3.push_back(node.state);
+    }
+    if (network_.walks == 3) stop.request_stop();
   };
   DiscoverNetwork(context(), stop.get_token());
+  EXPECT_EQ(statesOfPc3, (std::vector<std::uint16_t>{CLIENT_ALIVE, CLIENT_ALIVE, SYSTEM_DOWN}));
   const std::vector<SystemNode> nodes = context().systems.snapshot();
   ASSERT_EQ(nodes.size(), 4u);
   EXPECT_EQ(nodes[3].sysname, "pc3");
@@ -206,6 +214,28 @@ TEST_F(Discovery, LaterWalksFollowTheMachinesAndKeepTheirComments) {
   EXPECT_EQ(nodes[3].comment, "");  // the node came first from the announcement
   EXPECT_EQ(nodes[3].domainname, "OFFICE");
   EXPECT_EQ(network_.uploads, 1);
+}
+
+// A running client answers each walk's polls; between the walk's ping and
+// its answer the list still shows it running, so a machine status request
+// in that moment never shows a running client as not running.
+TEST_F(Discovery, ARunningClientStaysRunningWhileEachWalkAsksItAgain) {
+  std::stop_source stop;
+  DiscoveryServices services = network_.services(context());
+  network_.machines["pc3"].pingAnswer = kPingAnswered;
+  std::vector<std::uint16_t> statesWhenAsked;
+  services.sendToClient = [&](std::uint16_t code, IpAddress address) {
+    if (address != dotted("198.18.0.13") || code != STATUS_POLL) return;
+    statesWhenAsked.push_back(context().systems.snapshot().back().state);
+    if (network_.walks == 4) stop.request_stop();
+    MarkClientRunning(context(), address);  // pc3's client answers
+  };
+  context().discovery = services;
+  DiscoverNetwork(context(), stop.get_token());
+  // The first walk finds it by its ping alone; from its first answer on it
+  // is running at every moment.
+  EXPECT_EQ(statesWhenAsked, (std::vector<std::uint16_t>{SYSTEM_DOWN, CLIENT_ALIVE, CLIENT_ALIVE, CLIENT_ALIVE}));
+  EXPECT_EQ(context().systems.snapshot().back().state, CLIENT_ALIVE);
 }
 
 TEST_F(Discovery, AStopDuringTheFirstWalkStillEndsThePass) {

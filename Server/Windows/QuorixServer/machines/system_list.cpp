@@ -21,18 +21,19 @@ std::size_t SystemList::lowerBound(const std::string& lowerName) const {
   return static_cast<std::size_t>(at - nodes_.begin());
 }
 
-void SystemList::insertLocked(const std::string& lowerName, const std::vector<IpAddress>& addresses,
-                              std::uint16_t state, const std::string& domain, const std::string& comment) {
+SystemNode& SystemList::insertLocked(const std::string& lowerName, const std::vector<IpAddress>& addresses,
+                                     std::uint16_t state, const std::string& domain, const std::string& comment) {
   const std::size_t at = lowerBound(lowerName);
   if (at < nodes_.size() && nodes_[at].sysname == lowerName) {
     SystemNode& node = nodes_[at];
     node.state = state;
     node.addresses = addresses;
     node.domainname = domain;
-    return;
+    if (state == CLIENT_ALIVE) node.clientAsked = false;
+    return node;
   }
-  nodes_.insert(nodes_.begin() + static_cast<std::ptrdiff_t>(at),
-                SystemNode{lowerName, addresses, state, domain, comment});
+  return *nodes_.insert(nodes_.begin() + static_cast<std::ptrdiff_t>(at),
+                        SystemNode{lowerName, addresses, state, domain, comment});
 }
 
 int SystemList::indexOfAddressLocked(IpAddress address) const {
@@ -51,11 +52,27 @@ bool SystemList::insert(const std::string& name, const std::vector<IpAddress>& a
   return true;
 }
 
+bool SystemList::insertFound(const std::string& name, const std::vector<IpAddress>& addresses,
+                             std::uint16_t pingState, const std::string& domain, const std::string& comment) {
+  if (!isListableMachineName(name)) return false;
+  const std::string lowerName = LowerCaseName(name);
+  std::unique_lock<std::shared_mutex> lock(mutex_);
+  const std::size_t at = lowerBound(lowerName);
+  const bool clientAnswered = at < nodes_.size() && nodes_[at].sysname == lowerName &&
+                              nodes_[at].state == CLIENT_ALIVE && !nodes_[at].clientAsked;
+  const std::uint16_t state = clientAnswered ? static_cast<std::uint16_t>(CLIENT_ALIVE) : pingState;
+  SystemNode& node = insertLocked(lowerName, addresses, state, domain, comment);
+  node.clientAsked = true;
+  return true;
+}
+
 bool SystemList::modifyState(IpAddress address, std::uint16_t state) {
   std::unique_lock<std::shared_mutex> lock(mutex_);
   const int at = indexOfAddressLocked(address);
   if (at < 0) return false;
-  nodes_[static_cast<std::size_t>(at)].state = state;
+  SystemNode& node = nodes_[static_cast<std::size_t>(at)];
+  node.state = state;
+  if (state == CLIENT_ALIVE) node.clientAsked = false;
   return true;
 }
 
@@ -66,10 +83,11 @@ bool SystemList::modifyInfo(IpAddress address, std::uint16_t state, const std::s
   if (at < 0) return false;
   SystemNode& node = nodes_[static_cast<std::size_t>(at)];
   node.state = state;
+  if (state == CLIENT_ALIVE) node.clientAsked = false;
   if (node.sysname != lowerName && isListableMachineName(lowerName)) {
     SystemNode old = std::move(node);
     nodes_.erase(nodes_.begin() + at);
-    insertLocked(lowerName, old.addresses, old.state, old.domainname, old.comment);
+    insertLocked(lowerName, old.addresses, old.state, old.domainname, old.comment).clientAsked = old.clientAsked;
   }
   return true;
 }
@@ -143,6 +161,13 @@ void InsertToSystemList(ServerContext& context, const std::string& name, const s
   }
 }
 
+void ListFoundSystem(ServerContext& context, const std::string& name, const std::vector<IpAddress>& addresses,
+                     std::uint16_t pingState, const std::string& domain, const std::string& comment) {
+  if (!context.systems.insertFound(name, addresses, pingState, domain, comment)) {
+    WriteErrorLog(context, quotedFunction("InsertToSystemList"), "Invalid system name", name, EINVAL);
+  }
+}
+
 void ModifySystemState(ServerContext& context, IpAddress address, std::uint16_t state) {
   if (!context.systems.modifyState(address, state)) {
     WriteErrorLog(context, quotedFunction("ModifySystemState"),
@@ -150,17 +175,21 @@ void ModifySystemState(ServerContext& context, IpAddress address, std::uint16_t 
   }
 }
 
+void MarkClientRunning(ServerContext& context, IpAddress address) {
+  if (!context.systems.modifyState(address, CLIENT_ALIVE)) ModifySystemInfo(context, address, CLIENT_ALIVE);
+}
+
 void ModifySystemInfo(ServerContext& context, IpAddress address, std::uint16_t state) {
   std::string hostName;
+  std::vector<IpAddress> addresses;
   platform::LookupStatus status;
-  if (!lookUpSystemName(context, address, hostName, nullptr, &status)) {
+  if (!lookUpSystemName(context, address, hostName, &addresses, &status)) {
     ReportFailure(context, "ModifySystemInfo", "Unable to get host-entry for the system", address.dotted(),
                   kSeverityAbandon, status.error);
     return;
   }
   if (!context.systems.modifyInfo(address, state, hostName)) {
-    WriteErrorLog(context, quotedFunction("ModifySystemInfo"), "The specifed IP is not found in list", address.dotted(),
-                  0);
+    InsertToSystemList(context, hostName, addresses, state);
   }
 }
 

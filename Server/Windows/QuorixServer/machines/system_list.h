@@ -13,7 +13,11 @@
 //   - unknown names and addresses never create entries; only insert() does;
 //   - every name is one that lists and logs can hold (isListableMachineName):
 //     a name with ";", ",", a control character or a path separator is
-//     refused wherever it comes from, so it never splits a list it joins.
+//     refused wherever it comes from, so it never splits a list it joins;
+//   - a machine is CLIENT_ALIVE from its client's announcement or answer
+//     until a discovery walk finds that its client has not answered the
+//     polls of the walk before: a walk does not take a running client for
+//     gone in the moment between its ping and the client's answer.
 //
 // The list lives in memory only, in the server's context: empty at start,
 // filled by discovery, announcements and the database folder.
@@ -36,6 +40,9 @@ struct SystemNode {
   std::uint16_t state = 0;          // CLIENT_ALIVE, SYSTEM_DOWN or SYSTEM_PINGED
   std::string domainname;
   std::string comment;
+  // A discovery walk asked its client for its status and the client has
+  // not answered since.
+  bool clientAsked = false;
 };
 
 class SystemList {
@@ -45,6 +52,13 @@ class SystemList {
   // name that is not listable.
   bool insert(const std::string& name, const std::vector<IpAddress>& addresses, std::uint16_t state,
               const std::string& domain, const std::string& comment);
+  // As insert, for a machine that a discovery walk found and is about to
+  // poll: pingState is what its ping gave. A machine whose client has
+  // answered since the last walk asked it stays CLIENT_ALIVE (its PC is up
+  // and its client runs, whatever the ping says); any other takes the ping's
+  // state. Either way its client now counts as asked.
+  bool insertFound(const std::string& name, const std::vector<IpAddress>& addresses, std::uint16_t pingState,
+                   const std::string& domain, const std::string& comment);
   // Sets the state of the machine whose first address this is; false when none is.
   bool modifyState(IpAddress address, std::uint16_t state);
   // As modifyState, and moves the machine under hostName when its name
@@ -69,8 +83,9 @@ class SystemList {
  private:
   // Index of the first entry whose name is not less than lowerName.
   std::size_t lowerBound(const std::string& lowerName) const;
-  void insertLocked(const std::string& lowerName, const std::vector<IpAddress>& addresses, std::uint16_t state,
-                    const std::string& domain, const std::string& comment);
+  // The entry of the name, added or updated.
+  SystemNode& insertLocked(const std::string& lowerName, const std::vector<IpAddress>& addresses,
+                           std::uint16_t state, const std::string& domain, const std::string& comment);
   int indexOfAddressLocked(IpAddress address) const;
 
   mutable std::shared_mutex mutex_;
@@ -82,8 +97,17 @@ class SystemList {
 // name refused as not listable is logged "Invalid system name".
 void InsertToSystemList(ServerContext& context, const std::string& name, const std::vector<IpAddress>& addresses,
                         std::uint16_t state, const std::string& domain = "", const std::string& comment = "");
+// A machine a discovery walk found, with its ping's state (SystemList::insertFound).
+void ListFoundSystem(ServerContext& context, const std::string& name, const std::vector<IpAddress>& addresses,
+                     std::uint16_t pingState, const std::string& domain, const std::string& comment);
 void ModifySystemState(ServerContext& context, IpAddress address, std::uint16_t state);
-// Looks the address's host name up again and renames the machine when it changed.
+// A running client answered from the address (its STATUS_POLL answer):
+// CLIENT_ALIVE. A client not listed yet (it answered a poll that went to
+// every PC, or before discovery came to its PC) is listed under its host
+// name, as its own announcement would list it.
+void MarkClientRunning(ServerContext& context, IpAddress address);
+// Looks the address's host name up again and renames the machine when it
+// changed; a machine not listed yet is listed under that name.
 void ModifySystemInfo(ServerContext& context, IpAddress address, std::uint16_t state);
 bool FindSystemByAddr(ServerContext& context, IpAddress address, std::string& name);
 // The first address of a listed machine; while the first discovery pass

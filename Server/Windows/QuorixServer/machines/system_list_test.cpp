@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <fstream>
 #include <thread>
 
@@ -125,6 +126,41 @@ TEST(SystemList, ServerOperationsLookNamesUp) {
   context.systems.replaceFirstAddress("pc2", ip(0x0C000001));
   RefreshSystemAddress(context, "pc2");
   EXPECT_EQ(context.systems.firstAddressOf("pc2"), pc2);
+}
+
+// A client's answer to a poll comes from a PC the list may not hold yet: a
+// poll that went to every PC (the machine status request's), or one that
+// came before discovery reached the PC after a restart. The answer lists
+// the PC running under its host name instead of being dropped.
+TEST(SystemList, AClientThatAnswersBeforeItIsListedIsListedRunning) {
+  RelayEnvironment env;
+  ServerContext& context = env.context();
+  env.addStoppedPc("pc3");
+  env.addStoppedPc("pc4");
+  context.systems.clear();
+  const struct {
+    const char* name;
+    std::function<void(IpAddress)> answers;
+  } answers[] = {
+      {"pc3", [&](IpAddress from) { MarkClientRunning(context, from); }},       // STATUS_POLL
+      {"pc4", [&](IpAddress from) { ModifySystemInfo(context, from, CLIENT_ALIVE); }},  // SYSTEM_INFO
+  };
+  for (const auto& answer : answers) {
+    SCOPED_TRACE(answer.name);
+    answer.answers(env.addressOf(answer.name));
+    EXPECT_TRUE(context.systems.contains(answer.name));
+    EXPECT_EQ(context.systems.firstAddressOf(answer.name), env.addressOf(answer.name));
+  }
+  for (const SystemNode& node : context.systems.snapshot()) EXPECT_EQ(node.state, CLIENT_ALIVE) << node.sysname;
+  EXPECT_EQ(context.systems.namesText(), "pc3;pc4;");
+  const std::string errors = env.errorLog();
+  EXPECT_EQ(errors.find("ModifySystemState failed"), std::string::npos) << errors;
+  EXPECT_EQ(errors.find("not found in list"), std::string::npos) << errors;
+
+  // An address without a name lists nothing, and says why.
+  MarkClientRunning(context, ip(0x0B000001));
+  EXPECT_EQ(context.systems.namesText(), "pc3;pc4;");
+  EXPECT_NE(env.errorLog().find("Unable to get host-entry for the system:11.0.0.1:"), std::string::npos);
 }
 
 // A name that would split the ";"-joined lists, start a log line of its

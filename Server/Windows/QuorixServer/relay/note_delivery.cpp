@@ -141,6 +141,35 @@ DeliveryOutcome streamBody(ServerContext& context, const platform::Socket& socke
   return DeliveryOutcome::Delivered;
 }
 
+// After the last byte of a note: the recipient has it only once it has
+// filed it, which it says by closing the connection in order. Delivered
+// when it did, or when it kept the connection open past the filing wait
+// with every byte taken; Failed (logged) when it reset the connection
+// (it could not file the note, or ended meanwhile), closed it before it
+// had every byte, or the server stops first; NoAnswer when it stopped
+// taking the bytes.
+DeliveryOutcome awaitFiling(ServerContext& context, const std::string& name, Delivery& delivery) {
+  constexpr const char* kFunction = "SendMessageToClientEx";
+  const platform::PeerEndWatch watch{
+      .silence = context.relay.sendTimeout, .closeWait = context.relay.filingWait, .cancel = delivery.stop.get()};
+  int error = 0;
+  const platform::PeerEnd end = platform::awaitPeerEnd(delivery.socket, watch, &error);
+  switch (end) {
+    case platform::PeerEnd::ClosedInOrder:
+    case platform::PeerEnd::StillOpen: return DeliveryOutcome::Delivered;
+    case platform::PeerEnd::Cancelled: return DeliveryOutcome::Failed;
+    case platform::PeerEnd::ClosedEarly:
+    case platform::PeerEnd::Reset:
+    case platform::PeerEnd::NotTaken: break;
+  }
+  WriteErrorLog(context, quotedFunction(kFunction),
+                std::string("Note not filed by the PC: the connection ") + platform::describe(end),
+                name + " " + delivery.address.dotted(), error != 0 ? error : ECONNRESET);
+  if (end != platform::PeerEnd::NotTaken) return DeliveryOutcome::Failed;
+  markNoAnswer(context, kFunction, name, delivery.address);
+  return DeliveryOutcome::NoAnswer;
+}
+
 }  // namespace
 
 bool ConstructMessageBuffer(ServerContext& context, const MessageRecord& record, std::vector<std::uint8_t>& frame) {
@@ -177,11 +206,13 @@ DeliveryOutcome DeliverMessageToClient(ServerContext& context, const std::string
   Delivery delivery(context.relay);
   const DeliveryOutcome connected = connectAndSend(context, kFunction, name, frame, true, delivery);
   if (connected != DeliveryOutcome::Delivered) return connected;
-  const DeliveryOutcome streamed = streamBody(context, delivery.socket, delivery.address, delivery.progress,
-                                             delivery.stop.get(), record.bodyPath, record.bodyLength);
+  DeliveryOutcome streamed = streamBody(context, delivery.socket, delivery.address, delivery.progress,
+                                       delivery.stop.get(), record.bodyPath, record.bodyLength);
   if (streamed != DeliveryOutcome::Delivered) {
     ReportFailure(context, kFunction, "Unable to send data buffer", delivery.address.dotted(), kSeverityAbandon, EIO);
     if (streamed == DeliveryOutcome::NoAnswer) markNoAnswer(context, kFunction, name, delivery.address);
+  } else {
+    streamed = awaitFiling(context, name, delivery);
   }
   delivery.socket.shutdownAndClose();
   return streamed;

@@ -11,6 +11,15 @@
 // marked silent (silent_pcs.h): nothing more is sent to it until it
 // announces itself or its pause is over. Every wait ends at once when the
 // server begins to stop.
+//
+// A note counts as delivered only once the PC has filed it: after the last
+// byte the server ends its side of the connection and waits for the PC to
+// close its own in order, which a PC does only after it has filed the note
+// (and synced it). A reset, or a close before the PC had every byte, means
+// the note is not the PC's: it stays in the store for the PC's next
+// announcement, and its sender learns of the PC as of one that is off. A
+// PC that keeps the connection open with every byte taken is counted
+// delivered when the filing wait (relay_settings.h) is over.
 #pragma once
 
 #include <cstdint>

@@ -138,7 +138,7 @@ void ServeStatusPoll(ServerContext& context, TcpRequest& request) {
     WriteErrorLog(context, quotedFunction(kFunction), "Invalid message received from client", request.peerText);
     return;
   }
-  ModifySystemState(context, IpAddress::fromHostOrder(request.peerAddress), CLIENT_ALIVE);
+  MarkClientRunning(context, IpAddress::fromHostOrder(request.peerAddress));
 }
 
 void ServeMessage(ServerContext& context, TcpRequest& request) { serveNote(context, request, kMessageKindNote); }
