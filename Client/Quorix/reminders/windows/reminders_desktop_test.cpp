@@ -49,6 +49,9 @@ using namespace store_code;
 using testing::at;
 using widgets::eventuallyInEventLoop;
 
+// The most a wait on the desktop takes on a busy machine.
+constexpr int kBusyMachineMs = 30'000;
+
 // The window's tool button with this tip.
 widgets::CShapedButton* toolButton(QWidget& window, const QString& tip) {
   for (auto* button : window.findChildren<widgets::CShapedButton*>()) {
@@ -243,10 +246,13 @@ TEST_F(RemindersOnADesktop, TheAlarmTitleWrapsBesideItsClock) {
   EXPECT_TRUE(widgets::saveScreenshot(*popup, "reminder_alarm_long_title"));
   // The pop-up grows by the lines its title wraps onto after it shows: OK
   // is clicked once the X server shows it where it is and as tall as it is.
-  EXPECT_TRUE(eventuallyInEventLoop([&] { return placeOnScreen(*popup) == popup->geometry(); }))
+  // On a busy machine the window manager, the X server and this program
+  // each wait their turn for a processor: the waits are long bounds.
+  EXPECT_TRUE(eventuallyInEventLoop([&] { return placeOnScreen(*popup) == popup->geometry(); }, kBusyMachineMs))
       << "the X server shows the pop-up at " << placeText(*popup);
   ASSERT_TRUE(click(popup->okButton()));
-  EXPECT_TRUE(eventuallyInEventLoop([&] { return manager_->alarms().empty(); })) << "OK did not dismiss the pop-up";
+  EXPECT_TRUE(eventuallyInEventLoop([&] { return manager_->alarms().empty(); }, kBusyMachineMs))
+      << "OK did not dismiss the pop-up";
 }
 
 // A character the code page lacks, pasted into New Reminder's fields with
