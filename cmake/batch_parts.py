@@ -68,8 +68,9 @@ def declared_name(head):
         return kind.group(1)
     if re.match(r"using\s|typedef\s", words):
         return None  # an alias again is the same alias, or an error
-    if re.match(r"[A-Z][A-Z0-9_]*\s*\(", words) or re.match(r"void\s+PrintTo\s*\(", words):
-        return None  # a macro's use (TEST_F), or a printer that overloads on purpose
+    if re.match(r"[A-Z][A-Z0-9_]*\s*\(", words) or re.match(r"void\s+PrintTo\s*\(", words) \
+            or re.search(r"\boperator\b", words.split("(")[0]):
+        return None  # a macro's use (TEST_F), or a printer or operator that overloads on purpose
     # A function: the name before the first "(" outside angle brackets.
     depth = 0
     for index, char in enumerate(words):
@@ -105,8 +106,13 @@ def own_names(path):
     text = plain(text)
     scope = []
     head = ""
-    for piece in re.split(r"([{};])", text):
-        if piece not in ("{", "}", ";"):
+    parentheses = 0  # braces and semicolons inside parentheses (a macro's lambdas) end nothing
+    for piece in re.split(r"([{};()])", text):
+        if piece in ("(", ")"):
+            parentheses = parentheses + 1 if piece == "(" else max(0, parentheses - 1)
+            head += piece
+            continue
+        if piece not in ("{", "}", ";") or parentheses:
             head += piece
             continue
         inside_namespace = all(kind != "other" for kind in scope)

@@ -8,12 +8,9 @@
 
 namespace quorix::hardware {
 
-namespace {
-
-// The most events one question takes from one monitor; a longer queue is a
-// change in any case, and the rest waits for the next question.
-constexpr int kMostEventsPerQuestion = 1024;
-
+// The udev handles a watch holds, let go with it. Named outside the
+// unnamed namespace: the watch's own structure holds them.
+namespace device_event_handles {
 struct UdevUnref {
   void operator()(udev* context) const { udev_unref(context); }
 };
@@ -21,6 +18,16 @@ struct MonitorUnref {
   void operator()(udev_monitor* monitor) const { udev_monitor_unref(monitor); }
 };
 using MonitorPointer = std::unique_ptr<udev_monitor, MonitorUnref>;
+}  // namespace device_event_handles
+
+using device_event_handles::MonitorPointer;
+using device_event_handles::UdevUnref;
+
+namespace {
+
+// The most events one question takes from one monitor; a longer queue is a
+// change in any case, and the rest waits for the next question.
+constexpr int kMostEventsPerQuestion = 1024;
 
 // A monitor of the named source ("kernel" or "udev") that passes only the
 // subsystems' events; null when it cannot be made.

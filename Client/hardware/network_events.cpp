@@ -13,14 +13,14 @@ namespace {
 
 // The most reads one question makes; a longer queue is a change in any
 // case, and the rest waits for the next question.
-constexpr int kMostReadsPerQuestion = 256;
+constexpr int kMostNoticeReadsPerQuestion = 256;
 
 // Takes what the socket holds, without waiting; true when it held a notice,
 // notices were lost, or more were queued than one question takes.
 bool drainFoundChange(int descriptor) {
   bool changed = false;
   char buffer[8192];
-  for (int reads = 0; reads < kMostReadsPerQuestion; ++reads) {
+  for (int reads = 0; reads < kMostNoticeReadsPerQuestion; ++reads) {
     const ssize_t got = ::recv(descriptor, buffer, sizeof buffer, MSG_DONTWAIT);
     if (got > 0) {
       changed = true;

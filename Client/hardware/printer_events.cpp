@@ -13,7 +13,7 @@ namespace {
 
 // The most reads one question makes; a longer queue is a change in any
 // case, and the rest waits for the next question.
-constexpr int kMostReadsPerQuestion = 64;
+constexpr int kMostEventReadsPerQuestion = 64;
 
 constexpr std::uint32_t kEntryEvents =
     IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_CLOSE_WRITE | IN_ATTRIB;
@@ -71,7 +71,7 @@ void PrinterChangeWatch::watchFolders() {
 bool PrinterChangeWatch::drainFoundChange() {
   bool changed = false;
   alignas(inotify_event) char buffer[8192];
-  for (int reads = 0; reads < kMostReadsPerQuestion; ++reads) {
+  for (int reads = 0; reads < kMostEventReadsPerQuestion; ++reads) {
     const ssize_t got = ::read(descriptor_, buffer, sizeof buffer);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) return changed;  // EAGAIN: nothing more queued

@@ -25,7 +25,7 @@ class FolderStream {
 
 // The entry's kind from the listing; an unknown type is looked up without
 // following a link.
-PathKind kindOf(const std::string& folder, const dirent& entry) {
+PathKind listedKind(const std::string& folder, const dirent& entry) {
   switch (entry.d_type) {
     case DT_REG: return PathKind::File;
     case DT_DIR: return PathKind::Folder;
@@ -53,7 +53,7 @@ FileStatus listFolder(const std::string& folder, std::vector<FolderEntry>& out) 
     }
     const std::string name = entry->d_name;
     if (name == "." || name == "..") continue;
-    entries.push_back({name, kindOf(folder, *entry)});
+    entries.push_back({name, listedKind(folder, *entry)});
   }
   out = std::move(entries);
   return {};

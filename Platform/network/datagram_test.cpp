@@ -9,13 +9,13 @@ namespace {
 
 using namespace std::chrono_literals;
 
-struct Pair {
+struct DatagramPair {
   Socket receiver, sender;
   Ipv4Endpoint to;
 };
 
-Pair loopbackPair() {
-  Pair pair;
+DatagramPair loopbackPair() {
+  DatagramPair pair;
   EXPECT_TRUE(openDatagramSocket({kLoopbackAddress, 0}, false, pair.receiver).ok());
   EXPECT_TRUE(openDatagramSocket({kLoopbackAddress, 0}, false, pair.sender).ok());
   EXPECT_TRUE(localEndpoint(pair.receiver, pair.to).ok());
@@ -31,7 +31,7 @@ struct SizeCase {
 class DatagramSize : public ::testing::TestWithParam<SizeCase> {};
 
 TEST_P(DatagramSize, LongerThanTheBufferIsReportedNotCut) {
-  Pair pair = loopbackPair();
+  DatagramPair pair = loopbackPair();
   const std::vector<std::uint8_t> bytes(GetParam().sent, 0x42);
   ASSERT_TRUE(sendDatagram(pair.sender, pair.to, bytes).ok());
   std::uint8_t buffer[2] = {};
@@ -51,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, DatagramSize,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Datagram, TheNextDatagramIsUntouchedByATruncatedOne) {
-  Pair pair = loopbackPair();
+  DatagramPair pair = loopbackPair();
   ASSERT_TRUE(sendDatagram(pair.sender, pair.to, std::vector<std::uint8_t>{1, 2, 3, 4}).ok());
   ASSERT_TRUE(sendDatagram(pair.sender, pair.to, std::vector<std::uint8_t>{9, 8}).ok());
   std::uint8_t buffer[2];
@@ -63,7 +63,7 @@ TEST(Datagram, TheNextDatagramIsUntouchedByATruncatedOne) {
 }
 
 TEST(WakeSignal, EndsAWaitAtOnceAndStaysRaised) {
-  Pair pair = loopbackPair();
+  DatagramPair pair = loopbackPair();
   WakeSignal wake;
   ASSERT_TRUE(wake.valid());
   EXPECT_EQ(waitReadable(pair.receiver.fd(), &wake, 20ms), WaitOutcome::TimedOut);
@@ -71,13 +71,13 @@ TEST(WakeSignal, EndsAWaitAtOnceAndStaysRaised) {
   EXPECT_TRUE(wake.raised());
   EXPECT_EQ(waitReadable(pair.receiver.fd(), &wake, -1ms), WaitOutcome::Woken);
   EXPECT_EQ(waitReadable(pair.receiver.fd(), &wake, -1ms), WaitOutcome::Woken);
-  Pair other = loopbackPair();
+  DatagramPair other = loopbackPair();
   ASSERT_TRUE(sendDatagram(other.sender, other.to, std::vector<std::uint8_t>{1, 2}).ok());
   EXPECT_EQ(waitReadable(other.receiver.fd(), nullptr, 1000ms), WaitOutcome::Readable);
 }
 
 TEST(WakeSignal, LoweredItWaitsAgainForTheNextRaise) {
-  Pair pair = loopbackPair();
+  DatagramPair pair = loopbackPair();
   WakeSignal wake;
   wake.raise();
   wake.raise();

@@ -51,8 +51,8 @@ TEST(TransferProgress, WithoutAFloorOnlySilenceEndsAWait) {
 }
 
 // A connected pair: what the writer sends, the reader receives.
-struct Pair {
-  Pair() { EXPECT_TRUE(openConnectedPair(reader, writer).ok()); }
+struct StreamPair {
+  StreamPair() { EXPECT_TRUE(openConnectedPair(reader, writer).ok()); }
   Socket reader, writer;
 };
 
@@ -70,7 +70,7 @@ std::thread pacedSender(const Socket& writer, std::size_t size, std::chrono::mil
 }
 
 TEST(TransferProgressReceive, ASteadyTransferTakesAsLongAsItNeeds) {
-  Pair pair;
+  StreamPair pair;
   // 2 s of 80 KiB/s, twice the grace, ten times the floor.
   constexpr int kPieces = 40;
   std::thread sender = pacedSender(pair.writer, 4096, 50ms, kPieces);
@@ -84,7 +84,7 @@ TEST(TransferProgressReceive, ASteadyTransferTakesAsLongAsItNeeds) {
 }
 
 TEST(TransferProgressReceive, ATrickleBelowTheFloorEndsOnceTheGraceIsSpent) {
-  Pair pair;
+  StreamPair pair;
   std::thread sender = pacedSender(pair.writer, 1, 100ms, 100);
   TransferProgress progress({.silence = 1'000ms, .grace = 500ms, .slowestBytesPerSecond = 8 * 1024});
   std::vector<std::uint8_t> out;
@@ -107,7 +107,7 @@ TEST(TransferProgressReceive, SilenceEndsItAndEveryWaitIsObserved) {
     int begun = 0;
     int ended = 0;
   } observer;
-  Pair pair;
+  StreamPair pair;
   const std::uint8_t first = 1;
   ASSERT_TRUE(sendAll(pair.writer, &first, 1).ok());
   TransferProgress progress({.silence = 200ms, .grace = 60'000ms, .slowestBytesPerSecond = 8 * 1024});

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "Platform/time/civil_days.h"
+
 namespace quorix::platform {
 
 namespace {
@@ -18,12 +20,6 @@ std::time_t startOfYearUtc(int year) {
   start.tm_mon = 0;
   start.tm_mday = 1;
   return ::timegm(&start);
-}
-
-int daysInMonth(int year, int month0) {
-  static const int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  return month0 == 1 && leap ? 29 : days[month0];
 }
 
 // Narrows (lo, hi] down to the first second whose offset differs from lo's.
@@ -74,7 +70,7 @@ SystemTime occurrenceRule(const std::tm& local) {
   rule.month = static_cast<std::uint16_t>(local.tm_mon + 1);
   rule.dayOfWeek = static_cast<std::uint16_t>(local.tm_wday);
   const int occurrence = (local.tm_mday - 1) / 7 + 1;
-  const bool last = local.tm_mday + 7 > daysInMonth(local.tm_year + 1900, local.tm_mon);
+  const bool last = local.tm_mday + 7 > daysInMonth(local.tm_year + 1900, local.tm_mon + 1);
   rule.day = static_cast<std::uint16_t>(last ? 5 : occurrence);
   rule.hour = static_cast<std::uint16_t>(local.tm_hour);
   rule.minute = static_cast<std::uint16_t>(local.tm_min);

@@ -17,10 +17,6 @@ namespace {
 
 constexpr const char* kWrite = "WriteAlertInfoFromDialog";
 
-void logFailure(ServerContext& context, const char* function, const char* message, int errorNumber) {
-  WriteErrorLog(context, quotedFunction(function), message, alertInfoFilePath(context), errorNumber);
-}
-
 // An edit's text as the control gives it back: at most kAlertEditLimit characters.
 std::string editText(const std::string& text) { return text.substr(0, kAlertEditLimit); }
 
@@ -64,7 +60,7 @@ std::uint32_t ReadAlertInfoToDialog(ServerContext& context, AlertDialogValues& v
       v.smtpServerEnabled = true;
       break;
     default:
-      logFailure(context, "ReadAlertInfoToDialog", "Invalid mail type alert dialog", EINVAL);
+      logAlertInfoFailure(context, "ReadAlertInfoToDialog", "Invalid mail type alert dialog", EINVAL);
       return kResultError;
   }
   values = std::move(v);
@@ -96,12 +92,12 @@ std::uint32_t WriteAlertInfoFromDialog(ServerContext& context, const AlertDialog
   };
   for (const auto& edit : edits) {
     if (edit.text.empty()) {
-      logFailure(context, kWrite, edit.message, EINVAL);
+      logAlertInfoFailure(context, kWrite, edit.message, EINVAL);
       return kResultError;
     }
   }
   if (!readUnsignedField(values.portText, std::numeric_limits<std::uint32_t>::max(), s.smtpPort)) {
-    logFailure(context, kWrite, "Unable to read value from port no. control", EINVAL);
+    logAlertInfoFailure(context, kWrite, "Unable to read value from port no. control", EINVAL);
     return kResultError;
   }
   // One replacement through a temporary copy beside the file: either the
@@ -109,7 +105,7 @@ std::uint32_t WriteAlertInfoFromDialog(ServerContext& context, const AlertDialog
   std::lock_guard<std::recursive_mutex> lock(context.locks.alerts);
   int failure = 0;
   if (WriteAlertSettings(context, kWrite, s, &failure) != 0) {
-    logFailure(context, kWrite, "Unable to update alert file. copy failed", failure);
+    logAlertInfoFailure(context, kWrite, "Unable to update alert file. copy failed", failure);
     if (writeFailure) *writeFailure = failure;
     return kResultError;
   }

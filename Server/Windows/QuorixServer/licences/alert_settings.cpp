@@ -13,16 +13,12 @@
 
 namespace quorix::server {
 
-namespace {
-
-void logFailure(ServerContext& context, const char* function, const char* message, int errorNumber) {
-  WriteErrorLog(context, quotedFunction(function), message, alertInfoFilePath(context), errorNumber);
-}
-
-}  // namespace
-
 std::string alertInfoFilePath(ServerContext& context) {
   return serverFilePath(context.settings.current(), kAlertInfoFileName);
+}
+
+void logAlertInfoFailure(ServerContext& context, const char* function, const char* message, int errorNumber) {
+  WriteErrorLog(context, quotedFunction(function), message, alertInfoFilePath(context), errorNumber);
 }
 
 bool encodeAlertSettings(const AlertSettings& s, std::vector<std::uint8_t>& out) {
@@ -57,7 +53,7 @@ std::uint32_t IsAlertInfoFilePresent(ServerContext& context) {
   switch (platform::pathKind(alertInfoFilePath(context))) {
     case platform::PathKind::Missing: return 0;
     case platform::PathKind::Folder:
-      logFailure(context, "IsAlertInfoFilePresent", "Alert Info file exist as a directory", EISDIR);
+      logAlertInfoFailure(context, "IsAlertInfoFilePresent", "Alert Info file exist as a directory", EISDIR);
       return kResultError;
     default: return 1;
   }
@@ -71,7 +67,7 @@ std::uint32_t CreateAlertInfoFile(ServerContext& context) {
   // machine's own client.
   const platform::LookupStatus named = platform::localComputerName(defaults.noteRecipients);
   if (!named.ok()) {
-    logFailure(context, "CreateAlertInfoFile", "Unable to get computer name", named.error);
+    logAlertInfoFailure(context, "CreateAlertInfoFile", "Unable to get computer name", named.error);
     return kResultError;
   }
   return WriteAlertSettings(context, "CreateAlertInfoFile", defaults);
@@ -82,11 +78,11 @@ std::uint32_t ReadAlertSettings(ServerContext& context, const char* function, Al
   std::vector<std::uint8_t> bytes;
   const platform::FileStatus read = platform::readWholeFile(alertInfoFilePath(context), kMaxAlertInfoBytes, bytes);
   if (!read.ok()) {
-    logFailure(context, function, "Unable to create alert file", read.error != 0 ? read.error : EFBIG);
+    logAlertInfoFailure(context, function, "Unable to create alert file", read.error != 0 ? read.error : EFBIG);
     return kResultError;
   }
   if (!decodeAlertSettings(bytes, out, fields)) {
-    logFailure(context, function, "Unable to read from alert file", EILSEQ);
+    logAlertInfoFailure(context, function, "Unable to read from alert file", EILSEQ);
     return kResultError;
   }
   return 0;
@@ -97,13 +93,13 @@ std::uint32_t WriteAlertSettings(ServerContext& context, const char* function, c
   std::lock_guard<std::recursive_mutex> lock(context.locks.alerts);
   std::vector<std::uint8_t> bytes;
   if (!encodeAlertSettings(settings, bytes)) {
-    logFailure(context, function, "Unable to write to alert file", EOVERFLOW);
+    logAlertInfoFailure(context, function, "Unable to write to alert file", EOVERFLOW);
     if (failure) *failure = EOVERFLOW;
     return kResultError;
   }
   const platform::FileStatus written = replaceStoreFile(context, function, alertInfoFilePath(context), bytes);
   if (!written.ok()) {
-    logFailure(context, function, "Unable to create alert file", written.error);
+    logAlertInfoFailure(context, function, "Unable to create alert file", written.error);
     if (failure) *failure = written.error;
     return kResultError;
   }

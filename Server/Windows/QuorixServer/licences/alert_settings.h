@@ -55,6 +55,8 @@ inline constexpr int kNoteAlertFields = 3;
 inline constexpr int kAllAlertFields = 9;
 
 std::string alertInfoFilePath(ServerContext& context);
+// Writes a failure of the function with the alert file to the error log.
+void logAlertInfoFailure(ServerContext& context, const char* function, const char* message, int errorNumber);
 
 // The file's bytes; false (nothing usable) when a text does not fit its u16 length.
 bool encodeAlertSettings(const AlertSettings& settings, std::vector<std::uint8_t>& out);

@@ -17,7 +17,7 @@ namespace quorix::server {
 
 namespace {
 
-constexpr const char* kFunction = "UploadDBToSystemList";
+constexpr const char* kUploadFunction = "UploadDBToSystemList";
 
 }  // namespace
 
@@ -43,7 +43,7 @@ void UploadDBToSystemList(ServerContext& context) {
   const platform::FileStatus listed = platform::listFolderNames(context.settings.current().databasePath, names);
   std::erase_if(names, [](const std::string& name) { return !isMachineRecordName(name); });
   if (!listed.ok() || names.empty()) {
-    ReportFailure(context, kFunction, "No files in database", "", kSeverityAbandon, listed.error);
+    ReportFailure(context, kUploadFunction, "No files in database", "", kSeverityAbandon, listed.error);
     return;
   }
   // A large folder takes a while to read: an end of the server stops the

@@ -22,7 +22,7 @@ void addWaiting(std::set<std::string>& waiting, const std::string& list) {
   for (const std::string& name : splitRecipients(spaced)) waiting.insert(LowerCaseName(name));
 }
 
-bool expired(const IndexedNote& note, std::int64_t now, std::int64_t maxAge) {
+bool indexedNoteExpired(const IndexedNote& note, std::int64_t now, std::int64_t maxAge) {
   return now - static_cast<std::int64_t>(note.receiveTime) > maxAge;
 }
 
@@ -152,7 +152,7 @@ std::vector<IndexedNote> UnsentIndex::notesFor(const std::string& pcName, std::i
   std::vector<IndexedNote> found;
   std::lock_guard<std::mutex> lock(mutex_);
   for (const auto& [stream, note] : notes_) {
-    if (note.waiting.count(pc) == 0 || expired(note, now, maxAge)) continue;
+    if (note.waiting.count(pc) == 0 || indexedNoteExpired(note, now, maxAge)) continue;
     if (const auto delivering = delivering_.find(note.body); delivering != delivering_.end()) {
       delivering->second.insert(pc);
       continue;
@@ -170,7 +170,7 @@ UnsentIndex::Need UnsentIndex::needFor(const std::string& path, const std::strin
   const std::string pc = LowerCaseName(pcName);
   std::lock_guard<std::mutex> lock(mutex_);
   for (const auto& [stream, note] : notes_) {
-    if (expired(note, now, maxAge)) return Need::Pass;
+    if (indexedNoteExpired(note, now, maxAge)) return Need::Pass;
     if (note.waiting.count(pc) != 0 && delivering_.count(note.body) == 0) return Need::Pass;
   }
   return Need::Nothing;
