@@ -306,15 +306,47 @@ function(quorix_batch_library_sources target)
   endif()
 endfunction()
 
+# What a test takes while it runs, for ctest's resource allocation
+# (scripts/test.sh hands ctest a processor slot per processor, at least
+# two, and three slots for LAN tests): a test of the simulated LAN (label
+# "lan") spends its time waiting on its PCs' programs, slowed links and
+# timers, and takes a LAN slot, so that a few run at once beside the tests
+# that keep a processor busy; any other test takes a processor slot. A test
+# that times what a person sees on a desktop keeps `processors` slots to
+# itself besides (two: on a machine of two processors it runs beside LAN
+# tests only). The tests that load the machine or measure time under a
+# flood run alone (RUN_SERIAL) whatever they take. Without a resource file
+# (a plain `ctest --parallel N`) ctest starts up to N tests of any kind.
+function(quorix_test_resources out labels processors)
+  if("lan" IN_LIST labels)
+    set(resources "lan:1")
+    if(processors)
+      string(APPEND resources ",processors:${processors}")
+    endif()
+  elseif(processors)
+    set(resources "processors:${processors}")
+  else()
+    set(resources "processors:1")
+  endif()
+  set(${out} "${resources}" PARENT_SCOPE)
+endfunction()
+
+# Gives tests made with add_test the resources they take (a processor slot).
+function(quorix_test_takes_a_processor)
+  set_tests_properties(${ARGN} PROPERTIES RESOURCE_GROUPS "processors:1")
+endfunction()
+
 # quorix_test(NAME name SOURCES a.cpp b.cpp LIBS lib1 lib2 [LABELS l1 l2] [TIMEOUT s] [RUN_SERIAL]
-#             [ENVIRONMENT VAR=value])
+#             [PROCESSORS n] [ENVIRONMENT VAR=value])
 # One GoogleTest executable whose cases ctest lists one by one, with the
 # shared test support (Platform/testing/). RUN_SERIAL keeps its cases from
-# running beside any other test; ENVIRONMENT sets a variable for each case.
+# running beside any other test; ENVIRONMENT sets a variable for each case;
+# each case takes a LAN or a processor slot, and PROCESSORS processor slots
+# (quorix_test_resources).
 # Its sources are compiled in batches (quorix_batch_test_sources) and read
 # the tests' precompiled header (quorix_choose_headers).
 function(quorix_test)
-  cmake_parse_arguments(T "RUN_SERIAL" "NAME;TIMEOUT;ENVIRONMENT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "RUN_SERIAL" "NAME;TIMEOUT;ENVIRONMENT;PROCESSORS" "SOURCES;LIBS;LABELS" ${ARGN})
   if(NOT QUORIX_BUILD_TESTS)
     return()
   endif()
@@ -331,7 +363,14 @@ function(quorix_test)
   endif()
   # An empty value would vanish from the list, and LABELS would take the
   # next word as its value: a test without labels gets no LABELS at all.
-  set(properties TIMEOUT ${T_TIMEOUT} RUN_SERIAL ${serial})
+  quorix_test_resources(resources "${T_LABELS}" "${T_PROCESSORS}")
+  set(properties TIMEOUT ${T_TIMEOUT} RUN_SERIAL ${serial} RESOURCE_GROUPS ${resources})
+  # A LAN test starts before the others (the longest first, its time-out
+  # standing for its length until ctest has timed it), so that the LAN tests
+  # wait beside the others rather than after them.
+  if("lan" IN_LIST T_LABELS)
+    list(APPEND properties COST ${T_TIMEOUT})
+  endif()
   if(T_LABELS)
     list(APPEND properties LABELS "${T_LABELS}")
   endif()
