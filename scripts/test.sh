@@ -23,4 +23,4 @@ cat >build/test_resources.json <<RESOURCES
 }
 RESOURCES
 ctest --test-dir build --output-on-failure --parallel "$((processors + lan_slots))" \
-  --resource-spec-file build/test_resources.json --timeout 300
+  --resource-spec-file "$PWD/build/test_resources.json" --timeout 300
