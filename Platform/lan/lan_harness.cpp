@@ -380,8 +380,9 @@ bool SimulatedLan::enterNetworkNamespace(const std::string& netns) {
 
 bool SimulatedLan::addHostNames(std::string_view pcName, const std::vector<HostName>& names,
                                 std::string& why) const {
-  const std::string hosts = "/etc/netns/" + pc(pcName).netns + "/hosts";
-  // Appended in place: the file the PC's programs see is this very one.
+  const std::string hosts = pc(pcName).ownFolder + "/etc/hosts";
+  // Appended in place: the file the PC's programs see through their /etc
+  // is this very one.
   std::ofstream out(hosts, std::ios::app);
   for (const HostName& each : names) out << platform::formatDotted(each.address) << "\t" << each.name << "\n";
   out.flush();
