@@ -209,6 +209,35 @@ TEST(DeliveriesApart, APendingNoteRequestQueuesThePassAndWaitsForNoDelivery) {
       eventually([&] { return context.unsentStore.forwarding.pending() == 0 && storedNotes(env).empty(); }, 60s));
 }
 
+// A PC announces itself while a delivery to it hangs: that delivery's
+// time-out, which began before the announcement, does not mark the PC
+// silent, so the pass its announcement asked for delivers the note once it
+// reads.
+TEST(DeliveriesApart, ATimeOutOfADeliveryBegunBeforeTheAnnouncementLeavesThePassItsPc) {
+  RelayEnvironment env;
+  ServerContext& context = env.context();
+  context.relay.sendTimeout = 1500ms;
+  env.addRunningPc("pc1");
+  MessageSocket& late = env.addRunningPc("late");
+  late.hold();
+  ASSERT_EQ(env.relay(testing::senderBytes(MESSAGE, testing::makeNote(1, "pc1", "late",
+                                                                     testing::patternBytes(kBufferFillingBody, 1))),
+                      1, {}, false),
+            0);
+  ASSERT_TRUE(late.waitForAccepted(1, 20s)) << "no delivery";
+  PcAnnounced(context, "late");
+  ScheduleUnSentMessage(context, "late");
+  // The hanging delivery times out, and the pass's delivery, queued behind
+  // it, takes its turn: the PC was not marked silent.
+  ASSERT_TRUE(eventually([&] { return late.accepted() >= 2 || context.silentPcs.isSilent("late"); }, 30s))
+      << env.errorLog();
+  EXPECT_FALSE(context.silentPcs.isSilent("late")) << env.errorLog();
+  EXPECT_EQ(late.accepted(), 2u) << env.errorLog();
+  late.release();
+  EXPECT_TRUE(
+      eventually([&] { return context.unsentStore.forwarding.pending() == 0 && storedNotes(env).empty(); }, 60s));
+}
+
 // A delivery waiting on a PC that never reads, and the ones queued behind
 // it, end as soon as the server begins to stop; the note stays kept for
 // the PC.

@@ -161,11 +161,19 @@ class DeliveryCrowdOnLan : public ::testing::Test, protected testing::LanPeers {
     const long threadsAfter = processStatusField(server_->pid(), "Threads");
 
     // The stranger announces itself again: a delivery to it hangs once more
-    // (it takes the connection and never reads it, or never takes it).
+    // (it takes the connection and never reads it, or never takes it). The
+    // deliveries to it still under way end first (each when it has taken
+    // nothing for 30 s); the notes its announcement asked for go then.
     const std::size_t acceptedBefore = inbox_->accepted();
     ASSERT_TRUE(announce(kDeliveryStranger));
     if (until == testing::CrowdInbox::Until::AcceptsNeverReads) {
-      ASSERT_TRUE(eventually([&] { return inbox_->accepted() > acceptedBefore; }, 30s)) << "no new delivery";
+      const auto announced = std::chrono::steady_clock::now();
+      const bool began = eventually([&] { return inbox_->accepted() > acceptedBefore; }, 90s);
+      ASSERT_TRUE(began) << "no new delivery";
+      std::cout << "a new delivery to the stranger began "
+                << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - announced)
+                       .count()
+                << " ms after it announced itself again\n";
     }
     const std::chrono::milliseconds during = terminate();
     const std::size_t stored = storedNotes();

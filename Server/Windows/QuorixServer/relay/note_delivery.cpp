@@ -31,8 +31,9 @@ bool connectNotAnswered(const platform::NetStatus& status) {
 }
 
 // The PC did not answer in time: marked silent, and logged once per mark.
-void markNoAnswer(ServerContext& context, const char* function, const std::string& name, IpAddress address) {
-  if (!context.silentPcs.markSilent(name, SilentPcs::Clock::now())) return;
+void markNoAnswer(ServerContext& context, const char* function, const std::string& name, IpAddress address,
+                  SilentPcs::Clock::time_point attemptBegan) {
+  if (!context.silentPcs.markSilent(name, attemptBegan, SilentPcs::Clock::now())) return;
   WriteErrorLog(context, quotedFunction(function),
                 "No answer in time: nothing more is sent to it until it announces itself",
                 name + " " + address.dotted(), ETIMEDOUT);
@@ -47,6 +48,7 @@ struct Delivery {
                   .slowestBytesPerSecond = settings.slowestDeliveryRate}) {}
   platform::Socket socket;
   IpAddress address;
+  SilentPcs::Clock::time_point began = SilentPcs::Clock::now();
   platform::TransferProgress progress;
   std::shared_ptr<const platform::WakeSignal> stop;
 };
@@ -81,7 +83,7 @@ DeliveryOutcome connectAndSend(ServerContext& context, const char* function, con
       ReportFailure(context, function, "Connect failed", delivery.address.dotted(), kSeverityAbandon, connected.error);
     }
     if (!connectNotAnswered(connected)) return DeliveryOutcome::Failed;
-    markNoAnswer(context, function, name, delivery.address);
+    markNoAnswer(context, function, name, delivery.address, delivery.began);
     return DeliveryOutcome::NoAnswer;
   }
   // The frame and the body pieces go in several sends; without this each
@@ -94,7 +96,7 @@ DeliveryOutcome connectAndSend(ServerContext& context, const char* function, con
     ReportFailure(context, function, "Unable to send message", delivery.address.dotted(), kSeverityAbandon, sent.error);
     socket.shutdownAndClose();
     if (sent.code != platform::NetCode::TimedOut) return DeliveryOutcome::Failed;
-    markNoAnswer(context, function, name, delivery.address);
+    markNoAnswer(context, function, name, delivery.address, delivery.began);
     return DeliveryOutcome::NoAnswer;
   }
   delivery.socket = std::move(socket);
@@ -166,7 +168,7 @@ DeliveryOutcome awaitFiling(ServerContext& context, const std::string& name, Del
                 std::string("Note not filed by the PC: the connection ") + platform::describe(end),
                 name + " " + delivery.address.dotted(), error != 0 ? error : ECONNRESET);
   if (end != platform::PeerEnd::NotTaken) return DeliveryOutcome::Failed;
-  markNoAnswer(context, kFunction, name, delivery.address);
+  markNoAnswer(context, kFunction, name, delivery.address, delivery.began);
   return DeliveryOutcome::NoAnswer;
 }
 
@@ -210,7 +212,7 @@ DeliveryOutcome DeliverMessageToClient(ServerContext& context, const std::string
                                        delivery.stop.get(), record.bodyPath, record.bodyLength);
   if (streamed != DeliveryOutcome::Delivered) {
     ReportFailure(context, kFunction, "Unable to send data buffer", delivery.address.dotted(), kSeverityAbandon, EIO);
-    if (streamed == DeliveryOutcome::NoAnswer) markNoAnswer(context, kFunction, name, delivery.address);
+    if (streamed == DeliveryOutcome::NoAnswer) markNoAnswer(context, kFunction, name, delivery.address, delivery.began);
   } else {
     streamed = awaitFiling(context, name, delivery);
   }

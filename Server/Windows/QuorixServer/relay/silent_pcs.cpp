@@ -7,9 +7,31 @@
 
 namespace quorix::server {
 
-bool SilentPcs::markSilent(const std::string& pcName, Clock::time_point now) {
+namespace {
+
+// Announcements are remembered for as long as a delivery that began before
+// one may still be under way; beyond this many names the older ones go.
+constexpr std::size_t kMostAnnouncementsKept = 4096;
+constexpr std::chrono::hours kAnnouncementKept{1};
+
+}  // namespace
+
+bool SilentPcs::markSilent(const std::string& pcName, Clock::time_point attemptBegan, Clock::time_point now) {
+  const std::string name = LowerCaseName(pcName);
   std::lock_guard<std::mutex> lock(mutex_);
-  return marked_.emplace(LowerCaseName(pcName), now).second;
+  const auto announcement = announced_.find(name);
+  if (announcement != announced_.end() && announcement->second >= attemptBegan) return false;
+  return marked_.emplace(name, now).second;
+}
+
+bool SilentPcs::announced(const std::string& pcName, Clock::time_point now) {
+  const std::string name = LowerCaseName(pcName);
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (announced_.size() >= kMostAnnouncementsKept) {
+    std::erase_if(announced_, [&](const auto& entry) { return now - entry.second >= kAnnouncementKept; });
+  }
+  if (announced_.size() < kMostAnnouncementsKept || announced_.count(name) != 0) announced_[name] = now;
+  return marked_.erase(name) != 0;
 }
 
 bool SilentPcs::isSilent(const std::string& pcName) const {
@@ -42,7 +64,7 @@ std::size_t SilentPcs::count() const {
 }
 
 void PcAnnounced(ServerContext& context, const std::string& pcName) {
-  if (!context.silentPcs.forget(pcName)) return;
+  if (!context.silentPcs.announced(pcName, SilentPcs::Clock::now())) return;
   WriteMsgLog(context, EventLog::Server, "PcAnnounced",
               "Deliveries to " + escapeLogText(pcName) + " resumed: it announced itself\n");
 }

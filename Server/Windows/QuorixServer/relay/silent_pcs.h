@@ -9,7 +9,10 @@
 // not one per note.
 //
 // A mark ends when the PC announces itself (CLI_FINDSERVER, CLIENT_STATUS,
-// PENDING_NOTE), whose forwarding pass then delivers what waits, or when
+// PENDING_NOTE), whose forwarding pass then delivers what waits; a delivery
+// that began before the PC's last announcement and then timed out sets no
+// mark, so that it cannot stop the pass the announcement asked for. A mark
+// also ends when
 // it has lasted the pause of the relay settings: then a forwarding pass is
 // asked for, which tries the PC once more (one attempt, one time-out), so
 // a PC that was only busy for a while gets its notes without having to
@@ -34,8 +37,11 @@ class SilentPcs {
  public:
   using Clock = std::chrono::steady_clock;
 
-  // Marks the PC; true when it was not marked yet.
-  bool markSilent(const std::string& pcName, Clock::time_point now);
+  // Marks the PC for a delivery that began at attemptBegan; true when it
+  // was not marked yet and has not announced itself since attemptBegan.
+  bool markSilent(const std::string& pcName, Clock::time_point attemptBegan, Clock::time_point now);
+  // The PC announced itself at now: its mark ends; true when it had one.
+  bool announced(const std::string& pcName, Clock::time_point now);
   bool isSilent(const std::string& pcName) const;
   // Ends the PC's mark; true when it had one.
   bool forget(const std::string& pcName);
@@ -45,7 +51,8 @@ class SilentPcs {
 
  private:
   mutable std::mutex mutex_;
-  std::map<std::string, Clock::time_point> marked_;  // lower-case name -> when marked
+  std::map<std::string, Clock::time_point> marked_;     // lower-case name -> when marked
+  std::map<std::string, Clock::time_point> announced_;  // lower-case name -> last announcement
 };
 
 // The PC announced itself: its mark, if any, ends (logged to server.log).

@@ -165,15 +165,21 @@ std::vector<IndexedNote> UnsentIndex::notesFor(const std::string& pcName, std::i
 }
 
 UnsentIndex::Need UnsentIndex::needFor(const std::string& path, const std::string& pcName, std::int64_t now,
-                                       std::int64_t maxAge) const {
+                                       std::int64_t maxAge) {
   if (!describes(path)) return Need::Unknown;
   const std::string pc = LowerCaseName(pcName);
   std::lock_guard<std::mutex> lock(mutex_);
+  Need need = Need::Nothing;
   for (const auto& [stream, note] : notes_) {
-    if (indexedNoteExpired(note, now, maxAge)) return Need::Pass;
-    if (note.waiting.count(pc) != 0 && delivering_.count(note.body) == 0) return Need::Pass;
+    if (indexedNoteExpired(note, now, maxAge)) need = Need::Pass;
+    if (note.waiting.count(pc) == 0) continue;
+    if (const auto delivering = delivering_.find(note.body); delivering != delivering_.end()) {
+      delivering->second.insert(pc);
+    } else {
+      need = Need::Pass;
+    }
   }
-  return Need::Nothing;
+  return need;
 }
 
 void UnsentIndex::beginDelivery(const std::string& body) {

@@ -77,8 +77,10 @@ class UnsentIndex {
   enum class Need { Nothing, Pass, Unknown };
   // Whether an announcement of the PC calls for a forwarding pass: a note
   // waits for it, or a note has expired; Unknown while the index does not
-  // describe the store file at path.
-  Need needFor(const std::string& path, const std::string& pcName, std::int64_t now, std::int64_t maxAge) const;
+  // describe the store file at path. A note for the PC that is being
+  // delivered right now is marked as wanted by it, so that its delivery's
+  // end asks for the pass should the PC not have it by then.
+  Need needFor(const std::string& path, const std::string& pcName, std::int64_t now, std::int64_t maxAge);
 
   // A note being delivered right now: forwarding passes leave it alone.
   void beginDelivery(const std::string& body);
