@@ -15,6 +15,7 @@
 #include "Server/Windows/QuorixQuery/testing/machine_fixture.h"
 #include "Server/Windows/QuorixServer/requests/request_handlers.h"
 #include "Server/Windows/QuorixServer/testing/relay_fixture.h"
+#include "Server/Windows/QuorixServer/testing/server_test_support.h"
 
 namespace quorix::server {
 namespace {
@@ -71,12 +72,6 @@ TEST(SystemInfoUpload, AnInventoryWhoseComputerNameWouldSplitTheListsIsRefused) 
   }
 }
 
-std::size_t countOf(const std::string& text, const std::string& part) {
-  std::size_t count = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
-  return count;
-}
-
 TEST(SystemInfoUpload, AnAnswerWithoutAnInventoryIsNamedOncePerPc) {
   enum class Answer { Bare, Inventory, CutInsideTheCount };
   struct Poll {
@@ -110,8 +105,8 @@ TEST(SystemInfoUpload, AnAnswerWithoutAnInventoryIsNamedOncePerPc) {
       serveFrom(context, env.addressOf(poll.pc), bytes, ServeSystemInfo);
     }
     const std::string errors = env.errorLog();
-    EXPECT_EQ(countOf(errors, "Client answered without an inventory:"), c.bareLines) << errors;
-    EXPECT_EQ(countOf(errors, "Unable to read count of buffers:"), c.cutLines) << errors;
+    EXPECT_EQ(occurrencesIn(errors, "Client answered without an inventory:"), c.bareLines) << errors;
+    EXPECT_EQ(occurrencesIn(errors, "Unable to read count of buffers:"), c.cutLines) << errors;
     for (const Poll& poll : c.polls) {
       if (poll.answer != Answer::Bare) continue;
       EXPECT_NE(errors.find("without an inventory:" + env.addressOf(poll.pc).dotted()), std::string::npos) << errors;
