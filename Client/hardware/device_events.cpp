@@ -4,6 +4,7 @@
 #include <poll.h>
 
 #include <cerrno>
+#include <vector>
 
 namespace quorix::hardware {
 
@@ -91,6 +92,13 @@ std::optional<std::uint64_t> DeviceEventWatch::generation() {
     return monitors_ ? std::optional<std::uint64_t>(generation_) : std::nullopt;
   }
   if (!monitors_) return std::nullopt;
+  // Most questions find nothing queued: one look at every monitor at once
+  // tells so.
+  std::vector<pollfd> queued;
+  for (const MonitorPointer& monitor : monitors_->monitors) queued.push_back({udev_monitor_get_fd(monitor.get()), POLLIN, 0});
+  int polled = ::poll(queued.data(), queued.size(), 0);
+  for (int retries = 0; polled < 0 && errno == EINTR && retries < 8; ++retries) polled = ::poll(queued.data(), queued.size(), 0);
+  if (polled == 0) return generation_;
   bool changed = false;
   // Every monitor is drained, also after one found a change, so that the
   // same events do not count again at the next question.

@@ -15,11 +15,14 @@
  *
  * What cannot change without an event the library watches (the devices and
  * processors until a device event, the drives until a mount or a device
- * event) or without a file of its own changing (the package database, the
- * hardware id lists, os-release, the machine id) is kept from one call to
- * the next until that happens; the running kernel's release and the clock
- * rate are taken once per run. Everything else (memory, free room, up time,
- * address, names, printers) is read at every call.
+ * event, the printers until the print service's files change, the address
+ * of the host name until the network, the name or the resolver's files
+ * change) or without a file of its own changing (the package database, the
+ * hardware id lists, os-release, the machine id, the user's name in the
+ * password file) is kept from one call to the next until that happens; the
+ * running kernel's release and the clock rate are taken once per run.
+ * Everything else (memory, free room, up time, the host name) is read at
+ * every call.
  */
 #ifndef QUORIX_HARDWARE_H
 #define QUORIX_HARDWARE_H

@@ -5,12 +5,15 @@
 // would tell the server nothing it can reach, so loopback addresses are
 // passed over: the first other address of the name, else the first other
 // address of an interface that is up, else the loopback address after all.
+// The address is looked up again only when the host name, the network or
+// the resolver's files changed.
 //
 // Linux host names reach 64 characters and user names 32 or more, longer
 // than the 15- and 256-character names the record sizes were chosen for; the
 // buffers grow to the name so that a long name is kept instead of coming back
 // empty.
 #include <algorithm>
+#include <array>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
@@ -18,6 +21,7 @@
 #include <string>
 
 #include "collectors.h"
+#include "kept_readings.h"
 #include "library_heap.h"
 #include "system_facts.h"
 #include "text_fields.h"
@@ -42,9 +46,15 @@ int collectComputerUser(const SystemRoot& root, ComputerUserDetails* details) {
   details->computerName = allocateText(computer, kComputerNameSize);
   if (details->computerName == nullptr) return 0;
 
-  std::string user;
-  const bool userRead = root.services().userName(user);
-  if (!userRead) user.clear();
+  // The user's name is kept while the password file keeps its stamp.
+  static KeptReadings<int, std::optional<std::string>> keptUser;
+  const std::optional<std::string> kept = keptUser.get(root, "/etc/passwd", 0, [&]() -> std::optional<std::string> {
+    std::string name;
+    if (!root.services().userName(name)) return std::nullopt;
+    return name;
+  });
+  const bool userRead = kept.has_value();
+  const std::string user = kept.value_or(std::string());
   details->userName = allocateText(user, kUserNameSize);
   if (details->userName == nullptr) return 0;
   return userRead ? 1 : 0;
@@ -69,18 +79,51 @@ std::optional<IPv4Address> chooseHostAddress(const std::vector<IPv4Address>& res
   return resolved.front();
 }
 
-void collectIpAddress(const SystemRoot& root, char* buffer) {
-  if (buffer == nullptr) return;
-  buffer[0] = '\0';
+namespace {
+
+// What a kept address was looked up under: the host name, the network's
+// changes so far, and the resolver's files (a missing file has an empty
+// stamp).
+struct HostAddressMarks {
   std::string host;
-  if (!root.services().hostName(host) || host.empty()) return;
+  std::uint64_t networkEvents = 0;
+  std::array<FileStamp, 3> resolverFiles{};
+  bool operator==(const HostAddressMarks&) const = default;
+};
+
+constexpr std::array<std::string_view, 3> kResolverFiles = {"/etc/hosts", "/etc/resolv.conf",
+                                                            "/etc/nsswitch.conf"};
+
+std::optional<IPv4Address> lookUpHostAddress(const SystemRoot& root, const std::string& host) {
   const std::vector<IPv4Address> resolved = root.services().resolveIPv4(host);
   // The interfaces are asked only when the name gives nothing but loopback:
   // the only case in which they decide.
   const bool onlyLoopback = !resolved.empty() && std::all_of(resolved.begin(), resolved.end(),
                                                              [](const IPv4Address& a) { return a[0] == 127; });
-  const std::optional<IPv4Address> address = chooseHostAddress(
-      resolved, onlyLoopback ? root.services().interfaceIPv4Addresses() : std::vector<IPv4Address>());
+  return chooseHostAddress(resolved,
+                           onlyLoopback ? root.services().interfaceIPv4Addresses() : std::vector<IPv4Address>());
+}
+
+}  // namespace
+
+std::optional<IPv4Address> keptHostAddress(const SystemRoot& root) {
+  static KeptUntilChange<HostAddressMarks, std::optional<IPv4Address>> kept;
+  std::string host;
+  if (!root.services().hostName(host) || host.empty()) return std::nullopt;
+  std::optional<HostAddressMarks> marks;
+  if (const std::optional<std::uint64_t> events = root.services().networkGeneration()) {
+    marks = HostAddressMarks{host, *events, {}};
+    for (std::size_t i = 0; i < kResolverFiles.size(); ++i) {
+      (void)root.fileStamp(kResolverFiles[i], marks->resolverFiles[i]);
+    }
+  }
+  return *kept.get(root, marks, [&] { return lookUpHostAddress(root, host); });
+}
+
+void collectIpAddress(const SystemRoot& root, char* buffer) {
+  if (buffer == nullptr) return;
+  buffer[0] = '\0';
+  const std::optional<IPv4Address> address = keptHostAddress(root);
   if (!address) return;
   const IPv4Address& a = *address;
   // At most "255.255.255.255": 15 characters and the NUL.

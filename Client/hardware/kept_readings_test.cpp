@@ -73,6 +73,38 @@ std::string keptWindowsLine(const SystemRoot& root) {
   return line;
 }
 
+std::string keptPrinterLine(const SystemRoot& root) {
+  PrinterDetails* head = nullptr;
+  collectPrinterDetails(root, &head);
+  std::string line;
+  for (const PrinterDetails* p = head; p != nullptr; p = p->next) line += std::string(p->name) + ":" + p->status + ";";
+  releasePrinterDetails(&head);
+  return line;
+}
+
+std::string keptUserLine(const SystemRoot& root) {
+  ComputerUserDetails names{};
+  collectComputerUser(root, &names);
+  const std::string line = testing::shown(names.userName);
+  releaseComputerUser(&names);
+  return line;
+}
+
+std::string keptAddressLine(const SystemRoot& root) {
+  char address[20] = {};
+  collectIpAddress(root, address);
+  return address;
+}
+
+PrinterFacts keptPrinter(const char* name, std::uint32_t status) {
+  PrinterFacts printer;
+  printer.name = name;
+  printer.port = "usb://Maker/Model";
+  printer.attributes = 0x40;
+  printer.status = status;
+  return printer;
+}
+
 constexpr std::uint64_t kKeptGiB = 1ull << 30;
 
 // A small PC: two PCI devices (one named by the id list), four processors,
@@ -105,6 +137,12 @@ void buildKeptPc(FixtureTree& tree) {
   tree.services.filesystems["/media/data"] = {50 * kKeptGiB, 10 * kKeptGiB};
   tree.write("/etc/os-release", "PRETTY_NAME=\"Debian GNU/Linux 12\"\n");
   tree.write("/etc/machine-id", "0123456789abcdef0123456789abcdef\n");
+  // One printer; the host name in the hosts file.
+  tree.services.printers = {keptPrinter("office-laser", 0x2000)};
+  tree.services.host = "desk1";
+  tree.services.addresses["desk1"] = {{192, 168, 1, 11}};
+  tree.write("/etc/hosts", "127.0.0.1 localhost\n192.168.1.11 desk1\n");
+  tree.write("/etc/passwd", "alice:x:1000:1000::/home/alice:/bin/sh\n");
 }
 
 // The file's time one second later than it was: what any writer's change
@@ -131,6 +169,8 @@ TEST_P(KeptUntilTold, TheNextCollectionFollowsTheEventAndOnlyIt) {
   buildKeptPc(tree);
   tree.services.deviceEvents = 0;
   tree.services.mountEvents = 0;
+  tree.services.printerEvents = 0;
+  tree.services.networkEvents = 0;
   EXPECT_EQ(c.observe(tree.root()), c.before);
 
   c.change(tree);
@@ -144,6 +184,8 @@ TEST_P(KeptUntilTold, TheNextCollectionFollowsTheEventAndOnlyIt) {
 
 const auto tellDeviceEvent = [](FixtureTree& tree) { ++*tree.services.deviceEvents; };
 const auto tellMountEvent = [](FixtureTree& tree) { ++*tree.services.mountEvents; };
+const auto tellPrinterEvent = [](FixtureTree& tree) { ++*tree.services.printerEvents; };
+const auto tellNetworkEvent = [](FixtureTree& tree) { ++*tree.services.networkEvents; };
 
 INSTANTIATE_TEST_SUITE_P(
     Changes, KeptUntilTold,
@@ -204,6 +246,32 @@ INSTANTIATE_TEST_SUITE_P(
                  [](FixtureTree& tree) { touchKeptFileLater(tree, "/etc/os-release"); },
                  "Debian GNU/Linux 12|0123456789abcdef0123456789abcdef",
                  "Debian GNU/Linux 13|0123456789abcdef0123456789abcdef"},
+        KeptCase{"a printer added", keptPrinterLine,
+                 [](FixtureTree& tree) { tree.services.printers.push_back(keptPrinter("plotter", 0x2000)); },
+                 tellPrinterEvent, "office-laser:Ready;", "office-laser:Ready;plotter:Ready;"},
+        KeptCase{"a printer out of paper", keptPrinterLine,
+                 [](FixtureTree& tree) { tree.services.printers[0].status = 0x1 | 0x10; }, tellPrinterEvent,
+                 "office-laser:Ready;", "office-laser:Error;"},
+        KeptCase{"a new address on the network", keptAddressLine,
+                 [](FixtureTree& tree) { tree.services.addresses["desk1"] = {{192, 168, 1, 42}}; },
+                 tellNetworkEvent, "192.168.1.11", "192.168.1.42"},
+        KeptCase{"the hosts file edited", keptAddressLine,
+                 [](FixtureTree& tree) {
+                   const auto written = std::filesystem::last_write_time(tree.directory() + "/etc/hosts");
+                   tree.write("/etc/hosts", "127.0.0.1 localhost\n192.168.1.77 desk1\n");
+                   std::filesystem::last_write_time(tree.directory() + "/etc/hosts", written);
+                   tree.services.addresses["desk1"] = {{192, 168, 1, 77}};
+                 },
+                 [](FixtureTree& tree) { touchKeptFileLater(tree, "/etc/hosts"); }, "192.168.1.11",
+                 "192.168.1.77"},
+        KeptCase{"the user renamed", keptUserLine,
+                 [](FixtureTree& tree) {
+                   const auto written = std::filesystem::last_write_time(tree.directory() + "/etc/passwd");
+                   tree.write("/etc/passwd", "alina:x:1000:1000::/home/alice:/bin/sh\n");
+                   std::filesystem::last_write_time(tree.directory() + "/etc/passwd", written);
+                   tree.services.user = "alina";
+                 },
+                 [](FixtureTree& tree) { touchKeptFileLater(tree, "/etc/passwd"); }, "alice", "alina"},
         KeptCase{"a new machine id", keptWindowsLine,
                  [](FixtureTree& tree) {
                    const auto written = std::filesystem::last_write_time(tree.directory() + "/etc/machine-id");
@@ -213,13 +281,7 @@ INSTANTIATE_TEST_SUITE_P(
                  [](FixtureTree& tree) { touchKeptFileLater(tree, "/etc/machine-id"); },
                  "Debian GNU/Linux 12|0123456789abcdef0123456789abcdef",
                  "Debian GNU/Linux 12|fedcba9876543210fedcba9876543210"}),
-    [](const auto& info) {
-      std::string name = info.param.name;
-      for (char& ch : name) {
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-      }
-      return name;
-    });
+    testing::rowNameOfTest);
 
 // What changes without an event is read at every collection however much
 // else is kept: the free room of a drive, the memory, the up time.
@@ -245,8 +307,33 @@ TEST(KeptValues, ChangingValuesAreReadAtEveryCollection) {
   releaseSystemUpTime(&upTime);
 }
 
+// A kept address and printer list are asked of nobody again until an event
+// tells of a change; the host name is read at every collection, and a new
+// name is looked up at once.
+TEST(KeptValues, KeptAddressAndPrintersAskNobodyAgainAndFollowARename) {
+  FixtureTree tree;
+  buildKeptPc(tree);
+  tree.services.printerEvents = 0;
+  tree.services.networkEvents = 0;
+  tree.services.addresses["front-desk"] = {{192, 168, 1, 12}};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(keptAddressLine(tree.root()), "192.168.1.11");
+    EXPECT_EQ(keptPrinterLine(tree.root()), "office-laser:Ready;");
+  }
+  EXPECT_EQ(tree.services.resolveQuestions, 1);
+  EXPECT_EQ(tree.services.printerQuestions, 1);
+
+  tree.services.host = "front-desk";
+  EXPECT_EQ(keptAddressLine(tree.root()), "192.168.1.12");
+  ComputerUserDetails names{};
+  collectComputerUser(tree.root(), &names);
+  EXPECT_EQ(testing::shown(names.computerName), "front-desk");
+  releaseComputerUser(&names);
+}
+
 // Where the services watch no events, nothing is kept: every collection
-// reads the devices, the processors and the mounts again.
+// reads the devices, the processors and the mounts again, and asks the
+// spooler and the resolver again.
 TEST(KeptValues, UnwatchedChangesAreSeenAtOnce) {
   FixtureTree tree;
   buildKeptPc(tree);
@@ -258,6 +345,13 @@ TEST(KeptValues, UnwatchedChangesAreSeenAtOnce) {
   EXPECT_EQ(keptProcessorLine(tree.root()), " x1");
   EXPECT_EQ(keptDriveLine(tree.root()), "C:Hard Drive 40;D:Hard Drive 10;");
   EXPECT_EQ(keptDeviceLines(tree.root()), "Net:82540EM Gigabit Ethernet:28;");
+
+  EXPECT_EQ(keptPrinterLine(tree.root()), "office-laser:Ready;");
+  EXPECT_EQ(keptAddressLine(tree.root()), "192.168.1.11");
+  tree.services.printers.push_back(keptPrinter("plotter", 0x400));
+  tree.services.addresses["desk1"] = {{192, 168, 1, 42}};
+  EXPECT_EQ(keptPrinterLine(tree.root()), "office-laser:Ready;plotter:Busy;");
+  EXPECT_EQ(keptAddressLine(tree.root()), "192.168.1.42");
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 // Printers: the spooler's printers in its order, each with its port, its
-// location word and one status text.
+// location word and one status text. The spooler's list is kept until the
+// print service's files tell of a change (printer_events.h).
 #include <cstdio>
 #include <string>
 
 #include "collectors.h"
+#include "kept_readings.h"
 #include "library_heap.h"
 #include "system_facts.h"
 #include "text_fields.h"
@@ -125,9 +127,15 @@ std::uint32_t printerAttributesFromCups(std::uint32_t printerType) {
                                                                       : kAttributeLocal;
 }
 
+std::shared_ptr<const std::vector<PrinterFacts>> keptPrinters(const SystemRoot& root) {
+  static KeptUntilChange<std::uint64_t, std::vector<PrinterFacts>> kept;
+  return kept.get(root, root.services().printerGeneration(), [&] { return root.services().listPrinters(); });
+}
+
 int collectPrinterDetails(const SystemRoot& root, PrinterDetails** head) {
   if (head == nullptr) return 0;
-  const std::vector<PrinterFacts> printers = root.services().listPrinters();
+  const std::shared_ptr<const std::vector<PrinterFacts>> kept = keptPrinters(root);
+  const std::vector<PrinterFacts>& printers = *kept;
   PrinterDetails* first = nullptr;
   PrinterDetails* last = nullptr;
   int count = 0;

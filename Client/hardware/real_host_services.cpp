@@ -1,11 +1,14 @@
 // The facts of the running system that have no file: host and user name,
 // name resolution, filesystem sizes, the kernel release (asked once per run)
 // and the processor's clock rate (measured once per run, processor_clock.h),
-// the spooler's printers, and the watches of device and mount events.
+// the spooler's printers, and the watches of device, mount, printer and
+// network changes.
 #include "real_host_services.h"
 
 #include "device_events.h"
 #include "mount_events.h"
+#include "network_events.h"
+#include "printer_events.h"
 #include "processor_clock.h"
 
 #include <ifaddrs.h>
@@ -20,6 +23,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <vector>
@@ -121,6 +125,21 @@ class RealHostServices final : public HostServices {
 
   std::optional<std::uint64_t> mountGeneration() const override {
     static MountTableWatch* const watch = new MountTableWatch();
+    return watch->generation();
+  }
+
+  std::optional<std::uint64_t> printerGeneration() const override {
+    // The user's own printer settings are where libcups reads them: below
+    // the home the environment names.
+    static PrinterChangeWatch* const watch = [] {
+      const char* home = std::getenv("HOME");
+      return new PrinterChangeWatch("/", home != nullptr ? home : "");
+    }();
+    return watch->generation();
+  }
+
+  std::optional<std::uint64_t> networkGeneration() const override {
+    static NetworkChangeWatch* const watch = new NetworkChangeWatch();
     return watch->generation();
   }
 };

@@ -45,6 +45,13 @@ OsFacts readOsFacts(const SystemRoot& root);
 std::optional<IPv4Address> chooseHostAddress(const std::vector<IPv4Address>& resolved,
                                              const std::vector<IPv4Address>& interfaces);
 
+// The address reported for the host name, as collectIpAddress finds it:
+// looked up again only when the host name, the network (an interface or an
+// address) or the resolver's files changed since the last call (for a root
+// whose services watch the network; every time for one whose services do
+// not). nullopt when there is no host name or it does not resolve.
+std::optional<IPv4Address> keptHostAddress(const SystemRoot& root);
+
 // Seconds since boot from /proc/uptime; false when unreadable.
 bool readUpTimeSeconds(const SystemRoot& root, std::uint64_t& seconds);
 std::string formatUpTime(std::uint64_t seconds);
@@ -71,6 +78,10 @@ const char* printerLocationText(std::uint32_t attributes);
 std::uint32_t printerStatusFromCups(int state, std::string_view reasons);
 // The spooler's printer-type bits as attribute bits (network or local).
 std::uint32_t printerAttributesFromCups(std::uint32_t printerType);
+// The spooler's printers, asked again only after a change of the print
+// service's files (for a root whose services watch them; asked every time
+// for one whose services do not).
+std::shared_ptr<const std::vector<PrinterFacts>> keptPrinters(const SystemRoot& root);
 
 struct DeviceFacts {
   std::string className;

@@ -2,8 +2,9 @@
 // reads is named by its absolute path on a running system ("/proc/meminfo")
 // and looked up below one root directory: "/" for the exports, a fixture tree
 // in the tests. Facts that have no file (host and user name, filesystem
-// sizes, the kernel release, the time-stamp counter, the printer spooler)
-// come from a HostServices object that the tests replace.
+// sizes, the kernel release, the time-stamp counter, the printer spooler,
+// the watches of changes) come from a HostServices object that the tests
+// replace.
 #pragma once
 
 #include <array>
@@ -67,6 +68,16 @@ class HostServices {
   // The same for the mount table: moves on whenever a filesystem is
   // mounted, unmounted or moved.
   virtual std::optional<std::uint64_t> mountGeneration() const = 0;
+  // The same for the spooler's printers: moves on whenever the print
+  // service's files or the user's own printer settings change (a queue
+  // added, removed, changed, paused or resumed; the service started or
+  // ended). The printer list is kept while it stays.
+  virtual std::optional<std::uint64_t> printerGeneration() const = 0;
+  // The same for the PC's network: moves on whenever an interface or an
+  // IPv4 address is added, removed or changed. The address the host name
+  // resolves to is kept while it stays (and the name and the resolver's
+  // files stay the same).
+  virtual std::optional<std::uint64_t> networkGeneration() const = 0;
 };
 
 // The services of the running system.

@@ -101,6 +101,8 @@ class Document {
   Result readImage(std::vector<std::uint8_t>& out);
   // Syncs the file: every write it has had is durable once this returns ok.
   Result syncFile();
+  // The room inside the file that no element holds (SectorStore::freeRoom).
+  std::uint64_t freeRoom() const { return sectors_.freeRoom(); }
 
  private:
   Document(std::unique_ptr<BlockFile> file, Access access, bool transacted);

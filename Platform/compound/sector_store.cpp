@@ -298,6 +298,15 @@ Result SectorStore::storeDirectorySector(std::size_t index, const std::uint8_t* 
   return writeSector(directory_[index], bytes, 0, sectorSize_);
 }
 
+std::uint64_t SectorStore::freeRoom() const {
+  std::uint64_t free = 0;
+  const std::uint64_t sectors = std::min<std::uint64_t>(fat_.size(), fileSectors_);
+  for (std::uint64_t i = 0; i < sectors; ++i) free += fat_[i] == kFreeSector ? sectorSize_ : 0;
+  const std::uint64_t miniSectors = std::min<std::uint64_t>(miniFat_.size(), miniStreamSize_ / kMiniSectorSize);
+  for (std::uint64_t i = 0; i < miniSectors; ++i) free += miniFat_[i] == kFreeSector ? kMiniSectorSize : 0;
+  return free;
+}
+
 // ---- allocation ----
 
 void SectorStore::countFree(const std::vector<std::uint32_t>& table, std::vector<std::uint32_t>& counts) const {

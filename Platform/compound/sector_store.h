@@ -123,6 +123,11 @@ class SectorStore {
   // Stores sector `index` of the directory (index == count appends one).
   Result storeDirectorySector(std::size_t index, const std::uint8_t* bytes);
 
+  // Bytes inside the file that no chain holds: its free sectors, and the
+  // free mini sectors inside the mini stream. What a copy of the file
+  // element by element leaves out.
+  std::uint64_t freeRoom() const;
+
   bool hasChanges() const { return changed_; }
   // Writes the tables and switches the header; see the top of this file.
   Result publish();

@@ -277,6 +277,14 @@ Result Storage::flush() {
   return document_->syncFile();
 }
 
+Result Storage::freeRoom(std::uint64_t& out) const {
+  if (element_ == nullptr) return Result::invalidArgument;
+  std::lock_guard lock(document_->mutex);
+  if (const Result usable = checkUsable(element_.get()); usable != Result::ok) return usable;
+  out = document_->freeRoom();
+  return Result::ok;
+}
+
 Result Storage::release() { return detail::releaseHandle(document_, element_); }
 
 }  // namespace quorix::compound

@@ -73,6 +73,10 @@ class Storage {
   // has been opened again, what it reads after a flush is what a crash
   // leaves.
   Result flush();
+  // The bytes inside the whole file that no element holds (space that
+  // deletions and rewrites left): what a copy of the file with copyTo into
+  // a new one leaves out.
+  Result freeRoom(std::uint64_t& out) const;
   Result release();
 
  private:

@@ -177,6 +177,35 @@ TEST_F(Ops, StorageCopyToAnotherFileCopiesEverything) {
   EXPECT_EQ(sub.copyTo(sub), Result::invalidArgument);
 }
 
+// The room no element holds: none in a file just written, the sectors of
+// what was destroyed (regular and mini), none again in a copy.
+TEST_F(Ops, FreeRoomIsWhatDeletionsLeftAndACopyLeavesOut) {
+  TempFolder dir;
+  Storage file;
+  ASSERT_EQ(createFile(dir / "f", CreateMode::replace, file), Result::ok);
+  ASSERT_EQ(writeWholeStream(file, "big", pattern(70000, 1)), Result::ok);
+  for (int i = 0; i < 10; ++i) ASSERT_EQ(writeWholeStream(file, "small" + std::to_string(i), pattern(3000, 2)), Result::ok);
+  ASSERT_EQ(writeWholeStream(file, "tail", pattern(10000, 3)), Result::ok);
+  ASSERT_EQ(file.commit(), Result::ok);
+  std::uint64_t room = 1;
+  ASSERT_EQ(file.freeRoom(room), Result::ok);
+  EXPECT_LT(room, 4096u);
+
+  ASSERT_EQ(file.destroyElement(u"big"), Result::ok);
+  for (int i = 0; i < 10; i += 2) ASSERT_EQ(file.destroyElement(wide("small" + std::to_string(i))), Result::ok);
+  ASSERT_EQ(file.commit(), Result::ok);
+  ASSERT_EQ(file.freeRoom(room), Result::ok);
+  EXPECT_GE(room, 70000u + 5 * 3000u);
+
+  Storage copy;
+  ASSERT_EQ(createFile(dir / "copy", CreateMode::replace, copy), Result::ok);
+  ASSERT_EQ(file.copyTo(copy), Result::ok);
+  ASSERT_EQ(copy.commit(), Result::ok);
+  ASSERT_EQ(copy.freeRoom(room), Result::ok);
+  EXPECT_LT(room, 4096u);
+  EXPECT_EQ(Storage().freeRoom(room), Result::invalidArgument);
+}
+
 TEST_F(Ops, EnumerateReportsNameTypeAndSize) {
   ASSERT_EQ(writeWholeStream(root_, "D        12", pattern(4097, 1)), Result::ok);
   ASSERT_EQ(writeWholeStream(root_, "C        12", pattern(63, 1)), Result::ok);

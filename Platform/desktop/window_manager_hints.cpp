@@ -91,4 +91,21 @@ std::vector<std::string> windowStateNames(void* connection, std::uint32_t window
   return names;
 }
 
+std::vector<std::uint32_t> managedWindowsFromTheBottom(void* connection) {
+  auto* c = static_cast<xcb_connection_t*>(connection);
+  if (c == nullptr || xcb_connection_has_error(c) != 0) return {};
+  const xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(c));
+  if (screens.rem == 0) return {};
+  const xcb_atom_t stacking = atomNamed(c, "_NET_CLIENT_LIST_STACKING");
+  if (stacking == XCB_ATOM_NONE) return {};
+  // At most 64 Ki windows are read: far more than any desktop shows.
+  const xcb_get_property_cookie_t cookie =
+      xcb_get_property(c, 0, screens.data->root, stacking, XCB_ATOM_WINDOW, 0, 65'536);
+  const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(c, cookie, nullptr));
+  if (reply == nullptr || reply->format != 32 || reply->type != XCB_ATOM_WINDOW) return {};
+  const auto* windows = static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
+  const int count = xcb_get_property_value_length(reply.get()) / static_cast<int>(sizeof(xcb_window_t));
+  return std::vector<std::uint32_t>(windows, windows + std::max(0, count));
+}
+
 }  // namespace quorix::platform

@@ -1,7 +1,7 @@
 // Window-manager hints the client's toolkit has no call for, sent on the
 // toolkit's own X connection: a small window that is no application window
 // of its own (a note on the desktop) is left out of the taskbar and the
-// pager.
+// pager; and which of the windows it manages stand in front of which.
 //
 // The window manager reads a window's state when the window is mapped and
 // forgets it when the window is withdrawn, so the hint is given again
@@ -26,5 +26,10 @@ bool keepWindowOffTaskbar(void* connection, std::uint32_t window);
 // The names of the states in the window's _NET_WM_STATE property (empty
 // when it has none or cannot be read).
 std::vector<std::string> windowStateNames(void* connection, std::uint32_t window);
+
+// The windows the window manager manages, from the bottom of its stacking
+// to the top (_NET_CLIENT_LIST_STACKING of the root window). Empty when the
+// connection is null or has failed, or no window manager lists them.
+std::vector<std::uint32_t> managedWindowsFromTheBottom(void* connection);
 
 }  // namespace quorix::platform

@@ -117,5 +117,46 @@ TEST(WindowManagerHints, AManagedWindowStaysOffTheTaskbarWhenHiddenAndShownAgain
   }
 }
 
+// The window manager's stacking, read from the bottom up: three windows in
+// the order they were shown, the first of them on top once it is raised;
+// no window manager, or no connection, lists none.
+TEST(WindowManagerHints, TheManagedWindowsAreListedFromTheBottomUp) {
+  const PrivateDisplay::Options managed{320, 240, true};
+  if (!PrivateDisplay::missingPrograms(managed).empty()) GTEST_SKIP() << PrivateDisplay::missingPrograms(managed);
+  EXPECT_TRUE(managedWindowsFromTheBottom(nullptr).empty());
+  {
+    auto bare = startDisplay(false);
+    ASSERT_NE(bare, nullptr);
+    xcb_map_window(bare->connection(), bare->newWindow());
+    xcb_flush(bare->connection());
+    EXPECT_TRUE(managedWindowsFromTheBottom(bare->connection()).empty());
+  }
+  auto x = startDisplay(true);
+  ASSERT_NE(x, nullptr);
+  std::vector<std::uint32_t> shown;
+  for (int i = 0; i < 3; ++i) {
+    shown.push_back(x->newWindow());
+    xcb_map_window(x->connection(), shown.back());
+    xcb_flush(x->connection());
+    ASSERT_TRUE(testing::eventually([&] { return isManaged(*x, shown.back()); }, 20s, 10ms));
+  }
+  const auto ours = [&] {
+    std::vector<std::uint32_t> listed;
+    for (const std::uint32_t window : managedWindowsFromTheBottom(x->connection())) {
+      if (std::find(shown.begin(), shown.end(), window) != shown.end()) listed.push_back(window);
+    }
+    return listed;
+  };
+  EXPECT_TRUE(testing::eventually([&] { return ours() == shown; }, 20s, 10ms))
+      << ::testing::PrintToString(ours());
+  // Raised as a window asks for it: the window manager restacks it on top.
+  const std::uint32_t above = XCB_STACK_MODE_ABOVE;
+  xcb_configure_window(x->connection(), shown[0], XCB_CONFIG_WINDOW_STACK_MODE, &above);
+  xcb_flush(x->connection());
+  const std::vector<std::uint32_t> raised = {shown[1], shown[2], shown[0]};
+  EXPECT_TRUE(testing::eventually([&] { return ours() == raised; }, 20s, 10ms))
+      << ::testing::PrintToString(ours());
+}
+
 }  // namespace
 }  // namespace quorix::platform

@@ -2,8 +2,6 @@
 
 #include <vector>
 
-#include "Platform/processes/process.h"
-
 namespace quorix::platform {
 namespace {
 
@@ -27,7 +25,7 @@ CopyResult copyFileToEnd(const std::string& source, const std::string& target, m
   CopyResult result;
   File in;
   if (result.status = openFile(source, OpenMode::Read, in); !result.status.ok()) return result;
-  const std::string temporary = target + ".tmp-" + std::to_string(processId());
+  const std::string temporary = temporaryNameBeside(target);
   (void)removeFile(temporary);  // a leftover of a copy that was cut short
   File out;
   if (result.status = openFile(temporary, OpenMode::CreateNew, out, mode); !result.status.ok()) return result;

@@ -1,8 +1,10 @@
 #include "Platform/files/file_io.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
+#include <thread>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -289,10 +291,11 @@ FileStatus syncFolder(const std::string& path) {
   return {};
 }
 
+std::string temporaryNameBeside(const std::string& path) { return path + ".tmp-" + std::to_string(::getpid()); }
+
 FileStatus replaceFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes,
-                                 const ReplaceOptions& options, ReplaceStep* failedAt) {
-  const std::string temporary =
-      options.temporary.empty() ? path + ".tmp-" + std::to_string(::getpid()) : options.temporary;
+                                 const ReplaceOptions& options, ReplaceStep* failedAt, FileStatus* folderSync) {
+  const std::string temporary = options.temporary.empty() ? temporaryNameBeside(path) : options.temporary;
   const auto fail = [&](ReplaceStep step, FileStatus status) {
     if (failedAt) *failedAt = step;
     return status;
@@ -320,7 +323,15 @@ FileStatus replaceFileAtomically(const std::string& path, std::span<const std::u
     ::unlink(temporary.c_str());
     return fail(step, status);
   }
-  if (FileStatus synced = syncParentFolder(path); !synced.ok()) return fail(ReplaceStep::SyncFolder, synced);
+  // The new file has the name: the change is made. What remains is that
+  // the name reach the disk, which a failing fsync may still do on a try
+  // of its own.
+  FileStatus synced = syncParentFolder(path);
+  for (int tried = 1; !synced.ok() && tried < kFolderSyncTries; ++tried) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(kFolderSyncPauseMs));
+    synced = syncParentFolder(path);
+  }
+  if (folderSync) *folderSync = synced;
   return {};
 }
 

@@ -131,23 +131,38 @@ FileStatus readWholeFile(const std::string& path, std::size_t maxBytes, std::vec
 FileStatus readFilePrefix(const std::string& path, std::size_t maxBytes, std::vector<std::uint8_t>& out);
 
 // The steps of a replacement, to tell where one failed.
-enum class ReplaceStep { Open, Write, Sync, Close, Rename, SyncFolder };
+enum class ReplaceStep { Open, Write, Sync, Close, Rename };
+
+// The name beside path where this process writes a file before it takes
+// path's place: "<path>.tmp-<pid>".
+std::string temporaryNameBeside(const std::string& path);
 
 struct ReplaceOptions {
   // Where the new bytes are written first; it must be on the same file
-  // system as the target. Empty: "<path>.tmp-<pid>" beside it.
+  // system as the target. Empty: temporaryNameBeside(path).
   std::string temporary;
   mode_t mode = 0644;
 };
 
+// How often the folder's fsync is tried after the rename, and the pause
+// between two tries.
+inline constexpr int kFolderSyncTries = 3;
+inline constexpr int kFolderSyncPauseMs = 20;
+
 // Replaces path with bytes so that a crash leaves either the old or the new
 // file: writes the temporary file, fsyncs it, renames it over path and
-// fsyncs the folder. On a failure before the rename the old file is
-// untouched and the temporary file removed; *failedAt (when given) names
-// the failing step. A failure of the folder's fsync (SyncFolder) comes after
-// the new file took the name.
+// fsyncs the folder.
+//
+// A failure before the rename leaves the old file untouched and the
+// temporary file removed; *failedAt (when given) names the failing step.
+// Once the rename is done the new file is the one read, whatever follows:
+// the replacement is Ok. The folder's fsync is then tried up to
+// kFolderSyncTries times; when every try fails, *folderSync (when given)
+// holds the last failure: the new file is in force, but a crash before the
+// folder reaches the disk may bring the old one back.
 FileStatus replaceFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes,
-                                 const ReplaceOptions& options, ReplaceStep* failedAt = nullptr);
+                                 const ReplaceOptions& options, ReplaceStep* failedAt = nullptr,
+                                 FileStatus* folderSync = nullptr);
 FileStatus replaceFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes,
                                  mode_t mode = 0644);
 // fsyncs the folder that holds path, so that a new name in it survives a crash.

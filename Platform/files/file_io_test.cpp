@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "Platform/testing/own_file_system.h"
+#include "Platform/testing/sync_faults.h"
 #include "Platform/testing/temp_folder.h"
 
 namespace quorix::platform {
@@ -291,7 +292,8 @@ TEST(FileIo, ReplaceNamesTheStepThatFailed) {
     if (c.targetIsFolder) std::filesystem::create_directory(folder / c.target);
     ReplaceOptions options;
     if (!c.temporary.empty()) options.temporary = folder / c.temporary;
-    ReplaceStep step = ReplaceStep::SyncFolder;
+    ReplaceStep step = ReplaceStep::Open;
+    if (c.step == ReplaceStep::Open) step = ReplaceStep::Write;  // so that the call must set it
     const FileStatus status = replaceFileAtomically(folder / c.target, Bytes{'x'}, options, &step);
     EXPECT_EQ(status.code, c.expected);
     EXPECT_EQ(step, c.step);
@@ -313,6 +315,53 @@ TEST(FileIo, ReplaceThroughANamedTemporaryWithItsMode) {
   EXPECT_EQ(entriesIn(folder / "staging"), 0u);
   EXPECT_EQ(std::filesystem::status(folder / "store").permissions() & std::filesystem::perms::all,
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+// A replacement whose folder cannot be synced after the rename: the new
+// file is the one read, so the replacement is made; the folder's sync was
+// tried again, and its failure comes beside. One whose file cannot be
+// synced before the rename: the old file stays, and the failure says why.
+TEST(FileIo, ASyncThatFailsAfterTheRenameLeavesTheChangeMade) {
+  const struct {
+    const char* name;
+    testing::SyncFaultTarget target;
+    int error;
+    bool made;
+  } cases[] = {
+      {"the folder's sync fails with EIO", testing::SyncFaultTarget::Folders, EIO, true},
+      {"the folder's sync meets a full disk", testing::SyncFaultTarget::Folders, ENOSPC, true},
+      {"the file's sync fails with EIO", testing::SyncFaultTarget::Files, EIO, false},
+      {"the file's sync meets a full disk", testing::SyncFaultTarget::Files, ENOSPC, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TempFolder folder;
+    writeText(folder / "store", "old");
+    ReplaceStep step = ReplaceStep::Open;
+    FileStatus folderSync;
+    FileStatus status;
+    const std::uint64_t failedBefore = testing::injectedSyncFailures();
+    {
+      testing::SyncFaultScope fault({c.target, c.error, folder.path()});
+      status = replaceFileAtomically(folder / "store", Bytes{'n', 'e', 'w'}, ReplaceOptions{}, &step, &folderSync);
+    }
+    EXPECT_EQ(status.ok(), c.made);
+    EXPECT_EQ(textOf(folder / "store"), c.made ? "new" : "old");
+    EXPECT_EQ(entriesIn(folder.path()), 1u);  // no temporary file is left
+    if (c.made) {
+      EXPECT_EQ(folderSync.error, c.error);
+      EXPECT_EQ(testing::injectedSyncFailures() - failedBefore, static_cast<std::uint64_t>(kFolderSyncTries));
+    } else {
+      EXPECT_EQ(step, ReplaceStep::Sync);
+      EXPECT_EQ(status.error, c.error);
+      EXPECT_EQ(status.code, c.error == ENOSPC ? FileCode::DiskFull : FileCode::IoError);
+    }
+  }
+  // A folder that syncs: nothing to report.
+  testing::TempFolder folder;
+  FileStatus folderSync{FileCode::IoError, EIO};
+  ASSERT_TRUE(replaceFileAtomically(folder / "store", Bytes{'1'}, ReplaceOptions{}, nullptr, &folderSync).ok());
+  EXPECT_TRUE(folderSync.ok());
 }
 
 TEST(FileIo, NamesAreRemovedAndRenamed) {

@@ -11,11 +11,6 @@ namespace {
 std::mutex gRootsMutex;
 std::optional<PathRoots> gTestRoots;
 
-std::string environmentValue(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? std::string(value) : std::string();
-}
-
 bool runningAsRoot() { return ::geteuid() == 0; }
 
 std::string homeDirectory() {
@@ -38,6 +33,11 @@ std::optional<std::string> testRoot(Pick pick) {
 }
 
 }  // namespace
+
+std::string environmentValue(const std::string& name) {
+  const char* value = std::getenv(name.c_str());
+  return value ? std::string(value) : std::string();
+}
 
 bool pathRootsRedirectedForTesting() {
   {

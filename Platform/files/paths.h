@@ -10,8 +10,8 @@
 //
 // Test hooks: in-process tests call setPathRootsForTesting(); tests that start
 // a program set the environment variables QUORIX_SYSTEM_DIR, QUORIX_DATA_ROOT
-// and QUORIX_RUNTIME_DIR, which only this layer reads. Nothing else in the
-// programs reads the environment.
+// and QUORIX_RUNTIME_DIR, which only this layer reads. The programs read the
+// environment only through environmentValue, here.
 #pragma once
 
 #include <optional>
@@ -25,6 +25,9 @@ struct PathRoots {
   std::string dataRoot;
   std::string runtimeDirectory;
 };
+
+// The value of an environment variable of this process; empty when unset.
+std::string environmentValue(const std::string& name);
 
 std::string systemDirectory();
 std::string dataRoot();

@@ -59,6 +59,11 @@ TEST(Paths, RootUsesTheMachineFoldersWithoutHooks) {
   EXPECT_EQ(runtimeDirectory(), "/run/quorix");
 }
 
+TEST(Paths, EnvironmentValuesAreReadHereAndAnUnsetOneIsEmpty) {
+  EXPECT_EQ(environmentValue("QX_SURELY_UNSET_VARIABLE"), "");
+  EXPECT_FALSE(environmentValue("PATH").empty());
+}
+
 TEST(Paths, JoinPutsExactlyOneSlashBetween) {
   EXPECT_EQ(joinPath("/a", "b"), "/a/b");
   EXPECT_EQ(joinPath("/a/", "b"), "/a/b");

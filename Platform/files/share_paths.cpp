@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "Platform/files/paths.h"
-#include "Platform/processes/process.h"
 
 namespace quorix::platform {
 namespace {

@@ -159,6 +159,46 @@ void LanProcess::sendSignal(int signal) {
 std::string LanProcess::standardOutput() const { return readFile(stdoutPath_); }
 std::string LanProcess::standardError() const { return readFile(stderrPath_); }
 
+namespace {
+
+// A program started in a PC, as a place's program.
+class PcProgram final : public quorix::testing::PlacedProgram {
+ public:
+  explicit PcProgram(std::unique_ptr<LanProcess> process) : process_(std::move(process)) {}
+  bool running() override { return process_->running(); }
+  std::string standardOutput() const override { return process_->standardOutput(); }
+  void end(std::chrono::milliseconds limit) override {
+    process_->sendSignal(SIGTERM);
+    int status = 0;
+    (void)process_->waitForExit(limit, status);
+    process_.reset();  // killed when it still runs
+  }
+
+ private:
+  std::unique_ptr<LanProcess> process_;
+};
+
+// A PC of the LAN as a place.
+class PcPlace final : public quorix::testing::ProgramPlace {
+ public:
+  PcPlace(SimulatedLan& lan, std::string name) : lan_(lan), name_(std::move(name)) {}
+  const std::string& name() const override { return name_; }
+  std::unique_ptr<quorix::testing::PlacedProgram> start(const std::vector<std::string>& argv,
+                                                        const std::vector<std::string>& environment,
+                                                        const std::string& folder) const override {
+    std::unique_ptr<LanProcess> process = lan_.start(name_, argv, environment, folder);
+    if (!process) return nullptr;
+    return std::make_unique<PcProgram>(std::move(process));
+  }
+  void runThere(const std::function<void()>& fn) const override { lan_.runIn(name_, fn); }
+
+ private:
+  SimulatedLan& lan_;
+  std::string name_;
+};
+
+}  // namespace
+
 std::string SimulatedLan::unavailableReason() {
   if (::geteuid() != 0) return "the simulated LAN needs root";
   std::string output;
@@ -204,6 +244,7 @@ bool SimulatedLan::build(const std::vector<std::string>& pcNames, std::string& w
     pc.dotted = platform::formatDotted(pc.address);
     hosts += pc.dotted + "\t" + pc.name + "\n";
     pcs_.push_back(pc);
+    places_.push_back(std::make_unique<PcPlace>(*this, pc.name));
   }
   for (std::size_t i = 0; i < pcs_.size(); ++i) {
     const LanPc& pc = pcs_[i];
@@ -239,6 +280,13 @@ void SimulatedLan::tearDown() {
   for (auto it = createdNetns_.rbegin(); it != createdNetns_.rend(); ++it) removeNetns(*it);
   createdNetns_.clear();
   workFolder_.reset();  // removed with everything in it
+}
+
+const quorix::testing::ProgramPlace& SimulatedLan::place(std::string_view name) const {
+  for (std::size_t i = 0; i < pcs_.size(); ++i) {
+    if (pcs_[i].name == name) return *places_[i];
+  }
+  throw std::out_of_range("no PC named " + std::string(name) + " in this LAN");
 }
 
 const LanPc& SimulatedLan::pc(std::string_view name) const {
@@ -288,6 +336,18 @@ bool SimulatedLan::enterNetworkNamespace(const std::string& netns) {
   const bool entered = ::setns(fd, CLONE_NEWNET) == 0;
   ::close(fd);
   return entered;
+}
+
+bool SimulatedLan::addHostNames(std::string_view pcName, const std::vector<HostName>& names,
+                                std::string& why) const {
+  const std::string hosts = "/etc/netns/" + pc(pcName).netns + "/hosts";
+  // Appended in place: the file the PC's programs see is this very one.
+  std::ofstream out(hosts, std::ios::app);
+  for (const HostName& each : names) out << platform::formatDotted(each.address) << "\t" << each.name << "\n";
+  out.flush();
+  if (out) return true;
+  why = "cannot write " + hosts;
+  return false;
 }
 
 void SimulatedLan::removeStaleNamespaces() {

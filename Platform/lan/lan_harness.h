@@ -27,6 +27,7 @@
 #include <vector>
 #include <sys/types.h>
 
+#include "Platform/testing/program_place.h"
 #include "Platform/testing/temp_folder.h"
 
 namespace quorix::lan {
@@ -63,6 +64,12 @@ class LanProcess {
   std::string stderrPath_;
 };
 
+// A name and the address (host order) a hosts file gives it.
+struct HostName {
+  std::string name;
+  std::uint32_t address = 0;
+};
+
 class SimulatedLan {
  public:
   // Why a LAN cannot be built here (not root, no `ip netns`); empty when it can.
@@ -75,6 +82,9 @@ class SimulatedLan {
   SimulatedLan& operator=(const SimulatedLan&) = delete;
 
   const LanPc& pc(std::string_view name) const;
+  // The PC as a place where the test helpers start their programs
+  // (program_place.h); it lives as long as the LAN.
+  const quorix::testing::ProgramPlace& place(std::string_view name) const;
   const std::vector<LanPc>& pcs() const { return pcs_; }
   // A temporary folder of this LAN, removed with it.
   const std::string& workFolder() const { return workFolder_->path(); }
@@ -107,6 +117,11 @@ class SimulatedLan {
     }
   }
 
+  // Adds names to the PC's hosts file, each on its address (host order),
+  // as a DHCP server registers the PCs it serves: programs that run in the
+  // PC resolve them from then on. False, with why, when it cannot be written.
+  bool addHostNames(std::string_view pcName, const std::vector<HostName>& names, std::string& why) const;
+
   // Moves the calling thread into a namespace; false when it cannot.
   static bool enterNetworkNamespace(const std::string& netns);
 
@@ -123,6 +138,7 @@ class SimulatedLan {
   std::string bridgeNetns_;
   std::vector<LanPc> pcs_;
   std::vector<std::string> createdNetns_;
+  std::vector<std::unique_ptr<quorix::testing::ProgramPlace>> places_;  // one per PC, in pcs_'s order
   std::unique_ptr<quorix::testing::TempFolder> workFolder_;
 };
 

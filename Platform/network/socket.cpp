@@ -142,6 +142,7 @@ NetStatus openConnectedPair(Socket& first, Socket& second) {
 
 NetStatus openUdpSocket(Socket& out) { return openSocket(SOCK_DGRAM, out); }
 NetStatus openTcpSocket(Socket& out) { return openSocket(SOCK_STREAM, out); }
+NetStatus openNonBlockingTcpSocket(Socket& out) { return openSocket(SOCK_STREAM | SOCK_NONBLOCK, out); }
 
 NetStatus bindSocket(const Socket& socket, Ipv4Endpoint local) {
   const sockaddr_in address = toSockaddr(local);

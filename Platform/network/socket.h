@@ -99,6 +99,8 @@ NetStatus openConnectedPair(Socket& first, Socket& second);
 
 NetStatus openUdpSocket(Socket& out);
 NetStatus openTcpSocket(Socket& out);
+// A TCP socket that does not block from the start (no call to make it so).
+NetStatus openNonBlockingTcpSocket(Socket& out);
 NetStatus bindSocket(const Socket& socket, Ipv4Endpoint local);
 NetStatus enableBroadcast(const Socket& socket);
 NetStatus enableAddressReuse(const Socket& socket);

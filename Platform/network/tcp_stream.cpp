@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <linux/sockios.h>
 #include <optional>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -49,15 +50,16 @@ NetStatus connectTcpSocket(std::uint32_t localAddress, Ipv4Endpoint to, std::chr
   ConnectStep ignored;
   ConnectStep& step = failedStep != nullptr ? *failedStep : ignored;
   step = ConnectStep::Socket;
+  // Made without blocking, so that the connect can be waited for with a
+  // deadline; every call is one more system call on each poll answer.
   Socket socket;
-  if (NetStatus s = openTcpSocket(socket); !s.ok()) return s;
+  if (NetStatus s = openNonBlockingTcpSocket(socket); !s.ok()) return s;
   if (receiveBuffer > 0) {
     if (NetStatus s = limitReceiveBuffer(socket, receiveBuffer); !s.ok()) return s;
   }
   if (localAddress != kAnyAddress) {
     if (NetStatus s = bindSocket(socket, {localAddress, 0}); !s.ok()) return s;
   }
-  if (NetStatus s = setNonBlocking(socket, true); !s.ok()) return s;
   step = ConnectStep::Connect;
   if (to.address == kAnyAddress) return {NetCode::Refused, EDESTADDRREQ};
   const sockaddr_in address = toSockaddr(to);
@@ -69,7 +71,9 @@ NetStatus connectTcpSocket(std::uint32_t localAddress, Ipv4Endpoint to, std::chr
     if (::getsockopt(socket.fd(), SOL_SOCKET, SO_ERROR, &error, &length) != 0) return NetStatus::fromErrno(errno);
     if (error != 0) return NetStatus::fromErrno(error);
   }
-  if (NetStatus s = setNonBlocking(socket, false); !s.ok()) return s;
+  // Blocking again: a fresh socket has no other status flag, so they are
+  // set without asking for them first.
+  if (::fcntl(socket.fd(), F_SETFL, 0) != 0) return NetStatus::fromErrno(errno);
   out = std::move(socket);
   return NetStatus::success();
 }

@@ -5,41 +5,46 @@
 #include <ctime>
 #include <fcntl.h>
 #include <semaphore.h>
+#include <sys/stat.h>
 
+#include "Platform/files/file_io.h"
 #include "Platform/files/paths.h"
 
 namespace quorix::platform {
 
 namespace {
 
-// FNV-1a, 64 bits: a stable mark of a text.
-std::uint64_t textMark(std::string_view text) {
-  std::uint64_t hash = 0xcbf29ce484222325ULL;
-  for (const char c : text) {
-    hash ^= static_cast<unsigned char>(c);
-    hash *= 0x100000001b3ULL;
-  }
-  return hash;
-}
-
 sem_t* semaphoreOf(void* handle) { return static_cast<sem_t*>(handle); }
 
 }  // namespace
 
-std::string namedEventSystemName(std::string_view name) {
-  char mark[17];
-  std::snprintf(mark, sizeof mark, "%016llx", static_cast<unsigned long long>(textMark(runtimeDirectory())));
-  return "/" + std::string(name) + "." + mark;
+EventStatus namedEventSystemName(std::string_view name, std::string& systemName) {
+  // The folder itself, not the text of its path: two mounts at one path are
+  // two folders, and one folder reached by two paths is one.
+  struct stat folder {};
+  if (::stat(runtimeDirectory().c_str(), &folder) != 0) return {EventCode::Failed, errno};
+  char identity[48];
+  std::snprintf(identity, sizeof identity, ".%llx.%llx", static_cast<unsigned long long>(folder.st_dev),
+                static_cast<unsigned long long>(folder.st_ino));
+  systemName = "/" + std::string(name) + identity;
+  return {};
 }
 
 EventStatus removeNamedEvent(std::string_view name) {
-  if (::sem_unlink(namedEventSystemName(name).c_str()) == 0 || errno == ENOENT) return {};
+  std::string systemName;
+  if (const EventStatus named = namedEventSystemName(name, systemName); !named.ok()) {
+    // Without its folder, no program can meet on the event any more.
+    return named.error == ENOENT ? EventStatus{} : named;
+  }
+  if (::sem_unlink(systemName.c_str()) == 0 || errno == ENOENT) return {};
   return {EventCode::Failed, errno};
 }
 
 EventStatus NamedEvent::open(std::string_view name) {
   close();
-  const std::string systemName = namedEventSystemName(name);
+  if (const FileStatus made = makeFolders(runtimeDirectory()); !made.ok()) return {EventCode::Failed, made.error};
+  std::string systemName;
+  if (const EventStatus named = namedEventSystemName(name, systemName); !named.ok()) return named;
   sem_t* semaphore = ::sem_open(systemName.c_str(), O_CREAT, 0600, 0);
   if (semaphore == SEM_FAILED) return {EventCode::Failed, errno};
   semaphore_ = semaphore;

@@ -1,11 +1,14 @@
 #include "Platform/processes/named_event.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <thread>
 
 #include "Platform/files/file_io.h"
 #include "Platform/files/paths.h"
+#include "Platform/testing/own_file_system.h"
 #include "Platform/testing/temp_folder.h"
 
 namespace quorix::platform {
@@ -20,18 +23,66 @@ class NamedEventTest : public ::testing::Test {
  protected:
   void SetUp() override { setPathRootsForTesting({folder_ / "sys", folder_ / "data", folder_ / "run"}); }
   void TearDown() override { clearPathRootsForTesting(); }
+  // The name of the event called name with the run-time folder at `run`;
+  // empty when it has none.
+  std::string systemNameAt(const std::string& run, std::string_view name = "QxTestEvent") {
+    setPathRootsForTesting({folder_ / "sys", folder_ / "data", run});
+    std::string systemName;
+    if (!namedEventSystemName(name, systemName).ok()) return {};
+    return systemName;
+  }
   testing::TempFolder folder_;
 };
 
-TEST_F(NamedEventTest, TheNameCarriesTheRunTimeDirectory) {
-  const std::string here = namedEventSystemName("QxTestEvent");
+TEST_F(NamedEventTest, TheNameCarriesTheEventsNameAndTheRunTimeFolder) {
+  ASSERT_TRUE(makeFolders(folder_ / "run").ok());
+  const std::string here = systemNameAt(folder_ / "run");
   EXPECT_EQ(here.rfind("/QxTestEvent.", 0), 0u) << here;
-  EXPECT_EQ(here.size(), std::string("/QxTestEvent.").size() + 16);
-  EXPECT_EQ(here.find('/', 1), std::string::npos);
-  EXPECT_EQ(namedEventSystemName("QxTestEvent"), here);
+  EXPECT_EQ(here.find('/', 1), std::string::npos) << here;
+  EXPECT_EQ(systemNameAt(folder_ / "run"), here);
+  EXPECT_NE(systemNameAt(folder_ / "run", "QxOtherEvent"), systemNameAt(folder_ / "run"));
   testing::TempFolder other;
-  setPathRootsForTesting({other / "sys", other / "data", other / "run"});
-  EXPECT_NE(namedEventSystemName("QxTestEvent"), here);
+  ASSERT_TRUE(makeFolders(other / "run").ok());
+  EXPECT_NE(systemNameAt(other / "run"), here);
+  // No run-time folder, no name; opening the event makes the folder.
+  std::string none = "unchanged";
+  setPathRootsForTesting({folder_ / "sys", folder_ / "data", folder_ / "missing"});
+  EXPECT_EQ(namedEventSystemName("QxTestEvent", none).error, ENOENT);
+  EXPECT_EQ(none, "unchanged");
+  EXPECT_TRUE(removeNamedEvent("QxTestEvent").ok());
+  NamedEvent event;
+  ASSERT_TRUE(event.open("QxTestEvent").ok());
+  EXPECT_EQ(pathKind(folder_ / "missing"), PathKind::Folder);
+}
+
+// Programs meet on one event when they share a run-time folder, not when
+// their folders' paths read the same: clients whose run-time folders are
+// different mounts of one path (containers that share /dev/shm) or a folder
+// put in the place of another have events of their own, and a folder
+// reached by another path (a symbolic link) is the same folder.
+TEST_F(NamedEventTest, TheNameIsTheRunTimeFolderItselfNotTheTextOfItsPath) {
+  const std::string run = folder_ / "run";
+  ASSERT_TRUE(makeFolders(run).ok());
+  const std::string first = systemNameAt(run);
+  ASSERT_FALSE(first.empty());
+
+  ASSERT_EQ(::symlink(run.c_str(), (folder_ / "link").c_str()), 0);
+  EXPECT_EQ(systemNameAt(folder_ / "link"), first) << "the same folder by another path";
+  EXPECT_EQ(systemNameAt(run + "/."), first) << "the same folder by another path";
+
+  ASSERT_EQ(::rename(run.c_str(), (folder_ / "run.old").c_str()), 0);
+  ASSERT_TRUE(makeFolders(run).ok());
+  EXPECT_NE(systemNameAt(run), first) << "another folder at the same path";
+  const std::string second = systemNameAt(run);
+
+  // Another mount at the same path, as a second container's run-time folder
+  // is; seen from a thread with a mount namespace of its own.
+  std::string mounted;
+  const std::string why = quorix::testing::runWithOwnFileSystem(run, [&] { mounted = systemNameAt(run); });
+  if (!why.empty()) GTEST_SKIP() << why;
+  EXPECT_FALSE(mounted.empty());
+  EXPECT_NE(mounted, second) << "another mount at the same path";
+  EXPECT_EQ(systemNameAt(run), second);
 }
 
 TEST_F(NamedEventTest, ASetWakesOneWaitAndClosingRemovesTheName) {
@@ -68,10 +119,11 @@ TEST_F(NamedEventTest, ASetWakesOneWaitAndClosingRemovesTheName) {
 
 // What a program killed before it closed its event leaves is removed by name.
 TEST_F(NamedEventTest, TheNameOfAnEventNobodyClosedCanBeRemoved) {
-  const std::string file = semaphoreFile(namedEventSystemName("QxTestEvent"));
+  std::string file;
   {
     NamedEvent event;
     ASSERT_TRUE(event.open("QxTestEvent").ok());
+    file = semaphoreFile(event.systemName());
     EXPECT_EQ(pathKind(file), PathKind::File);
     EXPECT_TRUE(removeNamedEvent("QxTestEvent").ok());
     EXPECT_EQ(pathKind(file), PathKind::Missing);

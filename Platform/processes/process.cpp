@@ -172,11 +172,6 @@ bool isExecutable(const std::string& path) { return ::access(path.c_str(), X_OK)
 
 pid_t processId() { return ::getpid(); }
 
-std::string environmentValue(const std::string& name) {
-  const char* value = std::getenv(name.c_str());
-  return value ? std::string(value) : std::string();
-}
-
 bool processExists(pid_t pid) { return pid > 0 && (::kill(pid, 0) == 0 || errno != ESRCH); }
 
 void exitProcessNow(int status) { ::_exit(status); }

@@ -90,9 +90,6 @@ bool isExecutable(const std::string& path);
 // This process's id.
 pid_t processId();
 
-// The value of an environment variable of this process; empty when unset.
-std::string environmentValue(const std::string& name);
-
 // True while a process of that id exists (it may belong to another user).
 bool processExists(pid_t pid);
 

@@ -109,11 +109,9 @@ TEST(Process, ASignalOrTheEndOfTheObjectStopsAChild) {
   EXPECT_FALSE(processExists(id));
 }
 
-TEST(Process, ThisProcessAndItsEnvironment) {
+TEST(Process, ThisProcessAndItsPrograms) {
   EXPECT_TRUE(processExists(processId()));
   EXPECT_FALSE(processExists(0));
-  EXPECT_EQ(environmentValue("QX_SURELY_UNSET_VARIABLE"), "");
-  EXPECT_FALSE(environmentValue("PATH").empty());
   EXPECT_TRUE(isExecutable("/bin/sh"));
   testing::TempFolder folder;
   File plain;

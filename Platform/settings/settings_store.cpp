@@ -68,12 +68,9 @@ SettingsResult replaceFileAtomically(const std::string& path, std::string_view b
   platform::ReplaceOptions options;
   options.temporary = path + ".tmp";
   options.mode = 0600;
-  platform::ReplaceStep failedAt = platform::ReplaceStep::Open;
   const platform::FileStatus written = platform::replaceFileAtomically(
-      path, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), options, &failedAt);
-  // Once the new file has its name, a folder that cannot be synced changes nothing more.
-  if (!written.ok() && failedAt != platform::ReplaceStep::SyncFolder) return SettingsResult::IoError;
-  return SettingsResult::Ok;
+      path, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), options);
+  return written.ok() ? SettingsResult::Ok : SettingsResult::IoError;
 }
 
 SettingsResult SettingsStore::open(const std::string& path) {

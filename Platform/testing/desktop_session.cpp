@@ -75,11 +75,10 @@ std::unique_ptr<DesktopSession> DesktopSession::start(const platform::PrivateDis
   return std::unique_ptr<DesktopSession>(new DesktopSession(std::move(display)));
 }
 
-std::unique_ptr<DesktopSession> DesktopSession::start(lan::SimulatedLan& lan, const std::string& pc,
-                                                      const std::string& folder, std::string& why) {
+std::unique_ptr<DesktopSession> DesktopSession::start(const ProgramPlace& pc, const std::string& folder,
+                                                      std::string& why) {
   platform::PrivateDisplay::Options inPc = desktopOptions();
-  inPc.lan = &lan;
-  inPc.pc = pc;
+  inPc.place = &pc;
   inPc.folder = folder;
   std::error_code error;
   std::filesystem::create_directories(folder, error);

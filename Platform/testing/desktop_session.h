@@ -44,10 +44,10 @@ class DesktopSession {
   // when all are there).
   static std::string missingPrograms();
 
-  // Starts the desktop at the PC, keeping its files under the folder. Null,
-  // with why, when a part of it does not come up in time.
-  static std::unique_ptr<DesktopSession> start(lan::SimulatedLan& lan, const std::string& pc,
-                                               const std::string& folder, std::string& why);
+  // Starts the desktop at the PC (its place, which outlives the desktop),
+  // keeping its files under the folder. Null, with why, when a part of it
+  // does not come up in time.
+  static std::unique_ptr<DesktopSession> start(const ProgramPlace& pc, const std::string& folder, std::string& why);
   // Starts the desktop on this machine, its files in a temporary folder.
   static std::unique_ptr<DesktopSession> start(std::string& why);
   ~DesktopSession();

@@ -10,7 +10,6 @@
 #include <fstream>
 #include <iterator>
 
-#include "Platform/lan/lan_harness.h"
 #include "Platform/processes/process.h"
 #include "Platform/testing/eventually.h"
 
@@ -119,11 +118,11 @@ std::string fileText(const std::string& path) {
 }  // namespace
 
 // One program of the display: a child of this process, or a program
-// started in the display's PC.
+// started at the display's place.
 class PrivateDisplay::Program {
  public:
   ChildProcess local;
-  std::unique_ptr<lan::LanProcess> inPc;
+  std::unique_ptr<testing::PlacedProgram> inPc;
   std::string outputFile;  // the local program's standard output
 
   std::string output() const { return inPc ? inPc->standardOutput() : fileText(outputFile); }
@@ -131,10 +130,8 @@ class PrivateDisplay::Program {
   // SIGTERM and a bounded wait, then SIGKILL.
   void end() {
     if (inPc) {
-      inPc->sendSignal(SIGTERM);
-      int status = 0;
-      (void)inPc->waitForExit(kEndLimit, status);
-      inPc.reset();  // killed when it still runs
+      inPc->end(kEndLimit);
+      inPc.reset();
       return;
     }
     if (!local.running()) return;
@@ -143,7 +140,8 @@ class PrivateDisplay::Program {
   }
 };
 
-PrivateDisplay::PrivateDisplay(const Options& options) : options_(options) {
+PrivateDisplay::PrivateDisplay(const Options& options)
+    : options_(options), pc_(options.place != nullptr ? options.place->name() : std::string()) {
   if (options_.folder.empty()) {
     ownFolder_.emplace("qxdisplay");
     folder_ = ownFolder_->path();
@@ -190,10 +188,6 @@ std::unique_ptr<PrivateDisplay> PrivateDisplay::start(const Options& options, st
     why = "not installed: " + missing;
     return nullptr;
   }
-  if ((options.lan == nullptr) != options.pc.empty()) {
-    why = "a display in the LAN needs both the LAN and its PC";
-    return nullptr;
-  }
   std::unique_ptr<PrivateDisplay> display(new PrivateDisplay(options));
   if (display->folder().empty()) {
     why = "no temporary folder";
@@ -230,8 +224,8 @@ std::unique_ptr<PrivateDisplay::Program> PrivateDisplay::startProgram(const std:
                                                                       const std::string& logName) {
   auto program = std::make_unique<Program>();
   std::vector<std::string> environment = this->environment();
-  if (options_.lan != nullptr) {
-    program->inPc = options_.lan->start(options_.pc, argv, environment, folder_);
+  if (options_.place != nullptr) {
+    program->inPc = options_.place->start(argv, environment, folder_);
     if (!program->inPc) return nullptr;
     return program;
   }
@@ -321,7 +315,8 @@ int PrivateDisplay::run(const std::vector<std::string>& argv, std::string* outpu
     return status;
   };
   // A child started on a thread in the PC's network namespace is in it too.
-  const int status = options_.lan != nullptr ? options_.lan->runIn(options_.pc, runHere) : runHere();
+  int status = -1;
+  runWhereItRuns([&] { status = runHere(); });
   if (output != nullptr) *output = fileText(start.outputFile) + fileText(start.errorFile);
   std::error_code ignored;
   std::filesystem::remove(start.outputFile, ignored);
@@ -347,7 +342,9 @@ bool PrivateDisplay::input(const std::vector<std::string>& xdotoolArguments) {
     }
     return status == 0;
   };
-  return options_.lan != nullptr ? options_.lan->runIn(options_.pc, give) : give();
+  bool given = false;
+  runWhereItRuns([&] { given = give(); });
+  return given;
 }
 
 bool PrivateDisplay::startWindowManager(std::string& why) {
@@ -409,8 +406,17 @@ PrivateDisplay::~PrivateDisplay() {
 }
 
 xcb_connection_t* PrivateDisplay::connect() const {
-  const auto open = [this] { return xcb_connect(name_.c_str(), nullptr); };
-  return options_.lan != nullptr ? options_.lan->runIn(options_.pc, open) : open();
+  xcb_connection_t* connection = nullptr;
+  runWhereItRuns([&] { connection = xcb_connect(name_.c_str(), nullptr); });
+  return connection;
+}
+
+void PrivateDisplay::runWhereItRuns(const std::function<void()>& fn) const {
+  if (options_.place != nullptr) {
+    options_.place->runThere(fn);
+  } else {
+    fn();
+  }
 }
 
 xcb_window_t PrivateDisplay::root() const { return xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root; }

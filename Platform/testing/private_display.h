@@ -21,16 +21,14 @@
 
 #include <xcb/xcb.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "Platform/testing/program_place.h"
 #include "Platform/testing/temp_folder.h"
-
-namespace quorix::lan {
-class SimulatedLan;
-}
 
 namespace quorix::platform {
 
@@ -47,10 +45,9 @@ class PrivateDisplay {
     // The panel also lists the windows shown, with a clock, as a person's
     // desktop does.
     bool windowList = false;
-    // The PC of the simulated LAN the desktop belongs to; on this machine
-    // when null.
-    lan::SimulatedLan* lan = nullptr;
-    std::string pc{};
+    // The PC of the simulated LAN the desktop belongs to (its place, which
+    // outlives the display); on this machine when null.
+    const testing::ProgramPlace* place = nullptr;
     // The folder for the programs' homes, settings and logs; a temporary
     // folder of the display's own when empty.
     std::string folder{};
@@ -81,7 +78,7 @@ class PrivateDisplay {
   // A folder of its own for the programs of this display (their home).
   const std::string& folder() const { return folder_; }
   // The PC it belongs to; empty on this machine.
-  const std::string& pc() const { return options_.pc; }
+  const std::string& pc() const { return pc_; }
   int width() const { return options_.width; }
   int height() const { return options_.height; }
   xcb_connection_t* connection() const { return connection_; }
@@ -128,7 +125,11 @@ class PrivateDisplay {
   // of the folder named after it.
   std::unique_ptr<Program> startProgram(const std::vector<std::string>& argv, const std::string& logName);
 
+  // Runs fn where the display runs: at its place, or here.
+  void runWhereItRuns(const std::function<void()>& fn) const;
+
   Options options_;
+  std::string pc_;
   std::optional<testing::TempFolder> ownFolder_;
   std::string folder_;
   std::unique_ptr<Program> server_;

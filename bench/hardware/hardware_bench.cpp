@@ -45,6 +45,8 @@ class WithoutClockMeasurement final : public HostServices {
   std::vector<PrinterFacts> listPrinters() const override { return real().listPrinters(); }
   std::optional<std::uint64_t> deviceGeneration() const override { return real().deviceGeneration(); }
   std::optional<std::uint64_t> mountGeneration() const override { return real().mountGeneration(); }
+  std::optional<std::uint64_t> printerGeneration() const override { return real().printerGeneration(); }
+  std::optional<std::uint64_t> networkGeneration() const override { return real().networkGeneration(); }
 
  private:
   static const HostServices& real() { return realHostServices(); }

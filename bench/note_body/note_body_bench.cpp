@@ -4,10 +4,14 @@
 //                             it (paragraphs of runs in several fonts,
 //                             sizes, colours and styles, links and bullets)
 //                             read into a new document.
-//   ReadBodyIntoLaidOutDocument   the same into a document that already has
-//                             its layout, as a note window's has.
+//   ReadBodyIntoLaidOutDocument/0   the same into a document that already
+//                             has its layout, as a note window's has.
+//   ReadBodyIntoLaidOutDocument/1   one word of 5,000,000 letters, as a
+//                             careless paste or a stranger may send, read
+//                             the same way.
 //   WriteBody                 the document written again.
-//   UnrtfText                 unrtf --text reading the same file, run as a
+//   UnrtfText/0, /1           unrtf --text reading the same file as
+//                             ReadBodyIntoLaidOutDocument/0 and /1, run as a
 //                             process (its start-up included).
 //   DeepGroups/N              a body of N groups opened and never closed.
 #include <benchmark/benchmark.h>
@@ -79,6 +83,14 @@ const QByteArray& body() {
   return rtf;
 }
 
+const QByteArray& oneWordBody() {
+  static const QByteArray rtf = "{\\rtf1 MARK x " + QByteArray(5'000'000, 'B') + "}";
+  return rtf;
+}
+
+// The body of a benchmark's argument: 0 the formatted one, 1 the one word.
+const QByteArray& bodyOfKind(std::int64_t kind) { return kind == 0 ? body() : oneWordBody(); }
+
 void ReadBody(benchmark::State& state) {
   const QByteArray& rtf = body();
   for (auto _ : state) {
@@ -92,17 +104,18 @@ void ReadBody(benchmark::State& state) {
 BENCHMARK(ReadBody)->Unit(benchmark::kMillisecond);
 
 void ReadBodyIntoLaidOutDocument(benchmark::State& state) {
-  const QByteArray& rtf = body();
+  guiApplication();
+  const QByteArray& rtf = bodyOfKind(state.range(0));
   QTextDocument document;
   document.setTextWidth(600);
   document.documentLayout();
   for (auto _ : state) {
     readRtf(rtf, document);
-    benchmark::DoNotOptimize(document.characterCount());
+    benchmark::DoNotOptimize(document.documentLayout()->documentSize());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * rtf.size());
 }
-BENCHMARK(ReadBodyIntoLaidOutDocument)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadBodyIntoLaidOutDocument)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void WriteBody(benchmark::State& state) {
   QTextDocument document;
@@ -117,7 +130,7 @@ void UnrtfText(benchmark::State& state) {
 #else
   quorix::testing::TempFolder folder("qx_note_body_bench");
   const std::string path = folder / "body.rtf";
-  const QByteArray& rtf = body();
+  const QByteArray& rtf = bodyOfKind(state.range(0));
   if (!quorix::platform::replaceFileAtomically(path, std::vector<std::uint8_t>(rtf.begin(), rtf.end())).ok()) {
     state.SkipWithError("the body could not be written");
     return;
@@ -141,7 +154,7 @@ void UnrtfText(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * rtf.size());
 #endif
 }
-BENCHMARK(UnrtfText)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(UnrtfText)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void DeepGroups(benchmark::State& state) {
   guiApplication();

@@ -34,6 +34,14 @@
 //                              event loop run until the whole body has been
 //                              read and laid out, step by step: what a long
 //                              body costs in all, after its window shows.
+//   ThreeNotesShownAndClosed/<kind>  three notes of about 10 MB of that kind
+//                              (word or text) shown one after the other and
+//                              each read to its end, then all three closed:
+//                              the resident memory before (rss_before_MB),
+//                              with one, two and three shown (rss_1_MB ...)
+//                              and after they closed (rss_closed_MB). One
+//                              iteration, the first thing the process does:
+//     notes_bench --benchmark_filter='ThreeNotesShownAndClosed/4'
 //
 // Showing a note leaves the rest of a long text to be laid out from the
 // event loop, step by step, after it shows; that is not timed.
@@ -58,6 +66,7 @@
 #include "Client/Quorix/notewindows/note_rich_edit.h"
 #include "Client/Quorix/notewindows/note_wnd.h"
 #include "Platform/files/file_io.h"
+#include "Platform/processes/memory_release.h"
 #include "Platform/processes/process.h"
 #include "bench/notes/notes_application.h"
 #include "bench/notes/notes_workspace.h"
@@ -337,8 +346,63 @@ void PreviewLargeNote(benchmark::State& state) {
   state.counters["body_MB"] = static_cast<double>(note.rtf.size()) / 1e6;
 }
 
+// Three notes of about 10 MB, each its own body, filed in one store.
+void ThreeNotesShownAndClosed(benchmark::State& state) {
+  notesApplication();
+  const LargeNote& kind = kNotes[state.range(0)];
+  state.SetLabel(kind.name);
+  quorix::testing::TempFolder folder("qxthreenotesbench");
+  CNotesStore store;
+  store.SetBasePath(folder.path());
+  if (store.CreateDefaultFolders() != code::kDone) {
+    state.SkipWithError("the store could not be made");
+    return;
+  }
+  std::vector<std::uint32_t> ids;
+  double bodyBytes = 0;
+  for (int n = 0; n < 3; ++n) {
+    // About 10 MB: the kind's body (about 5 MB) twice over, as one body.
+    QByteArray rtf;
+    if (kind.make == oneWordBody) {
+      rtf = "{\\rtf1 MARK x " + QByteArray(10'000'000, static_cast<char>('B' + n)) + "}";
+    } else {
+      rtf = largeBody(kind);
+      rtf.chop(1);
+      rtf += largeBody(kind).mid(1);
+    }
+    bodyBytes = static_cast<double>(rtf.size());
+    NoteRecord record = receivedNote(static_cast<std::uint32_t>(n + 1));
+    record.right = 400;
+    record.bottom = 300;
+    ids.push_back(fileNote(store, kInboxFolder, record, std::vector<std::uint8_t>(rtf.begin(), rtf.end())));
+  }
+  quorix::platform::returnFreedMemoryToSystem();
+  WindowedPostOffice shown(store);
+  CNoteManager& postOffice = shown.postOffice;
+  const auto megabytes = [] { return static_cast<double>(quorix::platform::residentBytes()) / (1024.0 * 1024.0); };
+  for (auto _ : state) {
+    state.counters["rss_before_MB"] = megabytes();
+    std::vector<NoteWindow*> windows;
+    for (std::size_t n = 0; n < ids.size(); ++n) {
+      NoteWindow* window = readToTheEnd(postOffice, ids[n]);
+      if (window == nullptr) {
+        state.SkipWithError("a note was not read to its end");
+        return;
+      }
+      windows.push_back(window);
+      state.counters["rss_" + std::to_string(n + 1) + "_MB"] = megabytes();
+    }
+    for (NoteWindow* window : windows) closeUnsaved(postOffice, window);
+    // What the program does once the event loop comes back.
+    QApplication::processEvents();
+    state.counters["rss_closed_MB"] = megabytes();
+  }
+  state.counters["body_MB"] = bodyBytes / 1e6;
+}
+
 BENCHMARK(ShowLargeNote)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(PreviewLargeNote)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(ReadLargeNoteToItsEnd)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(ThreeNotesShownAndClosed)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

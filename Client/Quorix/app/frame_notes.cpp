@@ -1,5 +1,6 @@
 // The main frame's side of the notes: the services the post office uses,
-// and the delivery reports handed over from the message socket.
+// the delivery reports handed over from the message socket, and the tip's
+// line on the notes that wait in the Inbox.
 #include "Client/Quorix/app/main_frame.h"
 
 #include <QCoreApplication>
@@ -24,6 +25,8 @@ PostOfficeServices CMainFrame::postOfficeServices() {
   // The notes left on the screen reopen a step at a time from the event
   // loop, so that input and a request to quit get through meanwhile.
   services.runLater = [this](std::function<void()> step) { QTimer::singleShot(0, this, std::move(step)); };
+  // The tray's tip says how many received notes wait in the Inbox.
+  services.waitingChanged = [this](std::size_t) { applyTrayState(shownIcon_, shownTooltip_); };
   // From any thread: a note's send hands its outcome back to the frame's
   // thread, which drops it once the frame has gone.
   services.postToWindowThread = [this](std::function<void()> call) {

@@ -11,7 +11,10 @@ namespace quorix::client {
 
 void CMainFrame::onSettings() {
   runUnderFlag(preferencesOpen_, [this] {
-    CPreferencesSheet sheet(this);
+    // The sheet stands alone, as the tray's other dialogs do: standing on
+    // the main frame, it would bring My Network along in front of the
+    // window the person works in.
+    CPreferencesSheet sheet(nullptr);
     // The next showing of the world clock uses the new cities and formats.
     sheet.timeSync()->afterSave = [this] { rebuildWorldClockTip(false); };
     CSettingOptions* options = sheet.options();

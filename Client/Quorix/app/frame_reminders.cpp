@@ -37,7 +37,10 @@ void CMainFrame::watchClockChanges() {
   });
 }
 
-void CMainFrame::OnTimeChange() { reminderScheduler_.OnTimeChange(); }
+void CMainFrame::OnTimeChange() {
+  reminderScheduler_.OnTimeChange();
+  armReminderTimers();
+}
 
 void CMainFrame::ShowReminderMessage(const std::string& text) {
   BoxRequest box;

@@ -31,7 +31,9 @@
 #include "Client/Quorix/widgets/about_box_dlg.h"
 #include "Client/Quorix/widgets/bitmaps.h"
 #include "Client/Quorix/widgets/busy_dlg.h"
+#include "Client/Quorix/widgets/focus_return.h"
 #include "Client/Quorix/widgets/frame_events.h"
+#include "Client/Quorix/widgets/window_worked_in.h"
 #include "Common/wire_codes.h"
 #include "Platform/desktop/keyboard_locks.h"
 
@@ -73,6 +75,9 @@ CMainFrame::CMainFrame(QWidget* parent, std::function<ServerTarget()> target)
       pcList_(target),
       pcInfo_(target) {
   setWindowTitle("Quorix");
+  // The keyboard goes back to the window the person worked in whenever the
+  // one that has it closes, and dialogs come up in front with it.
+  widgets::CWindowWorkedIn::follow();
   mdi_ = new QMdiArea(this);
   setCentralWidget(mdi_);
   views::setAdminHost(this);
@@ -116,10 +121,11 @@ CMainFrame::CMainFrame(QWidget* parent, std::function<ServerTarget()> target)
   notesStore_.MigratePostData();
   RestoreWorkingDirectory();
   reminderScheduler_.OnFrameCreated();
-  startFrameTimer(IDT_REMINDER_CHECK, kReminderCheckMs);
   startFrameTimer(IDT_REMINDER_REBUILD, kReminderRebuildMs);
-  startFrameTimer(IDT_REMINDER_REBUILD_LATE, kReminderRebuildLateMs);
-  startFrameTimer(IDT_REMINDER_CHECK_CATCHUP, kReminderCheckCatchupMs);
+  // The other reminder timers run while they have something to do: every
+  // change of the pending list arms them anew.
+  reminderStore_.SetPendingChanged([this] { armReminderTimers(); });
+  armReminderTimers();
   remoteInstaller_ = std::make_unique<CRemoteInstaller>(realRemoteInstallEnvironment(kServerTcpPort));
   // Without a tip window the world-clock tip is never built.
   tip_ = std::make_unique<widgets::CTipWnd>();
@@ -144,11 +150,14 @@ CMainFrame::CMainFrame(QWidget* parent, std::function<ServerTarget()> target)
 
 void CMainFrame::setServerTcpPort(std::uint16_t port) {
   remoteInstaller_ = std::make_unique<CRemoteInstaller>(realRemoteInstallEnvironment(port));
+  noteManager_.setServerPort(port);
 }
 
 void CMainFrame::startChronivo() { chronivo_->Start(); }
 
 CMainFrame::~CMainFrame() {
+  // No timer is armed for a frame that is going.
+  reminderStore_.SetPendingChanged(nullptr);
   // Shown when the program ends: its place is kept as when it is hidden.
   if (isVisible()) keepNetworkPlacement();
   chronivo_.reset();  // waits for a running fetch, whose post then goes nowhere
@@ -260,8 +269,9 @@ void CMainFrame::registerCommands() {
       {ID_VIEW_STATUS_BAR, [this] { statusBar()->setVisible(!statusBar()->isVisibleTo(this)); }},
       {ID_ABOUT,
        [this] {
-         runUnderFlag(aboutOpen_, [this] {
-           widgets::CAboutBoxDlg about(this);
+         // The tray's dialogs stand alone (see onSettings).
+         runUnderFlag(aboutOpen_, [] {
+           widgets::CAboutBoxDlg about(nullptr);
            about.exec();
          });
        }},
@@ -326,8 +336,9 @@ void CMainFrame::runCommand(int id) {
 void CMainFrame::postCommand(int id) { QCoreApplication::postEvent(this, new CommandEvent(id)); }
 
 void CMainFrame::runUnderFlag(bool& flag, const std::function<void()>& tool) {
+  // One modal tool at a time: the open one comes to the front.
   if (anyModalToolOpen()) {
-    setFocus();
+    if (QWidget* open = QApplication::activeModalWidget()) widgets::bringToFront(open);
     return;
   }
   flag = true;
@@ -340,9 +351,9 @@ int CMainFrame::timerPeriod(int id) const {
   return it != periods_.end() ? it->second : 0;
 }
 
-void CMainFrame::startFrameTimer(int id, int periodMs) {
+void CMainFrame::startFrameTimer(int id, int periodMs, Qt::TimerType type) {
   stopFrameTimer(id);
-  const int qtId = startTimer(std::max(1, periodMs / timerDivisor_));
+  const int qtId = startTimer(std::max(1, periodMs / timerDivisor_), type);
   timers_[id] = qtId;
   qtTimers_[qtId] = id;
   periods_[id] = periodMs;
@@ -354,6 +365,32 @@ void CMainFrame::stopFrameTimer(int id) {
     qtTimers_.erase(it->second);
     timers_.erase(it);
     periods_.erase(id);
+  }
+}
+
+void CMainFrame::armReminderTimers(bool justChecked) {
+  const std::optional<std::chrono::milliseconds> dueIn = reminderScheduler_.CheckDueIn();
+  if (!dueIn) {
+    stopFrameTimer(IDT_REMINDER_CHECK);
+    stopFrameTimer(IDT_REMINDER_CHECK_CATCHUP);
+  } else if (dueIn->count() > 0 || !justChecked) {
+    // Asleep until the occurrence's time, to the second (a coarse timer
+    // could be minutes late after an hour); one due now is checked at once.
+    const auto longest = std::chrono::milliseconds(reminders::kPendingWindowMinutes * 60'000);
+    startFrameTimer(IDT_REMINDER_CHECK, static_cast<int>(std::min(*dueIn, longest).count()), Qt::PreciseTimer);
+    stopFrameTimer(IDT_REMINDER_CHECK_CATCHUP);
+  } else {
+    // Checked, and an occurrence is still due: checked again on the usual
+    // beat until it is posted.
+    if (timerPeriod(IDT_REMINDER_CHECK) != kReminderCheckMs) startFrameTimer(IDT_REMINDER_CHECK, kReminderCheckMs);
+    if (!timerRunning(IDT_REMINDER_CHECK_CATCHUP)) {
+      startFrameTimer(IDT_REMINDER_CHECK_CATCHUP, kReminderCheckCatchupMs);
+    }
+  }
+  if (!reminderScheduler_.LateRebuildDue()) {
+    stopFrameTimer(IDT_REMINDER_REBUILD_LATE);
+  } else if (!timerRunning(IDT_REMINDER_REBUILD_LATE)) {
+    startFrameTimer(IDT_REMINDER_REBUILD_LATE, kReminderRebuildLateMs);
   }
 }
 
@@ -406,6 +443,7 @@ void CMainFrame::onFrameTimer(int id) {
       if (splash_ != nullptr) splash_->close();
       noteManager_.RestoreShownNotes(1);
       reminderScheduler_.OnStartup();
+      armReminderTimers(true);
       rebuildWorldClockTip(false);
       startFrameTimer(IDT_WORLD_CLOCK_TIP, kWorldClockTipMs);
       break;
@@ -415,10 +453,22 @@ void CMainFrame::onFrameTimer(int id) {
     case IDT_TIME_SYNC_WATCHDOG:
       if (link_ != nullptr) link_->timeSyncWatchdogExpired();
       break;
-    case IDT_REMINDER_CHECK: reminderScheduler_.OnCheckTimer(); break;
-    case IDT_REMINDER_REBUILD: reminderScheduler_.OnRebuildTimer(); break;
-    case IDT_REMINDER_REBUILD_LATE: reminderScheduler_.OnLateRebuildTimer(); break;
-    case IDT_REMINDER_CHECK_CATCHUP: reminderScheduler_.OnCatchupTimer(); break;
+    case IDT_REMINDER_CHECK:
+      reminderScheduler_.OnCheckTimer();
+      armReminderTimers(true);
+      break;
+    case IDT_REMINDER_REBUILD:
+      reminderScheduler_.OnRebuildTimer();
+      armReminderTimers();
+      break;
+    case IDT_REMINDER_REBUILD_LATE:
+      reminderScheduler_.OnLateRebuildTimer();
+      armReminderTimers();
+      break;
+    case IDT_REMINDER_CHECK_CATCHUP:
+      reminderScheduler_.OnCatchupTimer();
+      armReminderTimers(true);
+      break;
     default: break;
   }
 }

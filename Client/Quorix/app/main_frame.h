@@ -107,6 +107,9 @@ class CMainFrame : public QMainWindow,
   int refreshRequests() const { return refreshRequests_; }
   int shownIcon() const { return shownIcon_; }
   const std::string& shownTooltip() const { return shownTooltip_; }
+  // The tray icon's whole tip: the connection's and, when received notes
+  // wait in the Inbox, a line that says how many.
+  const std::string& shownTip() const { return shownTip_; }
   bool timerRunning(int id) const { return timers_.count(id) != 0; }
   int timerPeriod(int id) const;
   // Divides every timer period (tests only, to run watchdogs quickly).
@@ -125,7 +128,8 @@ class CMainFrame : public QMainWindow,
   // The system clock was set (WM_TIMECHANGE).
   void OnTimeChange();
   void setSplash(QWidget* splash) { splash_ = splash; }
-  // The server's request port the remote installer connects to (tests name another).
+  // The server's request port the remote installer and the notes sent
+  // connect to (tests name another).
   void setServerTcpPort(std::uint16_t port);
   // Sets the first history fetch when the component is there and the display on.
   void startChronivo();
@@ -184,7 +188,12 @@ class CMainFrame : public QMainWindow,
   void hideEvent(QHideEvent* event) override;
 
  private:
-  void startFrameTimer(int id, int periodMs);
+  void startFrameTimer(int id, int periodMs, Qt::TimerType type = Qt::CoarseTimer);
+  // Starts, moves or stops the reminder check, catch-up and late rebuild
+  // timers as the pending list and the scheduler say they are due;
+  // justChecked after a check (an occurrence still due then waits for the
+  // check's usual beat instead of being checked again at once).
+  void armReminderTimers(bool justChecked = false);
   void stopFrameTimer(int id);
   void onFrameTimer(int id);
   void onPrivateMessage(const PrivateMessageEvent& message);
@@ -257,6 +266,7 @@ class CMainFrame : public QMainWindow,
   QSystemTrayIcon* tray_ = nullptr;
   int shownIcon_ = kIconDetecting;
   std::string shownTooltip_ = kDetectingTip;
+  std::string shownTip_ = kDetectingTip;
   int trayNotifications_ = 0;
   int refreshRequests_ = 0;
   bool firstMyNetwork_ = true;

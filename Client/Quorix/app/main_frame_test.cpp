@@ -168,10 +168,8 @@ TEST_F(MainFrameTest, MessagesSharingANumberReachTheirOwnHandlers) {
 }
 
 TEST_F(MainFrameTest, TimersKeepTheirIdsAndPeriodsWhicheverThreadSetsThem) {
-  EXPECT_EQ(frame_->timerPeriod(IDT_REMINDER_CHECK), 20'000);
   EXPECT_EQ(frame_->timerPeriod(IDT_REMINDER_REBUILD), 1'800'000);
   EXPECT_EQ(frame_->timerPeriod(IDT_REMINDER_REBUILD_LATE), 60'000);
-  EXPECT_EQ(frame_->timerPeriod(IDT_REMINDER_CHECK_CATCHUP), 5'000);
   std::thread([this] { frame_->setTimer(IDT_SERVER_WATCHDOG, kServerWatchdogMs); }).join();
   QCoreApplication::processEvents();
   EXPECT_TRUE(frame_->timerRunning(IDT_SERVER_WATCHDOG));
@@ -179,6 +177,60 @@ TEST_F(MainFrameTest, TimersKeepTheirIdsAndPeriodsWhicheverThreadSetsThem) {
   std::thread([this] { frame_->killTimer(IDT_SERVER_WATCHDOG); }).join();
   QCoreApplication::processEvents();
   EXPECT_FALSE(frame_->timerRunning(IDT_SERVER_WATCHDOG));
+}
+
+// A reminder of the type "Work" (which the store has) that starts at the
+// local minute `minutesAhead` from now; its id.
+std::uint32_t addReminderMinutesAhead(reminders::CReminderStore& store, int minutesAhead) {
+  reminders::ReminderTypeRecord work;
+  work.name = "Work";
+  reminders::ReminderRecord reminder;
+  reminder.name = "In " + std::to_string(minutesAhead) + " minutes";
+  const std::time_t start = store.clock().now() + minutesAhead * 60;
+  std::tm local{};
+  ::localtime_r(&start, &local);
+  reminder.start = store.clock().localTime();
+  reminder.start.year = static_cast<std::uint16_t>(local.tm_year + 1900);
+  reminder.start.month = static_cast<std::uint16_t>(local.tm_mon + 1);
+  reminder.start.day = static_cast<std::uint16_t>(local.tm_mday);
+  reminder.start.hour = static_cast<std::uint16_t>(local.tm_hour);
+  reminder.start.minute = static_cast<std::uint16_t>(local.tm_min);
+  reminder.start.second = 0;
+  reminder.start.milliseconds = 0;
+  reminder.action.beep = 0;
+  EXPECT_EQ(store.AddReminder(&work, &reminder), reminders::store_code::kReminderAdded);
+  return reminder.id;
+}
+
+// The reminder timers sleep until something is due: with nothing pending
+// only the 30-minute rebuild runs (and the late rebuild until its first
+// run); a reminder added wakes the check at its time, and one due now rings
+// through the frame's own timer at once.
+TEST_F(MainFrameTest, ReminderTimersSleepUntilAReminderIsDue) {
+  EXPECT_FALSE(frame_->timerRunning(IDT_REMINDER_CHECK));
+  EXPECT_FALSE(frame_->timerRunning(IDT_REMINDER_CHECK_CATCHUP));
+  EXPECT_TRUE(frame_->timerRunning(IDT_REMINDER_REBUILD));
+  EXPECT_TRUE(frame_->timerRunning(IDT_REMINDER_REBUILD_LATE));
+
+  reminders::CReminderStore& store = frame_->reminderStore();
+  reminders::ReminderTypeRecord work;
+  work.name = "Work";
+  ASSERT_EQ(store.AddType(&work), reminders::store_code::kTypeAdded);
+  addReminderMinutesAhead(store, 2);
+  ASSERT_TRUE(frame_->timerRunning(IDT_REMINDER_CHECK));
+  EXPECT_GT(frame_->timerPeriod(IDT_REMINDER_CHECK), 60'000);
+  EXPECT_LE(frame_->timerPeriod(IDT_REMINDER_CHECK), 120'000);
+  EXPECT_FALSE(frame_->timerRunning(IDT_REMINDER_CHECK_CATCHUP));
+
+  addReminderMinutesAhead(store, 0);
+  auto& windows = frame_->remindersWindows();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return windows.alarms().size() == 1u; }, 10'000));
+  // Rung and counted: the check sleeps again until the next one's time.
+  EXPECT_TRUE(frame_->timerRunning(IDT_REMINDER_CHECK));
+  EXPECT_GT(frame_->timerPeriod(IDT_REMINDER_CHECK), 20'000);
+  EXPECT_FALSE(frame_->timerRunning(IDT_REMINDER_CHECK_CATCHUP));
+  windows.alarms()[0]->OnDismiss();
+  QCoreApplication::processEvents();
 }
 
 TEST_F(MainFrameTest, SilentServerReturnsTheTrayToDetectingWhenTheWatchdogFires) {

@@ -13,6 +13,7 @@
 
 #include "Client/Quorix/records/cp1252_text.h"
 #include "Client/Quorix/widgets/box_owner.h"
+#include "Client/Quorix/widgets/window_worked_in.h"
 
 namespace quorix::client {
 namespace {
@@ -37,12 +38,6 @@ struct PendingBox {
   platform::MessageBoxAnswer answer = platform::MessageBoxAnswer::Ok;
 };
 
-// The last window of the program the user worked in (not a menu or a tip).
-QPointer<QWidget>& lastWindowWorkedIn() {
-  static QPointer<QWidget> window;
-  return window;
-}
-
 bool canStandOn(const QWidget* window) {
   return window != nullptr && window->isVisible() && window->windowType() != Qt::Popup &&
          window->windowType() != Qt::ToolTip;
@@ -56,7 +51,7 @@ QWidget* windowWorkedIn() {
   if (QWidget* owner = widgets::BoxOwner::current(); canStandOn(owner)) return owner;
   QWidget* active = QApplication::activeWindow();
   if (canStandOn(active)) return active;
-  QWidget* last = lastWindowWorkedIn();
+  QWidget* last = widgets::CWindowWorkedIn::last();
   return canStandOn(last) ? last : nullptr;
 }
 
@@ -64,9 +59,9 @@ platform::MessageBoxAnswer showOnThisThread(std::string_view text, std::string_v
                                             const platform::MessageBoxStyle& style) {
   // The box stands on the window the user works in, as its dialogs do: the
   // window manager keeps it in front of that window and leaves that window
-  // where it was. Once the box is answered the window is in front again
-  // with the keyboard. Either may go while the box is open (the box is
-  // freed with its window).
+  // where it was. Once the box is answered the window the person worked in
+  // is in front again with the keyboard (CWindowWorkedIn). Either may go
+  // while the box is open (the box is freed with its window).
   const QPointer<QWidget> owner = windowWorkedIn();
   const QPointer<QMessageBox> shown = new QMessageBox(owner);
   QMessageBox& box = *shown;
@@ -93,10 +88,6 @@ platform::MessageBoxAnswer showOnThisThread(std::string_view text, std::string_v
   }
   const int chosen = box.exec();
   delete shown.data();
-  if (owner != nullptr && owner->isVisible()) {
-    owner->raise();
-    owner->activateWindow();
-  }
   switch (chosen) {
     case QMessageBox::Yes: return platform::MessageBoxAnswer::Yes;
     case QMessageBox::No: return platform::MessageBoxAnswer::No;
@@ -144,11 +135,7 @@ QtMessageBoxes::QtMessageBoxes() {
   if (QCoreApplication* application = QCoreApplication::instance()) {
     QObject::connect(application, &QCoreApplication::aboutToQuit, application, [this] { EndOfEventLoop(); });
   }
-  if (qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr) {
-    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, qApp, [] {
-      if (QWidget* active = QApplication::activeWindow(); canStandOn(active)) lastWindowWorkedIn() = active;
-    });
-  }
+  widgets::CWindowWorkedIn::follow();
 }
 
 void QtMessageBoxes::EndOfEventLoop() {

@@ -16,7 +16,6 @@
 #include "Common/wire_codes.h"
 #include "Platform/processes/control_signals.h"
 #include "Platform/files/paths.h"
-#include "Platform/processes/process.h"
 #include "Platform/files/working_folder.h"
 #include "Platform/settings/settings_paths.h"
 
@@ -53,6 +52,7 @@ CQuorixApp::CQuorixApp(int& argc, char** argv) : application_(argc, argv) {
     parseLinkSettings(test, link_);
   }
   displayEventsAtEnd_.install();
+  idlePixmapCache_.install();
   startControlSignalThread();
 }
 

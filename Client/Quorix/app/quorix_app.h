@@ -30,6 +30,7 @@
 #include "Client/Quorix/link/time_sync.h"
 #include "Client/Quorix/app/companion_event.h"
 #include "Client/Quorix/app/display_events_at_end.h"
+#include "Client/Quorix/app/idle_pixmap_cache.h"
 #include "Client/Quorix/companions/companion_event_thread.h"
 #include "Client/Quorix/app/main_frame.h"
 #include "Client/Quorix/link/message_socket.h"
@@ -103,6 +104,7 @@ class CQuorixApp {
   // Set on the UI thread once the program is to end.
   bool quitRequested_ = false;
   CDisplayEventsAtEnd displayEventsAtEnd_;
+  CIdlePixmapCache idlePixmapCache_;
 };
 
 }  // namespace quorix::client

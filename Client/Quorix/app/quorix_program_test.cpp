@@ -14,8 +14,7 @@
 #include <memory>
 #include <sstream>
 
-#include "Client/Quorix/app/companion_event.h"
-#include "Client/Quorix/link/fake_server.h"
+#include "Client/Quorix/app/program_test_fixture.h"
 #include "Client/Quorix/reminders/reminder_store.h"
 #include "Common/inventory_reader.h"
 #include "Common/wire_codes.h"
@@ -31,44 +30,10 @@ namespace {
 using testing::Bytes;
 using testing::FakeServer;
 
-class ProgramTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = temp_.path();
-    ASSERT_FALSE(dir_.empty());
-  }
-  void TearDown() override {
-    running_.clear();  // kills what still runs
-    // A killed client leaves its companion event's name behind.
-    platform::setPathRootsForTesting({dir_ + "/system", dir_ + "/data", dir_ + "/run"});
-    EXPECT_TRUE(platform::removeNamedEvent(kCompanionEventName).ok());
-    platform::clearPathRootsForTesting();
-  }
-  // Starts the program; TearDown kills it unless it ended before.
-  platform::ChildProcess& start(const std::string& stderrFile) {
-    platform::StartOptions options;
-    options.replaceEnvironment = true;
-    options.environment = server_.programEnvironment(dir_);
-    options.errorFile = stderrFile;
-    options.workingFolder = dir_;
-    running_.push_back(std::make_unique<platform::ChildProcess>());
-    EXPECT_TRUE(running_.back()->start({QUORIX_PROGRAM}, options).ok());
-    return *running_.back();
-  }
-  std::string readFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  quorix::testing::TempFolder temp_;
-  std::string dir_;
-  FakeServer server_;
-  std::vector<std::unique_ptr<platform::ChildProcess>> running_;
-};
+using ProgramTest = testing::QuorixProgramTest;
 
 TEST_F(ProgramTest, FindsTheServerAnswersPollsAndRefusesASecondInstance) {
-  start(dir_ + "/first.err");
+  startProgram(dir_ + "/first.err");
   Bytes datagram;
   std::uint16_t clientPort = 0;
   ASSERT_TRUE(server_.nextDatagram(datagram, std::chrono::seconds(20), &clientPort));
@@ -80,7 +45,7 @@ TEST_F(ProgramTest, FindsTheServerAnswersPollsAndRefusesASecondInstance) {
   ASSERT_TRUE(server_.nextConnection(answer, std::chrono::seconds(10)));
   EXPECT_EQ(answer, (Bytes{0x03, 0x10, 0x04, 0x10}));
 
-  platform::ChildProcess& second = start(dir_ + "/second.err");
+  platform::ChildProcess& second = startProgram(dir_ + "/second.err");
   int status = -1;
   ASSERT_TRUE(second.wait(std::chrono::seconds(60), &status).ok());
   EXPECT_EQ(status, 1);  // exited (not killed) with status 1
@@ -126,7 +91,7 @@ TEST_F(ProgramTest, SigtermEndsTheProgramWithAnAlarmOpenAndSaysGoodbyeOnce) {
     ASSERT_EQ(store.AddReminder(&type, &due), reminders::store_code::kReminderAdded);
     ASSERT_EQ(store.Close(), reminders::store_code::kClosed);
   }
-  platform::ChildProcess& client = start(dir_ + "/client.err");
+  platform::ChildProcess& client = startProgram(dir_ + "/client.err");
   Bytes datagram;
   ASSERT_TRUE(server_.nextDatagram(datagram, std::chrono::seconds(30)));
   EXPECT_EQ(datagram, (Bytes{0x01, 0x10}));  // CLI_FINDSERVER: start-up has ended
@@ -154,19 +119,9 @@ TEST_F(ProgramTest, SigtermWhileAPollAnswerWaitsOnTheServerEndsWithinASecond) {
   platform::Socket queued;
   ASSERT_TRUE(platform::connectTcp({platform::kLoopbackAddress, at.port}, std::chrono::seconds(5), queued).ok());
 
-  platform::StartOptions options;
-  options.replaceEnvironment = true;
-  options.environment = server_.programEnvironment(dir_);
-  for (std::string& entry : options.environment) {
-    if (entry.rfind("QUORIX_TEST_LINK=", 0) == 0) {
-      entry = "QUORIX_TEST_LINK=127.0.0.1," + std::to_string(server_.udpPort()) + "," + std::to_string(at.port) + ",0,0";
-    }
-  }
-  options.errorFile = dir_ + "/client.err";
-  options.workingFolder = dir_;
-  running_.push_back(std::make_unique<platform::ChildProcess>());
-  platform::ChildProcess& client = *running_.back();
-  ASSERT_TRUE(client.start({QUORIX_PROGRAM}, options).ok());
+  platform::StartOptions options = programOptions(dir_ + "/client.err");
+  pointLinkAt(options, at.port, 0);
+  platform::ChildProcess& client = startProgram(options);
   Bytes datagram;
   std::uint16_t clientPort = 0;
   ASSERT_TRUE(server_.nextDatagram(datagram, std::chrono::seconds(30), &clientPort));
@@ -189,7 +144,7 @@ TEST_F(ProgramTest, SigtermWhileAPollAnswerWaitsOnTheServerEndsWithinASecond) {
 
 // SIGTERM while the splash shows ends the program before it announces itself.
 TEST_F(ProgramTest, SigtermDuringTheSplashEndsTheProgram) {
-  platform::ChildProcess& client = start(dir_ + "/client.err");
+  platform::ChildProcess& client = startProgram(dir_ + "/client.err");
   // The settings file records the start before the splash shows.
   const std::string settings = dir_ + "/config/quorix/Quorix.settings";
   ASSERT_TRUE(quorix::testing::eventually(

@@ -1,23 +1,17 @@
 // The thread that waits for the named event through which the companion
-// program asks for the client's network view. It sleeps in the event's own
-// wait, without a time-out: nothing but a set of the event wakes it, so an
-// idle client takes no wake-ups for it. Its end is asked for by setting the
-// event from this program after marking the thread as ending; the thread
-// then leaves without calling back.
-//
-// States: stopped -> waiting (start: the event created or opened, the
-// thread running) -> stopped (stop: the thread joined, the event closed and
-// its name removed). A set that comes while the callback runs wakes the
-// next wait; sets that come together wake it once.
+// program asks for the client's network view (a NamedEventWatch): it
+// sleeps until the event is set, calls back once for every set, and its
+// end takes it out of its wait at once, whatever other program waits on
+// the same event, and removes the event's name. A wait that fails is
+// written to the client log; the client goes on without the companion.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
-#include <thread>
 
-#include "Platform/processes/named_event.h"
+#include "Platform/processes/named_event_watch.h"
 
 namespace quorix::client {
 
@@ -34,21 +28,16 @@ class CompanionEventThread {
   bool start(std::string_view name, std::function<void()> onSet);
   // Ends the wait and the thread, then closes the event. Nothing when it
   // was not started.
-  void stop();
+  void stop() { watch_.stop(); }
 
-  bool running() const { return thread_.joinable(); }
-  // How often the wait has returned, for any reason: the sets it saw, and
-  // the end.
-  std::uint64_t wakeUps() const { return wakeUps_.load(); }
+  bool running() const { return watch_.running(); }
+  // How often the wait has returned for a set.
+  std::uint64_t wakeUps() const { return watch_.wakeUps(); }
+  // The event's system name while the thread runs.
+  const std::string& systemName() const { return watch_.systemName(); }
 
  private:
-  void run();
-
-  platform::NamedEvent event_;
-  std::function<void()> onSet_;
-  std::atomic<bool> ending_{false};
-  std::atomic<std::uint64_t> wakeUps_{0};
-  std::thread thread_;
+  platform::NamedEventWatch watch_;
 };
 
 }  // namespace quorix::client

@@ -1,28 +1,40 @@
-// What the client costs while nobody uses it: the real Quorix program and
-// the real QuorixServer on the simulated LAN, the client found, polled and
-// its inventory stored, then left alone for 20 seconds (a minute with
-// QUORIX_LAN_FULL_SCALE=1) in which the server goes on as it always does:
-// its discovery walks the LAN's three PCs again and again, asking each for
-// its status and its inventory (every second or two), and it broadcasts
-// SERVERUP every 20 s. In that time
+// What the client costs while nobody uses it: the real Quorix program on the
+// simulated LAN, left alone for 20 seconds (a minute with
+// QUORIX_LAN_FULL_SCALE=1), in two settings:
+//
+//   with its server  the real QuorixServer, the client found, polled and its
+//                    inventory stored; the server goes on as it always
+//                    does: its discovery walks the LAN's three PCs again
+//                    and again, asking each for its status and its
+//                    inventory (every second or two), and it broadcasts
+//                    SERVERUP every 20 s
+//   without one      no server on the LAN: the client searches, its
+//                    broadcast going out every 10 s
+//
+// In that time
 //   - only the thread that answers the server's polls and the window
-//     thread wake, the window thread a few times (the reminder check, the
-//     server's broadcasts), not several times a second;
+//     thread wake, the window thread for what is due (the server's
+//     broadcasts, the search's next broadcast), not on a fixed beat;
 //   - the polls do not read the package database or the hardware id lists
 //     again (the bytes the client reads stay far below one reading of them);
 // and the CPU time the client's threads take, extrapolated to an hour, is
-// reported with each thread's share.
+// reported with each thread's share and the window thread's wake-ups a
+// minute.
 //
 // The time is a measurement window, not a wait for a thread: the client
 // is only watched. CPU time is what the kernel counts for its threads
-// (schedstat, in nanoseconds). It is reported, not judged: on the simulated
-// LAN the receiving side of every answer the client sends runs on the
-// client's CPU, and what a system call costs differs from machine to
-// machine; wake-ups and bytes read do not.
+// (schedstat, in nanoseconds): the time they ran, not the time they waited
+// for a busy processor. It is reported, not judged: on the simulated LAN it
+// includes the receiving side of every answer the client sends (and any
+// other network work the kernel does while the client's thread is in a
+// system call), which the kernel runs on the sender's CPU, and what a wake-up
+// and a system call cost differs from machine to machine and with the load
+// on it; wake-ups and bytes read do not.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <iostream>
@@ -34,7 +46,9 @@
 #include "Client/Quorix/link/client_lan_fixture.h"
 #include "Common/byte_codec.h"
 #include "Common/wire_codes.h"
+#include "Platform/network/datagram.h"
 #include "Platform/network/tcp_stream.h"
+#include "Platform/network/wake_signal.h"
 #include "Platform/testing/eventually.h"
 #include "Platform/testing/lan_scale.h"
 
@@ -45,13 +59,13 @@ using namespace std::chrono_literals;
 using Bytes = std::vector<std::uint8_t>;
 
 // The measurement window: long enough for the server's walk to poll the
-// client many times and to broadcast SERVERUP.
+// client many times and to broadcast SERVERUP, and for the search to
+// broadcast twice.
 std::chrono::seconds measuredFor() { return quorix::testing::lanFullScale() ? 60s : 20s; }
-// The window thread's wake-ups in the window: a few for timers and the
-// server's broadcasts, far fewer than one a second.
-std::uint64_t mostWindowWakeUps(std::chrono::seconds window) {
-  return static_cast<std::uint64_t>(window.count());
-}
+// The window thread's wake-ups a minute with the server: its SERVERUP
+// (3 a minute) and what each moves. A timer of a fixed beat would pass
+// them.
+constexpr double kMostWindowWakeUpsAMinuteWithServer = 6;
 // A thread that neither answers the server nor runs windows: asleep.
 constexpr std::uint64_t kMostOtherWakeUps = 3;
 // The bytes the client reads in the window (the small files of /proc and
@@ -98,6 +112,63 @@ std::uint64_t bytesRead(pid_t pid) {
   return 0;
 }
 
+// What the client's threads cost in a window: per thread, and in all.
+struct IdleCost {
+  std::map<int, ThreadCost> threads;  // the window's share of each
+  int windowThread = 0;               // the process's first thread
+  int pollThread = 0;                 // the busiest of the others
+  std::uint64_t bytesRead = 0;
+  double minutes = 0;
+  double cpuSecondsAnHour = 0;
+  double windowWakeUpsAMinute = 0;
+  std::string report;
+};
+
+// Watches the process for the window; the window's costs.
+IdleCost watchIdle(pid_t pid, std::chrono::seconds window) {
+  const auto from = threadCosts(pid);
+  const std::uint64_t readFrom = bytesRead(pid);
+  const auto start = std::chrono::steady_clock::now();
+  std::this_thread::sleep_for(window);
+  const auto to = threadCosts(pid);
+  IdleCost cost;
+  cost.bytesRead = bytesRead(pid) - readFrom;
+  cost.minutes = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / 60.0;
+  cost.windowThread = pid;
+
+  std::ostringstream report;
+  std::uint64_t cpu = 0;
+  std::uint64_t busiest = 0;
+  for (const auto& [tid, now] : to) {
+    const auto was = from.find(tid);
+    const ThreadCost old = was != from.end() ? was->second : ThreadCost{};
+    const ThreadCost used{now.cpuNanoseconds - old.cpuNanoseconds, now.wakeUps - old.wakeUps};
+    cost.threads[tid] = used;
+    cpu += used.cpuNanoseconds;
+    if (tid != pid && used.cpuNanoseconds >= busiest) {
+      busiest = used.cpuNanoseconds;
+      cost.pollThread = tid;
+    }
+    report << "  thread " << tid << (tid == pid ? " (windows)" : "") << ": " << used.cpuNanoseconds / 1000
+           << " us, " << used.wakeUps << " wake-ups\n";
+  }
+  cost.cpuSecondsAnHour = static_cast<double>(cpu) / cost.minutes * 60.0 / 1e9;
+  cost.windowWakeUpsAMinute = static_cast<double>(cost.threads[pid].wakeUps) / cost.minutes;
+  report << "bytes read: " << cost.bytesRead << "\n";
+  report << "window thread: " << cost.windowWakeUpsAMinute << " wake-ups a minute\n";
+  report << "an hour: " << cost.cpuSecondsAnHour << " CPU seconds\n";
+  cost.report = report.str();
+  return cost;
+}
+
+// Only the window thread and the poll thread wake; the others sleep.
+void expectOthersAsleep(const IdleCost& cost) {
+  for (const auto& [tid, used] : cost.threads) {
+    if (tid == cost.windowThread || tid == cost.pollThread) continue;
+    EXPECT_LE(used.wakeUps, kMostOtherWakeUps) << "thread " << tid << "\n" << cost.report;
+  }
+}
+
 class IdleClientOnLan : public testing::ClientLanFixture {
  protected:
   IdleClientOnLan() : ClientLanFixture({"office-srv", "desk1", "admin"}) {}
@@ -118,23 +189,7 @@ class IdleClientOnLan : public testing::ClientLanFixture {
       return reply.size() > 4;
     });
   }
-
 };
-
-// The CPU nanoseconds the threads took between two samples, and a line per
-// thread for the report.
-std::uint64_t cpuBetween(const std::map<int, ThreadCost>& before, const std::map<int, ThreadCost>& after,
-                         std::ostringstream& report) {
-  std::uint64_t cpu = 0;
-  for (const auto& [tid, cost] : after) {
-    const auto was = before.find(tid);
-    const ThreadCost old = was != before.end() ? was->second : ThreadCost{};
-    const std::uint64_t used = cost.cpuNanoseconds - old.cpuNanoseconds;
-    cpu += used;
-    report << "  thread " << tid << ": " << used / 1000 << " us, " << cost.wakeUps - old.wakeUps << " wake-ups\n";
-  }
-  return cpu;
-}
 
 TEST_F(IdleClientOnLan, AnIdleClientWakesOnlyForTheServerAndReadsNoDatabaseAgain) {
   startServer("office-srv");
@@ -143,44 +198,57 @@ TEST_F(IdleClientOnLan, AnIdleClientWakesOnlyForTheServerAndReadsNoDatabaseAgain
       << "no inventory stored for desk1";
   const pid_t pid = programs_.back()->pid();
 
-  const auto from = threadCosts(pid);
-  const std::uint64_t readFrom = bytesRead(pid);
-  const auto start = std::chrono::steady_clock::now();
-  const std::chrono::seconds window = measuredFor();
-  std::this_thread::sleep_for(window);
-  const auto to = threadCosts(pid);
-  const std::uint64_t read = bytesRead(pid) - readFrom;
-  const double minutes = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / 60.0;
+  const IdleCost cost = watchIdle(pid, measuredFor());
   ASSERT_TRUE(programs_.back()->running()) << programs_.back()->standardError();
+  std::cout << cost.report;
 
-  std::ostringstream report;
-  const std::uint64_t cpu = cpuBetween(from, to, report);
-  report << "bytes read: " << read << "\n";
-  report << "an hour: " << static_cast<double>(cpu) / minutes * 60.0 / 1e9 << " CPU seconds\n";
-  std::cout << report.str();
+  EXPECT_LE(cost.windowWakeUpsAMinute, kMostWindowWakeUpsAMinuteWithServer) << cost.report;
+  expectOthersAsleep(cost);
+  EXPECT_LT(cost.bytesRead, kMostBytesRead) << cost.report;
+}
 
-  // The window thread is the process's first; the thread that answers the
-  // polls is the busiest of the others.
-  int pollThread = 0;
-  std::uint64_t busiest = 0;
-  for (const auto& [tid, cost] : to) {
-    const auto was = from.find(tid);
-    const std::uint64_t used = cost.cpuNanoseconds - (was != from.end() ? was->second.cpuNanoseconds : 0);
-    if (tid != pid && used >= busiest) {
-      busiest = used;
-      pollThread = tid;
+// Without a server the client searches: its broadcast goes out every 10
+// seconds all the while, and nothing else wakes it.
+TEST_F(IdleClientOnLan, WithoutAServerTheClientWakesOnlyToSearch) {
+  // A PC that only listens on the server's port, counting the search's
+  // broadcasts.
+  platform::Socket listener;
+  ASSERT_TRUE(lan_->runIn("office-srv", [&] {
+    return platform::openDatagramSocket({0, kServerUdpPort}, false, listener).ok();
+  }));
+  // The broadcasts already queued and those that arrive within the limit,
+  // until as many as wanted are heard.
+  const auto hearBroadcasts = [&](int wanted, std::chrono::milliseconds limit) {
+    int broadcasts = 0;
+    const auto end = std::chrono::steady_clock::now() + limit;
+    for (int taken = 0; taken < 1000 && broadcasts < wanted; ++taken) {
+      const auto left = std::max(0ms, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                          end - std::chrono::steady_clock::now()));
+      if (platform::waitReadable(listener.fd(), nullptr, left) != platform::WaitOutcome::Readable) break;
+      std::uint8_t bytes[4] = {};
+      platform::ReceivedDatagram datagram;
+      if (!platform::receiveDatagram(listener, bytes, datagram).ok()) continue;
+      if (datagram.size == 2 && loadU16(bytes) == CLI_FINDSERVER) ++broadcasts;
     }
-  }
-  for (const auto& [tid, cost] : to) {
-    const auto was = from.find(tid);
-    const std::uint64_t wakeUps = cost.wakeUps - (was != from.end() ? was->second.wakeUps : 0);
-    if (tid == pid) {
-      EXPECT_LE(wakeUps, mostWindowWakeUps(window)) << "the window thread\n" << report.str();
-    } else if (tid != pollThread) {
-      EXPECT_LE(wakeUps, kMostOtherWakeUps) << "thread " << tid << "\n" << report.str();
-    }
-  }
-  EXPECT_LT(read, kMostBytesRead) << report.str();
+    return broadcasts;
+  };
+  startClient(QUORIX_PROGRAM, "desk1");
+  const pid_t pid = programs_.back()->pid();
+  // The first broadcast, as the search starts, and the timer's next, 10
+  // seconds on: the client's start-up is over.
+  ASSERT_EQ(hearBroadcasts(2, 60s), 2) << programs_.back()->standardError();
+
+  const IdleCost cost = watchIdle(pid, measuredFor());
+  ASSERT_TRUE(programs_.back()->running()) << programs_.back()->standardError();
+  std::cout << cost.report;
+
+  // The search went on meanwhile: a broadcast every 10 seconds, each sent
+  // by the window thread; it woke for nothing else (one wake-up spare).
+  const int broadcasts = hearBroadcasts(1000, 0ms);
+  EXPECT_GE(broadcasts, static_cast<int>(measuredFor() / 10s) - 1) << cost.report;
+  EXPECT_LE(cost.threads.at(cost.windowThread).wakeUps, static_cast<std::uint64_t>(broadcasts) + 1)
+      << broadcasts << " broadcasts\n" << cost.report;
+  expectOthersAsleep(cost);
 }
 
 }  // namespace

@@ -58,11 +58,13 @@ QTextEdit* makePane(QWidget* parent, const QRect& rect, int pointSize, bool bold
 }  // namespace
 
 CChronivoWnd::CChronivoWnd(QWidget* owner)
-    : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+    : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus) {
   setAttribute(Qt::WA_DeleteOnClose, false);
-  // The newspaper is read, never typed into: it comes up without taking the
-  // keyboard from the window the user types in (a note that has just
-  // arrived, say).
+  // The newspaper is read, never typed into: it never takes the keyboard,
+  // neither when it comes up (from the window the user types in, a note
+  // that has just arrived, say) nor when the window with the keyboard
+  // closes and the window manager looks for another one to give it to. A
+  // click still brings it to the front.
   setAttribute(Qt::WA_ShowWithoutActivating);
   widgets::followActiveWindow(this, [this](QWindow* active) { followActiveWindow(active); });
 }

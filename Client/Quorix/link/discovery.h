@@ -19,10 +19,11 @@
 //             directly (server_check.h), and asked again while it is not
 //             there, serverDownChecks times in all, serverDownCheckEvery
 //             apart (a busy server, or a lost packet, is not given up on
-//             one try). Taken at its address every time: it is given up
-//             (as its SERVERDOWN says). Taken once: it stays, and the
-//             SERVERDOWN is logged as refused. More SERVERDOWNs during a
-//             check join it.
+//             one try). Its address takes no connection any of those
+//             times: it is given up (as its SERVERDOWN says). Its address
+//             takes one at any of them: the check ends there, the server
+//             stays, and the SERVERDOWN is logged as refused. More
+//             SERVERDOWNs during a check join it.
 //   time      before its clock and zone are taken, a server that has not
 //             answered since it was taken is asked directly; one that does
 //             not answer is not followed (its two datagrams are read and

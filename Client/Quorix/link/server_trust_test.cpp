@@ -251,25 +251,27 @@ TEST_F(RefusalLogTest, OrdersAreLoggedEachTime) {
                                       "Delivery report from 198.18.0.12 refused: not the server, Code = 13"}));
 }
 
-// A flood of forged senders is written a few lines a minute and counted,
-// and a stranger's order that comes later is still logged.
+// A flood of forged senders is written a few lines a minute (one for each
+// of the first addresses named) and counted, and a stranger's order that
+// comes later is still logged.
 TEST_F(RefusalLogTest, AFloodIsCountedAndALaterOrderIsStillLogged) {
   constexpr std::uint32_t kForged = 2000;
+  constexpr std::size_t kNamed = CountedClientLog::kAddressesNamed;
   {
     RefusalLog log;
     std::uint32_t written = 0;
     for (std::uint32_t i = 0; i < kForged; ++i) written += log.refuseOnce(requestName(SERVERUP), kStranger + i) ? 1 : 0;
-    EXPECT_EQ(written, CountedClientLog::kLinesWrittenInFull);
+    EXPECT_EQ(written, kNamed);
     EXPECT_TRUE(log.refuseEach(requestName(COPY_EXECUTE_APP), kStranger));
     // The log ends here: what it counted gets its summary.
   }
   const std::vector<std::string> written = lines();
-  ASSERT_EQ(written.size(), CountedClientLog::kLinesWrittenInFull + 2);
-  EXPECT_EQ(written[CountedClientLog::kLinesWrittenInFull],
-            "Remote install order from 198.18.0.12 refused: not the server, Code = 13");
+  ASSERT_EQ(written.size(), kNamed + 2);
+  EXPECT_EQ(written[kNamed], "Remote install order from 198.18.0.12 refused: not the server, Code = 13");
   EXPECT_EQ(written.back(),
-            "SERVERUP from * refused: not the server (repeated 1990 more times in the last minute, from more than "
-            "256 addresses), Code = 13");
+            "SERVERUP from * refused: not the server (repeated " + std::to_string(kForged - kNamed) +
+                " more times in the last minute, from more than 256 addresses, 1 of them from 198.18.0." +
+                std::to_string(12 + kNamed) + "), Code = 13");
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 #include <memory>
 #include <sstream>
 
-#include "Client/Quorix/link/fake_server.h"
+#include "Client/Quorix/app/program_test_fixture.h"
 #include "Client/Quorix/notes/notes_test_support.h"
 #include "Common/byte_codec.h"
 #include "Common/note_frame.h"
@@ -30,8 +30,6 @@ namespace {
 using namespace std::chrono_literals;
 using testing::Bytes;
 using testing::FakeServer;
-
-constexpr const char* kCompanionEvent = "VantorelEvent";
 
 // A port of 127.0.0.1 that nothing listens on any more, for the program's
 // message socket.
@@ -60,37 +58,19 @@ Bytes forwardedNote(const std::string& subject, const Bytes& body) {
   return out.take();
 }
 
-class ArrivingNoteQuitTest : public ::testing::Test {
+class ArrivingNoteQuitTest : public testing::QuorixProgramTest {
  protected:
   void SetUp() override {
-    dir_ = temp_.path();
-    ASSERT_FALSE(dir_.empty());
+    QuorixProgramTest::SetUp();
     messagePort_ = freePort();
     ASSERT_NE(messagePort_, 0);
-  }
-  void TearDown() override {
-    client_.reset();  // kills it when it still runs
-    // A killed client leaves its companion event's name behind.
-    platform::setPathRootsForTesting({dir_ + "/system", dir_ + "/data", dir_ + "/run"});
-    EXPECT_TRUE(platform::removeNamedEvent(kCompanionEvent).ok());
-    platform::clearPathRootsForTesting();
   }
   // Starts the program with its message socket on messagePort_, and has it
   // take the fake server as its server.
   void startWithItsServer() {
-    platform::StartOptions options;
-    options.replaceEnvironment = true;
-    options.environment = server_.programEnvironment(dir_);
-    for (std::string& entry : options.environment) {
-      if (entry.rfind("QUORIX_TEST_LINK=", 0) == 0) {
-        entry = "QUORIX_TEST_LINK=127.0.0.1," + std::to_string(server_.udpPort()) + "," +
-                std::to_string(server_.tcpPort()) + ",0," + std::to_string(messagePort_);
-      }
-    }
-    options.errorFile = dir_ + "/client.err";
-    options.workingFolder = dir_;
-    client_ = std::make_unique<platform::ChildProcess>();
-    ASSERT_TRUE(client_->start({QUORIX_PROGRAM}, options).ok());
+    platform::StartOptions options = programOptions(dir_ + "/client.err");
+    pointLinkAt(options, server_.tcpPort(), messagePort_);
+    client_ = &startProgram(options);
     Bytes datagram;
     std::uint16_t clientPort = 0;
     // CLI_FINDSERVER: start-up has ended and the message socket listens.
@@ -104,18 +84,9 @@ class ArrivingNoteQuitTest : public ::testing::Test {
     EXPECT_TRUE(platform::connectTcp({platform::kLoopbackAddress, messagePort_}, 10s, socket).ok());
     return socket;
   }
-  std::string readFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
 
-  quorix::testing::TempFolder temp_;
-  std::string dir_;
   std::uint16_t messagePort_ = 0;
-  FakeServer server_;
-  std::unique_ptr<platform::ChildProcess> client_;
+  platform::ChildProcess* client_ = nullptr;
 };
 
 TEST_F(ArrivingNoteQuitTest, SigtermWhileASenderStallsHalfwayEndsWithinASecondAndKeepsWhatWasFiled) {

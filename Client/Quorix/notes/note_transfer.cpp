@@ -151,7 +151,10 @@ bool CNoteManager::receiveFrame(const platform::Socket& socket, std::chrono::mil
   const bool fromTheServer = !libraryForm && frame.noteId == 0 && envelope.version == kLibraryNoteVersion;
   ReceiptFacts receipt;
   if (fromTheServer && readReceipt(record, frame.body.data(), frame.body.size(), receipt)) applyReceipt(receipt);
-  if (services_.postShowNote) services_.postShowNote(kInboxFolder, newId);
+  if (services_.postShowNote) {
+    markArrived(newId);
+    services_.postShowNote(kInboxFolder, newId);
+  }
   return true;
 }
 

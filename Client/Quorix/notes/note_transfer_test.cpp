@@ -2,6 +2,8 @@
 // notes arriving on a loopback connection, and delivery reports.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <deque>
 #include <functional>
 #include <set>
 #include <thread>
@@ -9,6 +11,7 @@
 #include "Client/Quorix/link/fake_server.h"
 #include "Client/Quorix/notes/post_office.h"
 #include "Client/Quorix/notes/post_office_test_support.h"
+#include "Client/Quorix/notes/shown_notes.h"
 #include "Common/note_frame.h"
 #include "Common/wire_codes.h"
 #include "Platform/network/tcp_listener.h"
@@ -284,6 +287,129 @@ TEST_F(NoteTransferTest, NotesArrivingTogetherGetDifferentIds) {
   for (const auto& s : shown_) ids.insert(s.second);
   EXPECT_EQ(ids.size(), 6u);
   EXPECT_EQ(headersOf("Inbox").size(), 6u);
+}
+
+// Notes that arrive, shown as the frame shows them (each UM_SHOW_NOTE
+// handed to ShowNote) with the steps that follow from the event loop in a
+// queue that the test runs.
+class ArrivingNotesTest : public NoteTransferTest {
+ protected:
+  PostOfficeServices services() override {
+    PostOfficeServices s = NoteTransferTest::services();
+    s.runLater = [this](std::function<void()> step) { steps_.push_back(std::move(step)); };
+    s.waitingChanged = [this](std::size_t waiting) { told_.push_back(waiting); };
+    return s;
+  }
+  // Receives `count` notes, each with its show request handed on.
+  void arrive(int count) {
+    for (int i = 0; i < count; ++i) {
+      NoteRecord header = testing::noteWith("arrived " + std::to_string(arrived_++));
+      header.displayState = kNoteHidden;
+      ASSERT_TRUE(receive(serverFrame(0x0350, "pc7", "me;", "", header, testing::bodyBytes(20))));
+      ASSERT_EQ(manager_->ShowNote(shown_.back().first, shown_.back().second, 1), 1);
+    }
+  }
+  // Runs the waiting steps until none is left; the windows each step opened.
+  std::vector<std::size_t> runSteps() {
+    std::vector<std::size_t> opened;
+    for (int guard = 0; guard < 10'000 && !steps_.empty(); ++guard) {
+      const std::size_t before = manager_->windows().size();
+      std::function<void()> step = std::move(steps_.front());
+      steps_.pop_front();
+      step();
+      opened.push_back(manager_->windows().size() - before);
+    }
+    return opened;
+  }
+  std::size_t shownInTheInbox() {
+    std::size_t shown = 0;
+    for (const NoteRecord& note : headersOf("Inbox")) shown += note.displayState == kNoteShown ? 1 : 0;
+    return shown;
+  }
+  int arrived_ = 0;
+  std::deque<std::function<void()>> steps_;
+  std::vector<std::size_t> told_;
+};
+
+TEST_F(ArrivingNotesTest, ArrivalsShowInBoundedStepsUpToTheCapAndTheRestWaitInTheInbox) {
+  const std::size_t cap = CNoteManager::kMostOpenWindows;
+  FakeNoteWindow* typed = newNote("typed meanwhile");
+  arrive(static_cast<int>(cap) + 29);
+  // Nothing shows before the event loop comes back; one step waits at a time.
+  EXPECT_EQ(manager_->windows().size(), 1u);
+  EXPECT_EQ(steps_.size(), 1u);
+  EXPECT_TRUE(manager_->showingArrivals());
+  const std::vector<std::size_t> opened = runSteps();
+  EXPECT_FALSE(manager_->showingArrivals());
+  ASSERT_GE(opened.size(), (cap - 1) / 4);
+  EXPECT_LE(*std::max_element(opened.begin(), opened.end()), 4u);
+  // The window open before counts: the cap is on every window open.
+  ASSERT_EQ(manager_->windows().size(), cap);
+  EXPECT_EQ(manager_->windows()[0], typed);
+  EXPECT_EQ(manager_->windows()[1]->record.subject, "arrived 0");
+  EXPECT_EQ(manager_->windows().back()->record.subject, "arrived " + std::to_string(cap - 2));
+  // The others wait in the Inbox as they were filed, and are counted.
+  EXPECT_EQ(headersOf("Inbox").size(), cap + 29);
+  EXPECT_EQ(shownInTheInbox(), cap - 1);
+  EXPECT_EQ(manager_->waitingNotes(), 30u);
+  ASSERT_FALSE(told_.empty());
+  EXPECT_EQ(told_.back(), 30u);
+  EXPECT_NE(logText().find("Notes that arrived wait in the Inbox (too many notes open), Code = 30\n"),
+            std::string::npos)
+      << logText();
+
+  // One more waits at once, told as soon as the step sees to it.
+  arrive(1);
+  runSteps();
+  EXPECT_EQ(manager_->windows().size(), cap);
+  EXPECT_EQ(told_.back(), 31u);
+  // A waiting note opened from the browser shows, beyond the cap, and no
+  // longer waits; one deleted and one moved out of the Inbox neither.
+  std::vector<NoteRecord> inbox = headersOf("Inbox");
+  std::vector<std::uint32_t> waitingIds;
+  for (const NoteRecord& note : inbox) {
+    if (note.displayState != kNoteShown) waitingIds.push_back(note.noteId);
+  }
+  ASSERT_EQ(waitingIds.size(), 31u);
+  ASSERT_EQ(manager_->ShowNote("Inbox", waitingIds[0], 1), 1);
+  EXPECT_EQ(manager_->windows().size(), cap + 1);
+  EXPECT_EQ(told_.back(), 30u);
+  std::vector<std::uint32_t> deleted{waitingIds[1]};
+  ASSERT_EQ(store_.DeleteNotes("Inbox", deleted, true), code::kNotesDeleted);
+  EXPECT_EQ(told_.back(), 29u);
+  std::vector<std::uint32_t> moved{waitingIds[2]};
+  ASSERT_EQ(store_.CopyNotes("Inbox", moved, "Sent", true, false), code::kNotesCopied);
+  EXPECT_EQ(manager_->waitingNotes(), 28u);
+  EXPECT_EQ(told_.back(), 28u);
+  // A copy that keeps the note in the Inbox leaves it waiting.
+  std::vector<std::uint32_t> copied{waitingIds[3]};
+  ASSERT_EQ(store_.CopyNotes("Inbox", copied, "Sent", true, true), code::kNotesCopied);
+  EXPECT_EQ(manager_->waitingNotes(), 28u);
+}
+
+TEST(WaitingNotesTip, TheTrayTipSaysHowManyNotesWaitOnALineOfItsOwn) {
+  const struct {
+    std::size_t waiting;
+    const char* tip;
+  } kCases[] = {
+      {0, "Quorix : Connected to 198.18.0.10"},
+      {1, "Quorix : Connected to 198.18.0.10\n1 note waits in the Inbox"},
+      {2, "Quorix : Connected to 198.18.0.10\n2 notes wait in the Inbox"},
+      {1029, "Quorix : Connected to 198.18.0.10\n1029 notes wait in the Inbox"},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(trayTipWithWaitingNotes("Quorix : Connected to 198.18.0.10", c.waiting), c.tip) << c.waiting;
+  }
+  EXPECT_EQ(trayTipWithWaitingNotes("Quorix : Detecting server...", 3),
+            "Quorix : Detecting server...\n3 notes wait in the Inbox");
+}
+
+TEST_F(ArrivingNotesTest, AStepLeftWaitingWhenThePostOfficeGoesDoesNothing) {
+  arrive(3);
+  ASSERT_EQ(steps_.size(), 1u);
+  manager_.reset();
+  steps_.front()();
+  EXPECT_EQ(factory_.made.size(), 0u);
 }
 
 Bytes report(std::uint32_t id, const std::vector<std::string>& lists) {

@@ -68,9 +68,10 @@ class NoteWindow {
   // Closes the window; the object frees itself afterwards (never at once,
   // so a window may ask for its own end from one of its handlers).
   virtual void DestroyWindow() = 0;
-  // Replaces the body with the rich text (the body stream's bytes); false
+  // Replaces the body with the rich text (the body stream's bytes, which
+  // the window keeps while it reads them rather than copying them); false
   // when it cannot. A long body may go on being read after this returns.
-  virtual bool LoadBody(const std::vector<std::uint8_t>& body) = 0;
+  virtual bool LoadBody(std::vector<std::uint8_t> body) = 0;
   // Writes the body's rich text at the stream's position.
   virtual bool WriteBody(compound::Stream& body) = 0;
   virtual bool hasBody() const = 0;

@@ -159,9 +159,24 @@ bool CNoteManager::readNote(const std::string& folder, std::uint32_t noteId, Not
   return true;
 }
 
+bool CNoteManager::readNoteHeader(const std::string& folder, std::uint32_t noteId, NoteRecord& record) {
+  auto lock = services_.store->Lock();
+  compound::Storage storage;
+  compound::Stream body;
+  return services_.store->OpenNote(folder, noteId, record, storage, body) == code::kNoteOpened;
+}
+
 int CNoteManager::ShowNote(const std::string& folder, std::uint32_t noteId, int kind) {
   if (!mainWindow()) return 0;
+  if (kind == 1 && takeArrived(folder, noteId)) {
+    queueArrival(noteId);
+    return 1;
+  }
   if (FindOpenNote(noteId, folder) == 1) return 1;
+  return openStoredNote(folder, noteId, kind);
+}
+
+int CNoteManager::openStoredNote(const std::string& folder, std::uint32_t noteId, int kind) {
   NoteRecord record;
   std::vector<std::uint8_t> body;
   if (!readNote(folder, noteId, record, body)) return 0;
@@ -191,12 +206,13 @@ int CNoteManager::ShowNote(const std::string& folder, std::uint32_t noteId, int 
   }
   if (window == nullptr) return 0;
   window->SetRecord(record);
-  window->LoadBody(body);
+  window->LoadBody(std::move(body));
   window->stored = true;
   window->modified = false;
   window->setBodyModified(false);
   windows_.push_back(window);
   writeBackHeader(window, kNoteShown);
+  stopWaiting(window->record.folder, window->record.noteId);
   return 1;
 }
 
@@ -220,7 +236,7 @@ int CNoteManager::ReplyOrForward(const std::string& folder, std::uint32_t noteId
   // A new note, dated when it is written, not when the note it answers was.
   record.created = static_cast<std::uint32_t>(std::time(nullptr));
   window->SetRecord(record);
-  window->LoadBody(body);
+  window->LoadBody(std::move(body));
   windows_.push_back(window);
   window->modified = true;
   window->stored = false;
@@ -285,6 +301,11 @@ bool CNoteManager::saveNoteUnlocked(NoteWindow* window) {
 
 int CNoteManager::SaveNote(NoteWindow* window) {
   if (!mainWindow() || !isListed(window) || !window->windowCreated() || window->record.folder.empty()) return 0;
+  // A stored note that nobody changed is saved already, without the
+  // store's lock: saving every note at the program's end never waits for a
+  // long note that a handler files meanwhile.
+  window->CollectModified();
+  if (!window->modified && window->stored) return 1;
   {
     auto lock = services_.store->Lock();
     if (!saveNoteUnlocked(window)) return 0;
@@ -405,6 +426,8 @@ void CNoteManager::onNotesChanged(const NotesChange& change) {
     }
   }
   for (NoteWindow* window : closing) closeDeletedNote(window);
+  // A note that waited in the Inbox and left it no longer waits there.
+  for (const std::uint32_t id : change.oldIds) stopWaiting(change.source, id);
 }
 
 void CNoteManager::closeDeletedNote(NoteWindow* window) {

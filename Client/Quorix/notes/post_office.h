@@ -8,7 +8,10 @@
 // Threads: everything runs on the UI thread except ReceiveNote, which runs
 // on a message-socket handler thread; it reads the whole note from the
 // network first and only then takes the store's lock to file it, and hands
-// the note to the UI thread through the posted show request. A note being
+// the note to the UI thread through the posted show request. The notes that
+// arrive are shown from the event loop a few at a time, as the notes left
+// on the screen are reopened, so that a flood of them leaves the program
+// answering input meanwhile. A note being
 // sent goes over the network on a worker of its own (note_sending.h), which
 // hands its outcome back through postToWindowThread; the UI thread never
 // waits for it. Every use of a folder file happens under the store's lock.
@@ -24,6 +27,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -47,6 +51,9 @@ struct PostOfficeServices {
   // Posts UM_SHOW_NOTE {folder, id} with kind 1 to the main frame; called
   // from the receiving thread.
   std::function<void(const std::string& folder, std::uint32_t noteId)> postShowNote;
+  // How many received notes wait in the Inbox without a window changed
+  // (waitingNotes); called on the UI thread.
+  std::function<void(std::size_t waiting)> waitingChanged;
   // The server's address (host order), 0 while none is known.
   std::function<std::uint32_t()> serverAddress;
   std::uint16_t serverPort = 6501;
@@ -78,14 +85,27 @@ class CNoteManager : public NoteReceiver {
   CNoteManager& operator=(const CNoteManager&) = delete;
 
   // --- windows and filing ---
-  // A restore opens windows only while fewer than this many are open: the
-  // notes left on the screen beyond it stay in their folders, still marked
-  // shown, and the client log says how many.
-  static constexpr std::size_t kMostRestoredWindows = 100;
+  // Notes are shown by themselves only while fewer than this many windows
+  // are open. The notes left on the screen beyond it at a restore stay in
+  // their folders, still marked shown, and the client log says how many;
+  // the notes that arrive beyond it wait in the Inbox as they were filed,
+  // counted by waitingNotes (the tray's tip says how many), and the client
+  // log says how many wait once the notes that came have been seen to.
+  static constexpr std::size_t kMostOpenWindows = 100;
 
   int NewNote();
-  // kind 1: a received note.
+  // kind 1: a received note, or one the person opened from the browser. A
+  // note that has just arrived (ReceiveNote) is shown from the event loop
+  // with the others that came (see PostOfficeServices::runLater; without
+  // it at once), or left waiting in the Inbox while kMostOpenWindows are
+  // open.
   int ShowNote(const std::string& folder, std::uint32_t noteId, int kind);
+  // The received notes that wait in the Inbox without a window: they came
+  // while as many windows were open as are shown by themselves. A note
+  // stops waiting when a window shows it or it leaves the Inbox.
+  std::size_t waitingNotes() const { return waiting_.size(); }
+  // Arrivals still to be shown or left waiting.
+  bool showingArrivals() const { return !arrivalsToShow_.empty(); }
   // Reopens the stored notes whose display state is `displayState`, in
   // steps from the event loop (see PostOfficeServices::runLater), after any
   // restore asked for before. 1 when it was started (or, without steps,
@@ -118,6 +138,8 @@ class CNoteManager : public NoteReceiver {
   // 0 when it did not start (or failed). The outcome comes later: the
   // window is marked sent, or shows the failure and is told why.
   int SendNote(NoteWindow* window);
+  // The server's request port the notes are sent to (tests name another).
+  void setServerPort(std::uint16_t port) { services_.serverPort = port; }
   // While the window's note is on its way: how many of its bytes the server
   // has acknowledged, out of how many.
   bool sendProgress(const NoteWindow* window, std::uint64_t& acknowledged, std::uint64_t& total) const;
@@ -144,6 +166,25 @@ class CNoteManager : public NoteReceiver {
   // The stored note's header and body (empty when it cannot be read), read
   // under the store's lock; false when the note cannot be opened.
   bool readNote(const std::string& folder, std::uint32_t noteId, NoteRecord& record, std::vector<std::uint8_t>& body);
+  // The stored note's header alone; false when the note cannot be opened.
+  bool readNoteHeader(const std::string& folder, std::uint32_t noteId, NoteRecord& record);
+  // Opens a window on the stored note (ShowNote without the arrivals).
+  int openStoredNote(const std::string& folder, std::uint32_t noteId, int kind);
+
+  // The notes that arrived (shown_notes_arrivals.cpp). A note filed on the
+  // receiving thread is marked as arrived before its show request is
+  // posted; the request then queues it, and the steps show the queue.
+  void markArrived(std::uint32_t noteId);
+  bool takeArrived(const std::string& folder, std::uint32_t noteId);
+  void queueArrival(std::uint32_t noteId);
+  void scheduleArrivalStep();
+  // One bounded step over the queue: windows opened while fewer than
+  // kMostOpenWindows are open, the others left waiting.
+  void showArrivalsStep();
+  void leaveWaiting(std::uint32_t noteId);
+  // The note no longer waits (shown, or gone from the Inbox).
+  void stopWaiting(const std::string& folder, std::uint32_t noteId);
+  void tellWaitingChanged();
   NoteWindow* createWindow(int x, int y, int width, int height);
   void forget(NoteWindow* window);
   // Writes the window's header into its stored note with the display state.
@@ -225,6 +266,16 @@ class CNoteManager : public NoteReceiver {
   PostOfficeServices services_;
   std::vector<NoteWindow*> windows_;
   std::deque<RestoreJob> restores_;
+  // Inbox ids of notes filed by the receiving threads whose show request
+  // has not been handled yet.
+  std::mutex arrivedMutex_;
+  std::set<std::uint32_t> arrived_;
+  std::deque<std::uint32_t> arrivalsToShow_;
+  bool arrivalStepScheduled_ = false;
+  // Inbox ids of the received notes that wait without a window, and how
+  // many were left waiting since the queue was last seen to.
+  std::set<std::uint32_t> waiting_;
+  std::size_t leftWaiting_ = 0;
   std::vector<InFlightSend> sends_;
   std::shared_ptr<SendMailbox> mailbox_ = std::make_shared<SendMailbox>();
   bool restoreStepScheduled_ = false;

@@ -10,6 +10,7 @@
 #include <functional>
 #include <future>
 #include <mutex>
+#include <thread>
 
 #include "Client/Quorix/notes/post_office_test_support.h"
 
@@ -115,6 +116,37 @@ TEST_F(PostOfficeTest, WindowsTakeTheirBodiesWithoutHoldingTheStore) {
   }
 }
 
+// Saving every note (as the program's end does) never waits for the store
+// while no note has changed: a handler may hold it for seconds while it
+// files a long note. A changed note is saved once the store is free.
+TEST_F(PostOfficeTest, SavingNotesThatNobodyChangedDoesNotWaitForTheStore) {
+  const std::uint32_t id = testing::saveNote(store_, "Inbox", testing::noteWith("r"), testing::bodyBytes(40));
+  ASSERT_EQ(manager_->ShowNote("Inbox", id, 0), 1);
+  std::promise<void> taken;
+  std::promise<void> release;
+  std::thread filing([&] {
+    auto lock = store_.Lock();
+    taken.set_value();
+    release.get_future().wait();
+  });
+  taken.get_future().wait();
+  std::future<int> saved = std::async(std::launch::async, [&] { return manager_->SaveAllNotes(); });
+  const bool atOnce = saved.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+  EXPECT_TRUE(atOnce) << "saving an unchanged note waited for the store";
+  release.set_value();
+  filing.join();
+  EXPECT_EQ(saved.get(), 1);
+
+  // Changed, the note is saved after the store is free again.
+  factory_.last()->body = "changed";
+  factory_.last()->bodyChanged = true;
+  EXPECT_EQ(manager_->SaveAllNotes(), 1);
+  NoteRecord record;
+  std::vector<std::uint8_t> body;
+  ASSERT_EQ(testing::readNote(store_, "Inbox", id, record, body), code::kNoteOpened);
+  EXPECT_EQ(std::string(body.begin(), body.end()), "changed");
+}
+
 TEST_F(PostOfficeTest, ReceivedNoteOpensAtTheDefaultPlaceWithItsStoredSize) {
   SetNoClutterSettings(true, false, false, 10, 10, 310, 160);
   NoteRecord note = testing::noteWith("r", kNoteFlagsReceivedNote);
@@ -177,7 +209,7 @@ class SteppedRestoreTest : public PostOfficeTest {
 };
 
 TEST_F(SteppedRestoreTest, ManyShownNotesReopenInBoundedStepsUpToTheCapAndTheRestStayStored) {
-  const std::size_t cap = CNoteManager::kMostRestoredWindows;
+  const std::size_t cap = CNoteManager::kMostOpenWindows;
   ASSERT_EQ(testing::saveNotes(store_, "Inbox", notes("inbox ", 30, kNoteHidden), testing::bodyBytes(4)).size(), 30u);
   const std::vector<std::uint32_t> shown =
       testing::saveNotes(store_, "Inbox", notes("shown ", static_cast<int>(cap) + 40, kNoteShown), testing::bodyBytes(4));

@@ -40,7 +40,7 @@ class FakeNoteWindow : public NoteWindow {
   void RaiseNote() override { ++raised; }
   void BringToFront() override { ++broughtToFront; }
   void DestroyWindow() override { destroyed = true; }
-  bool LoadBody(const std::vector<std::uint8_t>& bytes) override {
+  bool LoadBody(std::vector<std::uint8_t> bytes) override {
     if (onLoadBody) onLoadBody();
     body.assign(bytes.begin(), bytes.end());
     return true;

@@ -7,26 +7,23 @@
 // is still stored as left on the screen.
 #include <gtest/gtest.h>
 
-#include <pthread.h>
-#include <sched.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
-#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <memory>
 #include <sstream>
-#include <thread>
 
-#include "Client/Quorix/link/fake_server.h"
+#include "Client/Quorix/app/program_test_fixture.h"
 #include "Client/Quorix/notes/notes_test_support.h"
 #include "Client/Quorix/notes/post_office.h"
 #include "Platform/processes/named_event.h"
 #include "Platform/files/paths.h"
 #include "Platform/processes/process.h"
+#include "Platform/testing/busy_cores.h"
 #include "Platform/testing/eventually.h"
 #include "Platform/testing/private_display.h"
 #include "Platform/testing/temp_folder.h"
@@ -38,48 +35,15 @@ using namespace std::chrono_literals;
 using testing::Bytes;
 using testing::FakeServer;
 
-constexpr const char* kCompanionEvent = "VantorelEvent";
 constexpr const char* kLeftClosed = "Notes left on the screen and not opened again (too many notes open), Code = 1";
 // One more than are kept open, so that the client log tells when the
 // reopening is over.
-constexpr int kShownNotes = static_cast<int>(CNoteManager::kMostRestoredWindows) + 1;
+constexpr int kShownNotes = static_cast<int>(CNoteManager::kMostOpenWindows) + 1;
 // The note typed into: the last one reopened, on a place and of a size of
 // its own.
 constexpr int kTypedNote = kShownNotes - 2;
 constexpr int kTypedLeft = 700, kTypedTop = 470, kTypedWidth = 300, kTypedHeight = 200;
 constexpr const char* kTyped = "typed before the end";
-
-cpu_set_t cpus(std::initializer_list<int> numbers) {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  for (int n : numbers) CPU_SET(n, &set);
-  return set;
-}
-
-// Loops that keep the first two processors busy while they live (a minute
-// at most), three on each, as a busy desktop's other programs do.
-class BusyCores {
- public:
-  BusyCores() {
-    for (int core : {0, 0, 0, 1, 1, 1}) {
-      loops_.emplace_back([this, core] {
-        const cpu_set_t set = cpus({core});
-        pthread_setaffinity_np(pthread_self(), sizeof set, &set);
-        const auto end = std::chrono::steady_clock::now() + 60s;
-        while (!stop_.load(std::memory_order_relaxed) && std::chrono::steady_clock::now() < end) {
-        }
-      });
-    }
-  }
-  ~BusyCores() {
-    stop_ = true;
-    for (std::thread& loop : loops_) loop.join();
-  }
-
- private:
-  std::atomic<bool> stop_{false};
-  std::vector<std::thread> loops_;
-};
 
 struct FreeReply {
   void operator()(void* reply) const { std::free(reply); }
@@ -93,9 +57,10 @@ std::uint32_t propertyValue(xcb_connection_t* c, xcb_window_t window, xcb_atom_t
   return *static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
 }
 
-class RestoredNotesQuitTest : public ::testing::Test {
+class RestoredNotesQuitTest : public testing::QuorixProgramTest {
  protected:
   void SetUp() override {
+    QuorixProgramTest::SetUp();
     platform::PrivateDisplay::Options desktop;
     desktop.width = 1024;
     desktop.height = 768;
@@ -107,8 +72,6 @@ class RestoredNotesQuitTest : public ::testing::Test {
     std::string why;
     display_ = platform::PrivateDisplay::start(desktop, why);
     ASSERT_TRUE(display_) << why;
-    dir_ = temp_.path();
-    ASSERT_FALSE(dir_.empty());
     CNotesStore store;
     store.SetBasePath(dir_);
     ASSERT_EQ(store.CreateDefaultFolders(), notes_code::kDone);
@@ -131,32 +94,17 @@ class RestoredNotesQuitTest : public ::testing::Test {
     ids_ = client::testing::saveNotes(store, kInboxFolder, notes, {body.begin(), body.end()});
     ASSERT_EQ(ids_.size(), static_cast<std::size_t>(kShownNotes));
   }
-  void TearDown() override {
-    client_.reset();
-    if (dir_.empty()) return;
-    platform::setPathRootsForTesting({dir_ + "/system", dir_ + "/data", dir_ + "/run"});
-    EXPECT_TRUE(platform::removeNamedEvent(kCompanionEvent).ok());
-    platform::clearPathRootsForTesting();
-  }
   // Starts the program on the desktop, on the first two processors only.
-  void startOnTwoCores() {
-    platform::StartOptions options;
-    options.replaceEnvironment = true;
-    options.environment = server_.programEnvironment(dir_);
+  void start() {
+    platform::StartOptions options = programOptions(dir_ + "/client.err");
     for (std::string& entry : options.environment) {
       if (entry.rfind("QT_QPA_PLATFORM=", 0) == 0) entry = "QT_QPA_PLATFORM=xcb";
     }
     options.environment.push_back("DISPLAY=" + display_->name());
-    options.errorFile = dir_ + "/client.err";
-    options.workingFolder = dir_;
-    cpu_set_t mine;
-    ASSERT_EQ(sched_getaffinity(0, sizeof mine, &mine), 0);
-    const cpu_set_t two = cpus({0, 1});
-    ASSERT_EQ(sched_setaffinity(0, sizeof two, &two), 0);
-    client_ = std::make_unique<platform::ChildProcess>();
-    const bool started = client_->start({QUORIX_PROGRAM}, options).ok();
-    sched_setaffinity(0, sizeof mine, &mine);
-    ASSERT_TRUE(started);
+    ASSERT_TRUE(quorix::testing::startOnTwoCores([&] {
+      client_ = &startProgram(options);
+      return true;
+    }));
   }
   // The note window of the typed note's size, 0 while there is none.
   xcb_window_t typedNoteWindow() {
@@ -201,25 +149,15 @@ class RestoredNotesQuitTest : public ::testing::Test {
     const xcb_window_t holder = propertyValue(c, window, display_->atom("_NET_WM_USER_TIME_WINDOW"));
     return propertyValue(c, holder != 0 ? holder : window, display_->atom("_NET_WM_USER_TIME"));
   }
-  std::string readFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-
   std::unique_ptr<platform::PrivateDisplay> display_;
   xcb_window_t clock_ = 0;
-  quorix::testing::TempFolder temp_;
-  std::string dir_;
   std::vector<std::uint32_t> ids_;
-  FakeServer server_;
-  std::unique_ptr<platform::ChildProcess> client_;
+  platform::ChildProcess* client_ = nullptr;
 };
 
 TEST_F(RestoredNotesQuitTest, SigtermWithEveryNoteReopenedEndsWithinASecondOnTwoBusyCoresAndKeepsWhatWasTyped) {
-  BusyCores busy;
-  startOnTwoCores();
+  quorix::testing::BusyCores busy;
+  start();
   Bytes datagram;
   ASSERT_TRUE(server_.nextDatagram(datagram, 60s)) << readFile(dir_ + "/client.err");
   ASSERT_TRUE(quorix::testing::eventually(

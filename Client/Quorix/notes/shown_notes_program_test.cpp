@@ -2,21 +2,27 @@
 // server a fake one on 127.0.0.1) starting with ten thousand notes left on
 // the screen: it reopens as many as it keeps open at once, stays
 // responsive meanwhile, and SIGTERM ends it within a second at any point.
+// Told of many notes at once by its server, it shows as many as it keeps
+// open, the others wait in the Inbox, and SIGTERM still ends it within a
+// second.
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <fstream>
+#include <iostream>
 #include <memory>
 #include <sstream>
 
-#include "Client/Quorix/link/fake_server.h"
+#include "Client/Quorix/app/program_test_fixture.h"
 #include "Client/Quorix/notes/notes_test_support.h"
 #include "Client/Quorix/notes/post_office.h"
+#include "Client/Quorix/notes/program_test_support.h"
 #include "Common/wire_codes.h"
 #include "Platform/processes/named_event.h"
 #include "Platform/files/paths.h"
 #include "Platform/processes/process.h"
 #include "Platform/testing/eventually.h"
+#include "Platform/testing/lan_scale.h"
 #include "Platform/testing/temp_folder.h"
 
 namespace quorix::client {
@@ -27,14 +33,12 @@ using testing::Bytes;
 using testing::FakeServer;
 
 constexpr int kShownNotes = 10'000;
-constexpr const char* kCompanionEvent = "VantorelEvent";
 constexpr const char* kLeftClosed = "Notes left on the screen and not opened again (too many notes open), Code = ";
 
-class ShownNotesProgramTest : public ::testing::Test {
+class ShownNotesProgramTest : public testing::QuorixProgramTest {
  protected:
   void SetUp() override {
-    dir_ = temp_.path();
-    ASSERT_FALSE(dir_.empty());
+    QuorixProgramTest::SetUp();
     // Ten thousand notes that were on the screen when the client last quit.
     CNotesStore store;
     store.SetBasePath(dir_);
@@ -51,29 +55,7 @@ class ShownNotesProgramTest : public ::testing::Test {
     ASSERT_EQ(client::testing::saveNotes(store, kInboxFolder, notes, {body.begin(), body.end()}).size(),
               static_cast<std::size_t>(kShownNotes));
   }
-  void TearDown() override {
-    client_.reset();  // kills it when it still runs
-    // A killed client leaves its companion event's name behind.
-    platform::setPathRootsForTesting({dir_ + "/system", dir_ + "/data", dir_ + "/run"});
-    EXPECT_TRUE(platform::removeNamedEvent(kCompanionEvent).ok());
-    platform::clearPathRootsForTesting();
-  }
-  void start() {
-    platform::StartOptions options;
-    options.replaceEnvironment = true;
-    options.environment = server_.programEnvironment(dir_);
-    options.errorFile = dir_ + "/client.err";
-    options.workingFolder = dir_;
-    client_ = std::make_unique<platform::ChildProcess>();
-    ASSERT_TRUE(client_->start({QUORIX_PROGRAM}, options).ok());
-  }
-  std::string readFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  std::string clientLog() { return readFile(dir_ + "/QuorixCliLog"); }
+  void start() { client_ = &startProgram(dir_ + "/client.err"); }
   // SIGTERM; the time the program took to end, with its status.
   std::chrono::milliseconds terminate(int& status) {
     const auto signalled = std::chrono::steady_clock::now();
@@ -89,10 +71,7 @@ class ShownNotesProgramTest : public ::testing::Test {
     return count;
   }
 
-  quorix::testing::TempFolder temp_;
-  std::string dir_;
-  FakeServer server_;
-  std::unique_ptr<platform::ChildProcess> client_;
+  platform::ChildProcess* client_ = nullptr;
 };
 
 // The client announces itself (CLI_FINDSERVER) as start-up ends, when the
@@ -123,7 +102,7 @@ TEST_F(ShownNotesProgramTest, OnlyAsManyNotesAsAreKeptOpenReopenAndTheProgramSta
   // ...which end with the notes beyond those it keeps open left in their
   // folder, counted in the client log.
   const std::string expected =
-      kLeftClosed + std::to_string(kShownNotes - static_cast<int>(CNoteManager::kMostRestoredWindows));
+      kLeftClosed + std::to_string(kShownNotes - static_cast<int>(CNoteManager::kMostOpenWindows));
   EXPECT_TRUE(quorix::testing::eventually([&] { return clientLog().find(expected) != std::string::npos; }, 60s,
                                           20ms))
       << clientLog();
@@ -141,6 +120,44 @@ TEST_F(ShownNotesProgramTest, OnlyAsManyNotesAsAreKeptOpenReopenAndTheProgramSta
   ASSERT_EQ(store.ReadFolderHeaders(kInboxFolder, inbox, true), notes_code::kHeadersRead);
   ASSERT_EQ(inbox.size(), static_cast<std::size_t>(kShownNotes));
   for (const NoteRecord& note : inbox) ASSERT_EQ(note.displayState, kNoteShown) << note.noteId;
+}
+
+// A thousand notes (the full scale; 150 in a normal run) that come one
+// after the other while the program runs, as a server that kept them for a
+// PC delivers them, or a stranger sends them.
+class ArrivingNotesProgramTest : public testing::QuorixProgramTest {};
+
+TEST_F(ArrivingNotesProgramTest, OnlyAsManyArrivingNotesShowAsAreKeptOpenTheRestWaitAndSigtermEndsWithinASecond) {
+  const int arriving = quorix::testing::lanFullScale() ? 1000 : 150;
+  const std::size_t cap = CNoteManager::kMostOpenWindows;
+  start();
+  const std::string body = "{\\rtf1\\ansi A note among many.\\par}";
+  for (int i = 0; i < arriving; ++i) {
+    ASSERT_TRUE(push(testing::forwardedNote("Arrived " + std::to_string(i), Bytes(body.begin(), body.end()))))
+        << i << " " << clientLog();
+  }
+  // Every note has come: once the program has seen to them all, the client
+  // log says how many wait. A program that shows more stops the wait.
+  const std::string waiting = "Notes that arrived wait in the Inbox (too many notes open), Code = " +
+                              std::to_string(arriving - static_cast<int>(cap)) + "\n";
+  std::size_t shown = 0;
+  EXPECT_TRUE(quorix::testing::eventually(
+      [&] { return clientLog().find(waiting) != std::string::npos || (shown = shownInTheInbox()) > cap; }, 120s, 50ms))
+      << clientLog();
+  shown = shownInTheInbox();
+  EXPECT_EQ(shown, cap);
+  int status = -1;
+  const std::chrono::milliseconds took = terminate(status);
+  EXPECT_EQ(status, 0);
+  EXPECT_LT(took, 1s);
+  std::cout << arriving << " notes arrived: " << shown << " shown, SIGTERM ended the program in " << took.count()
+            << " ms\n";
+  // Every note is filed; those beyond the cap as they came.
+  const std::vector<NoteRecord> filed = inbox();
+  EXPECT_EQ(filed.size(), static_cast<std::size_t>(arriving));
+  std::size_t shownAtTheEnd = 0;
+  for (const NoteRecord& note : filed) shownAtTheEnd += note.displayState == kNoteShown ? 1 : 0;
+  EXPECT_EQ(shownAtTheEnd, cap);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 // folder. Every note is read once; whether a window already shows it is
 // looked up in a set of the open notes, so a restore's work grows with the
 // number of notes alone. It opens windows only while fewer than
-// kMostRestoredWindows are open: the notes beyond stay in their folders,
+// kMostOpenWindows are open: the notes beyond stay in their folders,
 // still marked shown, and are counted in the client log. Restores asked
 // for while one runs follow it in turn; Hide All ends them.
 #include <algorithm>
@@ -105,7 +105,7 @@ CNoteManager::RestoreStep CNoteManager::restoreStep() {
   const RestoreStep step = restoreStepLocked(reopened);
   for (ReopenedBody& note : reopened) {
     if (!isListed(note.window)) continue;
-    note.window->LoadBody(note.body);
+    note.window->LoadBody(std::move(note.body));
     note.window->setBodyModified(false);
   }
   return step;
@@ -174,7 +174,7 @@ CNoteManager::RestoreStep CNoteManager::restoreStepLocked(std::vector<ReopenedBo
         return RestoreStep::Stopped;
       }
       if (record.displayState != job.displayState) continue;
-      if (windows_.size() >= kMostRestoredWindows) {
+      if (windows_.size() >= kMostOpenWindows) {
         ++job.leftClosed;
         continue;
       }
@@ -213,6 +213,7 @@ bool CNoteManager::reopenNote(compound::Storage& folder, const std::string& fold
   window->stored = true;
   window->modified = false;
   window->setBodyModified(false);
+  stopWaiting(folderName, record.noteId);
   // Written back as shown; the folder is committed once the step is over.
   WriteNoteHeaderStream(folder, window->record);
   return true;

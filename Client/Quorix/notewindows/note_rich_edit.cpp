@@ -7,6 +7,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QFileDialog>
 #include <QScrollBar>
+#include <QTimer>
 #include <QFileInfo>
 #include <QMimeData>
 #include <QSyntaxHighlighter>
@@ -33,6 +34,7 @@
 #include "Client/Quorix/widgets/rich_text_formats.h"
 #include "Common/note_frame.h"
 #include "Platform/files/file_io.h"
+#include "Platform/processes/memory_release.h"
 
 namespace quorix::client::notewindows {
 
@@ -48,11 +50,33 @@ int pictureCounter = 0;
 // One step of reading a body takes about this long, whatever else the
 // machine runs: each step reads as much of the rich text as the last one
 // read in that time, within these bounds. The first shows more than a
-// window holds.
-constexpr qint64 kReadingStepMs = 10;
+// window holds. Every step costs the window some work of its own besides
+// the text it reads (the layout's and the view's bookkeeping): shorter
+// steps make a long body take longer in all, and input waits no longer
+// than a step for its turn, which a person does not notice.
+constexpr qint64 kReadingStepMs = 25;
 constexpr qsizetype kFirstReadingStep = 16 * 1024;
 constexpr qsizetype kLeastReadingStep = 2 * 1024;
 constexpr qsizetype kMostReadingStep = 256 * 1024;
+
+// A body at least this long gives its memory back to the system when its
+// reading ends (the rich text read) and when its window goes (the text and
+// its layout).
+constexpr qsizetype kLargeBody = 1 << 20;
+
+// Hands the memory the program has freed back to the system once the event
+// loop comes back (asked for together, once): the allocator keeps what a
+// large body freed for reuse, and the program would otherwise stay as large
+// as its largest note long after that note is gone.
+void returnFreedMemorySoon() {
+  static bool asked = false;
+  if (asked) return;
+  asked = true;
+  QTimer::singleShot(0, [] {
+    asked = false;
+    (void)platform::returnFreedMemoryToSystem();
+  });
+}
 
 // Shows the addresses typed in the text as links, blue and underlined. The
 // look is the layout's only: the characters keep their own formats, so the
@@ -95,7 +119,9 @@ CNoteRichEdit::CNoteRichEdit(QWidget* parent) : QTextEdit(parent) {
   });
 }
 
-CNoteRichEdit::~CNoteRichEdit() = default;
+CNoteRichEdit::~CNoteRichEdit() {
+  if (document()->characterCount() >= kLargeBody || readingBytes_ >= kLargeBody) returnFreedMemorySoon();
+}
 
 void CNoteRichEdit::withCaret(const std::function<void(QTextCursor&)>& operation) {
   finishLoading();
@@ -214,9 +240,20 @@ QByteArray CNoteRichEdit::bodyRtf() {
 }
 
 void CNoteRichEdit::setBodyRtf(const QByteArray& rtf) {
-  const bool readOnly = isReadOnly();
   loadSteps_.stop();
-  reading_ = std::make_unique<body::RtfReading>(rtf, *document());
+  readingBytes_ = rtf.size();
+  startReading(std::make_unique<body::RtfReading>(rtf, *document()));
+}
+
+void CNoteRichEdit::setBodyRtf(std::vector<std::uint8_t> rtf) {
+  loadSteps_.stop();
+  readingBytes_ = static_cast<qsizetype>(rtf.size());
+  startReading(std::make_unique<body::RtfReading>(std::move(rtf), *document()));
+}
+
+void CNoteRichEdit::startReading(std::unique_ptr<body::RtfReading> reading) {
+  const bool readOnly = isReadOnly();
+  reading_ = std::move(reading);
   // Without a caret while the body fills (a caret would be carried to its
   // end), then at its start: only what shows there needs its layout at once.
   setTextCursor(QTextCursor());
@@ -255,6 +292,8 @@ void CNoteRichEdit::loadStep(qsizetype budget) {
   }
   if (done) {
     reading_.reset();
+    if (readingBytes_ >= kLargeBody) returnFreedMemorySoon();
+    readingBytes_ = 0;
   } else {
     loadSteps_.start();
   }

@@ -105,8 +105,10 @@ class CNoteRichEdit : public QTextEdit {
   // The whole body as rich text (what is still to be read is read first).
   QByteArray bodyRtf();
   // Replaces the body with the rich text: its first step at once, the
-  // caret at the start, the body not modified.
+  // caret at the start, the body not modified. The bytes are kept (not
+  // copied) while they are read, and let go once they are.
   void setBodyRtf(const QByteArray& rtf);
+  void setBodyRtf(std::vector<std::uint8_t> rtf);
   // Reads what is left of the body now.
   void finishLoading();
   // Part of the body is still to be read.
@@ -159,6 +161,8 @@ class CNoteRichEdit : public QTextEdit {
   // when the point is over no character.
   int characterAt(const QPoint& viewportPos) const;
 
+  // Starts reading a body: the first step now, the others from the event loop.
+  void startReading(std::unique_ptr<body::RtfReading> reading);
   // One step of reading the body; the next is asked for while there is more.
   void loadStep(qsizetype budget);
 
@@ -167,6 +171,7 @@ class CNoteRichEdit : public QTextEdit {
   std::vector<std::unique_ptr<body::RtfReading>> abandoned_;
   QTimer loadSteps_;
   qsizetype stepBudget_ = 0;
+  qsizetype readingBytes_ = 0;  // the length of the rich text being read
   bool inLoadStep_ = false;
 };
 

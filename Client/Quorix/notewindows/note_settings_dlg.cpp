@@ -58,6 +58,10 @@ CNoteSettingsDlg::CNoteSettingsDlg(QWidget* parent) : QDialog(parent) {
 
 int CNoteSettingsDlg::exec() {
   loadMembers();
+  // It opens with the keyboard in the subject, its text chosen: what the
+  // person types goes there, not to the buttons (a blank would press OK).
+  subjectEdit_->setFocus(Qt::OtherFocusReason);
+  subjectEdit_->selectAll();
   return QDialog::exec();
 }
 

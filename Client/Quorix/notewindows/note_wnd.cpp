@@ -10,7 +10,10 @@
 #include <QToolTip>
 #include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
+#include <algorithm>
 #include <ctime>
+#include <utility>
+#include <vector>
 
 #include "Client/Quorix/notes/note_texts.h"
 #include "Client/Quorix/notes/post_office.h"
@@ -52,6 +55,33 @@ void* xConnection() {
   if (auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>()) return x11->connection();
 #endif
   return nullptr;
+}
+
+// The notes on the desktop, from the bottom of the window manager's
+// stacking up. A window that changes its layer goes to the top of the new
+// one (or just under the active window, when that is in it): notes that
+// change their layer in this order keep their order among each other, so
+// the notes a person had in front are in front again. Notes the window
+// manager does not list (not shown yet) come first.
+std::vector<CNoteWnd*> notesFromTheBottom() {
+  std::vector<std::pair<std::size_t, CNoteWnd*>> ranked;
+  const std::vector<std::uint32_t> stacking = platform::managedWindowsFromTheBottom(xConnection());
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    auto* note = qobject_cast<CNoteWnd*>(window);
+    if (note == nullptr || !note->windowCreated()) continue;
+    std::size_t rank = 0;
+    if (note->windowHandle() != nullptr) {
+      const auto id = static_cast<std::uint32_t>(note->windowHandle()->winId());
+      const auto found = std::find(stacking.begin(), stacking.end(), id);
+      if (found != stacking.end()) rank = 1 + static_cast<std::size_t>(found - stacking.begin());
+    }
+    ranked.emplace_back(rank, note);
+  }
+  std::stable_sort(ranked.begin(), ranked.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<CNoteWnd*> notes;
+  for (const auto& entry : ranked) notes.push_back(entry.second);
+  return notes;
 }
 
 QFont captionFont(const NoteRecord& record) {
@@ -166,14 +196,13 @@ void CNoteWnd::followActiveWindows() {
   if (following) return;
   following = true;
   widgets::followActiveWindow(qApp, [](QWindow* active) {
-    bool steppedDown = false;
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-      auto* note = qobject_cast<CNoteWnd*>(window);
-      if (note == nullptr || !note->created_) continue;
-      const auto above = [note] {
-        return note->windowHandle() != nullptr && note->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint);
-      };
-      const bool wasAbove = above();
+    const std::vector<CNoteWnd*> notes = notesFromTheBottom();
+    const auto above = [](const CNoteWnd* note) {
+      return note->windowHandle() != nullptr && note->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint);
+    };
+    std::vector<bool> wasAbove;
+    for (CNoteWnd* note : notes) {
+      wasAbove.push_back(above(note));
       // A note held above until the user turns to another window keeps its
       // place while a dialog or box of its own is open: it goes back among
       // the other windows only when the user turns to one of them.
@@ -185,7 +214,21 @@ void CNoteWnd::followActiveWindows() {
         }
       }
       note->yieldTo(active);
-      steppedDown = steppedDown || (wasAbove && !above());
+    }
+    // A note that changed its layer went to the top of its new one, above
+    // notes that were in front of it: from the lowest of them up, the notes
+    // of that layer are raised in their order, so every note keeps its place
+    // among the notes.
+    bool steppedDown = false;
+    for (const bool layer : {false, true}) {
+      std::size_t lowest = notes.size();
+      for (std::size_t i = 0; i < notes.size() && lowest == notes.size(); ++i) {
+        if (wasAbove[i] != above(notes[i]) && above(notes[i]) == layer) lowest = i;
+      }
+      for (std::size_t i = lowest; i < notes.size(); ++i) {
+        if (above(notes[i]) == layer && notes[i]->isVisible()) notes[i]->raise();
+      }
+      if (!layer && lowest < notes.size()) steppedDown = true;
     }
     // The notes step down where they stand: the active window comes above
     // them. A window that was not above others leaves the stacking alone.
@@ -201,8 +244,8 @@ void CNoteWnd::DestroyWindow() {
   deleteLater();
 }
 
-bool CNoteWnd::LoadBody(const std::vector<std::uint8_t>& rtf) {
-  body_->setBodyRtf(QByteArray(reinterpret_cast<const char*>(rtf.data()), static_cast<qsizetype>(rtf.size())));
+bool CNoteWnd::LoadBody(std::vector<std::uint8_t> rtf) {
+  body_->setBodyRtf(std::move(rtf));
   return true;
 }
 

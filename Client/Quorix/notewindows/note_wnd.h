@@ -49,7 +49,7 @@ class CNoteWnd : public QWidget, public NoteWindow {
   void RaiseNote() override;
   void BringToFront() override;
   void DestroyWindow() override;
-  bool LoadBody(const std::vector<std::uint8_t>& body) override;
+  bool LoadBody(std::vector<std::uint8_t> body) override;
   bool WriteBody(compound::Stream& body) override;
   bool hasBody() const override { return body_ != nullptr; }
   bool bodyModified() const override;

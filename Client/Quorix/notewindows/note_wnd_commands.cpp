@@ -163,9 +163,10 @@ void CNoteWnd::onSettings() {
 void CNoteWnd::tellSendFailed(const std::string& text) {
   // The outcome comes after the command that sent the note has ended, while
   // the window system may still be handing the keyboard back from the Send
-  // To dialog: the box stands on the note it speaks of all the same.
+  // To dialog, or once the person works in another window: the box stands
+  // on the note it speaks of all the same, and once it is answered the
+  // keyboard goes back to the window the person worked in (CWindowWorkedIn).
   const widgets::BoxOwner boxes(this);
-  const widgets::FocusReturn back(body_);
   NoteWindow::tellSendFailed(text);
 }
 

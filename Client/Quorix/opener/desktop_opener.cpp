@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "Client/Quorix/settings/client_log.h"
+#include "Platform/files/paths.h"
 #include "Platform/processes/process.h"
 
 namespace quorix::client {

@@ -13,6 +13,7 @@
 // A count that cannot be written leaves the occurrence posted and queued
 // until the next rebuild; the alarm was shown once and is not shown again.
 #include <new>
+#include <tuple>
 
 #include "Client/Quorix/reminders/occurrence.h"
 #include "Client/Quorix/reminders/reminder_store.h"
@@ -60,8 +61,10 @@ bool CReminderStore::queueIfDue(const std::string& typeName, const ReminderRecor
 
 int CReminderStore::BuildPending() {
   const SystemTime now = nowToTheMinute();
-  ClearPending();
-  return ScanPending(now, kPendingWindowMinutes, &pending_);
+  while (!pending_.empty()) pending_.pop_back();
+  const int built = ScanPending(now, kPendingWindowMinutes, &pending_);
+  notifyPendingChanged();
+  return built;
 }
 
 int CReminderStore::ScanPending(const SystemTime& now, unsigned minutes, ReminderList* list) {
@@ -90,7 +93,21 @@ int CReminderStore::ScanPending(const SystemTime& now, unsigned minutes, Reminde
 
 int CReminderStore::ClearPending() {
   while (!pending_.empty()) pending_.pop_back();
+  notifyPendingChanged();
   return 1;
+}
+
+std::optional<SystemTime> CReminderStore::NextUnpostedFireTime() const {
+  std::optional<SystemTime> next;
+  for (const auto& copy : pending_) {
+    if (posted_.count(keyOf(*copy)) != 0) continue;
+    const SystemTime& t = copy->fireTime;
+    if (!next || std::tie(t.year, t.month, t.day, t.hour, t.minute) <
+                     std::tie(next->year, next->month, next->day, next->hour, next->minute)) {
+      next = t;
+    }
+  }
+  return next;
 }
 
 int CReminderStore::CheckPending(ReminderDueWindow* window, int message) {
@@ -118,6 +135,7 @@ int CReminderStore::MarkFired(const ReminderRecord* posted) {
     // Only this occurrence's copy: the next one may be queued already.
     removePending(posted->typeName, posted->id, &posted->fireTime);
     posted_.erase(keyOf(*posted));
+    notifyPendingChanged();
   }
   return result;
 }
@@ -136,23 +154,30 @@ int CReminderStore::CountOccurrence(const ReminderRecord* reminder, std::uint8_t
 
 int CReminderStore::AddPending(const ReminderTypeRecord* type, const ReminderRecord* reminder) {
   if (type == nullptr || reminder == nullptr) return kReminderAdded;
-  return queueIfDue(type->name, *reminder, nowToTheMinute(), kPendingWindowMinutes, &pending_) ? kReminderAdded : kOutOfMemory;
+  const bool queued = queueIfDue(type->name, *reminder, nowToTheMinute(), kPendingWindowMinutes, &pending_);
+  notifyPendingChanged();
+  return queued ? kReminderAdded : kOutOfMemory;
 }
 
 int CReminderStore::UpdatePending(const ReminderTypeRecord* type, const ReminderRecord* reminder) {
   if (type == nullptr || reminder == nullptr) return kReminderModified;
   removePending(type->name, reminder->id, nullptr);
-  return queueIfDue(type->name, *reminder, nowToTheMinute(), kPendingWindowMinutes, &pending_) ? kReminderModified : kOutOfMemory;
+  const bool queued = queueIfDue(type->name, *reminder, nowToTheMinute(), kPendingWindowMinutes, &pending_);
+  notifyPendingChanged();
+  return queued ? kReminderModified : kOutOfMemory;
 }
 
 int CReminderStore::DropPending(const ReminderTypeRecord* type, const ReminderRecord* reminder) {
   if (type != nullptr && reminder != nullptr) removePending(type->name, reminder->id, nullptr);
+  notifyPendingChanged();
   return kReminderDeleted;
 }
 
 int CReminderStore::RemovePending(const ReminderRecord* reminder) {
   if (reminder == nullptr) return 0;
-  return removePending(reminder->typeName, reminder->id, nullptr);
+  const int removed = removePending(reminder->typeName, reminder->id, nullptr);
+  notifyPendingChanged();
+  return removed;
 }
 
 int CReminderStore::removePending(const std::string& typeName, std::uint32_t id, const SystemTime* fireTime) {
@@ -168,6 +193,7 @@ int CReminderStore::removePending(const std::string& typeName, std::uint32_t id,
 
 void CReminderStore::dropPendingOfType(const std::string& typeName) {
   std::erase_if(pending_, [&](const std::unique_ptr<ReminderRecord>& copy) { return copy->typeName == typeName; });
+  notifyPendingChanged();
 }
 
 void CReminderStore::renamePendingType(const std::string& oldName, const std::string& newName) {
@@ -177,6 +203,7 @@ void CReminderStore::renamePendingType(const std::string& oldName, const std::st
     copy->typeName = newName;
     if (posted_.erase(oldKey) != 0) posted_.insert(keyOf(*copy));
   }
+  notifyPendingChanged();
 }
 
 }  // namespace quorix::reminders

@@ -287,6 +287,67 @@ TEST_F(PendingListTest, TimersAndAChangeOfTheSystemClock) {
   ASSERT_EQ(frame_.posted.size(), 1u);
 }
 
+// When the frame's check is next due: at the earliest pending occurrence
+// not yet posted, through a change of the clock's offset (the spring
+// change skips 02:00 to 03:00 in Berlin), and not at all once every one is
+// posted.
+TEST_F(PendingListTest, TheCheckIsDueAtTheNextUnpostedOccurrence) {
+  using std::chrono::milliseconds;
+  scheduler_.OnStartup();
+  EXPECT_EQ(scheduler_.CheckDueIn(), std::nullopt);
+
+  std::vector<std::string> changes;
+  store_.SetPendingChanged([&] { changes.push_back("changed"); });
+  add(at(2026, 3, 10, 9, 40));
+  add(at(2026, 3, 10, 9, 25));
+  EXPECT_EQ(changes.size(), 2u);  // each addition tells the frame
+  EXPECT_EQ(scheduler_.CheckDueIn(), milliseconds(25 * 60'000));
+  clock_.advance(25 * 60 - 1);
+  EXPECT_EQ(scheduler_.CheckDueIn(), milliseconds(1'000));
+  clock_.advance(1);
+  EXPECT_EQ(scheduler_.CheckDueIn(), milliseconds(0));
+  scheduler_.OnCheckTimer();
+  ASSERT_EQ(frame_.posted.size(), 1u);
+  // Posted: the next one's time, also before it is counted.
+  EXPECT_EQ(scheduler_.CheckDueIn(), milliseconds(15 * 60'000));
+  countPosted();
+  EXPECT_EQ(scheduler_.CheckDueIn(), milliseconds(15 * 60'000));
+  clock_.advance(15 * 60);
+  scheduler_.OnCheckTimer();
+  countPosted();
+  EXPECT_EQ(scheduler_.CheckDueIn(), std::nullopt);
+
+  // 01:30 before the spring change: 03:10 is 40 minutes away, not 100.
+  clock_.setNow(berlin(2026, 3, 29, 1, 30));
+  add(at(2026, 3, 29, 3, 10));
+  EXPECT_EQ(scheduler_.CheckDueIn(), milliseconds(40 * 60'000));
+}
+
+// The late rebuild is due until it has run once, 90 seconds after the
+// frame was created, and again only while the file cannot be read.
+TEST_F(PendingListTest, TheLateRebuildIsDueOnceAndWhileTheFileCannotBeRead) {
+  EXPECT_TRUE(scheduler_.LateRebuildDue());
+  clock_.advance(60);
+  scheduler_.OnLateRebuildTimer();
+  EXPECT_TRUE(scheduler_.LateRebuildDue());  // too early: it did not run
+  clock_.advance(30);
+  scheduler_.OnLateRebuildTimer();
+  EXPECT_FALSE(scheduler_.LateRebuildDue());
+
+  ASSERT_EQ(store_.Close(), kClosed);
+  CReminderStore holder(dir_.path());
+  ASSERT_EQ(holder.Open("Reminders"), kOpened);
+  scheduler_.OnRebuildTimer();
+  EXPECT_TRUE(scheduler_.LateRebuildDue());  // retried every minute meanwhile
+  scheduler_.OnLateRebuildTimer();
+  EXPECT_TRUE(scheduler_.LateRebuildDue());
+  ASSERT_EQ(holder.Close(), kClosed);
+  scheduler_.OnLateRebuildTimer();
+  EXPECT_TRUE(store_.IsOpen());
+  scheduler_.OnLateRebuildTimer();
+  EXPECT_FALSE(scheduler_.LateRebuildDue());
+}
+
 TEST_F(PendingListTest, AFileThatCannotBeOpenedIsReportedOnce) {
   ASSERT_EQ(store_.Close(), kClosed);
   // Another holder keeps the file open: every rebuild tries to open it.
@@ -384,27 +445,43 @@ std::pair<std::uint64_t, std::uint64_t> fileIdentity(const std::string& path) {
 }
 
 // The frame's end only closes the file, keeping what was added; the next
-// frame compacts it before opening it.
-TEST_F(PendingListTest, TheFileIsCompactedWhenTheFrameIsCreatedNotWhenItGoes) {
+// frame compacts it before opening it, only when deleted reminders left
+// room in it worth a whole copy: a file without such room is left as it is.
+TEST_F(PendingListTest, TheFileIsCompactedWhenTheFrameIsCreatedOnlyWhenItHoldsRoomToReclaim) {
   const std::uint32_t id = add(at(2026, 3, 10, 9, 30));
   const std::string file = dir_.path() + "/Reminders";
-  const auto before = fileIdentity(file);
-  ASSERT_NE(before.second, 0u);
-  scheduler_.OnFrameDestroyed();
-  EXPECT_FALSE(store_.IsOpen());
-  EXPECT_EQ(fileIdentity(file), before);
+  for (const bool leaveRoom : {false, true}) {
+    SCOPED_TRACE(leaveRoom ? "room left by deleted reminders" : "no room to reclaim");
+    if (leaveRoom) {
+      // Forty reminders with long notes, then deleted again.
+      ReminderTypeRecord t = work_;
+      std::vector<ReminderRecord> passing(40);
+      for (std::size_t i = 0; i < passing.size(); ++i) {
+        passing[i].name = "passing " + std::to_string(i);
+        passing[i].start = at(2026, 3, 11, 9, 0);
+        passing[i].note = std::string(3000, 'n');
+        ASSERT_EQ(store_.AddReminder(&t, &passing[i]), kReminderAdded);
+      }
+      for (ReminderRecord& r : passing) ASSERT_EQ(store_.DeleteReminder(&t, &r), kReminderDeleted);
+    }
+    const auto before = fileIdentity(file);
+    const auto sizeBefore = std::filesystem::file_size(file);
+    ASSERT_NE(before.second, 0u);
+    scheduler_.OnFrameDestroyed();
+    EXPECT_FALSE(store_.IsOpen());
+    EXPECT_EQ(fileIdentity(file), before);
 
-  RecordingFrame frame;
-  CReminderStore store(dir_.path(), clock_);
-  ReminderScheduler scheduler(store, frame);
-  scheduler.OnFrameCreated();
-  ASSERT_TRUE(store.IsOpen());
-  EXPECT_NE(fileIdentity(file), before);
-  EXPECT_FALSE(std::filesystem::exists(dir_.path() + "/TempReminders"));
-  ReminderTypeRecord t = work_;
-  ReminderRecord r;
-  EXPECT_EQ(store.GetReminder(&t, id, &r), kRemindersRead);
-  scheduler.OnFrameDestroyed();
+    scheduler_.OnFrameCreated();
+    ASSERT_TRUE(store_.IsOpen());
+    if (leaveRoom) {
+      EXPECT_NE(fileIdentity(file), before);
+      EXPECT_LT(std::filesystem::file_size(file), sizeBefore);
+    } else {
+      EXPECT_EQ(fileIdentity(file), before);
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir_.path() + "/TempReminders"));
+    EXPECT_EQ(stored(id).name, "due 2026-03-10 09:30:00");
+  }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "Client/Quorix/reminders/local_time.h"
+
 namespace quorix::reminders {
 
 using namespace store_code;
@@ -21,7 +23,7 @@ void ReminderScheduler::openFile() {
 void ReminderScheduler::OnFrameCreated() {
   // The file is compacted while nothing holds it open, at the start rather
   // than at the end: a whole copy written and synced is work the program's
-  // end has no time for.
+  // end has no time for. Only a file with room worth reclaiming is copied.
   (void)store_.Compact(fileName_.c_str());
   openFile();
   created_ = store_.clock().now();
@@ -30,6 +32,7 @@ void ReminderScheduler::OnFrameCreated() {
 
 void ReminderScheduler::LoadReminders() {
   const int built = store_.BuildPending();
+  lastRebuildFailed_ = built == kReadRemindersFailed || built == kNotOpen || built == kOutOfMemory;
   if (built != kReadRemindersFailed) readFailureShown_ = false;
   switch (built) {
     case kReadRemindersFailed:
@@ -77,7 +80,26 @@ void ReminderScheduler::OnCheckTimer() { check(); }
 void ReminderScheduler::OnRebuildTimer() { LoadReminders(); }
 
 void ReminderScheduler::OnLateRebuildTimer() {
-  if (store_.clock().now() - created_ >= 90) LoadReminders();
+  if (store_.clock().now() - created_ < 90) return;
+  lateRebuildDone_ = true;
+  LoadReminders();
+}
+
+std::optional<std::chrono::milliseconds> ReminderScheduler::CheckDueIn() const {
+  const std::optional<SystemTime> fire = store_.NextUnpostedFireTime();
+  if (!fire) return std::nullopt;
+  LocalFields local;
+  local.year = fire->year;
+  local.month = fire->month;
+  local.day = fire->day;
+  local.hour = fire->hour;
+  local.minute = fire->minute;
+  // Due at the start of its minute; a time that cannot be told is checked
+  // at once.
+  const std::optional<AbsoluteTime> due = toAbsolute(local, store_.clock().calendarZone());
+  if (!due) return std::chrono::milliseconds(0);
+  const AbsoluteTime left = *due - static_cast<AbsoluteTime>(store_.clock().now());
+  return std::chrono::milliseconds(left > 0 ? left * 1000 : 0);
 }
 
 void ReminderScheduler::OnCatchupTimer() {

@@ -1,10 +1,22 @@
-// The main frame's reminder work, without widgets: opening the reminder file
-// when the frame is created, the rebuilds and checks of the pending list on
-// the frame's timers and on a change of the system clock, the counting of a
-// due reminder, and closing (then compacting) the file when the frame goes.
+// The main frame's reminder work, without widgets: compacting the reminder
+// file (when it holds room worth reclaiming) and opening it when the frame
+// is created, the rebuilds and checks of the pending list on the frame's
+// timers and on a change of the system clock, the counting of a due
+// reminder, and closing the file when the frame goes.
 //
 // Times between timer ticks are measured on the clock's absolute time, so a
 // daylight-saving change does not look like an hour without checks.
+//
+// The timers run only while they have something to do (CheckDueIn,
+// LateRebuildDue): the check comes at the time of the next occurrence on
+// the pending list, and every 20 seconds only while an occurrence is due
+// and not yet posted, when the catch-up runs too; the late rebuild comes
+// once, 90 seconds after the frame was created, and every minute after that
+// only while the pending list cannot be built (the file cannot be opened or
+// read). Nothing is missed meanwhile: the pending list looks an hour ahead
+// and the 30-minute rebuild runs all the while, every reminder operation
+// changes the list (and the frame arms the check again), and a change of
+// the system clock (a resume from sleep counts as one) rebuilds the list.
 //
 // Reports go through the frame, captioned "Quorix":
 //   "Unable to allocate memory" at every failed rebuild; "Unable to read
@@ -15,8 +27,10 @@
 //   a count that could not be written once per run.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "Client/Quorix/reminders/reminder_store.h"
@@ -66,6 +80,14 @@ class ReminderScheduler {
   // Rebuilds the pending list and reports its failures.
   void LoadReminders();
 
+  // How long until the check is due: the time left until the earliest
+  // pending occurrence not yet posted (zero when it is due now); nullopt
+  // when none is pending.
+  std::optional<std::chrono::milliseconds> CheckDueIn() const;
+  // Whether the late rebuild is still due: until it has run once, and again
+  // while the last rebuild found the file not open or unreadable.
+  bool LateRebuildDue() const { return !lateRebuildDone_ || lastRebuildFailed_; }
+
  private:
   void check();
   void openFile();
@@ -77,6 +99,8 @@ class ReminderScheduler {
   std::int64_t lastCheck_ = 0;
   void reportUnreadableRecords();
 
+  bool lateRebuildDone_ = false;
+  bool lastRebuildFailed_ = false;
   bool openFailureShown_ = false;
   bool readFailureShown_ = false;
   bool countFailureShown_ = false;

@@ -165,6 +165,10 @@ int CReminderStore::Compact(const char* fileName) {
   {
     Storage source;
     if (compound::openFile(path, Access::read, source) != Result::ok) return 0;
+    std::uint64_t room = 0;
+    platform::FileInfo file;
+    if (source.freeRoom(room) != Result::ok || !platform::pathInfo(path, file).ok()) return 0;
+    if (room < kCompactionMinimumRoom || room < file.size / 4) return kOpened;
     Storage copy;
     if (compound::createFile(temporary, CreateMode::replace, copy) != Result::ok) return 0;
     if (source.copyTo(copy) != Result::ok || copy.commit() != Result::ok) {

@@ -36,7 +36,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <tuple>
@@ -87,6 +89,10 @@ inline constexpr std::size_t kMaxReminderFileName = 31;
 inline constexpr unsigned kPendingWindowMinutes = 60;
 // Compaction writes the copy under this name in the working directory.
 inline constexpr const char* kCompactionFileName = "TempReminders";
+// A file is compacted only when the room no reminder holds is at least this
+// much, and at least a quarter of the file: less is not worth a whole copy
+// written and synced.
+inline constexpr std::uint64_t kCompactionMinimumRoom = 16 * 1024;
 
 using TypeList = std::vector<std::unique_ptr<ReminderTypeRecord>>;
 using ReminderList = std::vector<std::unique_ptr<ReminderRecord>>;
@@ -139,9 +145,11 @@ class CReminderStore {
   std::vector<UnreadableRecord> TakeUnreadableRecords();
   // Copies the named file, element by element, into "TempReminders" and puts
   // the copy in its place, which leaves out the space that rewrites and
-  // deletions left in the file. Only while no file is open: 1; -2 a file is
-  // open; 0 any failure, after which the named file is as it was (the copy
-  // replaces it in one rename, never before it is written whole).
+  // deletions left in the file; a file with less such room than is worth
+  // it (kCompactionMinimumRoom) is left as it is. Only while no file is
+  // open: 1 (compacted, or nothing worth it); -2 a file is open; 0 any
+  // failure, after which the named file is as it was (the copy replaces it
+  // in one rename, never before it is written whole).
   int Compact(const char* fileName);
 
   // Only `name` of a type argument is read. Names compare without case.
@@ -187,6 +195,14 @@ class CReminderStore {
   // Removes the first copy with the reminder's typeName and id: 1, or 0.
   int RemovePending(const ReminderRecord* reminder);
   const ReminderList& pending() const { return pending_; }
+  // The earliest fire time of the pending copies not yet posted in this run;
+  // none when there is no such copy.
+  std::optional<SystemTime> NextUnpostedFireTime() const;
+  // Called (on the thread that changes it) after every change of the
+  // pending list: a rebuild, a reminder added, changed or deleted, a type
+  // renamed or deleted, an occurrence counted. The frame arms its check
+  // timer from it.
+  void SetPendingChanged(std::function<void()> changed) { pendingChanged_ = std::move(changed); }
   const platform::Clock& clock() const { return clock_; }
 
  private:
@@ -252,6 +268,10 @@ class CReminderStore {
   std::string damagedNote_;
   quorix::compound::Storage root_;
   ReminderList pending_;
+  std::function<void()> pendingChanged_;
+  void notifyPendingChanged() {
+    if (pendingChanged_) pendingChanged_();
+  }
   // Occurrences posted in this run (type name, id, fire time to the minute).
   std::set<OccurrenceKey> posted_;
   // Records passed over: those noted in this run (by their element names),

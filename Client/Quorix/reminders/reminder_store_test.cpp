@@ -139,14 +139,17 @@ TEST_F(ReminderStoreTest, ADamagedFileIsMovedAsideAndAnEmptyStoreStarts) {
 TEST_F(ReminderStoreTest, CompactionRewritesTheFileThroughTempReminders) {
   ReminderTypeRecord work = typeNamed("Work");
   ASSERT_EQ(store_.AddType(&work), kTypeAdded);
+  // Twenty reminders, then every other one deleted: the room they leave is
+  // what compaction reclaims (a reminder added after a deletion would reuse
+  // it).
+  std::vector<ReminderRecord> added;
   for (int i = 0; i < 20; ++i) {
     ReminderRecord reminder = reminderNamed("r" + std::to_string(i));
     reminder.note = std::string(3000, 'n');
     ASSERT_EQ(store_.AddReminder(&work, &reminder), kReminderAdded);
-    if (i % 2 == 0) {
-      ASSERT_EQ(store_.DeleteReminder(&work, &reminder), kReminderDeleted);
-    }
+    added.push_back(reminder);
   }
+  for (int i = 0; i < 20; i += 2) ASSERT_EQ(store_.DeleteReminder(&work, &added[i]), kReminderDeleted);
   EXPECT_EQ(store_.Compact("Reminders"), kAlreadyOpen);
   ASSERT_EQ(store_.Close(), kClosed);
   const auto before = std::filesystem::file_size(filePath());

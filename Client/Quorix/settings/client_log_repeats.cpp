@@ -4,18 +4,14 @@
 
 namespace quorix::client {
 
-void CountedClientLog::Watch::count(std::uint32_t address, const std::string& line) {
-  if (counted == 0) {
-    firstCounted = line;
-    addresses.clear();
-  }
-  addresses.add(address);
-  ++counted;
+bool CountedClientLog::Watch::admit(std::uint32_t address, const std::string& line) {
+  if (tally.admit(address)) return true;
+  if (tally.counted() == 1) firstCounted = line;
+  return false;
 }
 
 std::string CountedClientLog::Watch::summary() const {
-  const bool oneAddress = addresses.size() == 1 && !addresses.more();
-  return (oneAddress ? firstCounted : kind) + addresses.countText(counted);
+  return (tally.countedFromOneAddress() ? firstCounted : kind) + tally.countText();
 }
 
 CountedClientLog::CountedClientLog(Clock::duration window) : window_(window) {}
@@ -31,7 +27,7 @@ CountedClientLog::~CountedClientLog() {
   {
     std::lock_guard lock(mutex_);
     for (const Watch& watch : order_) {
-      if (watch.counted > 0) due.push_back({watch.summary(), watch.code});
+      if (watch.tally.counted() > 0) due.push_back({watch.summary(), watch.code});
     }
     order_.clear();
     byKind_.clear();
@@ -46,14 +42,13 @@ void CountedClientLog::writeAll(const std::vector<Summary>& due) {
 void CountedClientLog::collectDueLocked(Clock::time_point now, std::vector<Summary>& due) {
   while (!order_.empty() && order_.front().ends <= now) {
     const Order::iterator watch = order_.begin();
-    if (watch->counted == 0) {
+    if (watch->tally.counted() == 0) {
       byKind_.erase(watch->kind);
       order_.erase(watch);
       continue;
     }
     due.push_back({watch->summary(), watch->code});
-    watch->counted = 0;
-    watch->written = kLinesWrittenInFull;
+    watch->tally.startFloodMinute();
     watch->ends = now + window_;
     order_.splice(order_.end(), order_, watch);
   }
@@ -72,15 +67,12 @@ bool CountedClientLog::write(const std::string& kind, std::uint32_t address, con
     collectDueLocked(now, due);
     if (const auto found = byKind_.find(kind); found != byKind_.end()) {
       Watch& watch = *found->second;
-      if (watch.written < kLinesWrittenInFull) {
-        ++watch.written;
-      } else {
+      if (!watch.admit(address, line)) {
         written = false;
-        watch.count(address, line);
         watch.code = code;
         if (!summaries_.joinable()) {
           summaries_ = std::thread([this] { writeSummariesWhenDue(); });
-        } else if (watch.counted == 1) {
+        } else if (watch.tally.counted() == 1) {
           wake_.notify_one();
         }
       }
@@ -89,7 +81,7 @@ bool CountedClientLog::write(const std::string& kind, std::uint32_t address, con
       watch.kind = kind;
       watch.code = code;
       watch.ends = now + window_;
-      watch.written = 1;
+      (void)watch.admit(address, line);  // the first line of a minute is always written
       order_.push_back(std::move(watch));
       byKind_.emplace(kind, std::prev(order_.end()));
     }

@@ -32,6 +32,7 @@
 #include <thread>
 
 #include "Client/Quorix/link/client_lan_fixture.h"
+#include "Client/Quorix/walkthrough/desk_menus.h"
 #include "Client/Quorix/notes/note_record.h"
 #include "Client/Quorix/notes/notes_store.h"
 #include "Client/Quorix/notewindows/note_wnd.h"
@@ -52,13 +53,7 @@ using quorix::testing::WindowId;
 using notewindows::kCaptionBand;
 using notewindows::kFrameWidth;
 
-// The client's windows, its tray icon and its menus carry its class.
-const std::string kClient = "^Quorix$";
-const std::string kNote = "^Note$";
 const std::string kLinkShown = "http://www.example.org/menu";
-
-// A short pause after a menu shows, while it takes the keyboard.
-constexpr auto kSettle = 300ms;
 
 // The band across the top of the reminders window's panes, which holds the
 // type pane's round buttons (new, modify, delete type) and then the list
@@ -86,7 +81,6 @@ int firstLineMiddle(const QRect& note) { return textStart(note).y() + 8; }
 QRect firstLine(const QRect& note) {
   return QRect(textStart(note).x(), textStart(note).y(), note.width() - 2 * kFrameWidth - 8, 16);
 }
-QPoint inBody(const QRect& note) { return note.topLeft() + QPoint(note.width() / 2, note.height() * 2 / 3); }
 // The toolbar's buttons, 23 x 22 along the bottom band: Bold, then Italic.
 QPoint toolButton(const QRect& note, int index) {
   return QPoint(note.left() + kFrameWidth + 23 * index + 11, note.top() + note.height() - kFrameWidth - 11);
@@ -135,7 +129,7 @@ class DeskDayOnLan : public client::testing::ClientLanFixture {
     desk.folder = folderOf(desk.pc);
     std::filesystem::create_directories(desk.folder + "/bin");
     std::string why;
-    desk.desktop = DesktopSession::start(*lan_, desk.pc, desk.folder + "/desktop", why);
+    desk.desktop = DesktopSession::start(lan_->place(desk.pc), desk.folder + "/desktop", why);
     ASSERT_TRUE(desk.desktop) << why;
     // The stand-in for the desktop's opener records what it is asked to open.
     const std::string opener = desk.folder + "/bin/xdg-open";
@@ -174,39 +168,12 @@ class DeskDayOnLan : public client::testing::ClientLanFixture {
     return picture;
   }
 
-  std::set<WindowId> shown(const Desk& desk) const {
-    const std::vector<WindowId> ids = desk.desktop->windowsOfClass(kClient);
-    return {ids.begin(), ids.end()};
-  }
-
-  // Right-clicks at the place and waits for the menu that opens there.
-  WindowId openMenuAt(const Desk& desk, QPoint at) {
-    const std::set<WindowId> before = shown(desk);
-    desk.desktop->rightClick(at);
-    const WindowId menu = desk.desktop->waitForPopup(kClient, before, 20s);
-    if (menu != 0) std::this_thread::sleep_for(kSettle);
-    return menu;
-  }
-
-  WindowId openTrayMenu(const Desk& desk) {
-    const WindowId icon = desk.desktop->waitForTrayIcon(kClient, 20s);
-    if (icon == 0) return 0;
-    return openMenuAt(desk, desk.desktop->box(icon).rect.center());
-  }
-
-  // Chooses a tray menu entry by its keys; false when the menu never showed.
-  bool chooseFromTray(const Desk& desk, const std::vector<std::string>& keys) {
-    const WindowId menu = openTrayMenu(desk);
-    if (menu == 0) return false;
-    desk.desktop->keys(keys);
-    return desk.desktop->waitUntilGone(menu, 20s);
-  }
 
   // Hides every note with the tray menu's Hide All, so that they leave the
   // screen to the windows that come next.
   void hideAllNotes(const Desk& desk) {
     // "Hide &All" comes before "&About", which shares its key.
-    ASSERT_TRUE(chooseFromTray(desk, {"a", "Return"})) << desk.desktop->describeWindows(kClient);
+    ASSERT_TRUE(chooseFromTray(*desk.desktop, {"a", "Return"})) << desk.desktop->describeWindows(kClient);
     for (WindowId note : desk.desktop->windowsNamed(kNote)) {
       EXPECT_TRUE(desk.desktop->waitUntilGone(note, 20s)) << "Hide All left a note on " << desk.pc << "'s screen";
     }
@@ -287,7 +254,7 @@ class DeskDayOnLan : public client::testing::ClientLanFixture {
 
 void DeskDayOnLan::annWritesANoteToBen() {
   const DesktopSession& screen = *ann_.desktop;
-  const WindowId menu = openTrayMenu(ann_);
+  const WindowId menu = openTrayMenu(*ann_.desktop);
   ASSERT_NE(menu, 0u) << "the tray menu did not open; " << screen.describeWindows(kClient);
   shot(ann_, "tray-menu");
   screen.keys({"n"});  // New Note
@@ -302,7 +269,7 @@ void DeskDayOnLan::annWritesANoteToBen() {
   const QImage before = screen.look();
   ASSERT_FALSE(before.isNull()) << "no picture of Ann's screen";
   const QRgb body = before.pixel(toolButton(note, 0));
-  const WindowId options = openMenuAt(ann_, inBody(note));
+  const WindowId options = openMenuAt(*ann_.desktop, inBody(note));
   ASSERT_NE(options, 0u) << "the note's menu did not open";
   screen.keys({"Down", "Down", "Down", "Down", "Return"});
   ASSERT_TRUE(screen.waitUntilGone(options, 20s));
@@ -336,7 +303,7 @@ void DeskDayOnLan::annWritesANoteToBen() {
   screen.type(" in the garden.");
 
   // Send To... from the note's menu, to Ben.
-  const WindowId send = openMenuAt(ann_, inBody(note));
+  const WindowId send = openMenuAt(*ann_.desktop, inBody(note));
   ASSERT_NE(send, 0u) << "the note's menu did not open";
   shot(ann_, "note-written");
   screen.keys({"t"});
@@ -394,13 +361,13 @@ void DeskDayOnLan::benReadsTheNoteAndReplies() {
   closeUnexpectedWindows(ben_, {received}, "the double click on a word");
 
   // Reply, from the note's Send menu.
-  const WindowId options = openMenuAt(ben_, inBody(note));
+  const WindowId options = openMenuAt(*ben_.desktop, inBody(note));
   ASSERT_NE(options, 0u) << "the note's menu did not open";
-  std::set<WindowId> known = shown(ben_);
+  std::set<WindowId> known = clientWindows(*ben_.desktop);
   screen.keys({"s"});
   const WindowId sendMenu = screen.waitForPopup(kClient, known, 20s);
   ASSERT_NE(sendMenu, 0u) << "the Send menu did not open";
-  std::this_thread::sleep_for(kSettle);
+  std::this_thread::sleep_for(kMenuSettle);
   screen.keys({"r"});
   ASSERT_TRUE(screen.waitUntilGone(options, 20s));
   const WindowId reply = screen.waitForWindow(kNote, 30s, {received});
@@ -408,7 +375,7 @@ void DeskDayOnLan::benReadsTheNoteAndReplies() {
   ASSERT_TRUE(screen.waitUntilActive(reply, 20s)) << "the reply did not take the keyboard";
   ASSERT_TRUE(above(screen, reply, received)) << "the reply opened underneath the note it answers";
   screen.type("Thanks Ann, see you there.");
-  const WindowId replyOptions = openMenuAt(ben_, inBody(screen.box(reply).rect));
+  const WindowId replyOptions = openMenuAt(*ben_.desktop, inBody(screen.box(reply).rect));
   ASSERT_NE(replyOptions, 0u) << "the reply's menu did not open";
   shot(ben_, "reply-written");
   screen.keys({"Down", "Return"});  // Send, the first entry ("Save" shares its key)
@@ -434,7 +401,7 @@ void DeskDayOnLan::annGetsTheReply() {
 void DeskDayOnLan::benSetsAReminder() {
   const DesktopSession& screen = *ben_.desktop;
   ASSERT_NO_FATAL_FAILURE(hideAllNotes(ben_));
-  ASSERT_TRUE(chooseFromTray(ben_, {"r"})) << "the tray menu did not open";
+  ASSERT_TRUE(chooseFromTray(*ben_.desktop, {"r"})) << "the tray menu did not open";
   const WindowId frame = screen.waitForWindow("^Manage Reminders$", 30s);
   ASSERT_NE(frame, 0u) << "Reminders opened no window; " << screen.describeWindows(kClient);
   const QRect window = screen.box(frame).rect;
@@ -488,7 +455,7 @@ void DeskDayOnLan::annBrowsesHerNotes() {
   // it shows comes above it, with the keyboard.
   const WindowId reply = annReply_;
   ASSERT_FALSE(screen.box(reply).rect.isEmpty()) << "Ben's reply no longer shows";
-  ASSERT_TRUE(chooseFromTray(ann_, {"s"})) << "the tray menu did not open";
+  ASSERT_TRUE(chooseFromTray(*ann_.desktop, {"s"})) << "the tray menu did not open";
   const WindowId browser = screen.waitForWindow("^Notes Browser$", 30s);
   ASSERT_NE(browser, 0u) << "Show Notes opened no browser; " << screen.describeWindows(kClient);
   EXPECT_TRUE(screen.waitUntilActive(browser, 20s)) << "the browser did not take the keyboard";
@@ -568,13 +535,13 @@ void DeskDayOnLan::annGetsANoteWhileTheBrowserShowsTheInbox() {
   const QRect nextRow = annBrowserListRow_.translated(0, annBrowserListRow_.height());
   ASSERT_TRUE(screen.waitToSee([&](const QImage& p) { return !showsText(p, nextRow); }, 20s))
       << "the Inbox lists more than the one note before the new one is sent";
-  const std::set<WindowId> before = shown(ann_);
-  ASSERT_TRUE(chooseFromTray(ann_, {"n"})) << "the tray menu did not open";
+  const std::set<WindowId> before = clientWindows(*ann_.desktop);
+  ASSERT_TRUE(chooseFromTray(*ann_.desktop, {"n"})) << "the tray menu did not open";
   const WindowId draft = screen.waitForWindow(kNote, 30s, before);
   ASSERT_NE(draft, 0u) << "New Note opened no note; " << screen.describeWindows(kClient);
   ASSERT_TRUE(screen.waitUntilActive(draft, 20s));
   screen.type("A note to myself.");
-  const WindowId menu = openMenuAt(ann_, inBody(screen.box(draft).rect));
+  const WindowId menu = openMenuAt(*ann_.desktop, inBody(screen.box(draft).rect));
   ASSERT_NE(menu, 0u) << "the note's menu did not open";
   screen.keys({"t"});
   const WindowId sendTo = screen.waitForWindow("^Send To\\.\\.\\.$", 20s);
@@ -583,7 +550,7 @@ void DeskDayOnLan::annGetsANoteWhileTheBrowserShowsTheInbox() {
   screen.type("ann");
   // The windows shown before the note goes: the one it comes back in may
   // open before the dialog is seen gone.
-  const std::set<WindowId> beforeSend = shown(ann_);
+  const std::set<WindowId> beforeSend = clientWindows(*ann_.desktop);
   screen.keys({"Return"});
   ASSERT_TRUE(screen.waitUntilGone(sendTo, 20s));
   const WindowId arrived = screen.waitForWindow(kNote, 60s, beforeSend);
@@ -619,7 +586,7 @@ void DeskDayOnLan::benHearsTheAlarmAndQuits() {
   ASSERT_FALSE(screen.windowsNamed("^Manage Reminders$").empty()) << "the reminders window has gone";
 
   // Quit, the last entry of the tray menu, asks first.
-  ASSERT_TRUE(chooseFromTray(ben_, {"Up", "Return"})) << "the tray menu did not open";
+  ASSERT_TRUE(chooseFromTray(*ben_.desktop, {"Up", "Return"})) << "the tray menu did not open";
   const WindowId question = screen.waitForWindow(kClient, 20s);
   ASSERT_NE(question, 0u) << "Quit asked nothing; " << screen.describeWindows(kClient);
   ASSERT_TRUE(screen.waitUntilActive(question, 20s));

@@ -34,6 +34,7 @@
 #include <thread>
 
 #include "Client/Quorix/link/client_lan_fixture.h"
+#include "Client/Quorix/walkthrough/desk_menus.h"
 #include "Client/Quorix/notes/body/body_objects.h"
 #include "Client/Quorix/notes/note_record.h"
 #include "Client/Quorix/notes/notes_store.h"
@@ -47,6 +48,7 @@
 #include "Platform/testing/desktop_session.h"
 #include "Platform/testing/eventually.h"
 #include "Platform/testing/lan_scale.h"
+#include "Platform/testing/menu_watch.h"
 #include "Platform/network/wake_signal.h"
 #include "Server/Windows/QuorixServer/testing/status_reply.h"
 
@@ -55,13 +57,10 @@ namespace {
 
 using namespace std::chrono_literals;
 using quorix::testing::DesktopSession;
+using quorix::testing::MenuWatch;
 using quorix::testing::WindowId;
 using Clock = std::chrono::steady_clock;
 using notewindows::kFrameWidth;
-
-const std::string kClient = "^Quorix$";
-const std::string kNote = "^Note$";
-constexpr auto kSettle = 300ms;
 
 // The link of Ann's PC while the large note goes, as tc's token bucket
 // gives it: 80 kB/s.
@@ -82,89 +81,6 @@ LargeNote largeNote() {
   if (quorix::testing::lanFullScale()) return {5 << 20, 10'400'000};
   return {3 << 19, 3'100'000};
 }
-
-// Watches one display, through a connection of its own, for the program's
-// menus: every window of the class "Quorix" mapped on it without the window
-// manager (as menus are) that is at least 60 pixels each way and is no tip.
-class MenuWatch {
- public:
-  explicit MenuWatch(xcb_connection_t* connection) : connection_(connection) {
-    if (xcb_connection_has_error(connection_) != 0) return;
-    root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
-    type_ = atom("_NET_WM_WINDOW_TYPE");
-    tooltip_ = atom("_NET_WM_WINDOW_TYPE_TOOLTIP");
-    const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-    xcb_change_window_attributes(connection_, root_, XCB_CW_EVENT_MASK, &mask);
-    xcb_flush(connection_);
-  }
-  ~MenuWatch() { xcb_disconnect(connection_); }
-  bool ready() const { return xcb_connection_has_error(connection_) == 0; }
-
-  // Forgets what was mapped before now.
-  void clear() {
-    while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) std::free(event);
-  }
-
-  // Waits for the next menu to be mapped; how long after `since` it was,
-  // or nothing when none came within the limit.
-  std::optional<Clock::duration> waitForMenu(Clock::time_point since, std::chrono::milliseconds limit) {
-    const Clock::time_point end = Clock::now() + limit;
-    while (Clock::now() < end) {
-      while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
-        const auto* map = reinterpret_cast<xcb_map_notify_event_t*>(event);
-        const bool mapped = (event->response_type & 0x7F) == XCB_MAP_NOTIFY && map->override_redirect != 0;
-        const xcb_window_t window = map->window;
-        std::free(event);
-        if (mapped && isMenu(window)) return Clock::now() - since;
-      }
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
-      (void)platform::waitReadable(xcb_get_file_descriptor(connection_), nullptr, std::max(left, 1ms));
-    }
-    return std::nullopt;
-  }
-
- private:
-  xcb_atom_t atom(const char* name) {
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        connection_, xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
-    const xcb_atom_t value = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-    std::free(reply);
-    return value;
-  }
-  // A property's bytes; empty when the window has none.
-  std::string property(xcb_window_t window, xcb_atom_t name, xcb_atom_t type) {
-    xcb_get_property_reply_t* reply =
-        xcb_get_property_reply(connection_, xcb_get_property(connection_, 0, window, name, type, 0, 64), nullptr);
-    std::string value;
-    if (reply != nullptr) {
-      value.assign(static_cast<const char*>(xcb_get_property_value(reply)),
-                   static_cast<std::size_t>(xcb_get_property_value_length(reply)));
-    }
-    std::free(reply);
-    return value;
-  }
-  bool isMenu(xcb_window_t window) {
-    xcb_get_geometry_reply_t* geometry =
-        xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr);
-    const bool large = geometry != nullptr && geometry->width >= 60 && geometry->height >= 60;
-    std::free(geometry);
-    if (!large || property(window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING).find("Quorix") == std::string::npos) {
-      return false;
-    }
-    const std::string types = property(window, type_, XCB_ATOM_ATOM);
-    for (std::size_t at = 0; at + sizeof(xcb_atom_t) <= types.size(); at += sizeof(xcb_atom_t)) {
-      xcb_atom_t one = 0;
-      std::memcpy(&one, types.data() + at, sizeof one);
-      if (one == tooltip_) return false;
-    }
-    return true;
-  }
-
-  xcb_connection_t* connection_ = nullptr;
-  xcb_window_t root_ = 0;
-  xcb_atom_t type_ = XCB_ATOM_NONE;
-  xcb_atom_t tooltip_ = XCB_ATOM_NONE;
-};
 
 // The 16 x 16 picture of a note's send state as a note of the frame colour shows it.
 QImage statePicture(int picture, std::uint32_t frameColour) {
@@ -187,7 +103,6 @@ bool showsPicture(const QImage& screen, QPoint at, const QImage& picture) {
 
 // Where a note window shows its send state on the screen.
 QPoint stateIconAt(const QRect& note) { return note.topLeft() + QPoint(kFrameWidth, kFrameWidth); }
-QPoint inBody(const QRect& note) { return note.topLeft() + QPoint(note.width() / 2, note.height() * 2 / 3); }
 
 class NotesOnTheirWay : public client::testing::ClientLanFixture {
  protected:
@@ -219,7 +134,7 @@ class NotesOnTheirWay : public client::testing::ClientLanFixture {
     const std::string folder = folderOf("ann");
     std::filesystem::create_directories(folder);
     std::string why;
-    annDesktop_ = DesktopSession::start(*lan_, "ann", folder + "/desktop", why);
+    annDesktop_ = DesktopSession::start(lan_->place("ann"), folder + "/desktop", why);
     ASSERT_TRUE(annDesktop_) << why;
     std::vector<std::string> environment = annDesktop_->environment();
     environment.push_back("QUORIX_SYSTEM_DIR=" + folder + "/sys");
@@ -281,22 +196,10 @@ class NotesOnTheirWay : public client::testing::ClientLanFixture {
     return picture;
   }
 
-  std::set<WindowId> shown() const {
-    const std::vector<WindowId> ids = annDesktop_->windowsOfClass(kClient);
-    return {ids.begin(), ids.end()};
-  }
-
-  WindowId openMenuAt(QPoint at) {
-    const std::set<WindowId> before = shown();
-    annDesktop_->rightClick(at);
-    const WindowId menu = annDesktop_->waitForPopup(kClient, before, 20s);
-    if (menu != 0) std::this_thread::sleep_for(kSettle);
-    return menu;
-  }
 
   // Sends the note in the window to the PC with Send To... from its menu.
   void sendTo(WindowId note, const std::string& pc) {
-    const WindowId menu = openMenuAt(inBody(annDesktop_->box(note).rect));
+    const WindowId menu = openMenuAt(*annDesktop_, inBody(annDesktop_->box(note).rect));
     ASSERT_NE(menu, 0u) << "the note's menu did not open; " << annDesktop_->describeWindows(kClient);
     annDesktop_->keys({"t"});
     ASSERT_TRUE(annDesktop_->waitUntilGone(menu, 20s));
@@ -375,7 +278,7 @@ TEST_F(NotesOnTheirWay, LargeNoteCrossesASlowLinkWhileTheTrayMenuKeepsOpening) {
   shot("note-on-its-way");
 
   // While it goes, the tray menu opens each time Ann asks for it.
-  MenuWatch menus(annDesktop_->display().connect());
+  MenuWatch menus(annDesktop_->display().connect(), "Quorix");
   ASSERT_TRUE(menus.ready()) << "no connection to Ann's display";
   const WindowId icon = annDesktop_->waitForTrayIcon(kClient, 20s);
   ASSERT_NE(icon, 0u);
@@ -386,7 +289,7 @@ TEST_F(NotesOnTheirWay, LargeNoteCrossesASlowLinkWhileTheTrayMenuKeepsOpening) {
   for (int round = 0; round < 40 && !arrived && Clock::now() < giveUpAt; ++round) {
     // Asked for only while the note is still on its way.
     if (!storedNotes("ben", "Inbox").empty()) break;
-    const std::set<WindowId> before = shown();
+    const std::set<WindowId> before = clientWindows(*annDesktop_);
     menus.clear();
     // Timed from before the click: the time to give it is counted too.
     const QPoint at = annDesktop_->box(icon).rect.center();
@@ -456,7 +359,7 @@ TEST_F(NotesOnTheirWay, KeptNoteShowsDeliveredOnceItsReceiptComes) {
   // Ann writes to Carl.
   const WindowId trayIcon = annDesktop_->waitForTrayIcon(kClient, 20s);
   ASSERT_NE(trayIcon, 0u);
-  const WindowId menu = openMenuAt(annDesktop_->box(trayIcon).rect.center());
+  const WindowId menu = openMenuAt(*annDesktop_, annDesktop_->box(trayIcon).rect.center());
   ASSERT_NE(menu, 0u) << "the tray menu did not open";
   annDesktop_->keys({"n"});  // New Note
   ASSERT_TRUE(annDesktop_->waitUntilGone(menu, 20s));

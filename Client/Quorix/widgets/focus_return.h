@@ -9,13 +9,19 @@
 
 namespace quorix::widgets {
 
+// Raises the window and asks the window manager to give it the keyboard.
+// Nothing happens when the window is gone or no longer shown.
+inline void bringToFront(QWidget* window) {
+  if (window == nullptr || !window->isVisible()) return;
+  window->raise();
+  window->activateWindow();
+}
+
 // Activates the widget's window (raised) and puts the focus back in the
 // widget. Nothing happens when the widget is gone or no longer shown.
 inline void returnFocusTo(QWidget* widget) {
   if (widget == nullptr || !widget->isVisible()) return;
-  QWidget* window = widget->window();
-  window->raise();
-  window->activateWindow();
+  bringToFront(widget->window());
   widget->setFocus(Qt::ActiveWindowFocusReason);
 }
 

@@ -27,6 +27,7 @@ bool FakeHostServices::userName(std::string& out) const {
 }
 
 std::vector<IPv4Address> FakeHostServices::resolveIPv4(const std::string& name) const {
+  ++resolveQuestions;
   const auto it = addresses.find(name);
   return it == addresses.end() ? std::vector<IPv4Address>() : it->second;
 }

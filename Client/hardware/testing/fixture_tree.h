@@ -39,11 +39,17 @@ class FakeHostServices final : public HostServices {
   std::optional<std::string> release = std::string("6.1.0-18-amd64");
   std::optional<std::uint32_t> timeStampMHz = 2400u;
   std::vector<PrinterFacts> printers;
-  // The device and mount events so far, which a test moves on to stand for
-  // an event; nullopt (as at first): no events are watched, and every
-  // collection reads the tree again.
+  // How often the spooler and the resolver were asked.
+  mutable int printerQuestions = 0;
+  mutable int resolveQuestions = 0;
+  // The device, mount, printer and network events so far, which a test
+  // moves on to stand for an event; nullopt (as at first): no events are
+  // watched, and every collection reads the tree (and asks the spooler and
+  // the resolver) again.
   std::optional<std::uint64_t> deviceEvents;
   std::optional<std::uint64_t> mountEvents;
+  std::optional<std::uint64_t> printerEvents;
+  std::optional<std::uint64_t> networkEvents;
 
   bool hostName(std::string& out) const override;
   bool userName(std::string& out) const override;
@@ -55,9 +61,14 @@ class FakeHostServices final : public HostServices {
   bool filesystemSize(const std::string& mountPoint, FilesystemSize& out) const override;
   bool kernelRelease(std::string& out) const override;
   std::optional<std::uint32_t> measureTimeStampMHz() const override { return timeStampMHz; }
-  std::vector<PrinterFacts> listPrinters() const override { return printers; }
+  std::vector<PrinterFacts> listPrinters() const override {
+    ++printerQuestions;
+    return printers;
+  }
   std::optional<std::uint64_t> deviceGeneration() const override { return deviceEvents; }
   std::optional<std::uint64_t> mountGeneration() const override { return mountEvents; }
+  std::optional<std::uint64_t> printerGeneration() const override { return printerEvents; }
+  std::optional<std::uint64_t> networkGeneration() const override { return networkEvents; }
 };
 
 class FixtureTree {

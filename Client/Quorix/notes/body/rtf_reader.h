@@ -25,7 +25,9 @@
 
 #include <QByteArray>
 #include <QTextDocument>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace quorix::client::body {
 
@@ -47,6 +49,9 @@ class RtfReader;
 class RtfReading {
  public:
   RtfReading(const QByteArray& rtf, QTextDocument& document);
+  // Reads the bytes where they are: the reading keeps them, and lets them
+  // go with itself.
+  RtfReading(std::vector<std::uint8_t> rtf, QTextDocument& document);
   ~RtfReading();
   RtfReading(const RtfReading&) = delete;
   RtfReading& operator=(const RtfReading&) = delete;
@@ -58,6 +63,7 @@ class RtfReading {
   const RtfReadReport& report() const;
 
  private:
+  std::vector<std::uint8_t> bytes_;
   std::unique_ptr<RtfReader> reader_;
 };
 

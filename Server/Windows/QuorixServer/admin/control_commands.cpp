@@ -4,6 +4,7 @@
 #include "Server/Windows/QuorixServer/admin/password_change.h"
 #include "Server/Windows/QuorixServer/admin/preferences_change.h"
 #include "Server/Windows/QuorixServer/admin/tray_commands.h"
+#include "Server/Windows/QuorixServer/config/preferences_file.h"
 #include "Server/Windows/QuorixServer/core/server_context.h"
 #include "Server/Windows/QuorixServer/core/tray_icon.h"
 #include "Server/Windows/QuorixServer/licences/alert_dialog_values.h"
@@ -31,10 +32,10 @@ ControlReply setPreferences(ServerContext& context, const ControlRequest& reques
   const PreferencesValues before = currentPreferences(context);
   const bool timeSync = request.timeSync.value_or(before.timeSync);
   const std::string maxLog = request.maxLogText.value_or(before.maxLogText);
-  switch (ApplyPreferences(context, timeSync, maxLog)) {
+  int writeFailure = 0;
+  switch (ApplyPreferences(context, timeSync, maxLog, &writeFailure)) {
     case PreferencesResult::Saved: return showPreferences(context);
-    case PreferencesResult::FileNotWritten:
-      return {false, {"SetTimeSyncOption: Can't creat preference file"}};
+    case PreferencesResult::FileNotWritten: return {false, {preferencesFailureText(writeFailure)}};
     case PreferencesResult::SizeRefused:
       return {false, {"Error in reading values from control", "Max. Log File Size: a number from 0 to 2147"}};
   }
@@ -67,7 +68,8 @@ ControlReply setAlerts(ServerContext& context, const AlertChanges& changes) {
   if (changes.smtpServer) v.smtpServer = *changes.smtpServer;
   if (changes.sender) v.senderAddress = *changes.sender;
   if (changes.port) v.portText = *changes.port;
-  if (WriteAlertInfoFromDialog(context, v) != 0) return {false, {"Error Updating Alert Information"}};
+  int writeFailure = 0;
+  if (WriteAlertInfoFromDialog(context, v, &writeFailure) != 0) return {false, {alertsNotUpdatedText(writeFailure)}};
   return showAlerts(context);
 }
 
@@ -98,9 +100,10 @@ ControlOutcome executeControlRequest(ServerContext& context, const ControlReques
         reply = {false, {"A password has at most " + std::to_string(kPasswordFieldLimit) + " characters"}};
         break;
       }
-      const PasswordChangeResult result =
-          ChangeAdministratorPassword(context, request.current, request.newPassword, request.confirmation);
-      reply = {result == PasswordChangeResult::Changed, {passwordChangeNotice(result).text}};
+      int writeFailure = 0;
+      const PasswordChangeResult result = ChangeAdministratorPassword(context, request.current, request.newPassword,
+                                                                      request.confirmation, &writeFailure);
+      reply = {result == PasswordChangeResult::Changed, {passwordChangeNotice(result, writeFailure).text}};
       break;
     }
     case ControlCommand::ShowAlerts: reply = showAlerts(context); break;

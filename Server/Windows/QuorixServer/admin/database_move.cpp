@@ -31,10 +31,18 @@ std::string stageBeside(const std::string& to) { return platform::joinPath(paren
 std::string stageInside(const std::string& to) { return platform::joinPath(to, stageName(to)); }
 
 // A folder path written into one of the move's files, on a line of its own.
+// The move goes on only once the file's name is on the disk too: what a
+// crash leaves is read back from these files.
 bool writePathFile(const std::string& path, const std::string& folder) {
   const std::string line = folder + "\n";
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(line.data());
-  return platform::replaceFileAtomically(path, std::span<const std::uint8_t>(bytes, line.size()), 0600).ok();
+  platform::ReplaceOptions options;
+  options.mode = 0600;
+  platform::FileStatus folderSync;
+  return platform::replaceFileAtomically(path, std::span<const std::uint8_t>(bytes, line.size()), options, nullptr,
+                                         &folderSync)
+             .ok() &&
+         folderSync.ok();
 }
 
 std::optional<std::string> readPathFile(const std::string& path) {

@@ -1,6 +1,7 @@
 #include "Server/Windows/QuorixServer/admin/database_path_change.h"
 
 #include <mutex>
+#include <shared_mutex>
 
 #include "Platform/files/paths.h"
 #include "Server/Windows/QuorixQuery/quorixquerywrapper.h"
@@ -18,6 +19,7 @@ class StoreLocks {
  public:
   explicit StoreLocks(ServerContext& context)
       : notes_(context.locks.notes),
+        bodyRemovals_(context.locks.bodyRemovals),
         unsent_(context.stores.unsent),
         receipts_(context.stores.receipts),
         software_(context.locks.softwareInfo),
@@ -27,6 +29,7 @@ class StoreLocks {
 
  private:
   std::lock_guard<std::recursive_mutex> notes_;
+  std::lock_guard<std::shared_mutex> bodyRemovals_;
   std::lock_guard<std::mutex> unsent_;
   std::lock_guard<std::mutex> receipts_;
   std::lock_guard<std::recursive_mutex> software_;

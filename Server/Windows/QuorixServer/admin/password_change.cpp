@@ -5,6 +5,7 @@
 #include "Common/administrator_account.h"
 #include "Common/wire_codes.h"
 #include "Server/Windows/QuorixServer/config/server_log.h"
+#include "Server/Windows/QuorixServer/core/message_boxes.h"
 #include "Server/Windows/QuorixServer/core/server_context.h"
 #include "Server/Windows/QuorixServer/licences/password_file.h"
 
@@ -19,7 +20,8 @@ std::string field(const std::string& text) { return text.substr(0, kPasswordFiel
 }  // namespace
 
 PasswordChangeResult ChangeAdministratorPassword(ServerContext& context, const std::string& current,
-                                                 const std::string& newPassword, const std::string& confirmation) {
+                                                 const std::string& newPassword, const std::string& confirmation,
+                                                 int* writeFailure) {
   const std::string hash = HashPassword(field(current));
   const std::uint32_t validation =
       hash.empty() ? kResultError : ValidateUserPassword(context, kAdministratorUserName, hash);
@@ -39,13 +41,13 @@ PasswordChangeResult ChangeAdministratorPassword(ServerContext& context, const s
     return PasswordChangeResult::ValidationError;
   }
   if (field(newPassword) != field(confirmation)) return PasswordChangeResult::Mismatch;
-  if (CreatePasswordFile(context, kAdministratorUserName, field(newPassword)) != 0) {
+  if (CreatePasswordFile(context, kAdministratorUserName, field(newPassword), writeFailure) != 0) {
     return PasswordChangeResult::WriteFailed;
   }
   return PasswordChangeResult::Changed;
 }
 
-AdminNotice passwordChangeNotice(PasswordChangeResult result) {
+AdminNotice passwordChangeNotice(PasswordChangeResult result, int writeFailure) {
   switch (result) {
     case PasswordChangeResult::Changed: return informationNotice("Password changed successfully");
     case PasswordChangeResult::WrongPassword: return stopNotice("Password specified is incorrect");
@@ -53,7 +55,7 @@ AdminNotice passwordChangeNotice(PasswordChangeResult result) {
     case PasswordChangeResult::ValidationError: return stopNotice("Error in password validation");
     case PasswordChangeResult::Mismatch:
       return stopNotice("The passwords you typed don't match. Please type and confirm the\npassword again.");
-    case PasswordChangeResult::WriteFailed: return stopNotice("Error changing password");
+    case PasswordChangeResult::WriteFailed: return stopNotice(textWithReason("Error changing password", writeFailure));
   }
   return stopNotice("Error in password validation");
 }

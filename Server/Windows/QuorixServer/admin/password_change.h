@@ -27,11 +27,13 @@ enum class PasswordChangeResult {
 
 // Checks current against the password file and, only on a real match and
 // when newPassword equals confirmation exactly, stores newPassword (an empty
-// one too) for the administrator.
+// one too) for the administrator. Changed once the new file is in place;
+// WriteFailed with *writeFailure (when given) the errno that says why.
 PasswordChangeResult ChangeAdministratorPassword(ServerContext& context, const std::string& current,
-                                                 const std::string& newPassword, const std::string& confirmation);
+                                                 const std::string& newPassword, const std::string& confirmation,
+                                                 int* writeFailure = nullptr);
 
-// The box the dialog shows for a result.
-AdminNotice passwordChangeNotice(PasswordChangeResult result);
+// The box the dialog shows for a result; a failed write says why.
+AdminNotice passwordChangeNotice(PasswordChangeResult result, int writeFailure = 0);
 
 }  // namespace quorix::server

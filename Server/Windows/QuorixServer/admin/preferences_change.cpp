@@ -15,7 +15,8 @@ PreferencesValues currentPreferences(ServerContext& context) {
   return {settings.timeSyncOption == 1, std::to_string(settings.maxLogMB)};
 }
 
-PreferencesResult ApplyPreferences(ServerContext& context, bool timeSync, std::string_view maxLogText) {
+PreferencesResult ApplyPreferences(ServerContext& context, bool timeSync, std::string_view maxLogText,
+                                   int* writeFailure) {
   context.settings.update([timeSync](ServerSettings& s) { s.timeSyncOption = timeSync ? 1 : 0; });
   if (timeSync) SendTimeToAllClients(context);
   std::uint32_t maxLogMB = 0;
@@ -26,8 +27,9 @@ PreferencesResult ApplyPreferences(ServerContext& context, bool timeSync, std::s
   }
   context.settings.update([maxLogMB](ServerSettings& s) { s.maxLogMB = maxLogMB; });
   const ServerSettings settings = context.settings.current();
-  return WriteTimeSyncOption(context, {settings.timeSyncOption, settings.maxLogMB}) ? PreferencesResult::Saved
-                                                                                    : PreferencesResult::FileNotWritten;
+  return WriteTimeSyncOption(context, {settings.timeSyncOption, settings.maxLogMB}, writeFailure)
+             ? PreferencesResult::Saved
+             : PreferencesResult::FileNotWritten;
 }
 
 }  // namespace quorix::server

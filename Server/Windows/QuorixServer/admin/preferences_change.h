@@ -21,7 +21,7 @@ PreferencesValues currentPreferences(ServerContext& context);
 
 enum class PreferencesResult {
   Saved,           // both values in force and in the preferences file
-  FileNotWritten,  // both values in force; the file could not be written (its box was shown)
+  FileNotWritten,  // both values in force; the file could not be written (its box was shown), the old one stays
   SizeRefused,     // the log size is no number of 0 to 2147: it stays as it was
 };
 
@@ -30,6 +30,8 @@ enum class PreferencesResult {
 // whatever follows. Then the log size: a number of 0 to 2147 becomes
 // MaxLogMB and both values are written to the preferences file; anything
 // else is logged ("Error in reading values from control") and refused.
-PreferencesResult ApplyPreferences(ServerContext& context, bool timeSync, std::string_view maxLogText);
+// FileNotWritten sets *writeFailure (when given) to the errno that says why.
+PreferencesResult ApplyPreferences(ServerContext& context, bool timeSync, std::string_view maxLogText,
+                                   int* writeFailure = nullptr);
 
 }  // namespace quorix::server

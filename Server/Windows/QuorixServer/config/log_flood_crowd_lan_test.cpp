@@ -159,16 +159,21 @@ TEST_F(LogFloodOnLan, FloodsOfLinesThatDifferLeaveTheStartLinesInErrorLog) {
   const std::string errors = log("error.log");
   const std::string invalid = "\"PerformActionOnRequest\":Invalid system name";
   std::uint64_t counted = 0;
-  const std::regex summary(invalid +
-                           " \\(repeated (\\d+) more times? in the last minute, from (\\d+) addresses\\):\\*:22:");
+  const std::regex summary(invalid + " \\(repeated (\\d+) more times? in the last minute, from (\\d+) addresses, "
+                                     "\\d+ of them from 198\\.18\\.0\\.\\d+\\):\\*:22:");
   for (auto it = std::sregex_iterator(errors.begin(), errors.end(), summary); it != std::sregex_iterator(); ++it) {
     std::cout << "error.log: " << it->str() << "\n";
     counted += std::stoull((*it)[1].str());
     EXPECT_LE(std::stoul((*it)[2].str()), kCrowdAddresses);
   }
   EXPECT_EQ(occurrencesIn(errors, invalid + ":") + counted, static_cast<std::uint64_t>(answered.load()));
-  EXPECT_NE(errors.find(" in the last minute, from " + std::to_string(kCrowdAddresses) + " addresses):*:22:"),
+  EXPECT_NE(errors.find(" in the last minute, from " + std::to_string(kCrowdAddresses) + " addresses, "),
             std::string::npos);
+  // Every address of the crowd is named in a line of its own.
+  for (std::size_t i = 0; i < kCrowdAddresses; ++i) {
+    const std::string address = platform::formatDotted(testing::crowdAddress(i));
+    EXPECT_NE(errors.find(invalid + ":" + address + " "), std::string::npos) << address;
+  }
   // The note's lines for its unknown names: counted as well.
   bool noteCounted = false;
   const std::regex anySummary("[^\n]* \\(repeated (\\d+) more times? in the last minute[^\n]*");
@@ -182,6 +187,36 @@ TEST_F(LogFloodOnLan, FloodsOfLinesThatDifferLeaveTheStartLinesInErrorLog) {
   }
   EXPECT_TRUE(noteCounted);
   EXPECT_NE(errors.find(kStartLine), std::string::npos);
+}
+
+// Fifteen PCs ask for the version within a few seconds, one request each:
+// client.log names every one of them.
+TEST_F(LogFloodOnLan, FifteenPcsAskingForTheVersionAreEachNamed) {
+  constexpr std::size_t kPcs = 15;
+  const std::uint32_t server = serverAddress();
+  std::atomic<int> answered{0};
+  {
+    testing::AddressCrowd crowd(*lan_, kFloodCrowdPc);
+    crowd.start(kPcs, [&](std::uint32_t local, std::size_t) {
+      if (testing::exchangeFrom(local, server, codeBytes(GETVERSION)) == Bytes{0x00, 0x01}) ++answered;
+    });
+    crowd.join();
+  }
+  EXPECT_EQ(answered.load(), static_cast<int>(kPcs));
+  const auto named = [&](std::size_t i) {
+    return log("client.log").find("GETVERSION request; Client = " + platform::formatDotted(testing::crowdAddress(i)) +
+                                  "\n") != std::string::npos;
+  };
+  EXPECT_TRUE(eventually([&] {
+    for (std::size_t i = 0; i < kPcs; ++i) {
+      if (!named(i)) return false;
+    }
+    return true;
+  }, 10s));
+  for (std::size_t i = 0; i < kPcs; ++i) {
+    EXPECT_TRUE(named(i)) << platform::formatDotted(testing::crowdAddress(i)) << " is named nowhere:\n"
+                          << log("client.log");
+  }
 }
 
 }  // namespace

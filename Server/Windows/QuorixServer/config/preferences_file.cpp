@@ -6,6 +6,7 @@
 #include "Common/byte_codec.h"
 #include "Platform/files/file_io.h"
 #include "Server/Windows/QuorixServer/config/data_folders.h"
+#include "Server/Windows/QuorixServer/config/store_file.h"
 #include "Server/Windows/QuorixServer/core/message_boxes.h"
 #include "Server/Windows/QuorixServer/core/server_context.h"
 
@@ -13,11 +14,10 @@ namespace quorix::server {
 
 namespace {
 
-constexpr const char* kPreferencesFailure = "SetTimeSyncOption: Can't creat preference file";
-
-bool writePreferences(const std::string& path, const PreferencesRecord& record) {
+platform::FileStatus writePreferences(ServerContext& context, const std::string& path,
+                                      const PreferencesRecord& record) {
   const auto bytes = encodePreferences(record);
-  return platform::replaceFileAtomically(path, bytes, 0600).ok();
+  return replaceStoreFile(context, "WriteTimeSyncOption", path, bytes, 0600);
 }
 
 }  // namespace
@@ -35,6 +35,10 @@ PreferencesRecord decodePreferences(const std::uint8_t* bytes, std::size_t count
   return {loadU32(padded.data()), std::min(loadU32(padded.data() + 4), kMaxLogMBLimit)};
 }
 
+std::string preferencesFailureText(int errorNumber) {
+  return textWithReason("SetTimeSyncOption: Can't creat preference file", errorNumber);
+}
+
 void SetTimeSyncOption(ServerContext& context, PreferencesRecord& record) {
   const ServerSettings settings = context.settings.current();
   if (platform::pathKind(settings.quorixdatabasePath) != platform::PathKind::Folder) {
@@ -49,15 +53,18 @@ void SetTimeSyncOption(ServerContext& context, PreferencesRecord& record) {
   }
   if (status.code == platform::FileCode::NotFound) {
     record = PreferencesRecord{};
-    if (writePreferences(path, record)) return;
+    status = writePreferences(context, path, record);
+    if (status.ok()) return;
   }
-  ShowMessageBox(context, kPreferencesFailure, kServerCaption, stopBox());
+  ShowMessageBox(context, preferencesFailureText(status.error), kServerCaption, stopBox());
 }
 
-bool WriteTimeSyncOption(ServerContext& context, const PreferencesRecord& record) {
+bool WriteTimeSyncOption(ServerContext& context, const PreferencesRecord& record, int* failure) {
   const std::string path = serverFilePath(context.settings.current(), "preferences");
-  if (writePreferences(path, record)) return true;
-  ShowMessageBox(context, kPreferencesFailure, kServerCaption, stopBox());
+  const platform::FileStatus written = writePreferences(context, path, record);
+  if (written.ok()) return true;
+  if (failure) *failure = written.error;
+  ShowMessageBox(context, preferencesFailureText(written.error), kServerCaption, stopBox());
   return false;
 }
 

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 namespace quorix::server {
 
@@ -26,13 +27,18 @@ std::array<std::uint8_t, kPreferencesBytes> encodePreferences(const PreferencesR
 // kMaxLogMBLimit reads as the limit.
 PreferencesRecord decodePreferences(const std::uint8_t* bytes, std::size_t count);
 
+// The box of a preferences file that could not be read or written:
+// "SetTimeSyncOption: Can't creat preference file" and the reason.
+std::string preferencesFailureText(int errorNumber);
+
 // Reads the file, creating the folder and the file (with 1 and 2) when they
-// are missing. When the file can be neither read nor created, shows "Can't
-// creat preference file" and leaves the defaults in record.
+// are missing. When the file can be neither read nor created, shows
+// preferencesFailureText and leaves the defaults in record.
 void SetTimeSyncOption(ServerContext& context, PreferencesRecord& record);
-// Replaces the file with record (temporary file, fsync, rename). False
-// when it cannot (the box "Can't creat preference file" is shown, the old
-// file kept).
-bool WriteTimeSyncOption(ServerContext& context, const PreferencesRecord& record);
+// Replaces the file with record (temporary file, fsync, rename): true once
+// the new file is in place (config/store_file.h). False when it could not
+// be put there: the box of preferencesFailureText is shown, the old file
+// kept, and *failure (when given) holds the errno that says why.
+bool WriteTimeSyncOption(ServerContext& context, const PreferencesRecord& record, int* failure = nullptr);
 
 }  // namespace quorix::server

@@ -1,5 +1,7 @@
 #include "Server/Windows/QuorixServer/config/server_log_kinds.h"
 
+#include <string>
+
 namespace quorix::server {
 
 namespace {
@@ -61,7 +63,10 @@ void LogLine::appendText(std::string_view text) {
     if (c == kNameStart) {
       const std::size_t end = text.find(kNameEnd, i + 1);
       const std::size_t stop = end == std::string_view::npos ? text.size() : end;
-      appendPart(text.substr(i + 1, stop - i - 1));
+      // A stray mark inside a name is left out as one outside it is.
+      std::string name(text.substr(i + 1, stop - i - 1));
+      std::erase_if(name, [](char each) { return each == kNameStart || each == kPartMark; });
+      appendPart(name);
       i = end == std::string_view::npos ? text.size() : end + 1;
     } else if (c == kNameEnd || c == kPartMark) {
       ++i;  // a stray mark is never written

@@ -6,8 +6,9 @@
 //   text   the writer's own words. Within them a name is a text that came
 //          from the network, which escapeLogText encloses in kNameStart and
 //          kNameEnd (never written: escaping leaves no raw control
-//          character that could pass for them); a number is a run of
-//          digits, an address four numbers joined by dots.
+//          character that could pass for them, and any other mark in the
+//          text, inside a name or outside, is left out); a number is a run
+//          of digits, an address four numbers joined by dots.
 //   field  a piece left out as a whole (the extra text and the error number
 //          of an error.log line).
 // The parts left out keep their order, so a summary can show each part that

@@ -2,12 +2,12 @@
 
 namespace quorix::server {
 
-void RepeatedLines::Watch::count(const LogLine& line) {
+bool RepeatedLines::Watch::admit(const LogLine& line) {
+  if (tally.admit(line.address())) return true;
   const std::vector<std::string>& lineParts = line.parts();
-  if (counted == 0) {
+  if (tally.counted() == 1) {
     parts = lineParts;
     varied.assign(parts.size(), false);
-    addresses.clear();
   } else {
     for (std::size_t i = 0; i < parts.size() && i < lineParts.size(); ++i) {
       if (varied[i] || parts[i] == lineParts[i]) continue;
@@ -15,12 +15,11 @@ void RepeatedLines::Watch::count(const LogLine& line) {
       parts[i] = std::string(kVariedPart);  // built apart: gcc 12 misreads the assigned literal as an overlapping copy
     }
   }
-  if (const std::optional<std::uint32_t> address = line.address()) addresses.add(*address);
-  ++counted;
+  return false;
 }
 
 std::string RepeatedLines::Watch::summary() const {
-  return fillKind(kind, countAt, parts, addresses.countText(counted));
+  return fillKind(kind, countAt, parts, tally.countText());
 }
 
 void RepeatedLines::setWindow(Clock::duration window) {
@@ -30,19 +29,18 @@ void RepeatedLines::setWindow(Clock::duration window) {
 
 void RepeatedLines::collectDueLocked(Clock::time_point now, std::vector<DueSummary>& due) {
   // Every minute that ended: with lines counted, a summary, and the watch
-  // goes on for another minute in which every line of the kind is counted;
-  // otherwise the watch ends. A renewed watch ends last of all, so the
-  // order stays by end.
+  // goes on for another minute in which every line of the kind but each
+  // address's first is counted; otherwise the watch ends. A renewed watch
+  // ends last of all, so the order stays by end.
   while (!order_.empty() && order_.front().ends <= now) {
     const Order::iterator watch = order_.begin();
-    if (watch->counted == 0) {
+    if (watch->tally.counted() == 0) {
       byKind_.erase(watch->kind);
       order_.erase(watch);
       continue;
     }
     due.push_back({watch->summary(), watch->destination, watch->clock});
-    watch->counted = 0;
-    watch->written = kLinesWrittenInFull;
+    watch->tally.startFloodMinute();
     watch->ends = now + window_;
     order_.splice(order_.end(), order_, watch);
   }
@@ -54,11 +52,7 @@ bool RepeatedLines::admit(const LogLine& line, const LogDestination& destination
   collectDueLocked(now, due);
   if (const auto found = byKind_.find(line.kind()); found != byKind_.end()) {
     Watch& watch = *found->second;
-    if (watch.written < kLinesWrittenInFull) {
-      ++watch.written;
-      return true;
-    }
-    watch.count(line);
+    if (watch.admit(line)) return true;
     watch.destination = destination;
     watch.clock = clock;
     return false;
@@ -70,7 +64,7 @@ bool RepeatedLines::admit(const LogLine& line, const LogDestination& destination
   watch.destination = destination;
   watch.clock = clock;
   watch.ends = now + window_;
-  watch.written = 1;
+  (void)watch.admit(line);  // the first line of a minute is always written
   order_.push_back(std::move(watch));
   byKind_.emplace(order_.back().kind, std::prev(order_.end()));
   return true;
@@ -84,7 +78,7 @@ void RepeatedLines::collectDue(Clock::time_point now, std::vector<DueSummary>& d
 void RepeatedLines::collectAll(std::vector<DueSummary>& due) {
   std::lock_guard<std::mutex> lock(mutex_);
   for (const Watch& watch : order_) {
-    if (watch.counted > 0) due.push_back({watch.summary(), watch.destination, watch.clock});
+    if (watch.tally.counted() > 0) due.push_back({watch.summary(), watch.destination, watch.clock});
   }
   byKind_.clear();
   order_.clear();

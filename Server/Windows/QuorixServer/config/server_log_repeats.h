@@ -5,23 +5,26 @@
 // names, numbers and addresses left out, so a flood of lines that differ
 // only in those (a request for a new invented name each time, a note to
 // thousands of unknown names, the same request from many addresses) is
-// one kind. A kind is watched for a minute from its first line. Within
-// that minute its lines are written as they come, up to kLinesWrittenInFull
-// in all; after that they are counted. When the minute ends with lines
-// counted, one summary line says how many and from how many addresses:
-// the kind's text with " (repeated N more times in the last minute, from M
-// addresses)" where its count goes, each part that was the same in every
-// line counted filled in and "*" for each that differed, and the time the
-// summary is written. A kind that keeps coming is then counted from the
-// start of each further minute, each ending with a summary of its own, so a
-// flood costs one line a minute; a minute in which nothing was counted ends
-// the watch, and its lines are written in full again the next time they
-// come. Ordinary traffic, a few lines of a kind a minute, is written as it
-// comes.
+// one kind; and within a kind by the address the line came from (its
+// first address). A kind is watched for a minute from its first line.
+// Within that minute its first kLinesWrittenInFull lines are written, and
+// beyond them each address's first line (Common/repeat_tally.h); the others
+// are counted. When the minute ends with lines counted, one summary line
+// says how many: the kind's text with " (repeated N more times in the last
+// minute, from ...)" where its count goes, naming the address when they all
+// came from one, or how many addresses and the busiest; each part that was
+// the same in every line counted filled in and "*" for each that differed,
+// and the time the summary is written. A kind that keeps coming is then
+// counted from the start of each further minute, each address's first line
+// still written, each minute ending with a summary of its own, so a flood
+// from one address costs one line a minute; a minute in which nothing was
+// counted ends the watch, and its lines are written in full again the next
+// time they come. Ordinary traffic, a few lines of a kind a minute or one
+// from each of many PCs, is written as it comes.
 //
 // At most kMaxWatchedLines kinds are watched at once per log; when that many
 // are, a line of another kind is written as it comes. At most
-// kMaxAddressesCounted addresses are told apart per summary.
+// kMaxAddressesCounted addresses are told apart per kind and minute.
 #pragma once
 
 #include <chrono>
@@ -46,7 +49,6 @@ class Clock;
 namespace quorix::server {
 
 inline constexpr std::chrono::minutes kRepeatWindow{1};
-inline constexpr std::uint32_t kLinesWrittenInFull = 10;
 inline constexpr std::size_t kMaxWatchedLines = 4096;
 inline constexpr std::size_t kMaxAddressesCounted = kMaxRepeatAddresses;
 
@@ -86,15 +88,14 @@ class RepeatedLines {
     LogDestination destination;
     const platform::Clock* clock = nullptr;
     Clock::time_point ends;
-    std::uint32_t written = 0;  // in this minute; kLinesWrittenInFull once it floods
-    std::uint64_t counted = 0;  // in this minute
-    // Of the lines counted in this minute: the parts of the first, the
-    // ones that differed since, and their addresses.
+    MinuteTally tally;  // of this minute
+    // Of the lines counted in this minute: the parts of the first, and the
+    // ones that differed since.
     std::vector<std::string> parts;
     std::vector<bool> varied;
-    RepeatAddresses addresses;
 
-    void count(const LogLine& line);
+    // Whether the line is written; when not, it is counted.
+    bool admit(const LogLine& line);
     std::string summary() const;
   };
   using Order = std::list<Watch>;  // by the end of their minute, earliest first

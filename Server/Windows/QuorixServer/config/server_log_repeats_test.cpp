@@ -31,21 +31,24 @@ LogLine eventLine(const std::string& function, const std::string& text) {
   return line;
 }
 
-// The summary of a line counted repeats times from no address, one or many.
-std::string summaryOf(const LogLine& line, std::uint64_t repeats, std::size_t addresses = 0) {
-  return fillKind(line.kind(), line.countAt(), line.parts(), repeatCountText(repeats, addresses, false));
+// The summary of a line counted repeats times from no address, one or many
+// (busiest the one, or the busiest of many).
+std::string summaryOf(const LogLine& line, std::uint64_t repeats, std::size_t addresses = 0,
+                      BusiestAddress busiest = {}) {
+  return fillKind(line.kind(), line.countAt(), line.parts(), repeatCountText(repeats, addresses, false, busiest));
 }
 
 const LogDestination kClientLog{"logs/client.log", "logs/old_client.log", true, 2'000'000, "logs/errfile"};
 
 TEST(RepeatedLines, TheCountGoesAtTheEndOfTheTextBeforeItsLineBreak) {
-  EXPECT_EQ(summaryOf(eventLine("F", "GETVERSION request; Client = 1.2.3.4\n"), 1, 1),
-            "F:GETVERSION request; Client = 1.2.3.4 (repeated 1 more time in the last minute, from 1 address)\n:");
+  EXPECT_EQ(summaryOf(eventLine("F", "GETVERSION request; Client = 1.2.3.4\n"), 1, 1, {0x01020304, 1}),
+            "F:GETVERSION request; Client = 1.2.3.4 (repeated 1 more time in the last minute, from 1.2.3.4)\n:");
   EXPECT_EQ(summaryOf(eventLine("F", "Query result sent"), 57),
             "F:Query result sent (repeated 57 more times in the last minute):");
-  EXPECT_EQ(repeatCountText(3, 2, false), " (repeated 3 more times in the last minute, from 2 addresses)");
-  EXPECT_EQ(repeatCountText(3, kMaxAddressesCounted, true),
-            " (repeated 3 more times in the last minute, from more than 256 addresses)");
+  EXPECT_EQ(repeatCountText(3, 2, false, {0xC6120032, 2}),
+            " (repeated 3 more times in the last minute, from 2 addresses, 2 of them from 198.18.0.50)");
+  EXPECT_EQ(repeatCountText(3, kMaxAddressesCounted, true, {0xC6120032, 1}),
+            " (repeated 3 more times in the last minute, from more than 256 addresses, 1 of them from 198.18.0.50)");
 }
 
 // What a line is made of: its written text, its kind (names, numbers and
@@ -81,6 +84,9 @@ TEST(LogLines, NamesNumbersAndAddressesAreLeftOutOfTheKind) {
        std::nullopt},
       {"an unended name runs to the end", std::string("x ") + kNameStart + "pc7", "", "x pc7", "x " + P, {"pc7"},
        std::nullopt},
+      {"marks inside a name are never written",
+       std::string("a") + kNameStart + "b" + kNameStart + "c" + kPartMark + "d" + kNameEnd, "", "abcd", "a" + P,
+       {"bcd"}, std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -96,7 +102,8 @@ TEST(LogLines, NamesNumbersAndAddressesAreLeftOutOfTheKind) {
 
 // Lines that differ in their names and addresses are one kind: written in
 // full up to the limit, then counted, and the summary shows the parts that
-// stayed the same, "*" for those that differed, and how many addresses.
+// stayed the same, "*" for those that differed, how many addresses and the
+// busiest.
 TEST(RepeatedLines, LinesThatDifferOnlyInNamesAndAddressesAreCountedAsOneKind) {
   RepeatedLines repeats;
   const Clock::time_point t0 = Clock::now();
@@ -116,7 +123,7 @@ TEST(RepeatedLines, LinesThatDifferOnlyInNamesAndAddressesAreCountedAsOneKind) {
   ASSERT_EQ(due.size(), 1u);
   EXPECT_EQ(due[0].text,
             "PerformActionOnRequest:Client(*) requested info of client = * (repeated 20 more times in the last "
-            "minute, from 5 addresses)\n:");
+            "minute, from 5 addresses, 4 of them from 198.18.0.100)\n:");
 }
 
 // Normal traffic stays readable: a note to three PCs logs its three lines.
@@ -137,7 +144,8 @@ TEST(RepeatedLines, AFewLinesOfAKindAreAllWritten) {
 
 // One line through three minutes: written in full up to the limit, then
 // counted; a summary at the end of each minute with counts; counted from
-// the start while it keeps coming; the watch ends after a minute without it.
+// the start while it keeps coming, but for its address's first line; the
+// watch ends after a minute without it.
 TEST(RepeatedLines, AFloodIsWrittenInFullUpToTheLimitThenCountedWithASummaryAMinute) {
   RepeatedLines repeats;
   const LogLine line = eventLine("PerformActionOnrequest", "GETVERSION request; Client = 198.18.0.50\n");
@@ -155,16 +163,17 @@ TEST(RepeatedLines, AFloodIsWrittenInFullUpToTheLimitThenCountedWithASummaryAMin
 
   repeats.collectDue(t0 + 60s, due);
   ASSERT_EQ(due.size(), 1u);
-  EXPECT_EQ(due[0].text, summaryOf(line, 15, 1));
+  EXPECT_EQ(due[0].text, summaryOf(line, 15, 1, {0xC6120032, 15}));
   EXPECT_EQ(due[0].destination.path, kClientLog.path);
   due.clear();
 
-  // The second minute: counted from its first coming.
-  EXPECT_FALSE(repeats.admit(line, kClientLog, nullptr, t0 + 61s, due));
+  // The second minute: its address's first line is written, the next counted.
+  EXPECT_TRUE(repeats.admit(line, kClientLog, nullptr, t0 + 61s, due));
+  EXPECT_FALSE(repeats.admit(line, kClientLog, nullptr, t0 + 62s, due));
   EXPECT_TRUE(due.empty());
   repeats.collectDue(t0 + 120s, due);  // the other line's quiet minute ends too
   ASSERT_EQ(due.size(), 1u);
-  EXPECT_EQ(due[0].text, summaryOf(line, 1, 1));
+  EXPECT_EQ(due[0].text, summaryOf(line, 1, 1, {0xC6120032, 1}));
   due.clear();
 
   // A minute without it ends the watch; it is written in full again.
@@ -224,8 +233,10 @@ TEST(ServerLogFlood, OneLineRepeatedThirtyThousandTimesKeepsTheLogSmallAndEveryC
            occurrencesIn(errors, error + ":") + countedIn(errors, error) == kLines;
   }, 20s)) << readText(logs + "client.log") << readText(logs + "error.log");
   const std::string client = readText(logs + "client.log");
+  // The first lines, and the address's first line in each minute that
+  // ended with a summary.
   EXPECT_GE(occurrencesIn(client, request + "\n"), 1u);
-  EXPECT_LE(occurrencesIn(client, request + "\n"), kLinesWrittenInFull * 2);
+  EXPECT_LE(occurrencesIn(client, request + "\n"), kLinesWrittenInFull * 2 + occurrencesIn(client, request + " (repeated "));
   EXPECT_LT(client.size(), 20'000u);
   EXPECT_NE(client.find("F:after the flood:"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(logs + "old_client.log"));
@@ -235,10 +246,10 @@ TEST(ServerLogFlood, OneLineRepeatedThirtyThousandTimesKeepsTheLogSmallAndEveryC
   EXPECT_TRUE(std::regex_search(
       readText(logs + "error.log"),
       std::regex("\"PerformActionOnRequest\":Unable to read request \\(repeated \\d+ more times? in the last "
-                 "minute, from 1 address\\):198\\.18\\.0\\.50:110:" + ctime)));
+                 "minute, from 198\\.18\\.0\\.50\\):198\\.18\\.0\\.50:110:" + ctime)));
   EXPECT_TRUE(std::regex_search(
       client, std::regex("PerformActionOnrequest:GETVERSION request; Client = 198\\.18\\.0\\.50 \\(repeated \\d+ "
-                         "more times? in the last minute, from 1 address\\)\n:" + ctime)));
+                         "more times? in the last minute, from 198\\.18\\.0\\.50\\)\n:" + ctime)));
 }
 
 // A flood of requests for invented names from many addresses: each line
@@ -281,11 +292,42 @@ TEST(ServerLogFlood, LinesThatDifferInNamesAndAddressesKeepTheLogsFromRotating) 
   EXPECT_LT(errors.size(), 20'000u);
   EXPECT_LT(client.size(), 40'000u);
   EXPECT_NE(errors.find(invalid + " (repeated "), std::string::npos);
-  EXPECT_NE(errors.find(" in the last minute, from 151 addresses):*:22:"), std::string::npos) << errors;
+  EXPECT_TRUE(std::regex_search(
+      errors, std::regex(" in the last minute, from 151 addresses, \\d+ of them from 198\\.18\\.0\\.\\d+\\):\\*:22:")))
+      << errors;
+  // Each address is named in a line of its own.
+  for (int i = 0; i < kAddresses; ++i) {
+    const std::string peer = "198.18.0." + std::to_string(100 + i);
+    EXPECT_NE(errors.find(invalid + ":" + peer + " bad/name-"), std::string::npos) << peer;
+    EXPECT_NE(client.find("MACHINE_INFO request; Client = " + peer + "\n"), std::string::npos) << peer;
+  }
   EXPECT_NE(client.find("PerformActionOnRequest:Client(*) requested info of client = * (repeated "), std::string::npos)
       << client;
   EXPECT_NE(client.find("PerformActionOnRequest:MACHINE_INFO request; Client = * (repeated "), std::string::npos)
       << client;
+}
+
+// Fifteen PCs ask for the version within a few seconds: ordinary traffic,
+// and each of them is named in client.log.
+TEST(ServerLogFlood, FifteenPcsAskingAtOnceAreEachNamed) {
+  quorix::testing::TempFolder outlives;
+  const std::string logs = outlives / "logs/";
+  std::filesystem::create_directories(logs);
+  {
+    ServerTestFolder folder;
+    folder.context().settings.update([&](ServerSettings& s) { s.logPath = logs; });
+    for (int pc = 1; pc <= 15; ++pc) {
+      WriteMsgLog(folder.context(), EventLog::Client, "PerformActionOnrequest",
+                  "GETVERSION request; Client = 198.18.0." + std::to_string(pc) + "\n");
+    }
+  }
+  const std::string client = readText(logs + "client.log");
+  for (int pc = 1; pc <= 15; ++pc) {
+    EXPECT_NE(client.find("GETVERSION request; Client = 198.18.0." + std::to_string(pc) + "\n"), std::string::npos)
+        << "198.18.0." << pc << " is named nowhere:\n"
+        << client;
+  }
+  EXPECT_EQ(client.find(" (repeated "), std::string::npos) << client;
 }
 
 TEST(ServerLogFlood, WhatWasCountedWhenTheServerEndsStillGetsItsSummary) {

@@ -20,6 +20,7 @@
 #include "Server/Windows/QuorixServer/core/tray_icon.h"
 #include "Server/Windows/QuorixServer/licences/alert_settings.h"
 #include "Server/Windows/QuorixServer/licences/password_file.h"
+#include "Server/Windows/QuorixServer/testing/control_tool_run.h"
 #include "Server/Windows/QuorixServer/testing/loopback_server.h"
 #include "Server/Windows/QuorixServer/testing/server_test_support.h"
 
@@ -29,11 +30,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-struct ToolRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using testing::ToolRun;
 
 class ControlTool : public ::testing::Test {
  protected:
@@ -50,25 +47,7 @@ class ControlTool : public ::testing::Test {
 
   // Runs qxserverctl with the arguments and input; its status and output.
   ToolRun run(const std::vector<std::string>& arguments, const std::string& input = "") {
-    std::vector<std::string> argv = {QXSERVERCTL};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    writeText(folder_ / "in", input);
-    platform::File in;
-    EXPECT_TRUE(platform::openFile(folder_ / "in", platform::OpenMode::Read, in).ok());
-    platform::StartOptions options;
-    options.standardInput = in.descriptor();
-    options.outputFile = folder_ / "out";
-    options.errorFile = folder_ / "err";
-    options.replaceEnvironment = true;
-    options.environment = {"QUORIX_RUNTIME_DIR=" + (folder_ / "run"), "QUORIX_SYSTEM_DIR=" + (folder_ / "sys"),
-                           "QUORIX_DATA_ROOT=" + (folder_ / "data")};
-    platform::ChildProcess tool;
-    ToolRun result;
-    EXPECT_TRUE(tool.start(argv, options).ok());
-    EXPECT_TRUE(tool.wait(60s, &result.status).ok());
-    result.out = readText(folder_ / "out");
-    result.err = readText(folder_ / "err");
-    return result;
+    return testing::runControlTool(QXSERVERCTL, arguments, input, folder_.path(), folder_.path());
   }
 
   // VALIDATE_PASSWORD for the administrator with the hash of password: the result word.

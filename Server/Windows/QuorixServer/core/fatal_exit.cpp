@@ -1,7 +1,6 @@
 #include "Server/Windows/QuorixServer/core/fatal_exit.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "Platform/processes/instance_lock.h"
 #include "Platform/processes/process.h"
@@ -37,8 +36,7 @@ void FatalExit(ServerContext& context, int severity, int errorNumber) {
 std::string fatalReasonText(std::string_view message, std::string_view extra, int errorNumber) {
   std::string text(message);
   if (!extra.empty()) text.append(" ").append(extra);
-  if (errorNumber != 0) text.append(" (").append(std::strerror(errorNumber)).append(")");
-  return text;
+  return textWithReason(text, errorNumber);
 }
 
 void ReportFailure(ServerContext& context, std::string_view function, std::string_view message, std::string_view extra,

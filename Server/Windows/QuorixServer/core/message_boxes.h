@@ -4,6 +4,7 @@
 // trace.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "Platform/desktop/message_box.h"
@@ -16,6 +17,10 @@ inline constexpr const char* kServerCaption = "QuorixServer";
 
 // An error: stop icon, system modal.
 platform::MessageBoxStyle stopBox();
+
+// A box's text with the reason of a failed call: "text (reason)", the
+// system's words for errorNumber; the text alone for 0.
+std::string textWithReason(std::string_view text, int errorNumber);
 
 // Shows a box and returns the pressed (or default) button.
 platform::MessageBoxAnswer ShowMessageBox(ServerContext& context, std::string_view text, std::string_view caption,

@@ -24,6 +24,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <shared_mutex>
 
 #include "Platform/time/clock.h"
 #include "Platform/desktop/message_box.h"
@@ -41,6 +42,7 @@
 #include "Server/Windows/QuorixServer/relay/delivery_lanes.h"
 #include "Server/Windows/QuorixServer/relay/forwarding_passes.h"
 #include "Server/Windows/QuorixServer/relay/note_relay.h"
+#include "Server/Windows/QuorixServer/relay/notes_in_flight.h"
 #include "Server/Windows/QuorixServer/relay/posted_note.h"
 #include "Server/Windows/QuorixServer/relay/relay_settings.h"
 #include "Server/Windows/QuorixServer/relay/silent_pcs.h"
@@ -60,6 +62,10 @@ class TimerHost;
 // time-out. A thread that holds one may take it again.
 struct ServerLocks {
   std::recursive_mutex notes;            // the notes being relayed, and their bodies in the store folder
+  // The relays that delete the bodies of notes that left hold it shared, a
+  // change of the server's folder alone: a deletion (which a disk that
+  // discards freed blocks makes slow) never holds up the notes arriving.
+  std::shared_mutex bodyRemovals;
   std::recursive_mutex machineDatabase;  // the machine record files
   std::recursive_mutex password;         // the password file
   std::recursive_mutex alerts;           // the alert settings file
@@ -95,6 +101,10 @@ struct ServerContext {
   ServerLocks locks;
   StoreMarks stores;
 
+  // What the notes on their way hold beyond the store, per peer address:
+  // set aside before a note's body is read, given back when its relay ends
+  // (so declared before the notes, which give theirs back as they go).
+  NotesInFlight notesInFlight;
   // The notes being relayed; entered and left under locks.notes.
   MessageQueue notes;
   // The PCs that did not answer a delivery in time.

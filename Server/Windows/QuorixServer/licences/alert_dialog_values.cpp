@@ -8,6 +8,7 @@
 #include "Server/Windows/QuorixServer/admin/unsigned_field.h"
 #include "Server/Windows/QuorixServer/licences/alert_settings.h"
 #include "Server/Windows/QuorixServer/config/server_log.h"
+#include "Server/Windows/QuorixServer/core/message_boxes.h"
 #include "Server/Windows/QuorixServer/core/server_context.h"
 
 namespace quorix::server {
@@ -70,7 +71,11 @@ std::uint32_t ReadAlertInfoToDialog(ServerContext& context, AlertDialogValues& v
   return 0;
 }
 
-std::uint32_t WriteAlertInfoFromDialog(ServerContext& context, const AlertDialogValues& values) {
+std::string alertsNotUpdatedText(int writeFailure) {
+  return textWithReason("Error Updating Alert Information", writeFailure);
+}
+
+std::uint32_t WriteAlertInfoFromDialog(ServerContext& context, const AlertDialogValues& values, int* writeFailure) {
   AlertSettings s;
   s.noteAlertsOn = values.noteAlertsChecked ? 1 : 0;
   s.noteRecipients = editText(values.noteRecipients);
@@ -102,8 +107,10 @@ std::uint32_t WriteAlertInfoFromDialog(ServerContext& context, const AlertDialog
   // One replacement through a temporary copy beside the file: either the
   // new settings are in place or the old ones still are.
   std::lock_guard<std::recursive_mutex> lock(context.locks.alerts);
-  if (WriteAlertSettings(context, kWrite, s) != 0) {
-    logFailure(context, kWrite, "Unable to update alert file. copy failed", errno);
+  int failure = 0;
+  if (WriteAlertSettings(context, kWrite, s, &failure) != 0) {
+    logFailure(context, kWrite, "Unable to update alert file. copy failed", failure);
+    if (writeFailure) *writeFailure = failure;
     return kResultError;
   }
   return 0;

@@ -49,10 +49,16 @@ void onMailMethodClicked(AlertDialogValues& values);
 std::uint32_t ReadAlertInfoToDialog(ServerContext& context, AlertDialogValues& values);
 
 // Saves the dialog's values. Each of the four edits must hold text and the
-// port must be an unsigned number, whatever the check boxes say. 0; 0xFFFE
-// when a value is refused or the file cannot be replaced (logged; alerts
-// keeps its previous contents; the dialog shows "Error Updating Alert
-// Information").
-std::uint32_t WriteAlertInfoFromDialog(ServerContext& context, const AlertDialogValues& values);
+// port must be an unsigned number, whatever the check boxes say. 0 once the
+// new file is in place; 0xFFFE when a value is refused or the file cannot
+// be replaced (logged; alerts keeps its previous contents; the dialog shows
+// alertsNotUpdatedText). *writeFailure (when given) holds the errno of a
+// replacement that failed, and stays as it was for a refused value.
+std::uint32_t WriteAlertInfoFromDialog(ServerContext& context, const AlertDialogValues& values,
+                                       int* writeFailure = nullptr);
+
+// "Error Updating Alert Information", with the reason of a failed write
+// (writeFailure 0: none).
+std::string alertsNotUpdatedText(int writeFailure);
 
 }  // namespace quorix::server

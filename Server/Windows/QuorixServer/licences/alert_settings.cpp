@@ -8,6 +8,7 @@
 #include "Platform/files/file_io.h"
 #include "Platform/network/host_names.h"
 #include "Server/Windows/QuorixServer/config/server_log.h"
+#include "Server/Windows/QuorixServer/config/store_file.h"
 #include "Server/Windows/QuorixServer/core/server_context.h"
 
 namespace quorix::server {
@@ -91,16 +92,19 @@ std::uint32_t ReadAlertSettings(ServerContext& context, const char* function, Al
   return 0;
 }
 
-std::uint32_t WriteAlertSettings(ServerContext& context, const char* function, const AlertSettings& settings) {
+std::uint32_t WriteAlertSettings(ServerContext& context, const char* function, const AlertSettings& settings,
+                                 int* failure) {
   std::lock_guard<std::recursive_mutex> lock(context.locks.alerts);
   std::vector<std::uint8_t> bytes;
   if (!encodeAlertSettings(settings, bytes)) {
     logFailure(context, function, "Unable to write to alert file", EOVERFLOW);
+    if (failure) *failure = EOVERFLOW;
     return kResultError;
   }
-  const platform::FileStatus written = platform::replaceFileAtomically(alertInfoFilePath(context), bytes);
+  const platform::FileStatus written = replaceStoreFile(context, function, alertInfoFilePath(context), bytes);
   if (!written.ok()) {
     logFailure(context, function, "Unable to create alert file", written.error);
+    if (failure) *failure = written.error;
     return kResultError;
   }
   return 0;

@@ -77,8 +77,11 @@ std::uint32_t CreateAlertInfoFile(ServerContext& context);
 std::uint32_t ReadAlertSettings(ServerContext& context, const char* function, AlertSettings& out,
                                 int fields = kAllAlertFields);
 
-// Replaces alerts with settings under the alerts lock. 0; 0xFFFE when the
-// file cannot be replaced (logged under function; the old file is kept).
-std::uint32_t WriteAlertSettings(ServerContext& context, const char* function, const AlertSettings& settings);
+// Replaces alerts with settings under the alerts lock. 0 once the new file
+// is in place (config/store_file.h); 0xFFFE when the file cannot be
+// replaced (logged under function; the old file is kept, and *failure, when
+// given, holds the errno that says why).
+std::uint32_t WriteAlertSettings(ServerContext& context, const char* function, const AlertSettings& settings,
+                                 int* failure = nullptr);
 
 }  // namespace quorix::server

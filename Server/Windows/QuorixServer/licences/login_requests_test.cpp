@@ -23,22 +23,6 @@ namespace {
 using namespace std::chrono_literals;
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes resultReply(std::uint16_t code, std::uint16_t result) {
-  Bytes reply(4);
-  storeU16(reply.data(), code);
-  storeU16(reply.data() + 2, result);
-  return reply;
-}
-
-// A request code and a login block.
-ByteWriter loginRequest(std::uint16_t code, const std::string& user, const std::string& hash) {
-  ByteWriter out;
-  out.writeU16(code);
-  EXPECT_TRUE(out.writeString16(user));
-  EXPECT_TRUE(out.writeString16(hash));
-  return out;
-}
-
 class AdminRequests : public ::testing::Test {
  protected:
   void SetUp() override {

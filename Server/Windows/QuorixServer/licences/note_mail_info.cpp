@@ -7,6 +7,7 @@
 #include "Common/wire_codes.h"
 #include "Platform/files/file_io.h"
 #include "Server/Windows/QuorixServer/config/server_log.h"
+#include "Server/Windows/QuorixServer/config/store_file.h"
 #include "Server/Windows/QuorixServer/core/server_context.h"
 #include "Server/Windows/QuorixServer/licences/text_case.h"
 
@@ -100,7 +101,8 @@ std::uint32_t WriteNoteMailSentInfo(ServerContext& context, AlertRecord record) 
   } else {
     bytes.insert(bytes.end(), encoded.begin(), encoded.end());
   }
-  const platform::FileStatus written = platform::replaceFileAtomically(noteMailInfoFilePath(context), bytes);
+  const platform::FileStatus written =
+      replaceStoreFile(context, "WriteNoteMailSentInfo", noteMailInfoFilePath(context), bytes);
   if (!written.ok()) {
     logFailure(context, "WriteNoteMailSentInfo", exists ? "Unable to send message" : "Unable Open create a file",
                written.error);

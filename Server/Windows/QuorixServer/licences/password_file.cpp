@@ -10,6 +10,7 @@
 #include "Platform/files/file_io.h"
 #include "Platform/processes/password_crypt.h"
 #include "Server/Windows/QuorixServer/config/server_log.h"
+#include "Server/Windows/QuorixServer/config/store_file.h"
 #include "Server/Windows/QuorixServer/core/server_context.h"
 #include "Server/Windows/QuorixServer/licences/text_case.h"
 
@@ -45,7 +46,8 @@ std::uint32_t IsPasswordFilePresent(ServerContext& context) {
   }
 }
 
-std::uint32_t CreatePasswordFile(ServerContext& context, const std::string& user, const std::string& password) {
+std::uint32_t CreatePasswordFile(ServerContext& context, const std::string& user, const std::string& password,
+                                 int* failure) {
   std::lock_guard<std::recursive_mutex> lock(context.locks.password);
   const std::string path = passwordFilePath(context);
   const std::string hash = HashPassword(password);
@@ -54,12 +56,14 @@ std::uint32_t CreatePasswordFile(ServerContext& context, const std::string& user
   file.writeU32(1);
   if (hash.empty() || !file.writeString16(user) || !file.writeString16(hash)) {
     logFailure(context, "CreatePasswordFile", "Unable to create password file", path, EINVAL);
+    if (failure) *failure = EINVAL;
     return kResultError;
   }
   // Through a temporary copy: a failed write keeps the old account.
-  const platform::FileStatus written = platform::replaceFileAtomically(path, file.bytes(), 0600);
+  const platform::FileStatus written = replaceStoreFile(context, "CreatePasswordFile", path, file.bytes(), 0600);
   if (!written.ok()) {
     logFailure(context, "CreatePasswordFile", "Unable to create password file", path, written.error);
+    if (failure) *failure = written.error;
     return kResultError;
   }
   return 0;

@@ -8,7 +8,8 @@
 //     and no other lock is taken while it is held;
 //   - the file is replaced whole through a temporary copy (written, synced,
 //     renamed over the old one), so a failed or interrupted write leaves the
-//     old account in place;
+//     old account in place, and one that took the name is in force
+//     (config/store_file.h);
 //   - nothing is cached: every validation reads the file again;
 //   - every length and count read from the file is checked against what the
 //     file still holds before it is used.
@@ -38,8 +39,10 @@ std::string passwordFilePath(ServerContext& context);
 std::uint32_t IsPasswordFilePresent(ServerContext& context);
 
 // Replaces the file with exactly one account: user and the hash of
-// password. 0 on success; 0xFFFE on failure (logged), the old file kept.
-std::uint32_t CreatePasswordFile(ServerContext& context, const std::string& user, const std::string& password);
+// password. 0 once the new file is in place; 0xFFFE on failure (logged),
+// the old file kept, and *failure (when given) the errno that says why.
+std::uint32_t CreatePasswordFile(ServerContext& context, const std::string& user, const std::string& password,
+                                 int* failure = nullptr);
 
 // 1 when an account named user (case ignored) exists and its stored hash
 // equals hash byte for byte; 0xFFFD no such user; 0xFFFC wrong hash;

@@ -1,8 +1,10 @@
-// Machine record files for the licence-table tests.
+// Machine record files and the administrator's requests for the
+// licence-table tests.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,23 @@ inline std::string recordBytes(const std::vector<std::string>& names) {
   record.writeU16(static_cast<std::uint16_t>(inventory.size()));
   record.writeBytes(inventory.bytes().data(), inventory.size());
   return std::string(record.bytes().begin(), record.bytes().end());
+}
+
+// The answer of a request that carries only its result word.
+inline std::vector<std::uint8_t> resultReply(std::uint16_t code, std::uint16_t result) {
+  std::vector<std::uint8_t> reply(4);
+  storeU16(reply.data(), code);
+  storeU16(reply.data() + 2, result);
+  return reply;
+}
+
+// A request code and a login block.
+inline ByteWriter loginRequest(std::uint16_t code, const std::string& user, const std::string& hash) {
+  ByteWriter out;
+  out.writeU16(code);
+  EXPECT_TRUE(out.writeString16(user));
+  EXPECT_TRUE(out.writeString16(hash));
+  return out;
 }
 
 }  // namespace quorix::server

@@ -8,6 +8,7 @@
 #include "Common/wire_codes.h"
 #include "Platform/files/file_io.h"
 #include "Server/Windows/QuorixServer/config/server_log.h"
+#include "Server/Windows/QuorixServer/config/store_file.h"
 #include "Server/Windows/QuorixServer/core/server_context.h"
 
 namespace quorix::server {
@@ -118,7 +119,8 @@ std::uint32_t WriteSoftwareInfoDb(ServerContext& context, const SoftwareList& li
                                   std::vector<std::uint8_t>& written) {
   if (list.empty()) return 1;
   written = encodeSoftwareInfo(list);
-  const platform::FileStatus status = platform::replaceFileAtomically(softwareInfoFilePath(context), written);
+  const platform::FileStatus status =
+      replaceStoreFile(context, "WriteSoftwareInfoDb", softwareInfoFilePath(context), written);
   if (status.ok()) return 0;
   logFailure(context, "WriteSoftwareInfoDb", "Error writing to Software info database file", status.error);
   return 1;
@@ -158,7 +160,8 @@ std::uint32_t ModifySoftwareInfoDatabase(ServerContext& context, const std::vect
     --remaining;
   }
   if (!updated.empty()) {
-    const platform::FileStatus status = platform::replaceFileAtomically(softwareInfoFilePath(context), bytes);
+    const platform::FileStatus status =
+        replaceStoreFile(context, "ModifySoftwareInfoDatabase", softwareInfoFilePath(context), bytes);
     if (!status.ok()) {
       logFailure(context, "ModifySoftwareInfoDatabase", "Error writing to Software info database file", status.error);
       return kResultError;

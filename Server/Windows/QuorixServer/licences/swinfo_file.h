@@ -60,8 +60,9 @@ std::uint32_t ReadSoftwareInfoDb(ServerContext& context, SoftwareList& list);
 // The whole file for list.
 std::vector<std::uint8_t> encodeSoftwareInfo(const SoftwareList& list);
 
-// Replaces swinfo with list and hands back the bytes written. 0; 1 when the
-// list is empty (nothing written) or the write failed (logged, old file kept).
+// Replaces swinfo with list and hands back the bytes written. 0 once the new
+// file is in place (config/store_file.h); 1 when the list is empty (nothing
+// written) or the write failed before that (logged, old file kept).
 std::uint32_t WriteSoftwareInfoDb(ServerContext& context, const SoftwareList& list, std::vector<std::uint8_t>& written);
 
 // The index of the first row named exactly name: 1 and index, or 0.

@@ -1,8 +1,9 @@
 // Deliveries run apart from the request that brought the note: its sender's
 // request ends once the note is kept, a PC that does not answer in time
 // costs one time-out and not one per note (what is for it waits in the
-// store until it announces itself, or its pause is over), and every wait
-// of a delivery ends as soon as the server begins to stop.
+// store until it announces itself, or its pause is over), every wait of a
+// delivery ends as soon as the server begins to stop, and a note beyond its
+// address's share of the notes on their way is refused at once.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -12,11 +13,13 @@
 #include <set>
 #include <thread>
 
+#include "Common/byte_codec.h"
 #include "Common/wire_codes.h"
 #include "Platform/network/tcp_listener.h"
 #include "Platform/network/tcp_stream.h"
 #include "Platform/testing/eventually.h"
 #include "Server/Windows/QuorixServer/core/server_timers.h"
+#include "Server/Windows/QuorixServer/relay/note_reader.h"
 #include "Server/Windows/QuorixServer/relay/note_relay.h"
 #include "Server/Windows/QuorixServer/relay/silent_pcs.h"
 #include "Server/Windows/QuorixServer/relay/unsent_store.h"
@@ -239,49 +242,131 @@ TEST(DeliveriesApart, EveryDeliveryWaitEndsWhenTheServerBeginsToStop) {
   EXPECT_EQ(storedNotes(env).size(), 2u);
 }
 
-// Beyond their budget, the notes being relayed keep their senders' requests
-// until their own relays end.
-TEST(DeliveriesApart, ANoteBeyondTheBudgetKeepsItsRequestUntilItsRelayEnds) {
-  RelayEnvironment env;
-  ServerContext& context = env.context();
-  context.relay.sendTimeout = 60s;
-  context.relay.notesInFlightBudget = 1;
-  env.addRunningPc("pc1");
-  MessageSocket& frozen = env.addRunningPc("frozen");
-  frozen.hold();
-  SentNote stuck(context, testing::makeNote(1, "pc1", "frozen", testing::patternBytes(kBufferFillingBody, 1)));
-  // Kept, and being delivered; its request waits all the same.
-  ASSERT_TRUE(frozen.waitForAccepted(1, 20s));
-  EXPECT_EQ(storedNotes(env).size(), 1u);
-  EXPECT_FALSE(stuck.served.waitDone(200ms));
-  frozen.release();
-  EXPECT_TRUE(stuck.served.waitDone(60s));
-  EXPECT_EQ(notesBeingRelayed(context), 0u);
+// What a note of this frame holds on its way while the store keeps it.
+std::uint64_t partOnTheWay(const NoteFrame& frame) {
+  const Bytes bytes = testing::senderBytes(MESSAGE, frame);
+  // The code, the note id, then the envelope's and the header's lengths.
+  return inFlightSize(loadU32(bytes.data() + 6), loadU32(bytes.data() + 10), 0);
 }
 
-// Once the server stops, a request kept for its note's relay ends at once,
-// whatever the relay still waits for: here its delivery is queued behind one
-// that ends only when the test lets it.
-TEST(DeliveriesApart, ANoteBeyondTheBudgetFreesItsRequestOnceTheServerStops) {
+// A lane whose PC takes nothing until the test lets it: every delivery
+// queued behind it waits, and its note stays on its way.
+struct HeldLane {
+  HeldLane(ServerContext& context, const std::string& pc) {
+    std::vector<DeliveryLanes::Job> holder;
+    holder.push_back({pc, [go = go] {
+                        go.wait();
+                        return false;
+                      }});
+    holding = context.deliveryLanes.deliver(std::move(holder));
+  }
+  ~HeldLane() { letGo(); }
+  void letGo() {
+    if (!let) return;
+    let = false;
+    released.set_value();
+    (void)holding->wait();
+  }
+  std::promise<void> released;
+  std::shared_future<void> go = released.get_future().share();
+  std::shared_ptr<DeliveryLanes::Batch> holding;
+  bool let = true;
+};
+
+// The notices the server posted to the PC that say its note was refused.
+std::size_t refusalsTold(RelayEnvironment& env, const std::string& pc, const std::string& why) {
+  std::size_t count = 0;
+  for (const ReceiptNote& notice : env.receipts()) {
+    count += notice.to == pc && notice.text.find("was refused by the server: " + why) != std::string::npos;
+  }
+  return count;
+}
+
+constexpr const char* kInFlightReason = "the server is passing on as many notes from your PC as it may at once";
+
+// Beyond its address's share of the notes on their way, a note is refused
+// before its body is read and its sender told; its request ends at once,
+// whatever the notes before it wait for. Another address still has its
+// share, and once the notes before it have gone, the first has its own
+// again.
+TEST(DeliveriesApart, ANoteBeyondItsAddressShareIsRefusedAtOnceAndItsSenderTold) {
   RelayEnvironment env;
   ServerContext& context = env.context();
-  context.relay.notesInFlightBudget = 1;
   env.addRunningPc("pc1");
+  env.addRunningPc("pc4");
+  MessageSocket& busy = env.addRunningPc("busy");
+  HeldLane held(context, "busy");
+  const auto note = [&](std::uint32_t id, const char* sender) {
+    return testing::makeNote(id, sender, "busy", testing::patternBytes(100, id));
+  };
+  const std::uint64_t part = partOnTheWay(note(1, "pc1"));
+  // Alone, an address has half the bound: one note and a half.
+  context.relay.notesInFlightBudget = part * 7 / 2;
+  const auto relay = [&](std::uint32_t id, const char* sender) {
+    return env.relay(testing::senderBytes(MESSAGE, note(id, sender)), kMessageKindNote, env.addressOf(sender), false);
+  };
+
+  EXPECT_EQ(relay(1, "pc1"), 0);
+  EXPECT_EQ(relay(2, "pc1"), 1);
+  EXPECT_EQ(refusalsTold(env, "pc1", kInFlightReason), 1u);
+  EXPECT_NE(env.errorLog().find("Note not read: the notes on their way from this address take their share"),
+            std::string::npos);
+  EXPECT_EQ(notesBeingRelayed(context), 1u);
+  // pc4 has its own share beside pc1's.
+  EXPECT_EQ(relay(3, "pc4"), 0);
+  EXPECT_EQ(context.notesInFlight.held(), 2 * part);
+
+  // The PC reads: the notes go, and so do their parts.
+  held.letGo();
+  ASSERT_TRUE(busy.waitForConnections(2, 20s));
+  ASSERT_TRUE(eventually([&] { return context.notesInFlight.held() == 0; }, 20s));
+  EXPECT_EQ(relay(4, "pc1"), 0);
+  ASSERT_TRUE(busy.waitForConnections(3, 20s));
+  EXPECT_TRUE(eventually([&] { return notesBeingRelayed(context) == 0 && storedNotes(env).empty(); }, 20s));
+}
+
+// A crowd of addresses whose notes wait on their way holds its shares, so
+// another PC still has room for its own: its note is taken and arrives
+// while theirs wait, and the crowd's notes beyond their shares are
+// refused.
+TEST(DeliveriesApart, ACrowdOfAddressesLeavesAnotherPcItsShareOfTheNotesOnTheirWay) {
+  RelayEnvironment env;
+  ServerContext& context = env.context();
+  const std::vector<std::string> crowd = {"pc4", "pc5", "pc6", "pc7", "pc8"};
+  for (const std::string& pc : crowd) env.addRunningPc(pc);
+  env.addRunningPc("pc1");
+  MessageSocket& pc2 = env.addRunningPc("pc2");
   env.addRunningPc("busy");
-  std::promise<void> let;
-  std::shared_future<void> go = let.get_future().share();
-  std::vector<DeliveryLanes::Job> holder;
-  holder.push_back({"busy", [go] {
-                      go.wait();
-                      return false;
-                    }});
-  const std::shared_ptr<DeliveryLanes::Batch> holding = context.deliveryLanes.deliver(std::move(holder));
-  SentNote note(context, testing::makeNote(1, "pc1", "busy", testing::patternBytes(10, 1)));
-  EXPECT_FALSE(note.served.waitDone(300ms));
-  context.state.beginStopping();
-  EXPECT_TRUE(note.served.waitDone(5s));
-  let.set_value();
-  (void)holding->wait();
+  HeldLane held(context, "busy");
+  const std::uint64_t part = partOnTheWay(testing::makeNote(1, "pc4", "busy", {}));
+  // Five addresses in turn: each has room for two notes once all five hold
+  // some (a sixth of the bound), not for three.
+  context.relay.notesInFlightBudget = part * 14;
+  std::uint32_t id = 100;
+  std::size_t taken = 0;
+  std::size_t refused = 0;
+  for (int round = 0; round < 3; ++round) {
+    for (const std::string& pc : crowd) {
+      ++id;
+      const int result = env.relay(testing::senderBytes(MESSAGE, testing::makeNote(id, pc, "busy", {})),
+                                   kMessageKindNote, env.addressOf(pc), false);
+      (result == 0 ? taken : refused) += 1;
+    }
+  }
+  EXPECT_EQ(taken, 10u);
+  EXPECT_EQ(refused, 5u);
+
+  // pc1's note to pc2 is taken, and arrives while the crowd's notes wait.
+  const Bytes body = testing::patternBytes(2000, 1);
+  EXPECT_EQ(env.relay(testing::senderBytes(MESSAGE, testing::makeNote(1, "pc1", "pc2", body)), kMessageKindNote,
+                      env.addressOf("pc1"), false),
+            0);
+  ASSERT_TRUE(pc2.waitForConnections(1, 20s));
+  DeliveredNote delivered;
+  ASSERT_TRUE(testing::decodeDeliveredNote(pc2.received()[0], delivered));
+  EXPECT_EQ(delivered.body, body);
+  EXPECT_TRUE(eventually([&] { return notesBeingRelayed(context) == 10; }, 20s));
+  EXPECT_EQ(refusalsTold(env, "pc1", kInFlightReason), 0u);
 }
 
 }  // namespace

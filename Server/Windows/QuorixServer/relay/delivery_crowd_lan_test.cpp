@@ -32,6 +32,7 @@
 #include "Platform/testing/descriptor_limit.h"
 #include "Platform/testing/eventually.h"
 #include "Platform/network/wake_signal.h"
+#include "Server/Windows/QuorixServer/testing/crowd_inbox.h"
 #include "Server/Windows/QuorixServer/testing/lan_peers.h"
 #include "Server/Windows/QuorixServer/testing/lan_server.h"
 #include "Server/Windows/QuorixServer/testing/relay_fixture.h"
@@ -41,13 +42,11 @@ namespace quorix::server {
 namespace {
 
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
 using platform::Socket;
 using quorix::testing::eventually;
 using testing::Bytes;
 using testing::crowdAddress;
 using testing::kLanServerPc;
-using testing::millisecondsSince;
 using testing::processStatusField;
 using testing::quickOrFullScale;
 
@@ -60,111 +59,6 @@ constexpr rlim_t kDescriptorsNeeded = 8192;
 constexpr std::size_t kStrangerSenders = 8;
 // How long the bystander is watched from the start of the stranger's notes.
 const int kWatchedSeconds = quickOrFullScale(10, 20);
-
-// The stranger's message socket on port 6504. Until released it takes every
-// connection and never reads it, or takes none (they wait in its queue of
-// one); from then on it takes and reads every connection, one after another
-// (the server sends to one PC one connection at a time), and counts the
-// whole notes the stranger sent itself, by note id, without keeping them.
-class StrangerInbox {
- public:
-  enum class Until { AcceptsNeverReads, NeverAccepts };
-
-  StrangerInbox(Socket listener, Until until) : listener_(std::move(listener)), until_(until) {
-    reader_ = std::thread([this] { run(); });
-  }
-  ~StrangerInbox() {
-    stop_.raise();
-    reader_.join();
-  }
-  StrangerInbox(const StrangerInbox&) = delete;
-  StrangerInbox& operator=(const StrangerInbox&) = delete;
-
-  // From now on it takes every connection at once, as a client does.
-  void release() {
-    EXPECT_TRUE(platform::listenAgain(listener_, platform::kMaxListenBacklog).ok());
-    released_ = true;
-  }
-  std::size_t accepted() const { return accepted_.load(); }
-  std::size_t notes() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return ids_.size();
-  }
-
- private:
-  void run() {
-    std::vector<Socket> held;
-    while (!stop_.raised()) {
-      if (released_ && !held.empty()) {
-        for (Socket& socket : held) read(socket);
-        held.clear();
-      }
-      if (until_ == Until::NeverAccepts && !released_) {
-        (void)platform::waitReadable(stop_.fd(), nullptr, 100ms);
-        continue;
-      }
-      if (platform::waitReadable(listener_.fd(), &stop_, 100ms) != platform::WaitOutcome::Readable) continue;
-      Socket connection;
-      platform::Ipv4Endpoint peer;
-      int error = 0;
-      while (platform::acceptConnection(listener_, connection, peer, error) == platform::AcceptCode::Accepted) {
-        ++accepted_;
-        if (released_) {
-          read(connection);
-        } else {
-          held.push_back(std::move(connection));
-        }
-      }
-    }
-  }
-
-  void read(Socket& connection) {
-    Bytes bytes;
-    while (platform::receiveAppending(connection, 1u << 20, 10'000ms, bytes).ok()) {
-    }
-    testing::DeliveredNote note;
-    if (!testing::decodeDeliveredNote(bytes, note) || note.envelope.sender != kDeliveryStranger) return;
-    std::lock_guard<std::mutex> lock(mutex_);
-    ids_.insert(note.noteId);
-  }
-
-  Socket listener_;
-  const Until until_;
-  std::atomic<bool> released_{false};
-  std::atomic<std::size_t> accepted_{0};
-  platform::WakeSignal stop_;
-  mutable std::mutex mutex_;
-  std::set<std::uint32_t> ids_;
-  std::thread reader_;
-};
-
-// What the bystander saw while it was watched.
-struct Watched {
-  testing::VersionSeconds versions;
-  std::vector<std::chrono::milliseconds> noteLatencies;
-  std::vector<std::chrono::milliseconds> noteTaken;  // until the server had taken each note
-  std::size_t notesSent = 0;
-  std::size_t notesRefused = 0;  // the server did not take the note as a client's
-  long mostThreads = 0;
-
-  std::chrono::milliseconds slowestNote() const {
-    return noteLatencies.empty() ? 0ms : *std::max_element(noteLatencies.begin(), noteLatencies.end());
-  }
-  // Each note as "taken/arrived" in ms.
-  std::string notesLine() const {
-    std::string line;
-    for (std::size_t i = 0; i < noteLatencies.size(); ++i) {
-      line += (i == 0 ? "" : " ") + std::to_string(noteTaken[i].count()) + "/" + std::to_string(noteLatencies[i].count());
-    }
-    return line;
-  }
-  std::chrono::milliseconds medianNote() const {
-    if (noteLatencies.empty()) return 0ms;
-    std::vector<std::chrono::milliseconds> sorted = noteLatencies;
-    std::sort(sorted.begin(), sorted.end());
-    return sorted[sorted.size() / 2];
-  }
-};
 
 class DeliveryCrowdOnLan : public ::testing::Test, protected testing::LanPeers {
  protected:
@@ -179,7 +73,6 @@ class DeliveryCrowdOnLan : public ::testing::Test, protected testing::LanPeers {
 
   void TearDown() override {
     // The server first: requests of the stranger still waiting for it end.
-    stop_.raise();
     server_.reset();
     stranger_.reset();
     inbox_.reset();
@@ -187,14 +80,9 @@ class DeliveryCrowdOnLan : public ::testing::Test, protected testing::LanPeers {
   }
 
   // The stranger's message socket, listening on its port 6504.
-  void openStrangerInbox(StrangerInbox::Until until) {
-    Socket listener = lan_->runIn(kDeliveryStranger, [] {
-      Socket socket;
-      EXPECT_TRUE(platform::openListener({platform::kAnyAddress, kClientTcpPort}, 1, socket).ok());
-      return socket;
-    });
-    ASSERT_TRUE(listener.valid());
-    inbox_ = std::make_unique<StrangerInbox>(std::move(listener), until);
+  void openStrangerInbox(testing::CrowdInbox::Until until) {
+    inbox_ = std::make_unique<testing::CrowdInbox>(*lan_, kDeliveryStranger, until, kDeliveryStranger);
+    ASSERT_TRUE(inbox_->listening());
   }
 
   void startBystanders() {
@@ -242,60 +130,11 @@ class DeliveryCrowdOnLan : public ::testing::Test, protected testing::LanPeers {
     });
   }
 
-  // Watches the bystander for kWatchedSeconds from its first GETVERSION
-  // on: GETVERSION from pc1 one after another, a note from pc1 to pc2 every
-  // 1.5 s (each waited for until it arrives), and the server's threads.
-  // Once the watch has begun, begun() runs (on the calling thread).
-  Watched watchBystander(const std::function<void()>& begun) {
-    Watched watched;
-    const pid_t pid = server_->pid();
-    const std::uint32_t server = serverAddress();
-    testing::MessageSocket& pc2 = *clients_.at("pc2");
-    std::atomic<Clock::rep> startedAt{0};
-    std::thread versions([&] {
-      if (!lan::SimulatedLan::enterNetworkNamespace(lan_->pc("pc1").netns)) return;
-      startedAt = Clock::now().time_since_epoch().count();
-      watched.versions = testing::askVersionsFor(server, kWatchedSeconds);
-    });
-    EXPECT_TRUE(eventually([&] { return startedAt.load() != 0; }, 20s));
-    const auto end = Clock::time_point(Clock::duration(startedAt.load())) + std::chrono::seconds(kWatchedSeconds);
-    std::thread threads([&] {
-      while (Clock::now() < end) {
-        watched.mostThreads = std::max(watched.mostThreads, processStatusField(pid, "Threads"));
-        (void)platform::waitReadable(stop_.fd(), nullptr, 100ms);
-      }
-    });
-    std::thread notes([&] {
-      if (!lan::SimulatedLan::enterNetworkNamespace(lan_->pc("pc1").netns)) return;
-      for (std::uint32_t id = 1; Clock::now() < end; ++id) {
-        const auto sent = Clock::now();
-        const Bytes reply = testing::exchangeFrom(
-            platform::kAnyAddress, server,
-            testing::senderBytes(MESSAGE, testing::makeNote(id, "pc1", "pc2", testing::patternBytes(2000, id))),
-            20'000ms);
-        watched.noteTaken.push_back(millisecondsSince(sent));
-        ++watched.notesSent;
-        watched.notesRefused += !reply.empty();
-        watched.noteLatencies.push_back(testing::waitForNote(pc2, id, 20s) ? millisecondsSince(sent) : 20'000ms);
-        (void)platform::waitReadable(stop_.fd(), nullptr, 1500ms);
-      }
-    });
-    begun();
-    versions.join();
-    notes.join();
-    threads.join();
-    return watched;
-  }
-
   // SIGTERM: how long until the server had ended (10 s when it had not).
   std::chrono::milliseconds terminate() {
-    const auto signalled = Clock::now();
-    server_->sendSignal(SIGTERM);
     int status = -1;
-    const bool ended = server_->waitForExit(10s, status);
-    const std::chrono::milliseconds took = ended ? millisecondsSince(signalled) : 10'000ms;
+    const std::chrono::milliseconds took = terminateServer(status);
     EXPECT_EQ(status, 0);
-    server_.reset();
     return took;
   }
 
@@ -310,13 +149,14 @@ class DeliveryCrowdOnLan : public ::testing::Test, protected testing::LanPeers {
   // The whole case: the stranger's notes, watched; SIGTERM while a
   // delivery to it hangs; a new start; the stranger reads and announces
   // itself and gets every note; SIGTERM again.
-  void playStranger(const char* name, StrangerInbox::Until until,
+  void playStranger(const char* name, testing::CrowdInbox::Until until,
                     std::function<std::vector<NoteFrame>(std::size_t)> notesOf) {
     startBystanders();
     openStrangerInbox(until);
     ASSERT_TRUE(announce(kDeliveryStranger));
     std::atomic<std::size_t> sent{0};
-    const Watched watched = watchBystander([&] { startStranger(notesOf, sent); });
+    const testing::BystanderWatch watched =
+        watchBystander(kWatchedSeconds, "pc1", "pc2", [&] { startStranger(notesOf, sent); });
     stranger_->join();
     const long threadsAfter = processStatusField(server_->pid(), "Threads");
 
@@ -324,7 +164,7 @@ class DeliveryCrowdOnLan : public ::testing::Test, protected testing::LanPeers {
     // (it takes the connection and never reads it, or never takes it).
     const std::size_t acceptedBefore = inbox_->accepted();
     ASSERT_TRUE(announce(kDeliveryStranger));
-    if (until == StrangerInbox::Until::AcceptsNeverReads) {
+    if (until == testing::CrowdInbox::Until::AcceptsNeverReads) {
       ASSERT_TRUE(eventually([&] { return inbox_->accepted() > acceptedBefore; }, 30s)) << "no new delivery";
     }
     const std::chrono::milliseconds during = terminate();
@@ -368,16 +208,15 @@ class DeliveryCrowdOnLan : public ::testing::Test, protected testing::LanPeers {
     EXPECT_TRUE(allArrived) << inbox_->notes() << " of " << sent.load();
   }
 
-  std::unique_ptr<StrangerInbox> inbox_;
+  std::unique_ptr<testing::CrowdInbox> inbox_;
   std::unique_ptr<testing::AddressCrowd> stranger_;
-  platform::WakeSignal stop_;
 };
 
 // Notes of 256 kB, seven from each address (1,057; two each, 302, at the
 // quick scale), to a socket that takes them and never reads.
 TEST_F(DeliveryCrowdOnLan, NotesToAPcThatNeverReadsHoldNoRequestAndReachItWhenItReads) {
   const std::uint32_t perAddress = quickOrFullScale(2u, 7u);
-  playStranger("accepts, never reads", StrangerInbox::Until::AcceptsNeverReads, [perAddress](std::size_t address) {
+  playStranger("accepts, never reads", testing::CrowdInbox::Until::AcceptsNeverReads, [perAddress](std::size_t address) {
     std::vector<NoteFrame> notes;
     for (std::uint32_t k = 0; k < perAddress; ++k) {
       const auto id = static_cast<std::uint32_t>(address * 100 + k + 1);
@@ -391,7 +230,7 @@ TEST_F(DeliveryCrowdOnLan, NotesToAPcThatNeverReadsHoldNoRequestAndReachItWhenIt
 // to a socket that never takes a connection.
 TEST_F(DeliveryCrowdOnLan, NotesToAPcThatNeverAcceptsHoldNoRequestAndReachItWhenItAccepts) {
   const std::uint32_t perAddress = quickOrFullScale(4u, 10u);
-  playStranger("never accepts", StrangerInbox::Until::NeverAccepts, [perAddress](std::size_t address) {
+  playStranger("never accepts", testing::CrowdInbox::Until::NeverAccepts, [perAddress](std::size_t address) {
     std::vector<NoteFrame> notes;
     for (std::uint32_t k = 0; k < perAddress; ++k) {
       const auto id = static_cast<std::uint32_t>(address * 100 + k + 1);

@@ -1,15 +1,18 @@
 #include "Server/Windows/QuorixServer/relay/delivery_lanes.h"
 
+#include <algorithm>
+
 #include "Server/Windows/QuorixServer/machines/host_lookup.h"
 
 namespace quorix::server {
 
 namespace {
 
-// Lanes served at once; more wait for a thread. Each is one PC being sent
+// The lanes' own threads: one per lane served. Each is one PC being sent
 // to, so this is far more than the PCs of a LAN that are slow at one time.
-constexpr WorkerPoolLimits kLaneThreads{
-    .maxThreads = 256, .reserveThreads = 2, .sourceWaiters = 0, .idleTime = std::chrono::seconds(10)};
+WorkerPoolLimits laneThreads(const DeliveryLaneLimits& limits) {
+  return {.maxThreads = limits.threads, .reserveThreads = 2, .sourceWaiters = 0, .idleTime = std::chrono::seconds(10)};
+}
 
 }  // namespace
 
@@ -49,38 +52,88 @@ void DeliveryLanes::Batch::complete(std::size_t index, bool delivered, std::exce
   done_.notify_all();
 }
 
-DeliveryLanes::DeliveryLanes() : pool_(kLaneThreads) {}
+DeliveryLanes::DeliveryLanes(DeliveryLaneLimits limits)
+    : limits_{limits.threads == 0 ? 1 : limits.threads, std::min(limits.firstDeliveryRoom, limits.threads)},
+      pool_(laneThreads(limits_)) {}
 
 DeliveryLanes::~DeliveryLanes() { stop(); }
 
 void DeliveryLanes::stop() { pool_.stop(); }
 
 
+bool DeliveryLanes::keyMayStartLocked(const KeyTurn& key) const {
+  if (key.running == 0) return running_ < limits_.threads;
+  const std::size_t shared = limits_.threads - limits_.firstDeliveryRoom;
+  if (running_ >= shared) return false;
+  // keys_ holds this key too: its share leaves one more key's free.
+  const std::size_t share = std::max<std::size_t>(1, shared / (keys_.size() + 1));
+  return key.running < share;
+}
+
 bool DeliveryLanes::admitLocked(const std::string& lane, Batch& batch) {
   Lane& place = lanes_.at(lane);
-  if (batch.running_ < batch.share_) {
-    ++batch.running_;
-    place.served = true;
-    return true;
-  }
   place.served = false;
-  batch.parked_.push_back(lane);
-  return false;
+  if (batch.running_ >= batch.share_) {
+    batch.parked_.push_back(lane);
+    return false;
+  }
+  KeyTurn& key = keys_[batch.key_];
+  if (!keyMayStartLocked(key)) {
+    key.parked.push_back(lane);
+    return false;
+  }
+  ++batch.running_;
+  ++key.running;
+  ++running_;
+  place.served = true;
+  return true;
+}
+
+DeliveryLanes::Batch* DeliveryLanes::parkedBatchLocked(const std::string& lane) const {
+  const auto found = lanes_.find(lane);
+  if (found == lanes_.end() || found->second.served || found->second.queue.empty()) return nullptr;
+  return found->second.queue.front().batch.get();
 }
 
 void DeliveryLanes::leaveLocked(Batch& batch, std::vector<std::string>& wake) {
   --batch.running_;
+  --running_;
+  if (const auto key = keys_.find(batch.key_); key != keys_.end()) {
+    --key->second.running;
+    if (key->second.running == 0 && key->second.parked.empty()) keys_.erase(key);
+  }
+  // The batch's own lanes first. One its key holds back goes to its key's
+  // list, and the others wait for the batch: it runs again once that one
+  // has had its turn.
   while (!batch.parked_.empty() && batch.running_ < batch.share_) {
     std::string lane = std::move(batch.parked_.front());
     batch.parked_.pop_front();
-    const auto found = lanes_.find(lane);
-    if (found == lanes_.end() || found->second.served || found->second.queue.empty() ||
-        found->second.queue.front().batch.get() != &batch) {
-      continue;
-    }
-    ++batch.running_;
-    found->second.served = true;
+    if (parkedBatchLocked(lane) != &batch) continue;
+    const bool started = admitLocked(lane, batch);
+    if (!started) break;
     wake.push_back(std::move(lane));
+  }
+  // Then the keys' lanes: each time, of the keys that may start one, the
+  // one with the fewest running.
+  for (;;) {
+    KeyTurn* next = nullptr;
+    std::uint32_t nextKey = 0;
+    for (auto& [key, turn] : keys_) {
+      if (turn.parked.empty() || !keyMayStartLocked(turn)) continue;
+      if (next == nullptr || turn.running < next->running) {
+        next = &turn;
+        nextKey = key;
+      }
+    }
+    if (next == nullptr) return;
+    std::string lane = std::move(next->parked.front());
+    next->parked.pop_front();
+    Batch* owner = parkedBatchLocked(lane);
+    if (owner != nullptr && owner->key_ == nextKey && admitLocked(lane, *owner)) wake.push_back(std::move(lane));
+    // A key left with nothing running or waiting (its lane went to its
+    // batch's list, or was gone) counts no more.
+    const auto found = keys_.find(nextKey);
+    if (found != keys_.end() && found->second.running == 0 && found->second.parked.empty()) keys_.erase(found);
   }
 }
 
@@ -92,8 +145,8 @@ void DeliveryLanes::start(std::vector<std::string> lanes) {
 }
 
 std::shared_ptr<DeliveryLanes::Batch> DeliveryLanes::deliver(std::vector<Job> jobs, std::size_t share,
-                                                             Completion completed) {
-  auto batch = std::make_shared<Batch>(jobs.size(), share, std::move(completed));
+                                                             Completion completed, std::uint32_t key) {
+  auto batch = std::make_shared<Batch>(jobs.size(), share, std::move(completed), key);
   std::vector<std::string> admitted;  // lanes that had nothing queued and may run now
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -108,15 +161,26 @@ std::shared_ptr<DeliveryLanes::Batch> DeliveryLanes::deliver(std::vector<Job> jo
   return batch;
 }
 
-bool DeliveryLanes::deliverNow(const std::string& pcName, Delivery send) {
+bool DeliveryLanes::deliverNow(const std::string& pcName, Delivery send, std::uint32_t key) {
   std::vector<Job> jobs;
   jobs.push_back(Job{pcName, std::move(send)});
-  return deliver(std::move(jobs))->wait().front();
+  return deliver(std::move(jobs), SIZE_MAX, {}, key)->wait().front();
 }
 
 std::size_t DeliveryLanes::busyLanes() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return lanes_.size();
+}
+
+std::size_t DeliveryLanes::runningDeliveries() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return running_;
+}
+
+std::size_t DeliveryLanes::runningDeliveries(std::uint32_t key) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const auto found = keys_.find(key);
+  return found == keys_.end() ? 0 : found->second.running;
 }
 
 void DeliveryLanes::serveLane(const std::string& lane) {

@@ -339,7 +339,7 @@ TEST(FullDisk, BodiesStillArrivingHoldOnTheDiskOnlyWhatTheyHaveStillToWrite) {
     env.useServerFolder(own);
     // Notes the store has no room for are not read here: the notes of
     // 3 MB cannot take room of their own beside it.
-    context.relay.transitBytes = 1'000'000;
+    context.relay.notesInFlightBudget = 1'000'000;
     MessageSocket& pc1 = env.addRunningPc("pc1");
     MessageSocket& pc2 = env.addRunningPc("pc2");
     env.addStoppedPc("pc3");

@@ -78,6 +78,7 @@ const char* refusalMessage(RoomRefusal refusal) {
     case RoomRefusal::Size: return "Note not stored: the store of undelivered notes would pass its size";
     case RoomRefusal::Share: return "Note not stored: the notes from this address would pass their share of the store";
     case RoomRefusal::Disk: return "Note not stored: the disk would keep less than its free margin";
+    case RoomRefusal::InFlight: return "Note not read: the notes on their way from this address take their share";
     case RoomRefusal::None: break;
   }
   return "";
@@ -87,10 +88,14 @@ RoomRefusal reserveStoreRoom(ServerContext& context, std::uint32_t origin, const
                              std::uint64_t bytes, StoreRoom& out) {
   UnsentIndex& index = context.unsentStore.index;
   if (!index.describes(unsentStorePath(context))) {
-    std::lock_guard<std::mutex> busy(context.stores.unsent);
-    // A store that cannot be read leaves the index as it was: the bounds
+    // While the busy mark is held, the store is being written by this
+    // process (the index learns of it when the write ends), or read again
+    // by the holder: the room is counted from what the index knows, and no
+    // note waits for a write of the store to be asked whether it fits. A
+    // store that cannot be read leaves the index as it was too: the bounds
     // then count what it knew last, and the store's own write fails later.
-    (void)indexUnsentStore(context, kAdd);
+    std::unique_lock<std::mutex> busy(context.stores.unsent, std::try_to_lock);
+    if (busy.owns_lock()) (void)indexUnsentStore(context, kAdd);
   }
   (void)makeUnsentFolder(context);
   const std::optional<DiskSpace> disk = diskSpaceOf(context.relay, unsentFolder(context));
@@ -118,25 +123,16 @@ bool reserveTransitRoom(ServerContext& context, std::uint32_t origin, const std:
   const std::optional<DiskSpace> disk = diskSpaceOf(context.relay, unsentFolder(context));
   const std::uint64_t margin = disk ? diskMarginOf(context.relay, *disk) : 0;
   std::uint64_t id = 0;
-  const TransitRefusal refusal = index.reserveTransit(context.relay, origin, bodyBytes, disk, margin, id);
-  if (refusal == TransitRefusal::None) {
+  if (index.reserveTransit(origin, bodyBytes, disk, margin, id)) {
     out = StoreRoom(index, id, StoreRoom::Kind::Transit);
     return true;
-  }
-  const char* message = "";
-  switch (refusal) {
-    case TransitRefusal::Bound: message = "Note not read: the notes read without room in the store take their most"; break;
-    case TransitRefusal::AddressBound:
-      message = "Note not read: the notes from this address read without room in the store take their most";
-      break;
-    case TransitRefusal::Disk: message = "Note not read: the disk would keep less than half its free margin"; break;
-    case TransitRefusal::None: break;
   }
   std::string extra = "from " + sender;
   if (origin != 0) extra += " at " + IpAddress::fromHostOrder(origin).dotted();
   extra += ": a body of " + std::to_string(bodyBytes) + " bytes";
   if (disk) extra += "; the disk has " + std::to_string(disk->available) + " bytes left";
-  WriteErrorLog(context, quotedFunction("ReadDataToMessageRecord"), message, extra, ENOSPC);
+  WriteErrorLog(context, quotedFunction("ReadDataToMessageRecord"),
+                "Note not read: the disk would keep less than half its free margin", extra, ENOSPC);
   return false;
 }
 

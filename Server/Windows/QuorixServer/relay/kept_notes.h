@@ -71,7 +71,8 @@ bool indexUnsentStore(ServerContext& context, const char* function);
 
 // Sets room aside for a note of bytes (its record and body) from origin
 // (host order; 0: not known), within the store's bounds and the margin its
-// file system keeps free. RoomRefusal::None and the room, or the bound met
+// file system keeps free, as the index knows the store (never waiting for a
+// write of the store under way). RoomRefusal::None and the room, or the bound met
 // (logged under AddFailedMessage with what the store holds).
 RoomRefusal reserveStoreRoom(ServerContext& context, std::uint32_t origin, const std::string& sender,
                              std::uint64_t bytes, StoreRoom& out);

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <exception>
 #include <mutex>
+#include <shared_mutex>
 #include <set>
 #include <stdexcept>
 
@@ -23,13 +24,6 @@ namespace quorix::server {
 namespace {
 
 constexpr const char* kDispatcher = "MessageDispatcher";
-
-// The memory a record holds, near enough.
-std::uint64_t recordMemory(const MessageRecord& record) {
-  return sizeof record + record.header.size() + record.sender.size() + record.to.size() + record.cc.size() +
-         record.third.size() + record.bodyPath.size() + record.failedTo.size() + record.failedCc.size() +
-         record.failedThird.size();
-}
 
 // What an exception says, for the log.
 std::string whatOf(const std::exception_ptr& error) {
@@ -108,12 +102,14 @@ class RelayedNote : public std::enable_shared_from_this<RelayedNote> {
     for (std::size_t i = 0; i < walk_.names.size(); ++i) {
       jobs.push_back({walk_.names[i], [this, i] { return deliver(i); }});
     }
-    // The batch holds the note until its last delivery has completed.
-    context_.deliveryLanes.deliver(std::move(jobs), context_.relay.deliveriesPerNote,
-                                   [self = shared_from_this()](std::size_t index, bool delivered,
-                                                               std::exception_ptr error) {
-                                     self->completed(index, delivered, std::move(error));
-                                   });
+    // The batch holds the note until its last delivery has completed. Its
+    // deliveries take the share of the address the note came from.
+    context_.deliveryLanes.deliver(
+        std::move(jobs), context_.relay.deliveriesPerNote,
+        [self = shared_from_this()](std::size_t index, bool delivered, std::exception_ptr error) {
+          self->completed(index, delivered, std::move(error));
+        },
+        kept_.origin);
     return true;
   }
 
@@ -240,9 +236,10 @@ class RelayedNote : public std::enable_shared_from_this<RelayedNote> {
   }
 
   // Deletes the body of a note that left (delivered to everyone, or not
-  // stored), under the note lock.
+  // stored), where no change of the server's folder meets it: apart from
+  // the note lock, which the notes arriving take.
   void dropBody() {
-    std::lock_guard<std::recursive_mutex> lock(context_.locks.notes);
+    std::shared_lock<std::shared_mutex> removing(context_.locks.bodyRemovals);
     deleteBodyFile(context_, record_.bodyPath);
   }
 
@@ -258,16 +255,19 @@ class RelayedNote : public std::enable_shared_from_this<RelayedNote> {
     };
     std::vector<DeliveryLanes::Job> report;
     report.push_back({record_.sender, send});
-    // The report's batch holds the note until the report completes.
-    context_.deliveryLanes.deliver(std::move(report), 1,
-                                   [holder = shared_from_this()](std::size_t, bool, std::exception_ptr error) {
-      if (error) {
-        WriteErrorLog(holder->context_, quotedFunction("SendACKToSender"), "Report abandoned: " + whatOf(error),
-                      holder->record_.sender, 0);
-      }
-      reachStep(holder->context_.relay, RelayStep::ReportSent);
-      holder->end();
-    });
+    // The report's batch holds the note until the report completes; it
+    // takes the share of the address the note came from, as the note did.
+    context_.deliveryLanes.deliver(
+        std::move(report), 1,
+        [holder = shared_from_this()](std::size_t, bool, std::exception_ptr error) {
+          if (error) {
+            WriteErrorLog(holder->context_, quotedFunction("SendACKToSender"), "Report abandoned: " + whatOf(error),
+                          holder->record_.sender, 0);
+          }
+          reachStep(holder->context_.relay, RelayStep::ReportSent);
+          holder->end();
+        },
+        kept_.origin);
   }
 
   // The note leaves the queue of notes being relayed; whoever waits for
@@ -328,16 +328,15 @@ void setFailedLists(MessageRecord& record, const RecipientWalk& walk, const std:
 }
 
 std::shared_ptr<RelayEnd> MessageDispatcher(ServerContext& context, MessageRecord record, int kind,
-                                            RecipientWalk walk, KeptState kept) {
+                                            RecipientWalk walk, KeptState kept, InFlightHold inFlight) {
   std::vector<std::uint8_t> frame;
   // A note that cannot be framed reaches nobody (logged).
   (void)ConstructMessageBuffer(context, record, frame);
-  const std::uint64_t held = recordMemory(record) + frame.size() + (kept.kept ? 0 : record.bodyLength);
   std::shared_ptr<RelayedNote> note;
   bool queued = false;
   {
     std::lock_guard<std::recursive_mutex> lock(context.locks.notes);
-    const MessageQueue::Entry entry = context.notes.AddToMessageQueue(std::move(record), held);
+    const MessageQueue::Entry entry = context.notes.AddToMessageQueue(std::move(record), std::move(inFlight));
     try {
       note = std::make_shared<RelayedNote>(context, entry, kind, std::move(walk), std::move(kept), std::move(frame));
     } catch (...) {

@@ -62,13 +62,13 @@ struct KeptState {
 };
 
 // Starts the relay of the note: under the note lock, enters it into the
-// queue of notes being relayed (with what it holds beyond the store),
-// builds its frame and queues its deliveries; when there is nothing to
-// deliver (no recipient, or a note that cannot be framed), ends the relay
-// on the caller's thread. The note's body is under delivery in the store's
-// index (UnsentIndex::beginDelivery); the relay's end ends that. Returns
-// the relay's end without waiting for it.
+// queue of notes being relayed (with its part of the notes on their way,
+// held until the relay ends), builds its frame and queues its deliveries;
+// when there is nothing to deliver (no recipient, or a note that cannot be
+// framed), ends the relay on the caller's thread. The note's body is under
+// delivery in the store's index (UnsentIndex::beginDelivery); the relay's
+// end ends that. Returns the relay's end without waiting for it.
 std::shared_ptr<RelayEnd> MessageDispatcher(ServerContext& context, MessageRecord record, int kind,
-                                            RecipientWalk walk, KeptState kept);
+                                            RecipientWalk walk, KeptState kept, InFlightHold inFlight = {});
 
 }  // namespace quorix::server

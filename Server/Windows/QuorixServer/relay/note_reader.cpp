@@ -115,7 +115,40 @@ bool receiveBlock(TcpRequest& request, std::uint32_t count, std::vector<std::uin
   return true;
 }
 
+// Sets aside the note's part of the notes on their way: what it holds of
+// memory, and its body when the store does not keep it. False when its
+// address's share (or the whole bound) has no room for it (logged).
+bool reserveInFlight(ServerContext& context, const TcpRequest& request, const std::string& sender,
+                     std::uint64_t bytes, bool own, InFlightHold& out) {
+  const std::uint64_t bound = context.relay.notesInFlightBudget;
+  const NotesInFlight::Refusal refusal =
+      context.notesInFlight.reserve(bound, request.peerAddress, bytes, own, out);
+  if (refusal == NotesInFlight::Refusal::None) return true;
+  const NotesInFlight::Usage usage = context.notesInFlight.usage(bound, request.peerAddress);
+  std::string extra = "from " + sender;
+  if (request.peerAddress != 0) extra += " at " + IpAddress::fromHostOrder(request.peerAddress).dotted();
+  extra += ": " + std::to_string(bytes) + " bytes; on their way " + std::to_string(usage.held) + " bytes from " +
+           std::to_string(usage.addresses) + " addresses, this address's " + std::to_string(usage.addressHeld) +
+           " of its share of " + std::to_string(usage.share);
+  WriteErrorLog(context, quotedFunction(kReader),
+                refusal == NotesInFlight::Refusal::Bound
+                    ? "Note not read: the notes on their way take the most they may"
+                    : "Note not read: the notes on their way from this address take their share",
+                extra, ENOSPC);
+  return false;
+}
+
 }  // namespace
+
+std::uint64_t inFlightSize(std::uint32_t envelopeLength, std::uint32_t headerLength, std::uint64_t bodyBytes) {
+  // The record holds the envelope's lists and again its failed lists, the
+  // walk of its recipients a copy of their names with their places, the
+  // frame the envelope once more; the header is in the record and in the
+  // frame; the rest (the record and the relay themselves, the body's path)
+  // is about the same for every note.
+  constexpr std::uint64_t kEveryNote = 4096;
+  return kEveryNote + 5 * std::uint64_t{envelopeLength} + 2 * std::uint64_t{headerLength} + bodyBytes;
+}
 
 int RecvDataBuffer(ServerContext& context, TcpRequest& request, std::uint32_t bodyLength, std::string& bodyPath,
                    BodyFailure* failure, StoreRoom* room) {
@@ -169,18 +202,23 @@ int RecvDataBuffer(ServerContext& context, TcpRequest& request, std::uint32_t bo
     if (room) room->wrote(size);
     reachStep(context.relay, RelayStep::BodyPieceWritten);
   }
-  // The body is on disk, and its name in the folder, before anything can
-  // refer to it: a store record synced after it never names a lost body.
+  // The body of a note for the store is on disk, and its name in the
+  // folder, before anything can refer to it: a store record synced after
+  // it never names a lost body. One read without room in the store lives
+  // only while its deliveries last, and no record ever names it: it is not
+  // synced, so a crowd of such notes costs the disk nothing it would not
+  // drop again (nor the server's end a wait for a sync).
+  const bool forTheStore = room == nullptr || room->held();
   const auto step = [&](const platform::FileStatus& status) {
     if (failed || status.ok()) return;
     failed = "Unable to write data buffer to file";
     error = status.error;
     fileFailed(status);
   };
-  if (!failed) step(call(BodyFileCall::Sync, [&] { return file.sync(); }));
+  if (!failed && forTheStore) step(call(BodyFileCall::Sync, [&] { return file.sync(); }));
   const platform::FileStatus closed = file.close();
   step(closed);
-  if (!failed) step(platform::syncParentFolder(path));
+  if (!failed && forTheStore) step(platform::syncParentFolder(path));
   if (failed) {
     (void)platform::removeFile(path);
     ReportFailure(context, kFunction, failed, request.peerText, kSeverityAbandon, error);
@@ -191,7 +229,7 @@ int RecvDataBuffer(ServerContext& context, TcpRequest& request, std::uint32_t bo
   return 0;
 }
 
-int ReadDataToMessageRecord(ServerContext& context, TcpRequest& request, MessageRecord& record, StoreRoom* room,
+int ReadDataToMessageRecord(ServerContext& context, TcpRequest& request, MessageRecord& record, NoteRoom* room,
                             int kind) {
   const auto fail = [&](const char* message, int error) {
     ReportFailure(context, kReader, message, request.peerText, kSeverityAbandon, error);
@@ -233,25 +271,35 @@ int ReadDataToMessageRecord(ServerContext& context, TcpRequest& request, Message
     return fail("Unable to read control buffer", receiveError());
   }
   // The note's room in the store is set aside before its body takes any
-  // of the disk.
-  StoreRoom reserved;
+  // of the disk, and its part of the notes on their way before the request
+  // ends: a note with no room is refused now, and no request waits for one.
+  NoteRoom reserved;
   if (room) {
+    const bool own = postedByServer(context, request, kind);
     const RoomRefusal refusal = reserveStoreRoom(context, request.peerAddress, envelope.sender,
                                                  storedSize(context, envelope, prefix.headerLength, prefix.bodyLength),
-                                                 reserved);
+                                                 reserved.store);
     // Without room in the store, the note is still read for the PCs that
-    // run, its body within bounds of its own; only those who do not run
-    // lose it. The server's own note is small, and nobody could be told of
-    // its refusal (a notice refused for the very reason it tells would be
-    // lost): it is read without room at all.
-    if (refusal != RoomRefusal::None && !postedByServer(context, request, kind)) {
+    // run, its body among the notes on their way; only those who do not
+    // run lose it. The server's own note is small, and nobody could be
+    // told of its refusal (a notice refused for the very reason it tells
+    // would be lost): it is read without room at all.
+    if (refusal != RoomRefusal::None && !own) {
       if (!namesKnownPc(context, envelope) ||
-          !reserveTransitRoom(context, request.peerAddress, envelope.sender, prefix.bodyLength, reserved)) {
+          !reserveTransitRoom(context, request.peerAddress, envelope.sender, prefix.bodyLength, reserved.store)) {
         noticeRefusal(context, kind, envelope, refusal);
         return fail("Unable to read data buffer", ENOSPC);
       }
     }
-    reserved.setRefusal(refusal);
+    reserved.store.setRefusal(refusal);
+    const std::uint64_t onTheWay = inFlightSize(prefix.envelopeLength, prefix.headerLength,
+                                                reserved.store.held() ? 0 : prefix.bodyLength);
+    if (!reserveInFlight(context, request, envelope.sender, onTheWay, own, reserved.inFlight)) {
+      // A note the store had no room for is told why the store had none:
+      // that is why its body would have been on its way beside it.
+      noticeRefusal(context, kind, envelope, refusal != RoomRefusal::None ? refusal : RoomRefusal::InFlight);
+      return fail("Unable to read data buffer", ENOSPC);
+    }
   }
   // From here on the note is taken: should the server fail to write its
   // body, its sender is told why.
@@ -263,7 +311,7 @@ int ReadDataToMessageRecord(ServerContext& context, TcpRequest& request, Message
     return fail("Unable to read data buffer", folder.error);
   }
   BodyFailure failure = BodyFailure::None;
-  if (RecvDataBuffer(context, request, prefix.bodyLength, note.bodyPath, &failure, &reserved) != 0) {
+  if (RecvDataBuffer(context, request, prefix.bodyLength, note.bodyPath, &failure, &reserved.store) != 0) {
     if (failure != BodyFailure::Connection) noticeUnwritten(context, kind, envelope, failure == BodyFailure::DiskFull);
     return fail("Unable to read data buffer", failure == BodyFailure::DiskFull ? ENOSPC : EIO);
   }

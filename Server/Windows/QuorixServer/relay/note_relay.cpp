@@ -59,18 +59,9 @@ void RelayEnd::wait() const {
   changed_.wait(lock, [this] { return ended_; });
 }
 
-bool RelayEnd::waitUnless(const std::function<bool()>& stopping) const {
-  std::unique_lock<std::mutex> lock(mutex_);
-  while (!ended_) {
-    if (stopping()) return false;
-    changed_.wait_for(lock, std::chrono::milliseconds(20));
-  }
-  return true;
-}
-
 int ProcessMessage(ServerContext& context, TcpRequest& request, int kind, std::shared_ptr<RelayEnd>* end) {
   MessageRecord record;
-  StoreRoom room;
+  NoteRoom room;
   if (ReadDataToMessageRecord(context, request, record, &room, kind) != 0) return 1;
   {
     std::lock_guard<std::recursive_mutex> lock(context.locks.notes);
@@ -85,35 +76,28 @@ int ProcessMessage(ServerContext& context, TcpRequest& request, int kind, std::s
   KeptState kept;
   kept.origin = request.peerAddress;
   // A note that got no room in the store goes only to the PCs that run.
-  kept.refusal = room.refusal();
-  kept.kept = !walk.names.empty() && room.held() &&
+  kept.refusal = room.store.refusal();
+  kept.kept = !walk.names.empty() && room.store.held() &&
               keepNote(context, record, kept.origin, &kept.diskFull, &kept.inDoubt) == 0;
+  // A body the store was to keep and did not stays until the relay ends:
+  // it counts among the notes on their way from now on.
+  if (!kept.kept && room.store.held()) room.inFlight.grow(record.bodyLength);
   // A kept note's room is the store's now; the body of one read without
   // room in the store holds its own until it goes.
-  if (room.inTransit()) kept.transit = std::move(room);
-  room.release();
+  if (room.store.inTransit()) kept.transit = std::move(room.store);
+  room.store.release();
   if (kept.kept) reachStep(context.relay, RelayStep::NoteKept);
 
   std::shared_ptr<RelayEnd> relayEnd;
   try {
-    relayEnd = MessageDispatcher(context, std::move(record), kind, std::move(walk), std::move(kept));
+    relayEnd = MessageDispatcher(context, std::move(record), kind, std::move(walk), std::move(kept),
+                                 std::move(room.inFlight));
   } catch (...) {
     // Not relayed (out of memory): the note waits in the store for the passes.
     (void)context.unsentStore.index.endDelivery(body);
     throw;
   }
   if (end) *end = relayEnd;
-  // Over their budget, the notes being relayed keep their senders' requests
-  // until their own relays end, so that they cannot grow without bound; or
-  // until the server stops, as the relay may then end only after the
-  // deliveries queued before it (the end of the request server waits for
-  // every request).
-  bool overBudget = false;
-  {
-    std::lock_guard<std::recursive_mutex> lock(context.locks.notes);
-    overBudget = context.notes.held() > context.relay.notesInFlightBudget;
-  }
-  if (overBudget) (void)relayEnd->waitUnless([&context] { return context.state.stopping(); });
   return 0;
 }
 

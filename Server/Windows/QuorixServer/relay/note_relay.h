@@ -22,20 +22,21 @@
 //     recipient that is slow or silent holds no request thread at all;
 //   - the context's note lock is held only for a moment: to enter the note
 //     into the queue of notes being relayed and queue its deliveries in the
-//     lanes of its recipients (delivery_lanes.h), and for the changes to the
-//     store folder (a body moved or deleted), which a change of the
-//     server's folder must not meet half done;
+//     lanes of its recipients (delivery_lanes.h), and for a body moved into
+//     the store folder, which a change of the server's folder must not meet
+//     half done; a body deleted at the end of a relay is kept from such a
+//     change by a lock of its own, shared by the relays;
 //   - each delivery goes when its recipient's lane comes to it, so every PC
 //     gets its notes in the order the server took them up, and a PC that is
 //     slow to take a note holds up only the notes for itself; one note runs
 //     at most a share of its deliveries at once (RelaySettings);
-//   - the notes being relayed hold at most a budget of memory (and of
-//     bodies the store does not keep): a note beyond it keeps its sender's
-//     request until its own relay has ended.
+//   - the notes on their way hold at most a bound of memory (and of bodies
+//     the store does not keep), each peer address its even share of it
+//     (notes_in_flight.h): a note beyond its share is refused before its
+//     body is read, and its sender told, so no request waits for a relay.
 #pragma once
 
 #include <condition_variable>
-#include <functional>
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -43,16 +44,18 @@
 #include <string>
 
 #include "Server/Windows/QuorixServer/relay/message_record.h"
+#include "Server/Windows/QuorixServer/relay/notes_in_flight.h"
 #include "Server/Windows/QuorixServer/requests/tcp_request.h"
 
 namespace quorix::server {
 
 struct ServerContext;
 
-// A note being relayed, and what it holds beyond the store.
+// A note being relayed, and its part of the notes on their way: its record
+// and frame in memory, and its body when the store does not keep it.
 struct QueuedNote {
   MessageRecord record;
-  std::uint64_t held = 0;  // its record and frame in memory, and its body when the store does not keep it
+  InFlightHold inFlight;
 };
 
 // The notes being relayed, in the order they were read. Entries are added
@@ -62,23 +65,17 @@ class MessageQueue {
  public:
   using Entry = std::list<QueuedNote>::iterator;
 
-  Entry AddToMessageQueue(MessageRecord record, std::uint64_t held) {
-    held_ += held;
-    return entries_.insert(entries_.end(), QueuedNote{std::move(record), held});
+  Entry AddToMessageQueue(MessageRecord record, InFlightHold inFlight) {
+    return entries_.insert(entries_.end(), QueuedNote{std::move(record), std::move(inFlight)});
   }
   bool empty() const { return entries_.empty(); }
   std::size_t size() const { return entries_.size(); }
-  // What all the entries hold beyond the store.
-  std::uint64_t held() const { return held_; }
-  // Drops the entry once its relay has ended.
-  void ReleaseQueueEntry(Entry entry) {
-    held_ -= entry->held;
-    entries_.erase(entry);
-  }
+  // Drops the entry once its relay has ended; its part of the notes on
+  // their way goes back.
+  void ReleaseQueueEntry(Entry entry) { entries_.erase(entry); }
 
  private:
   std::list<QueuedNote> entries_;
-  std::uint64_t held_ = 0;
 };
 
 // The end of one note's relay: every delivery done, the store brought up
@@ -88,9 +85,6 @@ class RelayEnd {
  public:
   void markEnded();
   void wait() const;
-  // Waits until the relay has ended or stopping() holds (asked every few
-  // milliseconds); true when the relay ended.
-  bool waitUnless(const std::function<bool()>& stopping) const;
 
  private:
   mutable std::mutex mutex_;
@@ -101,10 +95,9 @@ class RelayEnd {
 // Reads the note, keeps it and starts its relay; kind is kMessageKindNote
 // (MESSAGE: the sender gets a delivery report) or kMessageKindApi
 // (API_MESSAGE: none). 0 when it was read and its relay started (end, when
-// given, tells when that relay ends); 1 when it could not be read (nothing
-// is delivered and no report is sent). Returns once the note is kept,
-// without waiting for any recipient, unless the notes being relayed are
-// over their budget.
+// given, tells when that relay ends); 1 when it could not be read, or was
+// refused (nothing is delivered and no report is sent). Returns once the
+// note is kept, without waiting for any recipient.
 int ProcessMessage(ServerContext& context, TcpRequest& request, int kind, std::shared_ptr<RelayEnd>* end = nullptr);
 
 // MESSAGE_ACK with the three failed lists to the PC named as the note's

@@ -20,6 +20,7 @@ const char* reasonText(const NoticeFacts& facts) {
     case RoomRefusal::Size: return "the store of undelivered notes is full";
     case RoomRefusal::Share: return "the notes from your PC fill their share of the store of undelivered notes";
     case RoomRefusal::Disk: return "the server's disk is full";
+    case RoomRefusal::InFlight: return "the server is passing on as many notes from your PC as it may at once";
     case RoomRefusal::None: break;
   }
   if (facts.diskError) return "the server's disk failed while it was written";

@@ -1,8 +1,9 @@
 // Notices: when the server cannot keep a note for recipients it has not
 // reached (the store of undelivered notes is at a bound, the server's disk
 // is full, the store cannot be written), or refuses a note whole (before
-// reading it, or when its disk cannot take the body), the note's sender is
-// told by a short rich-text note, posted
+// reading it: no room in the store nor beside it, or the notes on their way
+// from its PC hold their share; or when its disk cannot take the body), the
+// note's sender is told by a short rich-text note, posted
 // as receipts are (through the context's note poster to the server's own
 // request port). Its delivery report alone cannot say it: it names the PCs
 // not reached, whether they wait in the store or not.

@@ -68,11 +68,6 @@ struct RelaySettings {
   std::optional<std::uint64_t> diskMargin;
   // Deliveries of one note that run at once, at most.
   std::size_t deliveriesPerNote = 16;
-  // A note the store has no room for is still read for the PCs that run:
-  // what the bodies of such notes may take in the store folder at once, in
-  // all and from one address (a body is there only while it is delivered).
-  std::uint64_t transitBytes = 128u << 20;
-  std::uint64_t transitAddressBytes = 64u << 20;
   // Fails a call on a body file with the errno it returns; empty, or 0:
   // the call is made (tests).
   std::function<int(BodyFileCall)> bodyFileFault;
@@ -80,11 +75,12 @@ struct RelaySettings {
   // the file on disk (tests put a fault-injecting file underneath).
   std::function<compound::Result(const std::string& path, compound::Access access, compound::Storage& out)>
       storeFileOpener;
-  // What the notes being relayed may hold beyond the store before a
-  // sender's request waits for its own note's relay to end: their records
-  // and frames in memory, and the bodies of the notes the store does not
-  // keep.
-  std::uint64_t notesInFlightBudget = 64u << 20;
+  // What the notes on their way may hold beyond the store at once: their
+  // records and frames in memory, and the bodies of the notes the store
+  // has no room for (read all the same for the PCs that run). Each peer
+  // address may hold its even share of it (notes_in_flight.h); a note
+  // beyond it is refused unread.
+  std::uint64_t notesInFlightBudget = 128u << 20;
   // Called at every step of a note's relay; empty: nothing.
   std::function<void(RelayStep)> stepReached;
 };

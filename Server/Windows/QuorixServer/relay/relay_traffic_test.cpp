@@ -98,8 +98,8 @@ TEST(RelayTraffic, ASenderThatStallsHoldsUpNoOtherNote) {
 
 // Bodies that never end hold the room their announced lengths need in the
 // store from before their first byte, until they end: a note there is then
-// no room for (nor among the bodies read without room in the store, kept
-// smaller than it here) is refused at once, unread (its sender told), and
+// no room for (nor among the notes on their way, bounded smaller than it
+// here) is refused at once, unread (its sender told), and
 // none of it reaches the disk; once a stalled note gives up, its room is
 // free.
 TEST(RelayTraffic, BodiesStillArrivingHoldTheirRoomInTheStoreUntilTheyEnd) {
@@ -109,7 +109,7 @@ TEST(RelayTraffic, BodiesStillArrivingHoldTheirRoomInTheStoreUntilTheyEnd) {
     s.unsentStoreMaxBytes = 1'000'000;
     s.unsentStoreSenderMaxBytes = 600'000;
   });
-  context.relay.transitBytes = 100'000;
+  context.relay.notesInFlightBudget = 100'000;
   env.addRunningPc("pc1");
   MessageSocket& pc2 = env.addRunningPc("pc2");
   env.addRunningPc("pc3");

@@ -253,5 +253,50 @@ TEST(StoreIoFaults, ABodyTheDiskCannotTakeIsRefusedAndItsSenderToldWhy) {
   }
 }
 
+// A body read only for the PCs that run, the store having no room for its
+// note, is never synced (no record will name it, and it goes when its
+// deliveries end): a disk whose syncs fail still passes it on; a note for
+// the store is refused on the same disk.
+TEST(StoreIoFaults, ABodyReadWithoutRoomInTheStoreIsNotSynced) {
+  RelayEnvironment env;
+  ServerContext& context = env.context();
+  context.settings.update([](ServerSettings& s) { s.unsentStoreMaxNotes = 1; });
+  env.addRunningPc("pc1");
+  MessageSocket& pc2 = env.addRunningPc("pc2");
+  env.addStoppedPc("pc3");
+  int syncs = 0;
+  context.relay.bodyFileFault = [&syncs](BodyFileCall call) {
+    if (call != BodyFileCall::Sync) return 0;
+    ++syncs;
+    return EIO;
+  };
+  // The store's one note: its body's sync fails, so it is refused.
+  EXPECT_EQ(env.relay(testing::senderBytes(MESSAGE, testing::makeNote(1, "pc1", "pc3", testing::patternBytes(1000, 1))),
+                      kMessageKindNote, env.addressOf("pc1")),
+            1);
+  EXPECT_EQ(syncs, 1);
+  context.relay.bodyFileFault = nullptr;
+  ASSERT_EQ(env.relay(testing::senderBytes(MESSAGE, testing::makeNote(2, "pc1", "pc3", testing::patternBytes(1000, 2))),
+                      kMessageKindNote, env.addressOf("pc1")),
+            0);
+  context.relay.bodyFileFault = [&syncs](BodyFileCall call) {
+    if (call != BodyFileCall::Sync) return 0;
+    ++syncs;
+    return EIO;
+  };
+  // The store is full: this note is read for pc2 alone, without a sync.
+  const Bytes body = testing::patternBytes(50'000, 3);
+  EXPECT_EQ(env.relay(testing::senderBytes(MESSAGE, testing::makeNote(3, "pc1", "pc2", body)), kMessageKindNote,
+                      env.addressOf("pc1")),
+            0);
+  context.relay.bodyFileFault = nullptr;
+  EXPECT_EQ(syncs, 1);
+  ASSERT_TRUE(pc2.waitForConnections(1, 20s));
+  DeliveredNote delivered;
+  ASSERT_TRUE(testing::decodeDeliveredNote(pc2.received()[0], delivered));
+  EXPECT_EQ(delivered.body, body);
+  EXPECT_EQ(testing::folderEntries(env.unsentFolderPath()).size(), 2u) << "the store and the one body it keeps";
+}
+
 }  // namespace
 }  // namespace quorix::server

@@ -58,6 +58,35 @@ bool UnsentIndex::describes(const std::string& path) const {
   return sameState(*now, stamp_);
 }
 
+void UnsentIndex::count(std::map<std::uint32_t, Tally>& tallies, std::uint32_t origin, std::uint64_t bytes,
+                        bool add) {
+  if (origin == 0) return;
+  Tally& tally = tallies[origin];
+  if (add) {
+    tally.bytes += bytes;
+    ++tally.notes;
+    return;
+  }
+  tally.bytes -= std::min(bytes, tally.bytes);
+  if (tally.notes > 0) --tally.notes;
+  if (tally.notes == 0) tallies.erase(origin);
+}
+
+void UnsentIndex::putLocked(IndexedNote note) {
+  storedBytes_ += note.bytes;
+  count(storedByOrigin_, note.origin, note.bytes, true);
+  byBody_[note.body] = note.stream;
+  std::string stream = note.stream;
+  notes_[stream] = std::move(note);
+}
+
+void UnsentIndex::eraseLocked(std::map<std::string, IndexedNote>::iterator found) {
+  storedBytes_ -= found->second.bytes;
+  count(storedByOrigin_, found->second.origin, found->second.bytes, false);
+  forgetBodyLocked(found->second);
+  notes_.erase(found);
+}
+
 void UnsentIndex::replace(const std::string& path, std::vector<IndexedNote> notes, std::uint64_t unreadBytes,
                           std::uint32_t unreadStreams) {
   const std::optional<platform::FileInfo> now = stampOf(path);
@@ -65,12 +94,8 @@ void UnsentIndex::replace(const std::string& path, std::vector<IndexedNote> note
   notes_.clear();
   byBody_.clear();
   storedBytes_ = 0;
-  for (IndexedNote& note : notes) {
-    storedBytes_ += note.bytes;
-    byBody_[note.body] = note.stream;
-    std::string stream = note.stream;
-    notes_[stream] = std::move(note);
-  }
+  storedByOrigin_.clear();
+  for (IndexedNote& note : notes) putLocked(std::move(note));
   unreadBytes_ = unreadBytes;
   unreadStreams_ = unreadStreams;
   path_ = path;
@@ -87,24 +112,14 @@ void UnsentIndex::forgetBodyLocked(const IndexedNote& note) {
 
 void UnsentIndex::put(IndexedNote note) {
   std::lock_guard<std::mutex> lock(mutex_);
-  const auto found = notes_.find(note.stream);
-  if (found != notes_.end()) {
-    storedBytes_ -= found->second.bytes;
-    forgetBodyLocked(found->second);
-  }
-  storedBytes_ += note.bytes;
-  byBody_[note.body] = note.stream;
-  std::string stream = note.stream;
-  notes_[stream] = std::move(note);
+  if (const auto found = notes_.find(note.stream); found != notes_.end()) eraseLocked(found);
+  putLocked(std::move(note));
 }
 
 void UnsentIndex::remove(const std::string& stream) {
   std::lock_guard<std::mutex> lock(mutex_);
   const auto found = notes_.find(stream);
-  if (found == notes_.end()) return;
-  storedBytes_ -= found->second.bytes;
-  forgetBodyLocked(found->second);
-  notes_.erase(found);
+  if (found != notes_.end()) eraseLocked(found);
 }
 
 void UnsentIndex::stamp(const std::string& path) {
@@ -178,21 +193,13 @@ std::set<std::string> UnsentIndex::endDelivery(const std::string& body) {
 
 UnsentIndex::Usage UnsentIndex::usageLocked(std::uint32_t origin) const {
   Usage usage;
-  usage.bytes = storedBytes_ + unreadBytes_;
-  usage.notes = notes_.size() + unreadStreams_;
-  for (const auto& [stream, note] : notes_) {
-    if (origin != 0 && note.origin == origin) {
-      usage.originBytes += note.bytes;
-      ++usage.originNotes;
-    }
-  }
-  for (const auto& [id, reservation] : reservations_) {
-    if (reservation.transit) continue;
-    usage.bytes += reservation.bytes;
-    ++usage.notes;
-    if (origin != 0 && reservation.origin == origin) {
-      usage.originBytes += reservation.bytes;
-      ++usage.originNotes;
+  usage.bytes = storedBytes_ + unreadBytes_ + reserved_.bytes;
+  usage.notes = notes_.size() + unreadStreams_ + reserved_.notes;
+  if (origin == 0) return usage;
+  for (const std::map<std::uint32_t, Tally>* tallies : {&storedByOrigin_, &reservedByOrigin_}) {
+    if (const auto found = tallies->find(origin); found != tallies->end()) {
+      usage.originBytes += found->second.bytes;
+      usage.originNotes += found->second.notes;
     }
   }
   return usage;
@@ -228,30 +235,23 @@ RoomRefusal UnsentIndex::reserve(const ServerSettings& settings, std::uint32_t o
   }
   id = nextReservation_++;
   reservations_[id] = Reservation{origin, bytes};
+  reserved_.bytes += bytes;
+  ++reserved_.notes;
+  count(reservedByOrigin_, origin, bytes, true);
   return RoomRefusal::None;
 }
 
-TransitRefusal UnsentIndex::reserveTransit(const RelaySettings& limits, std::uint32_t origin, std::uint64_t bytes,
-                                           const std::optional<DiskSpace>& disk, std::uint64_t margin,
-                                           std::uint64_t& id) {
+bool UnsentIndex::reserveTransit(std::uint32_t origin, std::uint64_t bytes, const std::optional<DiskSpace>& disk,
+                                 std::uint64_t margin, std::uint64_t& id) {
   std::lock_guard<std::mutex> lock(mutex_);
-  std::uint64_t inTransit = 0;
-  std::uint64_t fromOrigin = 0;
-  for (const auto& [other, reservation] : reservations_) {
-    if (!reservation.transit) continue;
-    inTransit += reservation.bytes;
-    if (reservation.origin == origin) fromOrigin += reservation.bytes;
-  }
-  if (inTransit + bytes > limits.transitBytes) return TransitRefusal::Bound;
-  if (fromOrigin + bytes > limits.transitAddressBytes) return TransitRefusal::AddressBound;
   if (disk) {
     // Half the store's margin stays free whatever these bodies take.
     const std::uint64_t keep = margin - margin / 2;
-    if (disk->available < keep || disk->available - keep < arrivingLocked() + bytes) return TransitRefusal::Disk;
+    if (disk->available < keep || disk->available - keep < arrivingLocked() + bytes) return false;
   }
   id = nextReservation_++;
   reservations_[id] = Reservation{origin, bytes, 0, true};
-  return TransitRefusal::None;
+  return true;
 }
 
 void UnsentIndex::wrote(std::uint64_t id, std::uint64_t bytes) {
@@ -261,7 +261,15 @@ void UnsentIndex::wrote(std::uint64_t id, std::uint64_t bytes) {
 
 void UnsentIndex::release(std::uint64_t id) {
   std::lock_guard<std::mutex> lock(mutex_);
-  reservations_.erase(id);
+  const auto found = reservations_.find(id);
+  if (found == reservations_.end()) return;
+  const Reservation& reservation = found->second;
+  if (!reservation.transit) {
+    reserved_.bytes -= reservation.bytes;
+    --reserved_.notes;
+    count(reservedByOrigin_, reservation.origin, reservation.bytes, false);
+  }
+  reservations_.erase(found);
 }
 
 }  // namespace quorix::server

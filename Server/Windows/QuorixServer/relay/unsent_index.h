@@ -46,11 +46,9 @@ struct IndexedNote {
 IndexedNote indexEntryOf(const MessageRecord& record, const std::string& stream, std::uint64_t recordBytes,
                          std::uint32_t origin);
 
-// Why a note cannot have room in the store.
-enum class RoomRefusal { None, Notes, Size, Share, Disk };
-
-// Why a note the store has no room for cannot be read for the PCs that run.
-enum class TransitRefusal { None, Bound, AddressBound, Disk };
+// Why a note cannot have room in the store; InFlight: nor among the notes
+// on their way through the server (notes_in_flight.h).
+enum class RoomRefusal { None, Notes, Size, Share, Disk, InFlight };
 
 class UnsentIndex {
  public:
@@ -97,13 +95,13 @@ class UnsentIndex {
                       const std::optional<DiskSpace>& disk, std::uint64_t margin, std::uint64_t& id);
   // Sets room aside for the body of bytes of a note the store has no room
   // for, read all the same for the PCs that run: its body stays in the
-  // store folder only until its deliveries end. Such bodies take at most
-  // limits.transitBytes at once, at most limits.transitAddressBytes of them
-  // from one origin, and on the disk at most half of the margin the store
-  // keeps free (they count against none of the store's own bounds). The
-  // reservation id, or why not.
-  TransitRefusal reserveTransit(const RelaySettings& limits, std::uint32_t origin, std::uint64_t bytes,
-                                const std::optional<DiskSpace>& disk, std::uint64_t margin, std::uint64_t& id);
+  // store folder only until its deliveries end. Such bodies take on the
+  // disk at most half of the margin the store keeps free, and count against
+  // none of the store's own bounds (the notes on their way bound them,
+  // notes_in_flight.h). True and the reservation id; false when the disk
+  // has no room for it.
+  bool reserveTransit(std::uint32_t origin, std::uint64_t bytes, const std::optional<DiskSpace>& disk,
+                      std::uint64_t margin, std::uint64_t& id);
   // bytes more of the note with this room are on the disk.
   void wrote(std::uint64_t id, std::uint64_t bytes);
   void release(std::uint64_t id);
@@ -123,8 +121,18 @@ class UnsentIndex {
     std::uint64_t written = 0;  // of bytes, on the disk already
     bool transit = false;       // a body read without room in the store
   };
+  // Bytes and notes, counted as they come and go, so that a bound is
+  // checked without a walk over the store.
+  struct Tally {
+    std::uint64_t bytes = 0;
+    std::uint64_t notes = 0;
+  };
+  static void count(std::map<std::uint32_t, Tally>& tallies, std::uint32_t origin, std::uint64_t bytes, bool add);
+
   static std::optional<platform::FileInfo> stampOf(const std::string& path);
   Usage usageLocked(std::uint32_t origin) const;
+  void putLocked(IndexedNote note);
+  void eraseLocked(std::map<std::string, IndexedNote>::iterator found);
   // What the notes still arriving will take of the disk and have not written yet.
   std::uint64_t arrivingLocked() const;
   void forgetBodyLocked(const IndexedNote& note);
@@ -141,6 +149,11 @@ class UnsentIndex {
   std::map<std::string, std::set<std::string>> delivering_;  // body -> PCs that wanted it meanwhile
   std::map<std::uint64_t, Reservation> reservations_;
   std::uint64_t nextReservation_ = 1;
+  // Of the stored notes, per origin (none for origin 0); of the room set
+  // aside in the store (not for bodies outside it), in all and per origin.
+  std::map<std::uint32_t, Tally> storedByOrigin_;
+  Tally reserved_;
+  std::map<std::uint32_t, Tally> reservedByOrigin_;
 };
 
 // The room one arriving note holds until it is stored or dropped: room in

@@ -17,6 +17,7 @@
 #include "Server/Windows/QuorixServer/relay/recipient_lists.h"
 #include "Server/Windows/QuorixServer/config/server_log.h"
 #include "Server/Windows/QuorixServer/core/server_context.h"
+#include "Server/Windows/QuorixServer/machines/system_list.h"
 #include "Server/Windows/QuorixServer/relay/kept_notes.h"
 #include "Server/Windows/QuorixServer/relay/store_streams.h"
 #include "Server/Windows/QuorixServer/relay/unsent_folder.h"
@@ -113,7 +114,10 @@ std::set<NoteKey> deliverCollected(ServerContext& context, std::vector<MessageRe
                       return !context.state.stopping() && UnSentMessageDispatcher(context, note, pcName) == 1;
                     }});
   }
-  const std::vector<bool> reached = context.deliveryLanes.deliver(std::move(jobs))->wait();
+  // The late deliveries take the share of the PC they are for.
+  const std::vector<bool> reached =
+      context.deliveryLanes.deliver(std::move(jobs), SIZE_MAX, {}, FindSystemByName(context, pcName).hostOrder())
+          ->wait();
   std::set<NoteKey> delivered;
   for (std::size_t i = 0; i < notes.size(); ++i) {
     if (!reached[i]) continue;

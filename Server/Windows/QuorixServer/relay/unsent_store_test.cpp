@@ -381,7 +381,7 @@ TEST(UnsentStore, ANoteTheStoreHasNoRoomForStillReachesTheRunningPcsAndItsSender
     std::uint32_t maxNotes;
     std::uint32_t addressMaxNotes;  // 0: not set (a fifth of maxNotes)
     std::uint64_t diskBudget;       // 0: no disk limit
-    std::uint64_t transitBytes;     // 0: the default
+    std::uint64_t notesInFlight;    // 0: the default
     const char* secondPeer;
     const char* secondSender;
     const char* secondTo;
@@ -419,7 +419,7 @@ TEST(UnsentStore, ANoteTheStoreHasNoRoomForStillReachesTheRunningPcsAndItsSender
        "pc4", "pc5;pc3", Outcome::RefusedUnread, kDisk, kDiskReason},
       {"note count reached, to no PC the server knows", 1'000'000, 1'000'000, 1, 0, 0, 0, "pc4", "pc4",
        "ghost1;ghost2", Outcome::RefusedUnread, kNotes, kNotesReason},
-      {"note count reached, and the bodies read without room are at their bound", 1'000'000, 1'000'000, 1, 0, 0,
+      {"note count reached, and the notes on their way leave no room for its body", 1'000'000, 1'000'000, 1, 0, 0,
        90'000, "pc4", "pc4", "pc5;pc3", Outcome::RefusedUnread, kNotes, kNotesReason},
   };
   for (const Case& c : cases) {
@@ -441,7 +441,7 @@ TEST(UnsentStore, ANoteTheStoreHasNoRoomForStillReachesTheRunningPcsAndItsSender
         return DiskSpace{10'000'000'000, used < budget ? budget - used : 0};
       };
     }
-    if (c.transitBytes != 0) context.relay.transitBytes = c.transitBytes;
+    if (c.notesInFlight != 0) context.relay.notesInFlightBudget = c.notesInFlight;
     testing::MessageSocket& pc1 = env.addRunningPc("pc1");
     testing::MessageSocket& pc4 = env.addRunningPc("pc4");
     testing::MessageSocket& pc5 = env.addRunningPc("pc5");

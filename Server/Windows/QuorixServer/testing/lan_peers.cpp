@@ -1,6 +1,8 @@
 #include "Server/Windows/QuorixServer/testing/lan_peers.h"
 
 #include <algorithm>
+#include <atomic>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -172,7 +174,83 @@ VersionSeconds askVersionsFor(std::uint32_t server, int seconds, std::chrono::mi
   return seen;
 }
 
+std::chrono::milliseconds BystanderWatch::slowestNote() const {
+  return noteLatencies.empty() ? 0ms : *std::max_element(noteLatencies.begin(), noteLatencies.end());
+}
+
+std::chrono::milliseconds BystanderWatch::medianNote() const {
+  if (noteLatencies.empty()) return 0ms;
+  std::vector<std::chrono::milliseconds> sorted = noteLatencies;
+  std::sort(sorted.begin(), sorted.end());
+  return sorted[sorted.size() / 2];
+}
+
+std::string BystanderWatch::notesLine() const {
+  std::string line;
+  for (std::size_t i = 0; i < noteLatencies.size(); ++i) {
+    line += (i == 0 ? "" : " ") + std::to_string(noteTaken[i].count()) + "/" + std::to_string(noteLatencies[i].count());
+  }
+  return line;
+}
+
 LanPeers::~LanPeers() { tearDownPeers(); }
+
+BystanderWatch LanPeers::watchBystander(int seconds, const std::string& from, const std::string& to,
+                                        const std::function<void()>& begun, std::uint32_t firstNoteId) {
+  BystanderWatch watched;
+  const pid_t pid = server_->pid();
+  const std::uint32_t server = serverAddress();
+  const std::string fromNetns = lan_->pc(from).netns;
+  MessageSocket& recipient = *clients_.at(to);
+  platform::WakeSignal paused;  // never raised: the pauses between notes and samples
+  std::atomic<LanClock::rep> startedAt{0};
+  std::thread versions([&] {
+    if (!lan::SimulatedLan::enterNetworkNamespace(fromNetns)) return;
+    startedAt = LanClock::now().time_since_epoch().count();
+    watched.versions = askVersionsFor(server, seconds);
+  });
+  if (!quorix::testing::eventually([&] { return startedAt.load() != 0; }, 20s)) {
+    versions.join();
+    return watched;
+  }
+  const auto end = LanClock::time_point(LanClock::duration(startedAt.load())) + std::chrono::seconds(seconds);
+  std::thread sampler([&] {
+    while (LanClock::now() < end) {
+      watched.mostThreads = std::max(watched.mostThreads, processStatusField(pid, "Threads"));
+      watched.mostRssKb = std::max(watched.mostRssKb, processStatusField(pid, "VmRSS"));
+      (void)platform::waitReadable(paused.fd(), nullptr, 100ms);
+    }
+  });
+  std::thread notes([&] {
+    if (!lan::SimulatedLan::enterNetworkNamespace(fromNetns)) return;
+    for (std::uint32_t id = firstNoteId; LanClock::now() < end; ++id) {
+      const auto sent = LanClock::now();
+      const Bytes reply =
+          exchangeFrom(platform::kAnyAddress, server, senderBytes(MESSAGE, makeNote(id, from, to, patternBytes(2000, id))),
+                       20'000ms);
+      watched.noteTaken.push_back(millisecondsSince(sent));
+      ++watched.notesSent;
+      watched.notesRefused += !reply.empty();
+      watched.noteLatencies.push_back(waitForNote(recipient, id, 20s) ? millisecondsSince(sent) : 20'000ms);
+      (void)platform::waitReadable(paused.fd(), nullptr, 1500ms);
+    }
+  });
+  begun();
+  versions.join();
+  notes.join();
+  sampler.join();
+  return watched;
+}
+
+std::chrono::milliseconds LanPeers::terminateServer(int& status) {
+  const auto signalled = LanClock::now();
+  server_->sendSignal(SIGTERM);
+  status = -1;
+  const bool ended = server_->waitForExit(10s, status);
+  const std::chrono::milliseconds took = ended ? millisecondsSince(signalled) : 10'000ms;
+  server_.reset();
+  return took;
+}
 
 bool LanPeers::buildLan(const std::vector<std::string>& pcs, const std::vector<std::string>& clientPorts,
                         std::string& why) {

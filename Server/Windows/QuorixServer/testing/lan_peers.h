@@ -137,6 +137,25 @@ struct VersionSeconds {
 VersionSeconds askVersionsFor(std::uint32_t server, int seconds,
                               std::chrono::milliseconds timeout = std::chrono::milliseconds(3000));
 
+// What a bystander PC saw while it was watched: its GETVERSION, second by
+// second; its notes to another PC, each until the server had taken it (its
+// request ended) and until it arrived; and the server's most threads and
+// memory meanwhile.
+struct BystanderWatch {
+  VersionSeconds versions;
+  std::vector<std::chrono::milliseconds> noteLatencies;  // 20 s for a note that did not arrive
+  std::vector<std::chrono::milliseconds> noteTaken;
+  std::size_t notesSent = 0;
+  std::size_t notesRefused = 0;  // the server did not take the note as a client's
+  long mostThreads = 0;
+  long mostRssKb = 0;  // VmRSS
+
+  std::chrono::milliseconds slowestNote() const;
+  std::chrono::milliseconds medianNote() const;
+  // Each note as "taken/arrived" in ms.
+  std::string notesLine() const;
+};
+
 // What the LAN tests of the server share as fixtures: the LAN, the server
 // process, the client ports (6503) and message sockets (6504) of the PCs.
 class LanPeers {
@@ -167,6 +186,19 @@ class LanPeers {
   MessageSocket& startClient(const std::string& pc);
   // One request from the PC: sends bytes, ends its side, returns the reply.
   Bytes exchange(const std::string& pc, const Bytes& request);
+
+  // Watches the PC from for seconds from its first GETVERSION on: its
+  // GETVERSION one after another, a note of 2,000 bytes from it to the PC
+  // to (whose client runs) every 1.5 s, ids from firstNoteId on, each
+  // waited for until it arrives (at most 20 s), and the server's threads
+  // and memory every 100 ms. Once the watch has begun, begun() runs on the
+  // calling thread.
+  BystanderWatch watchBystander(int seconds, const std::string& from, const std::string& to,
+                                const std::function<void()>& begun, std::uint32_t firstNoteId = 1);
+  // SIGTERM to the server: how long until it had ended (10 s when it had
+  // not), and its exit status (-1 when it had not ended). The server is
+  // gone afterwards either way.
+  std::chrono::milliseconds terminateServer(int& status);
 
  protected:
   std::unique_ptr<lan::SimulatedLan> lan_;

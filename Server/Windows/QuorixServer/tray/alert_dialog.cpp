@@ -134,8 +134,9 @@ void AlertDialog::clicked(void (*rule)(AlertDialogValues&)) {
 }
 
 void AlertDialog::confirm() {
-  if (WriteAlertInfoFromDialog(context_, values()) != 0) {
-    ShowMessageBox(context_, "Error Updating Alert Information", kServerCaption, stopBox());
+  int writeFailure = 0;
+  if (WriteAlertInfoFromDialog(context_, values(), &writeFailure) != 0) {
+    ShowMessageBox(context_, alertsNotUpdatedText(writeFailure), kServerCaption, stopBox());
   }
   accept();
 }

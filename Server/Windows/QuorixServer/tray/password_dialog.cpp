@@ -41,9 +41,11 @@ PasswordDialog::PasswordDialog(ServerContext& context, QWidget* parent)
 }
 
 void PasswordDialog::confirm() {
-  const PasswordChangeResult result = ChangeAdministratorPassword(
-      context_, current_->text().toStdString(), new_->text().toStdString(), confirm_->text().toStdString());
-  const AdminNotice notice = passwordChangeNotice(result);
+  int writeFailure = 0;
+  const PasswordChangeResult result =
+      ChangeAdministratorPassword(context_, current_->text().toStdString(), new_->text().toStdString(),
+                                  confirm_->text().toStdString(), &writeFailure);
+  const AdminNotice notice = passwordChangeNotice(result, writeFailure);
   ShowMessageBox(context_, notice.text, notice.caption, notice.style);
   switch (result) {
     case PasswordChangeResult::Changed: accept(); return;

@@ -89,7 +89,7 @@ class ServerDesktop : public ::testing::Test {
     lan_ = lan::SimulatedLan::create({kServerPc}, why);
     ASSERT_TRUE(lan_) << why;
     folder_ = server::testing::lanServerFolder(*lan_, kServerPc);
-    desktop_ = DesktopSession::start(*lan_, kServerPc, folder_ + "/desktop", why);
+    desktop_ = DesktopSession::start(lan_->place(kServerPc), folder_ + "/desktop", why);
     ASSERT_TRUE(desktop_) << why;
     std::error_code ignored;
     std::filesystem::create_directories(kShots, ignored);

@@ -1,0 +1,133 @@
+// The reader's control words and symbols: the character and paragraph
+// formats they set on the current group, and the characters they stand for.
+#include "Client/Quorix/notes/body/rtf_reader_state.h"
+
+#include <algorithm>
+
+#include "Client/Quorix/notes/body/body_objects.h"
+
+namespace quorix::client::body {
+
+using namespace reading;
+
+void RtfReader::resetChars() {
+  const int skip = chars().skipAfterUnicode;
+  const QString link = chars().linkTarget;
+  chars() = CharState{};
+  chars().font = defaultFont_;
+  chars().skipAfterUnicode = skip;
+  chars().linkTarget = link;
+}
+
+void RtfReader::control(const RtfToken& t) {
+  const QByteArrayView w = t.word;
+  const int p = t.parameter;
+  const bool on = !t.hasParameter || p != 0;
+  if (unicodeSkip_ > 0 && !is(w, "u")) {
+    --unicodeSkip_;
+    return;
+  }
+  if (is(w, "par") || is(w, "sect") || is(w, "page")) {
+    paragraphMark();
+  } else if (is(w, "line")) {
+    appendText(QString(QChar::LineSeparator));
+  } else if (is(w, "tab")) {
+    appendText(QStringLiteral("\t"));
+  } else if (is(w, "u") && t.hasParameter) {
+    const char16_t c = static_cast<char16_t>(p < 0 ? p + 65536 : p);
+    appendText(QString(QChar(c)));
+    unicodeSkip_ = chars().skipAfterUnicode;
+  } else if (is(w, "uc")) {
+    chars().skipAfterUnicode = std::max(0, std::min(p, 8));
+  } else if (is(w, "ansicpg") && t.hasParameter) {
+    flushText();
+    documentCodePage_ = p;
+  } else if (is(w, "deff")) {
+    flushText();
+    defaultFont_ = p;
+    chars().font = p;
+  } else if (is(w, "plain")) {
+    flushText();
+    resetChars();
+  } else if (is(w, "pard")) {
+    flushText();
+    para() = ParaState{};
+  } else if (is(w, "f")) {
+    flushText();
+    chars().font = p;
+  } else if (is(w, "fs") && t.hasParameter) {
+    flushText();
+    chars().halfPoints = std::max(2, std::min(p, 3276));
+  } else if (is(w, "b")) {
+    flushText();
+    chars().bold = on;
+  } else if (is(w, "i")) {
+    flushText();
+    chars().italic = on;
+  } else if (is(w, "ul") || is(w, "uld") || is(w, "uldb") || is(w, "ulw") || is(w, "uldash")) {
+    flushText();
+    chars().underline = on;
+  } else if (is(w, "ulnone")) {
+    flushText();
+    chars().underline = false;
+  } else if (is(w, "strike")) {
+    flushText();
+    chars().strike = on;
+  } else if (is(w, "v")) {
+    flushText();
+    chars().hidden = on;
+  } else if (is(w, "cf")) {
+    flushText();
+    chars().colour = p;
+  } else if (is(w, "highlight") || is(w, "cb")) {
+    flushText();
+    chars().background = p;
+  } else if (is(w, "ql")) {
+    para().alignment = Qt::AlignLeft;
+  } else if (is(w, "qc")) {
+    para().alignment = Qt::AlignHCenter;
+  } else if (is(w, "qr")) {
+    para().alignment = Qt::AlignRight;
+  } else if (is(w, "qj")) {
+    para().alignment = Qt::AlignJustify;
+  } else if (is(w, "li")) {
+    para().startIndent = std::max(0, std::min(p, kMaxIndentTwips));
+  } else if (is(w, "fi")) {
+    para().firstIndent = std::max(-kMaxIndentTwips, std::min(p, kMaxIndentTwips));
+  } else if (is(w, "ls")) {
+    para().bullet = p > 0;
+  } else if (is(w, "emdash")) {
+    appendText(QString(QChar(0x2014)));
+  } else if (is(w, "endash")) {
+    appendText(QString(QChar(0x2013)));
+  } else if (is(w, "bullet")) {
+    appendText(QString(QChar(0x2022)));
+  } else if (is(w, "lquote")) {
+    appendText(QString(QChar(0x2018)));
+  } else if (is(w, "rquote")) {
+    appendText(QString(QChar(0x2019)));
+  } else if (is(w, "ldblquote")) {
+    appendText(QString(QChar(0x201C)));
+  } else if (is(w, "rdblquote")) {
+    appendText(QString(QChar(0x201D)));
+  }
+}
+
+void RtfReader::symbol(char s) {
+  if (unicodeSkip_ > 0) {
+    --unicodeSkip_;
+    return;
+  }
+  switch (s) {
+    case '\\':
+    case '{':
+    case '}': appendBytes(QByteArrayView(&s, 1)); break;
+    case '~': appendText(QString(QChar(0x00A0))); break;
+    case '_': appendText(QString(QChar(0x2011))); break;
+    case '-': break;  // an optional hyphen
+    case '\t': appendText(QStringLiteral("\t")); break;
+    default: break;
+  }
+}
+
+}  // namespace quorix::client::body
