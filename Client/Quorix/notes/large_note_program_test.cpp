@@ -34,7 +34,7 @@ Bytes oneWord(std::size_t letters) {
   return {rtf.begin(), rtf.end()};
 }
 
-class LargeNoteProgramTest : public testing::QuorixProgramTest {};
+class LargeNoteProgramTest : public testing::NotesProgramTest {};
 
 TEST_F(LargeNoteProgramTest, SigtermEndsTheProgramWithinASecondWithALargeNoteOpenAndReopened) {
   start();

@@ -50,13 +50,13 @@ Scale scale() {
 
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-class ManyNotesAtStartTest : public testing::QuorixProgramTest {
+class ManyNotesAtStartTest : public testing::NotesProgramTest {
  protected:
   void SetUp() override {
     if (const std::string missing = DesktopSession::missingPrograms(); !missing.empty()) {
       GTEST_SKIP() << "not installed: " << missing;
     }
-    testing::QuorixProgramTest::SetUp();
+    testing::NotesProgramTest::SetUp();
     std::string why;
     desktop_ = DesktopSession::start(why);
     ASSERT_TRUE(desktop_) << why;
@@ -75,7 +75,7 @@ class ManyNotesAtStartTest : public testing::QuorixProgramTest {
   }
   void TearDown() override {
     if (pusher_.joinable()) pusher_.join();
-    testing::QuorixProgramTest::TearDown();
+    testing::NotesProgramTest::TearDown();
     desktop_.reset();
   }
 

@@ -1,7 +1,6 @@
-// The Quorix program itself in a test: its files in a temporary folder, on
-// Qt's offscreen platform (unless the test names a display), its server a
-// fake one on 127.0.0.1 that the program takes for its server and that
-// pushes notes to the program's message socket as the real server does.
+// The Quorix program itself in a test of its notes, over the program-test
+// fixture (app/program_test_fixture.h): its fake server pushes notes to the
+// program's message socket as the real server does.
 // The test reads the program's notes while it runs from copies of its
 // folder files (the program is never kept from its own files), and its
 // client log; SIGTERM ends it and says how long that took.
@@ -18,20 +17,16 @@
 #include <string>
 #include <vector>
 
-#include "Client/Quorix/app/companion_event.h"
-#include "Client/Quorix/link/fake_server.h"
+#include "Client/Quorix/app/program_test_fixture.h"
 #include "Client/Quorix/notes/notes_store.h"
 #include "Client/Quorix/notes/notes_test_support.h"
 #include "Common/byte_codec.h"
 #include "Common/note_frame.h"
 #include "Common/wire_codes.h"
-#include "Platform/files/paths.h"
 #include "Platform/network/tcp_listener.h"
 #include "Platform/network/tcp_stream.h"
-#include "Platform/processes/named_event.h"
 #include "Platform/processes/process.h"
 #include "Platform/testing/busy_cores.h"
-#include "Platform/testing/temp_folder.h"
 
 namespace quorix::client::testing {
 
@@ -56,11 +51,11 @@ inline Bytes forwardedNote(const std::string& subject, const Bytes& body) {
   return out.take();
 }
 
-class QuorixProgramTest : public ::testing::Test {
+class NotesProgramTest : public QuorixProgramTest {
  protected:
   void SetUp() override {
-    dir_ = temp_.path();
-    ASSERT_FALSE(dir_.empty());
+    QuorixProgramTest::SetUp();
+    if (HasFatalFailure()) return;
     store_.SetBasePath(dir_);
     ASSERT_EQ(store_.CreateDefaultFolders(), notes_code::kDone);
     // A port of 127.0.0.1 for the program's message socket that nothing
@@ -71,38 +66,24 @@ class QuorixProgramTest : public ::testing::Test {
     ASSERT_TRUE(platform::localEndpoint(listener, at).ok());
     messagePort_ = at.port;
   }
-  void TearDown() override {
-    client_.reset();  // kills it when it still runs
-    // A killed program leaves its companion event's name behind.
-    platform::setPathRootsForTesting({dir_ + "/system", dir_ + "/data", dir_ + "/run"});
-    EXPECT_TRUE(platform::removeNamedEvent(kCompanionEventName).ok());
-    platform::clearPathRootsForTesting();
-  }
 
   // Starts the program (with these entries added to its environment, on
   // the first two processors only when asked) and returns once it has
   // announced itself and been answered, so that it takes notes from the
   // fake server.
   void start(const std::vector<std::string>& environment = {}, bool onTwoCores = false) {
-    platform::StartOptions options;
-    options.replaceEnvironment = true;
-    options.environment = server_.programEnvironment(dir_);
-    for (std::string& entry : options.environment) {
-      if (entry.rfind("QUORIX_TEST_LINK=", 0) == 0) {
-        entry = "QUORIX_TEST_LINK=127.0.0.1," + std::to_string(server_.udpPort()) + "," +
-                std::to_string(server_.tcpPort()) + ",0," + std::to_string(messagePort_);
-      }
-    }
+    platform::StartOptions options = programOptions(dir_ + "/client.err");
+    pointLinkAt(options, server_.tcpPort(), messagePort_);
     for (const std::string& entry : environment) {
       const std::string name = entry.substr(0, entry.find('=') + 1);
       std::erase_if(options.environment, [&](const std::string& e) { return e.rfind(name, 0) == 0; });
       options.environment.push_back(entry);
     }
-    options.errorFile = dir_ + "/client.err";
-    options.workingFolder = dir_;
-    client_ = std::make_unique<platform::ChildProcess>();
-    const auto startProgram = [&] { return client_->start({QUORIX_PROGRAM}, options).ok(); };
-    ASSERT_TRUE(onTwoCores ? quorix::testing::startOnTwoCores(startProgram) : startProgram());
+    const auto launch = [&] {
+      client_ = &startProgram(options);
+      return client_->running();
+    };
+    ASSERT_TRUE(onTwoCores ? quorix::testing::startOnTwoCores(launch) : launch());
     // CLI_FINDSERVER: start-up has ended and the message socket listens.
     // (A program that ran before may have left its goodbye.)
     Bytes datagram;
@@ -169,20 +150,9 @@ class QuorixProgramTest : public ::testing::Test {
     return 0;
   }
 
-  std::string readFile(const std::string& path) const {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  std::string clientLog() const { return readFile(dir_ + "/QuorixCliLog"); }
-
-  quorix::testing::TempFolder temp_{"qx_program"};
-  std::string dir_;
   CNotesStore store_;
   std::uint16_t messagePort_ = 0;
-  FakeServer server_;
-  std::unique_ptr<platform::ChildProcess> client_;
+  platform::ChildProcess* client_ = nullptr;
 };
 
 }  // namespace quorix::client::testing

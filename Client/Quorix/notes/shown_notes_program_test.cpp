@@ -125,7 +125,7 @@ TEST_F(ShownNotesProgramTest, OnlyAsManyNotesAsAreKeptOpenReopenAndTheProgramSta
 // A thousand notes (the full scale; 150 in a normal run) that come one
 // after the other while the program runs, as a server that kept them for a
 // PC delivers them, or a stranger sends them.
-class ArrivingNotesProgramTest : public testing::QuorixProgramTest {};
+class ArrivingNotesProgramTest : public testing::NotesProgramTest {};
 
 TEST_F(ArrivingNotesProgramTest, OnlyAsManyArrivingNotesShowAsAreKeptOpenTheRestWaitAndSigtermEndsWithinASecond) {
   const int arriving = quorix::testing::lanFullScale() ? 1000 : 150;
