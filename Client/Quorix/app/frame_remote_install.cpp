@@ -1,11 +1,11 @@
 // The main frame's remote install: the Remote execute dialog, and the orders
-// handed over from the message socket.
+// handed over from the message socket. Both wait for the network apart from
+// the window thread.
 #include "Client/Quorix/app/main_frame.h"
 
 #include <QCoreApplication>
 
-#include "Client/Quorix/remoteinstall/remote_execute_dlg.h"
-#include "Client/Quorix/settings/message_boxes.h"
+#include "Client/Quorix/remoteinstall/remote_execute_flow.h"
 #include "Client/Quorix/widgets/frame_events.h"
 
 namespace quorix::client {
@@ -16,13 +16,10 @@ void CMainFrame::remoteInstall(std::vector<std::uint8_t> payload) {
                                                             std::move(payload)));
 }
 
-void CMainFrame::onRemoteInstall() {
-  CRemoteExecuteDlg dialog(this);
-  if (dialog.exec() != QDialog::Accepted) return;
-  const RemoteExecuteOrder& order = dialog.order();
-  if (remoteInstaller_->SendRequest(order.filesToCopy, order.filesToExecute, order.name, order.pcNames) == 0) {
-    showMessage("Unable to do remote install.", MessageBoxButtons::Ok, MessageBoxIcon::Information);
-  }
+void CMainFrame::onRemoteInstall() { RunRemoteExecute(this, remoteInstaller_->environment()); }
+
+void CMainFrame::onRemoteInstallOrder(std::vector<std::uint8_t> order) {
+  remoteInstallOrders_.Add(std::move(order), remoteInstaller_->environment());
 }
 
 }  // namespace quorix::client

@@ -486,7 +486,7 @@ void CMainFrame::onPrivateMessage(const PrivateMessageEvent& message) {
     }
     case PrivateMessage::UM_DELIVERY_REPORT: noteManager_.OnSendReport(message.payload()); break;
     case PrivateMessage::UM_BROWSER_CLOSED: notesBrowser_.OnBrowserClosed(); break;
-    case PrivateMessage::UM_REMOTE_INSTALL: remoteInstaller_->OnRequest(message.payload()); break;
+    case PrivateMessage::UM_REMOTE_INSTALL: onRemoteInstallOrder(message.payload()); break;
     case PrivateMessage::UM_CHRONIVO_COMMAND: chronivo_->OnWindowCommand(static_cast<int>(message.wParam())); break;
     case PrivateMessage::UM_CHRONIVO_READY: {
       ChronivoItem item;

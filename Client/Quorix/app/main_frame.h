@@ -42,6 +42,7 @@
 #include "Client/Quorix/notes/post_office.h"
 #include "Client/Quorix/notewindows/note_wnd.h"
 #include "Client/Quorix/reminders/reminder_scheduler.h"
+#include "Client/Quorix/remoteinstall/remote_install_orders.h"
 #include "Client/Quorix/remoteinstall/remote_installer.h"
 #include "Client/Quorix/widgets/tip_wnd.h"
 #include "Client/Quorix/reminders/reminder_store.h"
@@ -239,6 +240,7 @@ class CMainFrame : public QMainWindow,
   QMdiSubWindow* addDocumentFrame(views::DocumentFrame* frame);
   void onBackup();
   void onRemoteInstall();
+  void onRemoteInstallOrder(std::vector<std::uint8_t> order);
   void onSettings();
   // Hides the tip, rebuilds the world clock in it and hides it again.
   void rebuildWorldClockTip(bool keepSize);
@@ -302,6 +304,12 @@ class CMainFrame : public QMainWindow,
   CPcSystemInfo pcInfo_;
   std::unique_ptr<views::CQuorixDoc> networkDocument_;
   std::unique_ptr<CRemoteInstaller> remoteInstaller_;
+  // The orders from the message socket, run on workers with copies of the
+  // installer's environment; a worker's notice reaches this frame as a
+  // queued call, and those still to come are dropped when the frame goes.
+  CRemoteInstallOrders remoteInstallOrders_{[this] {
+    QMetaObject::invokeMethod(this, [this] { remoteInstallOrders_.OnOrderDone(); }, Qt::QueuedConnection);
+  }};
   std::unique_ptr<FrameChronivoHost> chronivoHost_;
   std::mutex chronivoItemMutex_;
   ChronivoItem chronivoItem_;  // written by the fetch worker before it posts UM_CHRONIVO_READY

@@ -4,6 +4,7 @@
 
 #include "Platform/testing/eventually.h"
 #include "Platform/testing/temp_folder.h"
+#include "Platform/testing/waiting_connections.h"
 
 #include <csignal>
 #include <cstdio>
@@ -105,22 +106,6 @@ TEST_F(ProgramTest, SigtermEndsTheProgramWithAnAlarmOpenAndSaysGoodbyeOnce) {
   EXPECT_EQ(goodbyes, 1);
 }
 
-// Whether a connection of this machine to 127.0.0.1:port is still waiting
-// for the peer to take it (SYN sent, no answer), as the kernel lists them.
-bool connectionWaitingToBeTaken(std::uint16_t port) {
-  std::ifstream table("/proc/net/tcp");
-  char wanted[16];
-  std::snprintf(wanted, sizeof wanted, "0100007F:%04X", port);
-  std::string line;
-  std::getline(table, line);  // the heading
-  while (std::getline(table, line)) {
-    std::istringstream fields(line);
-    std::string slot, local, remote, state;
-    if (fields >> slot >> local >> remote >> state && remote == wanted && state == "02") return true;
-  }
-  return false;
-}
-
 // A server that asks for an answer and then does not take the connection
 // (its queue of connections is full): SIGTERM while the client waits for
 // it ends the program within a second all the same.
@@ -142,7 +127,7 @@ TEST_F(ProgramTest, SigtermWhileAPollAnswerWaitsOnTheServerEndsWithinASecond) {
   ASSERT_TRUE(server_.nextDatagram(datagram, std::chrono::seconds(30), &clientPort));
   server_.sendCode(clientPort, SERVER_REPLY);
   server_.sendCode(clientPort, STATUS_POLL);
-  ASSERT_TRUE(quorix::testing::eventually([&] { return connectionWaitingToBeTaken(at.port); },
+  ASSERT_TRUE(quorix::testing::eventually([&] { return quorix::testing::connectionWaitingToBeTaken(at.port); },
                                           std::chrono::seconds(20), std::chrono::milliseconds(10)))
       << "the client did not try to answer the poll";
 

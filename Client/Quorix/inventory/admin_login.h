@@ -17,7 +17,7 @@
 #include <optional>
 #include <string>
 
-#include "Client/Quorix/inventory/background_request.h"
+#include "Client/Quorix/link/background_request.h"
 #include "Client/Quorix/inventory/request_channel.h"
 #include "Client/Quorix/inventory/server_target.h"
 

@@ -30,7 +30,7 @@
 #include <vector>
 
 #include "Client/Quorix/inventory/admin_login.h"
-#include "Client/Quorix/inventory/background_request.h"
+#include "Client/Quorix/link/background_request.h"
 #include "Client/Quorix/inventory/request_channel.h"
 #include "Client/Quorix/inventory/server_target.h"
 

@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "Client/Quorix/inventory/background_request.h"
+#include "Client/Quorix/link/background_request.h"
 #include "Client/Quorix/inventory/request_channel.h"
 #include "Client/Quorix/inventory/server_target.h"
 

@@ -23,7 +23,7 @@
 #include <string>
 #include <string_view>
 
-#include "Client/Quorix/inventory/background_request.h"
+#include "Client/Quorix/link/background_request.h"
 #include "Client/Quorix/inventory/query_buffer.h"
 #include "Client/Quorix/inventory/query_exchange.h"
 #include "Client/Quorix/inventory/query_records.h"

@@ -8,12 +8,14 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <initializer_list>
 
 #include "Client/Quorix/settings/message_boxes.h"
 #include "Client/Quorix/widgets/bitmaps.h"
 #include "Client/Quorix/widgets/cp1252_field.h"
 #include "Client/Quorix/records/cp1252_text.h"
 #include "Client/Quorix/widgets/hover_bitmap_button.h"
+#include "Client/Quorix/widgets/wait_sign.h"
 #include "Platform/files/share_paths.h"
 
 namespace quorix::client {
@@ -45,11 +47,13 @@ CRemoteExecuteDlg::CRemoteExecuteDlg(QWidget* parent) : QDialog(parent) {
   files_ = new QListWidget(this);
   files_->setMinimumHeight(90);
   execute_ = new QLineEdit(this);
-  auto* add = new QPushButton("&Add", this);
-  auto* browse = new QPushButton("&Browse", this);
+  add_ = new QPushButton("&Add", this);
+  browse_ = new QPushButton("&Browse", this);
   auto* ok = new widgets::CHoverBitmapButton("OK", this);
   ok->LoadBitmaps(widgets::IDB_BUTTON_OK);
   ok->SetBitmapPosition(1);
+  ok_ = ok;
+  wait_ = new widgets::CWaitSign("Sending the request to the server...", this, this);
   auto* cancel = new widgets::CHoverBitmapButton("Cancel", this);
   cancel->LoadBitmaps(widgets::IDB_BUTTON_CANCEL);
   cancel->SetBitmapPosition(1);
@@ -66,21 +70,22 @@ CRemoteExecuteDlg::CRemoteExecuteDlg(QWidget* parent) : QDialog(parent) {
   layout->addWidget(caption("Files to copy", this), 4, 0);
   layout->addWidget(files_, 5, 0);
   auto* addColumn = new QVBoxLayout;
-  addColumn->addWidget(add);
+  addColumn->addWidget(add_);
   addColumn->addStretch();
   layout->addLayout(addColumn, 5, 1);
   layout->addWidget(caption("File to copy and execute ", this), 6, 0, 1, 2);
   layout->addWidget(execute_, 7, 0);
-  layout->addWidget(browse, 7, 1);
+  layout->addWidget(browse_, 7, 1);
+  layout->addWidget(wait_, 8, 0, 1, 2);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
   buttons->addWidget(ok);
   buttons->addWidget(cancel);
-  layout->addLayout(buttons, 8, 0, 1, 2);
+  layout->addLayout(buttons, 9, 0, 1, 2);
   layout->setColumnStretch(0, 1);
 
-  connect(add, &QPushButton::clicked, this, &CRemoteExecuteDlg::OnAdd);
-  connect(browse, &QPushButton::clicked, this, &CRemoteExecuteDlg::OnBrowse);
+  connect(add_, &QPushButton::clicked, this, &CRemoteExecuteDlg::OnAdd);
+  connect(browse_, &QPushButton::clicked, this, &CRemoteExecuteDlg::OnBrowse);
   connect(ok, &QPushButton::clicked, this, &CRemoteExecuteDlg::accept);
   connect(cancel, &QPushButton::clicked, this, &CRemoteExecuteDlg::reject);
   resize(420, 360);
@@ -110,7 +115,31 @@ void CRemoteExecuteDlg::OnBrowse() {
   }
 }
 
+bool CRemoteExecuteDlg::sending() const { return wait_->waiting(); }
+
+void CRemoteExecuteDlg::showSending(bool sending) {
+  // The order waits with the server: what is sent is what the dialog shows.
+  for (QWidget* part : std::initializer_list<QWidget*>{name_, pcs_, files_, execute_, add_, browse_, ok_}) {
+    part->setEnabled(!sending);
+  }
+  if (sending) {
+    wait_->start();
+  } else {
+    wait_->stop();
+  }
+}
+
+void CRemoteExecuteDlg::sendEnded(bool sent) {
+  showSending(false);
+  if (sent) {
+    QDialog::accept();
+  } else {
+    QDialog::reject();
+  }
+}
+
 void CRemoteExecuteDlg::accept() {
+  if (sending()) return;
   RemoteExecuteInput input;
   input.name = client::toCp1252(name_->text());
   input.pcNames = client::toCp1252(pcs_->text());
@@ -118,7 +147,14 @@ void CRemoteExecuteDlg::accept() {
   input.fileToExecute = execute_->text().toStdString();
   const RemoteExecuteCheck check = checkRemoteExecute(input, order_);
   switch (check) {
-    case RemoteExecuteCheck::Ok: QDialog::accept(); return;
+    case RemoteExecuteCheck::Ok:
+      if (!send_) {
+        QDialog::accept();
+        return;
+      }
+      showSending(true);
+      send_(order_);
+      return;
     case RemoteExecuteCheck::NoPcName: {
       BoxRequest box;
       box.text = kSpecifyPcName;

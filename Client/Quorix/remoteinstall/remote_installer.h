@@ -2,7 +2,9 @@
 // running of an order that reaches this PC's message socket.
 //
 //   SendRequest   the request, sent to the server (COPY_EXECUTE_APP) on a
-//                 connection of its own; no reply is read
+//                 connection of its own; no reply is read. A window sends
+//                 it on a worker (remote_execute_flow.h), and may withdraw
+//                 it while it waits for the connection
 //   OnRequest     an order: every file to copy is copied from its share into
 //                 the temporary folder, then every file to execute is copied
 //                 and started; the outcome goes to the server
@@ -26,6 +28,10 @@
 #include "Common/remote_install.h"
 #include "Platform/processes/program_start.h"
 #include "Platform/network/socket_address.h"
+
+namespace quorix::platform {
+class WakeSignal;
+}
 
 namespace quorix::client {
 
@@ -51,9 +57,12 @@ class CRemoteInstaller {
   virtual ~CRemoteInstaller() = default;
 
   // 1 when the request went out whole, else 0 (a request over 65,535 bytes
-  // is refused before anything is sent).
+  // is refused before anything is sent). Once withdrawn (when given) is
+  // raised, a wait for the connection ends and nothing is sent; a send
+  // already under way goes on.
   int SendRequest(const std::vector<std::string>& filesToCopy, const std::vector<std::string>& filesToExecute,
-                  const std::string& name, const std::string& pcNames);
+                  const std::string& name, const std::string& pcNames,
+                  const platform::WakeSignal* withdrawn = nullptr);
   // 1 when the order ran and its acknowledgement went out; 0 otherwise (an
   // empty, oversized or malformed order sends no acknowledgement).
   int OnRequest(std::span<const std::uint8_t> order);
@@ -61,7 +70,13 @@ class CRemoteInstaller {
   // Copies the share file at source (a share path) to target; 1/0.
   int CopyFile(const std::string& source, const std::string& target, bool executable);
   int SendAck(std::uint32_t sequenceId, const std::string& name, std::uint16_t status, const std::string& message);
-  int SendToServer(std::uint16_t code, const std::vector<std::uint8_t>& buffer);
+  // 1 when the code, the length and the buffer went out whole; 0 after the
+  // failure was logged, or without a log when withdrawn was raised before
+  // anything was sent.
+  int SendToServer(std::uint16_t code, const std::vector<std::uint8_t>& buffer,
+                   const platform::WakeSignal* withdrawn = nullptr);
+
+  const RemoteInstallEnvironment& environment() const { return env_; }
 
   // The name a share path's file gets in the temporary folder: the text
   // after its last "\" (the whole path without one); empty when that is not

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <sys/stat.h>
@@ -9,6 +10,7 @@
 #include <unistd.h>
 
 #include "Client/Quorix/link/fake_server.h"
+#include "Client/Quorix/remoteinstall/remote_install_orders.h"
 #include "Client/Quorix/remoteinstall/remote_execute_input.h"
 #include "Client/Quorix/settings/client_log.h"
 #include "Common/byte_codec.h"
@@ -254,6 +256,29 @@ TEST(IsProgramFile, TellsProgramsFromDocuments) {
     EXPECT_EQ(IsProgramFile(path), c.program) << c.name;
   }
   EXPECT_FALSE(IsProgramFile(folder / "missing"));
+}
+
+// Orders handed over from the message socket run on workers, one at a
+// time: the next starts only once the last has been taken back, so their
+// acknowledgements go in the order the orders came.
+TEST_F(RemoteInstallerTest, OrdersRunApartOneAtATimeInTheOrderTheyCame) {
+  std::atomic<int> notices{0};
+  CRemoteInstallOrders orders([&] { ++notices; });
+  for (const std::uint32_t id : {1u, 2u, 3u}) orders.Add(order(id, {}, {}), installer_->environment());
+  EXPECT_TRUE(orders.running());
+  EXPECT_EQ(orders.waiting(), 2u);
+  std::vector<std::uint32_t> acknowledged;
+  for (int ended = 1; ended <= 3; ++ended) {
+    ASSERT_TRUE(::quorix::testing::eventually([&] { return notices.load() == ended; }));
+    EXPECT_EQ(orders.waiting(), static_cast<std::size_t>(3 - ended));
+    EXPECT_EQ(orders.OnOrderDone(), 1);
+    RemoteInstallAck ack;
+    ASSERT_TRUE(nextAck(ack));
+    acknowledged.push_back(ack.sequenceId);
+  }
+  EXPECT_EQ(acknowledged, (std::vector<std::uint32_t>{1, 2, 3}));
+  EXPECT_FALSE(orders.running());
+  EXPECT_EQ(orders.OnOrderDone(), std::nullopt);
 }
 
 }  // namespace

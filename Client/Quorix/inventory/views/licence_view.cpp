@@ -66,7 +66,7 @@ CLicenceView::CLicenceView(QWidget* parent, std::function<ServerTarget()> target
       target_(std::move(target)),
       credentials_(std::move(credentials)),
       request_(target_, credentials_),
-      wait_(new CWaitSign("Waiting for the server...", this, this)) {
+      wait_(new widgets::CWaitSign("Waiting for the server...", this, this)) {
   wait_->setAutoFillBackground(true);
   grid_->viewport()->installEventFilter(this);
   // Without the tip the view works all the same.

@@ -34,7 +34,7 @@
 #include "Client/Quorix/inventory/licence_display.h"
 #include "Client/Quorix/inventory/licence_request.h"
 #include "Client/Quorix/inventory/views/quorix_doc.h"
-#include "Client/Quorix/inventory/views/wait_sign.h"
+#include "Client/Quorix/widgets/wait_sign.h"
 #include "Client/Quorix/widgets/flex_grid.h"
 #include "Client/Quorix/widgets/tip_wnd.h"
 
@@ -74,7 +74,7 @@ class CLicenceView : public QWidget, public DocumentView {
   LicenceDisplayMode displayMode() const { return mode_; }
 
   widgets::CTipWnd& helpTip() { return tip_; }
-  CWaitSign& waitSign() { return *wait_; }
+  widgets::CWaitSign& waitSign() { return *wait_; }
 
   // Where the export's workbook goes: asks the user; empty to cancel.
   void setExportPathChooser(std::function<std::string()> chooser) { choosePath_ = std::move(chooser); }
@@ -124,7 +124,7 @@ class CLicenceView : public QWidget, public DocumentView {
   std::function<ServerTarget()> target_;
   std::function<AdminCredentials()> credentials_;
   LicenceRequest request_;
-  CWaitSign* wait_;
+  widgets::CWaitSign* wait_;
   bool loginAskedAgain_ = false;
   // A fetch is wanted once the change under way has ended (a View command
   // or Refresh during it).

@@ -26,7 +26,7 @@ CLoginDlg::CLoginDlg(QWidget* parent) : QDialog(parent) {
     auto* button = qobject_cast<QPushButton*>(buttons->itemAt(i)->widget());
     if (button != nullptr && ok_ == nullptr) ok_ = button;
   }
-  wait_ = new CWaitSign("Checking the password with the server...", frame, this);
+  wait_ = new widgets::CWaitSign("Checking the password with the server...", frame, this);
   auto* layout = new QVBoxLayout(frame);
   layout->addWidget(banner);
   layout->addWidget(new QLabel("Enter the administrator password to manage the software licences.", frame));

@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-#include "Client/Quorix/inventory/views/wait_sign.h"
+#include "Client/Quorix/widgets/wait_sign.h"
 
 class QPushButton;
 
@@ -34,12 +34,12 @@ class CLoginDlg : public QDialog {
   void accept() override;
   QLineEdit* passwordEdit() { return password_; }
   QPushButton* okButton() { return ok_; }
-  CWaitSign* waitSign() { return wait_; }
+  widgets::CWaitSign* waitSign() { return wait_; }
 
  private:
   QLineEdit* password_;
   QPushButton* ok_ = nullptr;
-  CWaitSign* wait_;
+  widgets::CWaitSign* wait_;
   std::function<void(const std::string&)> check_;
 };
 

@@ -173,7 +173,7 @@ CQuerySheet::CQuerySheet(CQueryManager& engine, QWidget* parent)
   ok_ = new QPushButton("OK", this);
   ok_->setDefault(true);
   auto* cancel = new QPushButton("Cancel", this);
-  wait_ = new CWaitSign("Waiting for the server...", this, this);
+  wait_ = new widgets::CWaitSign("Waiting for the server...", this, this);
   connect(default_, &QPushButton::clicked, this, [this] { OnDefault(); });
   connect(ok_, &QPushButton::clicked, this, [this] { OnOK(); });
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);

@@ -15,7 +15,7 @@
 
 #include "Client/Quorix/inventory/query_engine.h"
 #include "Client/Quorix/inventory/query_pages.h"
-#include "Client/Quorix/inventory/views/wait_sign.h"
+#include "Client/Quorix/widgets/wait_sign.h"
 
 class QPushButton;
 
@@ -92,7 +92,7 @@ class CQuerySheet : public QDialog {
   // shown when the server has answered.
   void OnOK();
   void reject() override;
-  CWaitSign& waitSign() { return *wait_; }
+  widgets::CWaitSign& waitSign() { return *wait_; }
   // The criteria of every page, as the query would send them.
   std::vector<PageValues> pageValues() const;
 
@@ -108,7 +108,7 @@ class CQuerySheet : public QDialog {
   std::vector<CQueryPage*> pages_;
   QPushButton* default_;
   QPushButton* ok_;
-  CWaitSign* wait_;
+  widgets::CWaitSign* wait_;
   int shownPage_ = 0;
 };
 

@@ -35,6 +35,7 @@
 #include "Server/Windows/QuorixServer/licences/alert_mail.h"
 #include "Server/Windows/QuorixServer/licences/login_throttle.h"
 #include "Server/Windows/QuorixServer/licences/local_mail.h"
+#include "Server/Windows/QuorixServer/machines/bare_inventory_answers.h"
 #include "Server/Windows/QuorixServer/machines/host_lookup.h"
 #include "Server/Windows/QuorixServer/machines/network_discovery.h"
 #include "Server/Windows/QuorixServer/machines/system_list.h"
@@ -117,6 +118,9 @@ struct ServerContext {
   UnsentStoreState unsentStore;
   // Wrong logins per peer address, whose answers are slowed down.
   LoginThrottle loginThrottle;
+  // The PCs that answered an inventory poll without an inventory, each
+  // named in error.log once.
+  BareInventoryAnswers bareInventories;
   // The copy-and-execute orders, used under locks.execList.
   ExecOrderList execOrders;
   // The numbers that name body files and store streams.

@@ -141,9 +141,10 @@ INSTANTIATE_TEST_SUITE_P(AdminRequests, TruncatedLogin,
                          [](const auto& info) { return info.param.name; });
 
 TEST_F(AdminRequests, TheTableIsSentAndChangedEndToEnd) {
-  // No machine records yet: nothing to send and no file written.
-  EXPECT_EQ(exchange(loginRequest(GET_SOFTWARE_INFO, "admin", kRightHash).bytes()),
-            resultReply(GET_SOFTWARE_INFO, kResultError));
+  // No machine records yet: an empty table (count 0), and no file written.
+  Bytes empty = resultReply(GET_SOFTWARE_INFO, kResultOk);
+  empty.insert(empty.end(), 4, 0);
+  EXPECT_EQ(exchange(loginRequest(GET_SOFTWARE_INFO, "admin", kRightHash).bytes()), empty);
   EXPECT_EQ(IsSoftwareInfoPresent(context()), 0u);
 
   writeText(context().settings.current().databasePath + "/pc1", recordBytes({"Editor"}));

@@ -157,7 +157,13 @@ std::uint32_t RefreshSoftwareTable(
   if (present == 1 && ReadSoftwareInfoDb(context, list) != 0) return kResultError;
   if (BuildSoftwareInfoList(context, context.settings.current().databasePath, list) != 0) return kResultError;
   std::vector<std::uint8_t> written;
-  if (WriteSoftwareInfoDb(context, list, written) != 0) return kResultError;
+  if (list.empty()) {
+    // No title yet (no machine record names one and none is stored): there
+    // is nothing to store, and the table is an empty one, not a failure.
+    written = encodeSoftwareInfo(list);
+  } else if (WriteSoftwareInfoDb(context, list, written) != 0) {
+    return kResultError;
+  }
   return step(list, written) ? 0 : kResultError;
 }
 

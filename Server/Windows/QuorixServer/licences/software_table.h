@@ -32,8 +32,10 @@ void InsertToSoftwareList(SoftwareList& list, const std::string& name, const std
 std::uint32_t BuildSoftwareInfoList(ServerContext& context, const std::string& databasePath, SoftwareList& list);
 
 // The refresh: loads swinfo, recounts, writes swinfo and hands the list and
-// the written bytes to step. 0 when all went well and step returned true;
-// 0xFFFE otherwise (a swinfo that is a folder included).
+// the written bytes to step. An empty list (no machine record names a title
+// and none is stored) writes nothing and hands step the bytes of an empty
+// table. 0 when all went well and step returned true; 0xFFFE otherwise (a
+// swinfo that is a folder included).
 std::uint32_t RefreshSoftwareTable(
     ServerContext& context,
     const std::function<bool(const SoftwareList& list, const std::vector<std::uint8_t>& file)>& step);

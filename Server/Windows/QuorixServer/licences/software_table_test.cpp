@@ -214,9 +214,14 @@ TEST_F(SoftwareTable, AStopDuringALongBuildEndsItAtOnceAndKeepsTheTable) {
   EXPECT_EQ(readText(softwareInfoFilePath(context())), stored);
 }
 
-TEST_F(SoftwareTable, NothingToCountIsAFailureAndWritesNothing) {
-  refresh(kResultError);
+// No machine record yet and no stored table: the step gets an empty table
+// (count 0), and no swinfo is written until a title comes.
+TEST_F(SoftwareTable, NothingToCountIsAnEmptyTableAndWritesNothing) {
+  EXPECT_TRUE(refresh().empty());
   EXPECT_EQ(IsSoftwareInfoPresent(context()), 0u);
+  addMachine("pc1", {"Editor"});
+  EXPECT_EQ(refresh().size(), 1u);
+  EXPECT_EQ(stored().size(), 1u);
 }
 
 TEST_F(SoftwareTable, TitlesKeepTheAdministratorsValuesAndLoseTheirPcs) {

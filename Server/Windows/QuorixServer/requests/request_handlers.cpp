@@ -118,6 +118,7 @@ bool readAndValidateLogin(ServerContext& context, TcpRequest& request, std::uint
 void ServeSystemInfo(ServerContext& context, TcpRequest& request) {
   std::vector<std::uint8_t> inventory;
   if (!ReadInventory(context, request, inventory)) return;
+  context.bareInventories.inventoryCame(request.peerAddress);
   // The computer name an inventory carries names its PC in the licence
   // table's lists and in the system list built from the records: one that
   // no list can hold is refused with its whole inventory.

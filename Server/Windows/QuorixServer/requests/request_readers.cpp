@@ -6,7 +6,9 @@
 #include "Common/byte_codec.h"
 #include "Common/inventory_buffer.h"
 #include "Common/wire_codes.h"
+#include "Server/Windows/QuorixServer/config/server_log.h"
 #include "Server/Windows/QuorixServer/core/fatal_exit.h"
+#include "Server/Windows/QuorixServer/core/server_context.h"
 
 namespace quorix::server {
 
@@ -33,12 +35,23 @@ int receiveError() { return errno; }
 
 bool ReadInventory(ServerContext& context, TcpRequest& request, std::vector<std::uint8_t>& inventory) {
   constexpr const char* kFunction = "PerformActionOnRequest";
-  std::uint16_t count = 0;
-  if (!receiveU16(request, count)) {
+  std::uint8_t countBytes[2];
+  const std::uint64_t arrivedBefore = request.progress.bytes();
+  const int got = RecvAll(request, countBytes, sizeof countBytes);
+  if (got != static_cast<int>(sizeof countBytes)) {
+    // The code alone, then an orderly end: the answer of a client that could
+    // not build its inventory, named once per PC rather than at every poll.
+    if (got == 0 && request.progress.bytes() == arrivedBefore) {
+      if (context.bareInventories.answeredBare(request.peerAddress)) {
+        WriteErrorLog(context, quotedFunction(kFunction), "Client answered without an inventory", request.peerText, 0);
+      }
+      return false;
+    }
     ReportFailure(context, kFunction, "Unable to read count of buffers", request.peerText, kSeverityAbandon,
                   receiveError());
     return false;
   }
+  const std::uint16_t count = loadU16(countBytes);
   std::vector<std::uint8_t> buffer(2);
   storeU16(buffer.data(), count);
   for (std::uint16_t item = 0; item < count; ++item) {

@@ -19,7 +19,9 @@ struct ServerContext;
 // length and that many bytes. Rebuilt as it came (count, then length and
 // bytes of every item, empty items included). Its length travels on as a
 // u16, so an inventory of more than kMaxInventoryBufferBytes is refused,
-// not cut.
+// not cut. False, with nothing to store, also for the code alone (a client
+// that could not build its inventory), which is logged once per PC
+// (bare_inventory_answers.h).
 bool ReadInventory(ServerContext& context, TcpRequest& request, std::vector<std::uint8_t>& inventory);
 
 // The QueryBuffer after QUERY_REQUEST: u32 length Q (at most

@@ -1,7 +1,8 @@
 // SYSTEM_INFO through its handler, as a request thread serves it: an
 // inventory is filed under the uploading PC's name, unless the computer
 // name it carries is one that the PCs lists built from the records could
-// not hold.
+// not hold; the code alone (a client that could not build its inventory)
+// is named in error.log once per PC, not at every poll.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "Server/Windows/QuorixQuery/testing/machine_fixture.h"
 #include "Server/Windows/QuorixServer/requests/request_handlers.h"
 #include "Server/Windows/QuorixServer/testing/relay_fixture.h"
+#include "Server/Windows/QuorixServer/testing/server_test_support.h"
 
 namespace quorix::server {
 namespace {
@@ -67,6 +69,48 @@ TEST(SystemInfoUpload, AnInventoryWhoseComputerNameWouldSplitTheListsIsRefused) 
     const std::string refusal = "\"PerformActionOnRequest\":Invalid system name:" + env.addressOf("pc2").dotted() + " ";
     EXPECT_EQ(errors.find(refusal) != std::string::npos, !c.filed) << errors;
     EXPECT_EQ(errors.find("\nforged"), std::string::npos) << errors;
+  }
+}
+
+TEST(SystemInfoUpload, AnAnswerWithoutAnInventoryIsNamedOncePerPc) {
+  enum class Answer { Bare, Inventory, CutInsideTheCount };
+  struct Poll {
+    const char* pc;
+    Answer answer;
+  };
+  const struct {
+    const char* name;
+    std::vector<Poll> polls;
+    std::size_t bareLines;  // "Client answered without an inventory"
+    std::size_t cutLines;   // "Unable to read count of buffers"
+  } cases[] = {
+      {"bare at every poll", {{"pc2", Answer::Bare}, {"pc2", Answer::Bare}, {"pc2", Answer::Bare}}, 1, 0},
+      {"two PCs", {{"pc2", Answer::Bare}, {"pc3", Answer::Bare}, {"pc2", Answer::Bare}, {"pc3", Answer::Bare}}, 2, 0},
+      {"an inventory between", {{"pc2", Answer::Bare}, {"pc2", Answer::Inventory}, {"pc2", Answer::Bare}}, 2, 0},
+      {"cut inside the count", {{"pc2", Answer::CutInsideTheCount}, {"pc2", Answer::CutInsideTheCount}}, 0, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::RelayEnvironment env;
+    ServerContext& context = env.context();
+    env.addRunningPc("pc2");
+    env.addRunningPc("pc3");
+    query::testing::TestMachine machine;
+    machine.computerName = "PC2";
+    machine.software = {"Editor"};
+    for (const Poll& poll : c.polls) {
+      Bytes bytes;
+      if (poll.answer == Answer::Inventory) bytes = query::testing::BuildInventoryBuffer(machine);
+      if (poll.answer == Answer::CutInsideTheCount) bytes = {0x02};
+      serveFrom(context, env.addressOf(poll.pc), bytes, ServeSystemInfo);
+    }
+    const std::string errors = env.errorLog();
+    EXPECT_EQ(occurrencesIn(errors, "Client answered without an inventory:"), c.bareLines) << errors;
+    EXPECT_EQ(occurrencesIn(errors, "Unable to read count of buffers:"), c.cutLines) << errors;
+    for (const Poll& poll : c.polls) {
+      if (poll.answer != Answer::Bare) continue;
+      EXPECT_NE(errors.find("without an inventory:" + env.addressOf(poll.pc).dotted()), std::string::npos) << errors;
+    }
   }
 }
 

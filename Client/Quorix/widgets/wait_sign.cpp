@@ -1,10 +1,10 @@
-#include "Client/Quorix/inventory/views/wait_sign.h"
+#include "Client/Quorix/widgets/wait_sign.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 
-namespace quorix::client::views {
+namespace quorix::widgets {
 
 CWaitSign::CWaitSign(const QString& text, QWidget* parent, QWidget* window)
     : QWidget(parent), text_(new QLabel(text, this)), bar_(new QProgressBar(this)), window_(window) {
@@ -34,4 +34,4 @@ void CWaitSign::stop() {
   if (QWidget* target = window_ != nullptr ? window_.data() : window()) target->unsetCursor();
 }
 
-}  // namespace quorix::client::views
+}  // namespace quorix::widgets

@@ -1,7 +1,7 @@
-// CWaitSign: what a window of the administrator views shows while it waits
-// for the server: a line that says what it waits for, beside a bar that
-// keeps moving, and the busy pointer over the window. The window goes on
-// answering (it only waits for a message from the request's worker).
+// CWaitSign: what a window shows while it waits for the server: a line that
+// says what it waits for, beside a bar that keeps moving, and the busy
+// pointer over the window. The window goes on answering (it only waits for
+// a message from the request's worker).
 #pragma once
 
 #include <QPointer>
@@ -11,7 +11,7 @@
 class QLabel;
 class QProgressBar;
 
-namespace quorix::client::views {
+namespace quorix::widgets {
 
 class CWaitSign : public QWidget {
   Q_OBJECT
@@ -34,4 +34,4 @@ class CWaitSign : public QWidget {
   bool waiting_ = false;
 };
 
-}  // namespace quorix::client::views
+}  // namespace quorix::widgets
