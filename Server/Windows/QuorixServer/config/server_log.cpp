@@ -65,14 +65,15 @@ std::string_view currentTimeText(const platform::Clock& clock) {
   return {text, length};
 }
 
+}  // namespace
+
 // What the event-log writers need of the settings, rebuilt when the
-// settings change.
+// settings change. (Outside the unnamed namespace: ServerLogs::Files holds
+// one.)
 struct LogTarget {
   std::string logPath;
   LogDestination destinations[3];  // msg.log, client.log, server.log
 };
-
-}  // namespace
 
 struct ServerLogs::Files {
   LogFile logs[kLogCount];  // msg.log, client.log, server.log, error.log
