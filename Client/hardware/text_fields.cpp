@@ -62,6 +62,15 @@ std::string unescapeMountField(std::string_view field) {
   return out;
 }
 
+std::string decimalText(std::uint64_t value, std::size_t width) {
+  char digits[20];
+  const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  const auto count = static_cast<std::size_t>(end - digits);
+  std::string text(count < width ? width - count : 0, ' ');
+  text.append(digits, count);
+  return text;
+}
+
 bool parseUnsigned(std::string_view text, std::uint64_t& out, int base) {
   if (base == 16 && text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
     text.remove_prefix(2);

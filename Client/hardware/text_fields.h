@@ -41,6 +41,11 @@ std::string unescapeMountField(std::string_view field);
 // false on anything else or overflow.
 bool parseUnsigned(std::string_view text, std::uint64_t& out, int base = 10);
 
+// The decimal digits of value, right-aligned with blanks to at least width
+// characters (printf's "%*u" without printf: the poll answers that format
+// numbers run often and need nothing else of it).
+std::string decimalText(std::uint64_t value, std::size_t width = 0);
+
 // Orders texts as the lists require: bytes compared after folding A-Z into
 // a-z, and nothing else folded.
 int compareNoCase(std::string_view a, std::string_view b);

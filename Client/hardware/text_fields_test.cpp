@@ -31,6 +31,27 @@ INSTANTIATE_TEST_SUITE_P(
                       MountFieldCase{"TrailingBackslash", "/a\\", "/a\\"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct DecimalCase {
+  const char* name;
+  std::uint64_t value;
+  std::size_t width;
+  const char* expected;
+};
+
+class DecimalTextTest : public ::testing::TestWithParam<DecimalCase> {};
+
+// As printf's "%*u" writes them.
+TEST_P(DecimalTextTest, RightAlignedDigits) {
+  EXPECT_EQ(decimalText(GetParam().value, GetParam().width), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Numbers, DecimalTextTest,
+    ::testing::Values(DecimalCase{"Zero", 0, 0, "0"}, DecimalCase{"ZeroPadded", 0, 2, " 0"},
+                      DecimalCase{"FillsWidth", 23, 2, "23"}, DecimalCase{"PassesWidth", 1096, 2, "1096"},
+                      DecimalCase{"Largest", UINT64_MAX, 2, "18446744073709551615"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(ShellValue, QuotesAndEscapes) {
   EXPECT_EQ(unquoteShellValue("\"Debian GNU/Linux\""), "Debian GNU/Linux");
   EXPECT_EQ(unquoteShellValue("'single $quoted'"), "single $quoted");
