@@ -17,14 +17,15 @@
 //     broadcasts, the search's next broadcast), not on a fixed beat;
 //   - the polls do not read the package database or the hardware id lists
 //     again (the bytes the client reads stay far below one reading of them);
-// and the CPU time the client's threads take, extrapolated to an hour, is
+// and the CPU time the client's threads take, extrapolated to an hour,
+// stays under 5 seconds beside the server and under 2 without one; it is
 // reported with each thread's share and the window thread's wake-ups a
 // minute.
 //
 // The time is a measurement window, not a wait for a thread: the client
 // is only watched. CPU time is what the kernel counts for its threads
 // (schedstat, in nanoseconds): the time they ran, not the time they waited
-// for a busy processor. It is reported, not judged: on the simulated LAN it
+// for a busy processor. On the simulated LAN it
 // includes the receiving side of every answer the client sends (and any
 // other network work the kernel does while the client's thread is in a
 // system call), which the kernel runs on the sender's CPU, and what a wake-up
@@ -68,6 +69,10 @@ std::chrono::seconds measuredFor() { return quorix::testing::lanFullScale() ? 60
 constexpr double kMostWindowWakeUpsAMinuteWithServer = 6;
 // A thread that neither answers the server nor runs windows: asleep.
 constexpr std::uint64_t kMostOtherWakeUps = 3;
+// The CPU seconds an hour an idle client may take, beside the server (whose
+// polls it answers) and without one (searching).
+constexpr double kMostCpuSecondsAnHourWithServer = 5;
+constexpr double kMostCpuSecondsAnHourWithoutServer = 2;
 // The bytes the client reads in the window (the small files of /proc and
 // /sys that each poll reads): less than one reading of the package
 // database and the PCI id list together, which each poll read before.
@@ -205,6 +210,7 @@ TEST_F(IdleClientOnLan, AnIdleClientWakesOnlyForTheServerAndReadsNoDatabaseAgain
   EXPECT_LE(cost.windowWakeUpsAMinute, kMostWindowWakeUpsAMinuteWithServer) << cost.report;
   expectOthersAsleep(cost);
   EXPECT_LT(cost.bytesRead, kMostBytesRead) << cost.report;
+  EXPECT_LT(cost.cpuSecondsAnHour, kMostCpuSecondsAnHourWithServer) << cost.report;
 }
 
 // Without a server the client searches: its broadcast goes out every 10
@@ -249,6 +255,7 @@ TEST_F(IdleClientOnLan, WithoutAServerTheClientWakesOnlyToSearch) {
   EXPECT_LE(cost.threads.at(cost.windowThread).wakeUps, static_cast<std::uint64_t>(broadcasts) + 1)
       << broadcasts << " broadcasts\n" << cost.report;
   expectOthersAsleep(cost);
+  EXPECT_LT(cost.cpuSecondsAnHour, kMostCpuSecondsAnHourWithoutServer) << cost.report;
 }
 
 }  // namespace
