@@ -3,6 +3,7 @@
 // the mount table, and the case-insensitive compare that orders every list.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -45,6 +46,10 @@ bool parseUnsigned(std::string_view text, std::uint64_t& out, int base = 10);
 // characters (printf's "%*u" without printf: the poll answers that format
 // numbers run often and need nothing else of it).
 std::string decimalText(std::uint64_t value, std::size_t width = 0);
+
+// Copies text into a fixed field of size bytes (size > 0), cut to size - 1
+// bytes and always terminated, as printf's "%s" fills one.
+void copyToField(char* field, std::size_t size, std::string_view text);
 
 // Orders texts as the lists require: bytes compared after folding A-Z into
 // a-z, and nothing else folded.
