@@ -222,7 +222,8 @@ int collectDriveDetails(const SystemRoot& root, DriveDetails** head) {
       releaseDriveChain(first);
       return 0;
     }
-    std::snprintf(node->name, sizeof node->name, "%c:", drive.letter);
+    const char name[2] = {drive.letter, ':'};
+    copyToField(node->name, sizeof node->name, std::string_view(name, sizeof name));
     const char* type = "Hard Drive";
     if (drive.letter == 'A' || drive.letter == 'B') {
       type = "Floppy Drive";
@@ -235,7 +236,7 @@ int collectDriveDetails(const SystemRoot& root, DriveDetails** head) {
         node->freeGB = static_cast<float>(static_cast<double>(size.freeBytes) / 1073741824.0);
       }
     }
-    std::snprintf(node->type, sizeof node->type, "%s", type);
+    copyToField(node->type, sizeof node->type, type);
     linkAtEnd(first, last, node);
     ++count;
   }

@@ -127,7 +127,9 @@ void collectIpAddress(const SystemRoot& root, char* buffer) {
   if (!address) return;
   const IPv4Address& a = *address;
   // At most "255.255.255.255": 15 characters and the NUL.
-  std::snprintf(buffer, 16, "%d.%d.%d.%d", a[0], a[1], a[2], a[3]);
+  const std::string text =
+      decimalText(a[0]) + '.' + decimalText(a[1]) + '.' + decimalText(a[2]) + '.' + decimalText(a[3]);
+  std::memcpy(buffer, text.c_str(), text.size() + 1);
 }
 
 bool readUpTimeSeconds(const SystemRoot& root, std::uint64_t& seconds) {
@@ -146,10 +148,9 @@ std::string formatUpTime(std::uint64_t seconds) {
   const std::uint64_t days = seconds / 86400;
   const std::uint64_t hours = (seconds % 86400) / 3600;
   const std::uint64_t minutes = (seconds % 3600) / 60;
-  char text[kUpTimeSize];
-  std::snprintf(text, sizeof text, "%2" PRIu64 " Days, %2" PRIu64 " Hours, %2" PRIu64 " Minutes",
-                days, hours, minutes);
-  return text;
+  // At most 20 + 2 + 2 digits: always within kUpTimeSize.
+  return decimalText(days, 2) + " Days, " + decimalText(hours, 2) + " Hours, " + decimalText(minutes, 2) +
+         " Minutes";
 }
 
 void collectSystemUpTime(const SystemRoot& root, char** upTime) {

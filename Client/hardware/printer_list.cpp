@@ -154,8 +154,8 @@ int collectPrinterDetails(const SystemRoot& root, PrinterDetails** head) {
       releasePrinterChain(first);
       return 0;
     }
-    std::snprintf(node->location, sizeof node->location, "%s", location);
-    std::snprintf(node->status, sizeof node->status, "%s", printerStatusText(printer.status));
+    copyToField(node->location, sizeof node->location, location);
+    copyToField(node->status, sizeof node->status, printerStatusText(printer.status));
     ++count;
   }
   *head = first;

@@ -10,7 +10,7 @@
 // offline), which is a device event: it is kept until the services report
 // one (kept_readings.h). The clock rate is the services' own, once per run.
 #include <climits>
-#include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -172,7 +172,8 @@ int collectProcessorDetails(const SystemRoot& root, ProcessorDetails* details) {
   // The largest int, "2147483647 MHz", still fits the 15 bytes.
   const int mhz = facts.clockMHz > static_cast<std::uint32_t>(INT_MAX) ? INT_MAX
                                                                        : static_cast<int>(facts.clockMHz);
-  std::snprintf(details->speed, kSpeedTextSize, "%d MHz", mhz);
+  const std::string speed = decimalText(static_cast<std::uint64_t>(mhz)) + " MHz";
+  std::memcpy(details->speed, speed.c_str(), speed.size() + 1);
   return 1;
 }
 

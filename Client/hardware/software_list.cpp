@@ -10,6 +10,7 @@
 // the stamp of the file they came from (kept_readings.h) and listed again
 // from memory while the file keeps that stamp (dpkg replaces the file
 // whole, so every change gives it another one).
+#include <memory>
 #include <string>
 
 #include "collectors.h"
@@ -83,14 +84,17 @@ std::vector<std::string> readInstalledPackages(const SystemRoot& root) {
   return packages;
 }
 
-std::vector<std::string> installedPackagesSorted(const SystemRoot& root) {
-  static KeptReadings<bool, std::vector<std::string>> kept;
-  return kept.get(root, kStatusFile, true, [&] { return sortedPackages(root); });
+std::shared_ptr<const std::vector<std::string>> installedPackagesSorted(const SystemRoot& root) {
+  // Shared, not copied: each poll reads the names once, into its nodes.
+  static KeptReadings<bool, std::shared_ptr<const std::vector<std::string>>> kept;
+  return kept.get(root, kStatusFile, true,
+                  [&] { return std::make_shared<const std::vector<std::string>>(sortedPackages(root)); });
 }
 
 void collectSoftwareInfo(const SystemRoot& root, SoftwareNode** head) {
   if (head == nullptr) return;
-  const std::vector<std::string> packages = installedPackagesSorted(root);
+  const std::shared_ptr<const std::vector<std::string>> kept = installedPackagesSorted(root);
+  const std::vector<std::string>& packages = *kept;
 
   SoftwareNode* first = nullptr;
   SoftwareNode* last = nullptr;

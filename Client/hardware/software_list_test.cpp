@@ -170,9 +170,9 @@ TEST(Software, TheListIsReadAgainOnlyWhenTheStatusFileChanges) {
 TEST(Software, AStatusFileThatGoesAwayListsNothing) {
   FixtureTree tree;
   tree.write("/var/lib/dpkg/status", kStatus);
-  EXPECT_EQ(installedPackagesSorted(tree.root()).size(), 6u);
+  EXPECT_EQ(installedPackagesSorted(tree.root())->size(), 6u);
   std::filesystem::remove(tree.directory() + "/var/lib/dpkg/status");
-  EXPECT_EQ(installedPackagesSorted(tree.root()), std::vector<std::string>{});
+  EXPECT_EQ(*installedPackagesSorted(tree.root()), std::vector<std::string>{});
 }
 
 class SoftwareAllocationTest : public ::testing::TestWithParam<long> {};

@@ -103,6 +103,6 @@ std::vector<std::string> readInstalledPackages(const SystemRoot& root);
 // The same names in the order of the software list, read again only when
 // the status file's stamp changed since the last call (for any root); a
 // missing or unreadable file gives no names.
-std::vector<std::string> installedPackagesSorted(const SystemRoot& root);
+std::shared_ptr<const std::vector<std::string>> installedPackagesSorted(const SystemRoot& root);
 
 }  // namespace quorix::hardware

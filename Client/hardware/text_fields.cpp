@@ -1,6 +1,8 @@
 #include "text_fields.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstring>
 
 namespace quorix::hardware {
 
@@ -60,6 +62,21 @@ std::string unescapeMountField(std::string_view field) {
     out.push_back(field[i]);
   }
   return out;
+}
+
+std::string decimalText(std::uint64_t value, std::size_t width) {
+  char digits[20];
+  const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  const auto count = static_cast<std::size_t>(end - digits);
+  std::string text(count < width ? width - count : 0, ' ');
+  text.append(digits, count);
+  return text;
+}
+
+void copyToField(char* field, std::size_t size, std::string_view text) {
+  const std::size_t count = std::min(text.size(), size - 1);
+  std::memcpy(field, text.data(), count);
+  field[count] = '\0';
 }
 
 bool parseUnsigned(std::string_view text, std::uint64_t& out, int base) {

@@ -3,6 +3,7 @@
 // the mount table, and the case-insensitive compare that orders every list.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -40,6 +41,15 @@ std::string unescapeMountField(std::string_view field);
 // Whole-field unsigned number in the given base ("0x" allowed for base 16);
 // false on anything else or overflow.
 bool parseUnsigned(std::string_view text, std::uint64_t& out, int base = 10);
+
+// The decimal digits of value, right-aligned with blanks to at least width
+// characters (printf's "%*u" without printf: the poll answers that format
+// numbers run often and need nothing else of it).
+std::string decimalText(std::uint64_t value, std::size_t width = 0);
+
+// Copies text into a fixed field of size bytes (size > 0), cut to size - 1
+// bytes and always terminated, as printf's "%s" fills one.
+void copyToField(char* field, std::size_t size, std::string_view text);
 
 // Orders texts as the lists require: bytes compared after folding A-Z into
 // a-z, and nothing else folded.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "testing/case_names.h"
 
 namespace quorix::hardware {
@@ -29,6 +31,49 @@ INSTANTIATE_TEST_SUITE_P(
                       MountFieldCase{"NotOctal", "/a\\09x", "/a\\09x"},
                       MountFieldCase{"CutShort", "/a\\04", "/a\\04"},
                       MountFieldCase{"TrailingBackslash", "/a\\", "/a\\"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct DecimalCase {
+  const char* name;
+  std::uint64_t value;
+  std::size_t width;
+  const char* expected;
+};
+
+class DecimalTextTest : public ::testing::TestWithParam<DecimalCase> {};
+
+// As printf's "%*u" writes them.
+TEST_P(DecimalTextTest, RightAlignedDigits) {
+  EXPECT_EQ(decimalText(GetParam().value, GetParam().width), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Numbers, DecimalTextTest,
+    ::testing::Values(DecimalCase{"Zero", 0, 0, "0"}, DecimalCase{"ZeroPadded", 0, 2, " 0"},
+                      DecimalCase{"FillsWidth", 23, 2, "23"}, DecimalCase{"PassesWidth", 1096, 2, "1096"},
+                      DecimalCase{"Largest", UINT64_MAX, 2, "18446744073709551615"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct FieldCase {
+  const char* name;
+  const char* text;
+  const char* expected;  // in a field of 5 bytes
+};
+
+class CopyToFieldTest : public ::testing::TestWithParam<FieldCase> {};
+
+// As snprintf's "%s" fills the field: cut to its size, always terminated.
+TEST_P(CopyToFieldTest, FillsAFixedField) {
+  char field[5];
+  std::memset(field, 'x', sizeof field);
+  copyToField(field, sizeof field, GetParam().text);
+  EXPECT_STREQ(field, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, CopyToFieldTest,
+    ::testing::Values(FieldCase{"Empty", "", ""}, FieldCase{"Short", "C:", "C:"},
+                      FieldCase{"Fits", "Idle", "Idle"}, FieldCase{"Cut", "Hard Drive", "Hard"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ShellValue, QuotesAndEscapes) {

@@ -11,7 +11,11 @@ namespace {
 
 std::atomic<ServerLink*> gLink{nullptr};
 
-std::recursive_mutex& statusAccess() { return platform::namedMutex("StatusAccess"); }
+std::recursive_mutex& statusAccess() {
+  // Looked up once: the link is asked for its state at every poll answer.
+  static std::recursive_mutex& access = platform::namedMutex("StatusAccess");
+  return access;
+}
 
 }  // namespace
 
