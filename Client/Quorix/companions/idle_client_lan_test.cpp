@@ -12,8 +12,6 @@
 //                    broadcast going out every 10 s
 //
 // In that time
-//   - the client takes less than 5 CPU seconds an hour beside its server,
-//     less than 2 without one;
 //   - only the thread that answers the server's polls and the window
 //     thread wake, the window thread for what is due (the server's
 //     broadcasts, the search's next broadcast), not on a fixed beat;
@@ -25,9 +23,12 @@
 // The time is a measurement window, not a wait for a thread: the client
 // is only watched. CPU time is what the kernel counts for the client's
 // threads (schedstat, in nanoseconds): the time they ran, not the time they
-// waited for a busy processor, nor the wall time. On the simulated LAN it
-// includes the receiving side of every answer the client sends, which the
-// kernel runs on the sender's CPU; the limits leave room for it.
+// waited for a busy processor, nor the wall time. It is reported, not
+// judged: on the simulated LAN it includes the receiving side of every
+// answer the client sends, which the kernel runs on the sender's CPU, and
+// the network work of whatever else the machine runs that the kernel does
+// while the client's thread is in a system call; on a busy machine it
+// doubles. Wake-ups, sleeping threads and bytes read do not follow the load.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -64,9 +65,6 @@ std::chrono::seconds measuredFor() { return quorix::testing::lanFullScale() ? 60
 // (3 a minute) and what each moves. A timer of a fixed beat would pass
 // them.
 constexpr double kMostWindowWakeUpsAMinuteWithServer = 6;
-// The most CPU seconds an idle client takes in an hour.
-constexpr double kMostCpuSecondsAnHourWithServer = 5;
-constexpr double kMostCpuSecondsAnHourWithoutServer = 2;
 // A thread that neither answers the server nor runs windows: asleep.
 constexpr std::uint64_t kMostOtherWakeUps = 3;
 // The bytes the client reads in the window (the small files of /proc and
@@ -204,7 +202,6 @@ TEST_F(IdleClientOnLan, AnIdleClientWakesOnlyForTheServerAndReadsNoDatabaseAgain
   ASSERT_TRUE(programs_.back()->running()) << programs_.back()->standardError();
   std::cout << cost.report;
 
-  EXPECT_LT(cost.cpuSecondsAnHour, kMostCpuSecondsAnHourWithServer) << cost.report;
   EXPECT_LE(cost.windowWakeUpsAMinute, kMostWindowWakeUpsAMinuteWithServer) << cost.report;
   expectOthersAsleep(cost);
   EXPECT_LT(cost.bytesRead, kMostBytesRead) << cost.report;
@@ -252,7 +249,6 @@ TEST_F(IdleClientOnLan, WithoutAServerTheClientWakesOnlyToSearch) {
   EXPECT_LE(cost.threads.at(cost.windowThread).wakeUps, static_cast<std::uint64_t>(broadcasts) + 1)
       << broadcasts << " broadcasts\n" << cost.report;
   expectOthersAsleep(cost);
-  EXPECT_LT(cost.cpuSecondsAnHour, kMostCpuSecondsAnHourWithoutServer) << cost.report;
 }
 
 }  // namespace

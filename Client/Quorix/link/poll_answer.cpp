@@ -20,6 +20,18 @@ bool sendBytes(const platform::Socket& socket, const std::vector<std::uint8_t>& 
 
 PollResult PollReply(std::uint16_t code, const PollTarget& target, InventorySource& inventory) {
   if (code != SYSTEM_INFO && code != STATUS_POLL && code != CLIENT_STATUS) return PollResult::NotAPoll;
+  // The inventory is collected before the connection is made, so the
+  // server never waits on an open connection for it however long the
+  // collection takes; the answer then leaves whole in one send (one
+  // segment for the network to carry and one wake-up of the server where
+  // two sends would cost two).
+  ByteWriter answer;
+  answer.writeU16(code);
+  if (code == STATUS_POLL) answer.writeU16(CLIENT_ALIVE);
+  if (code == SYSTEM_INFO) {
+    const std::vector<std::uint8_t> buffer = inventory.collectInventoryBuffer();
+    answer.writeBytes(buffer.data(), buffer.size());
+  }
   platform::Socket socket;
   const platform::NetStatus connected =
       platform::connectTcp({target.serverAddress, target.serverTcpPort}, target.timeout, socket);
@@ -27,15 +39,7 @@ PollResult PollReply(std::uint16_t code, const PollTarget& target, InventorySour
     LogError("Socket Error! Unable to Connect!", connected.error);
     return PollResult::ConnectFailed;
   }
-  // The code leaves at once, before the inventory is collected, so the
-  // server sees the request arrive however long the collection takes; a
-  // status answer leaves whole in one send (fewer segments for the network,
-  // and on a simulated one for this PC, to carry).
-  ByteWriter answer;
-  answer.writeU16(code);
-  if (code == STATUS_POLL) answer.writeU16(CLIENT_ALIVE);
-  bool sent = sendBytes(socket, answer.bytes(), target.timeout);
-  if (sent && code == SYSTEM_INFO) sent = sendBytes(socket, inventory.collectInventoryBuffer(), target.timeout);
+  const bool sent = sendBytes(socket, answer.bytes(), target.timeout);
   socket.shutdownAndClose();
   return sent ? PollResult::Sent : PollResult::SendFailed;
 }
