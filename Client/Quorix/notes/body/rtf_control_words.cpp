@@ -23,92 +23,92 @@ void RtfReader::control(const RtfToken& t) {
   const QByteArrayView w = t.word;
   const int p = t.parameter;
   const bool on = !t.hasParameter || p != 0;
-  if (unicodeSkip_ > 0 && !is(w, "u")) {
+  if (unicodeSkip_ > 0 && !isWord(w, "u")) {
     --unicodeSkip_;
     return;
   }
-  if (is(w, "par") || is(w, "sect") || is(w, "page")) {
+  if (isWord(w, "par") || isWord(w, "sect") || isWord(w, "page")) {
     paragraphMark();
-  } else if (is(w, "line")) {
+  } else if (isWord(w, "line")) {
     appendText(QString(QChar::LineSeparator));
-  } else if (is(w, "tab")) {
+  } else if (isWord(w, "tab")) {
     appendText(QStringLiteral("\t"));
-  } else if (is(w, "u") && t.hasParameter) {
+  } else if (isWord(w, "u") && t.hasParameter) {
     const char16_t c = static_cast<char16_t>(p < 0 ? p + 65536 : p);
     appendText(QString(QChar(c)));
     unicodeSkip_ = chars().skipAfterUnicode;
-  } else if (is(w, "uc")) {
+  } else if (isWord(w, "uc")) {
     chars().skipAfterUnicode = std::max(0, std::min(p, 8));
-  } else if (is(w, "ansicpg") && t.hasParameter) {
+  } else if (isWord(w, "ansicpg") && t.hasParameter) {
     flushText();
     documentCodePage_ = p;
-  } else if (is(w, "deff")) {
+  } else if (isWord(w, "deff")) {
     flushText();
     defaultFont_ = p;
     chars().font = p;
-  } else if (is(w, "plain")) {
+  } else if (isWord(w, "plain")) {
     flushText();
     resetChars();
-  } else if (is(w, "pard")) {
+  } else if (isWord(w, "pard")) {
     flushText();
     para() = ParaState{};
-  } else if (is(w, "f")) {
+  } else if (isWord(w, "f")) {
     flushText();
     chars().font = p;
-  } else if (is(w, "fs") && t.hasParameter) {
+  } else if (isWord(w, "fs") && t.hasParameter) {
     flushText();
     chars().halfPoints = std::max(2, std::min(p, 3276));
-  } else if (is(w, "b")) {
+  } else if (isWord(w, "b")) {
     flushText();
     chars().bold = on;
-  } else if (is(w, "i")) {
+  } else if (isWord(w, "i")) {
     flushText();
     chars().italic = on;
-  } else if (is(w, "ul") || is(w, "uld") || is(w, "uldb") || is(w, "ulw") || is(w, "uldash")) {
+  } else if (isWord(w, "ul") || isWord(w, "uld") || isWord(w, "uldb") || isWord(w, "ulw") || isWord(w, "uldash")) {
     flushText();
     chars().underline = on;
-  } else if (is(w, "ulnone")) {
+  } else if (isWord(w, "ulnone")) {
     flushText();
     chars().underline = false;
-  } else if (is(w, "strike")) {
+  } else if (isWord(w, "strike")) {
     flushText();
     chars().strike = on;
-  } else if (is(w, "v")) {
+  } else if (isWord(w, "v")) {
     flushText();
     chars().hidden = on;
-  } else if (is(w, "cf")) {
+  } else if (isWord(w, "cf")) {
     flushText();
     chars().colour = p;
-  } else if (is(w, "highlight") || is(w, "cb")) {
+  } else if (isWord(w, "highlight") || isWord(w, "cb")) {
     flushText();
     chars().background = p;
-  } else if (is(w, "ql")) {
+  } else if (isWord(w, "ql")) {
     para().alignment = Qt::AlignLeft;
-  } else if (is(w, "qc")) {
+  } else if (isWord(w, "qc")) {
     para().alignment = Qt::AlignHCenter;
-  } else if (is(w, "qr")) {
+  } else if (isWord(w, "qr")) {
     para().alignment = Qt::AlignRight;
-  } else if (is(w, "qj")) {
+  } else if (isWord(w, "qj")) {
     para().alignment = Qt::AlignJustify;
-  } else if (is(w, "li")) {
+  } else if (isWord(w, "li")) {
     para().startIndent = std::max(0, std::min(p, kMaxIndentTwips));
-  } else if (is(w, "fi")) {
+  } else if (isWord(w, "fi")) {
     para().firstIndent = std::max(-kMaxIndentTwips, std::min(p, kMaxIndentTwips));
-  } else if (is(w, "ls")) {
+  } else if (isWord(w, "ls")) {
     para().bullet = p > 0;
-  } else if (is(w, "emdash")) {
+  } else if (isWord(w, "emdash")) {
     appendText(QString(QChar(0x2014)));
-  } else if (is(w, "endash")) {
+  } else if (isWord(w, "endash")) {
     appendText(QString(QChar(0x2013)));
-  } else if (is(w, "bullet")) {
+  } else if (isWord(w, "bullet")) {
     appendText(QString(QChar(0x2022)));
-  } else if (is(w, "lquote")) {
+  } else if (isWord(w, "lquote")) {
     appendText(QString(QChar(0x2018)));
-  } else if (is(w, "rquote")) {
+  } else if (isWord(w, "rquote")) {
     appendText(QString(QChar(0x2019)));
-  } else if (is(w, "ldblquote")) {
+  } else if (isWord(w, "ldblquote")) {
     appendText(QString(QChar(0x201C)));
-  } else if (is(w, "rdblquote")) {
+  } else if (isWord(w, "rdblquote")) {
     appendText(QString(QChar(0x201D)));
   }
 }

@@ -9,8 +9,6 @@ namespace quorix::client::body {
 
 namespace {
 
-bool is(QByteArrayView word, const char* name) { return word == QByteArrayView(name); }
-
 bool isBlank(char16_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 // Text read from the tokens of a name or an instruction, each character
@@ -54,12 +52,12 @@ class MarkedText {
         }
         return false;
       case RtfToken::ControlWord:
-        if (is(t.word, "u") && t.hasParameter) {
+        if (isWord(t.word, "u") && t.hasParameter) {
           addChar(static_cast<char16_t>(t.parameter < 0 ? t.parameter + 65536 : t.parameter));
           skip_ = fallback_;
           return true;
         }
-        if (is(t.word, "uc")) {
+        if (isWord(t.word, "uc")) {
           fallback_ = std::max(0, std::min(t.parameter, 8));
           return true;
         }
@@ -167,12 +165,12 @@ void readFontTable(QByteArrayView group, int documentCodePage, std::map<int, Rtf
       skipDepth = depth;
       continue;
     }
-    if (t.kind == RtfToken::ControlWord && is(t.word, "f")) {
+    if (t.kind == RtfToken::ControlWord && isWord(t.word, "f")) {
       current = t.parameter;
       charset = 0;
       name.clear();
       name.setCodePage(documentCodePage);
-    } else if (t.kind == RtfToken::ControlWord && is(t.word, "fcharset")) {
+    } else if (t.kind == RtfToken::ControlWord && isWord(t.word, "fcharset")) {
       charset = t.parameter;
       const int codePage = codePageOfCharset(charset);
       name.setCodePage(codePage != 0 ? codePage : documentCodePage);
@@ -203,9 +201,9 @@ std::vector<QColor> readColourTable(QByteArrayView group) {
     if (depth != 1) continue;
     if (t.kind == RtfToken::ControlWord) {
       const int v = std::max(0, std::min(t.parameter, 255));
-      if (is(t.word, "red")) red = v, any = true;
-      if (is(t.word, "green")) green = v, any = true;
-      if (is(t.word, "blue")) blue = v, any = true;
+      if (isWord(t.word, "red")) red = v, any = true;
+      if (isWord(t.word, "green")) green = v, any = true;
+      if (isWord(t.word, "blue")) blue = v, any = true;
     } else if (t.kind == RtfToken::Text) {
       for (const char c : t.word) {
         if (c != ';') continue;

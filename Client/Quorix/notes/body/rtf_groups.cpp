@@ -33,28 +33,28 @@ bool isHeaderGroup(QByteArrayView word) {
 // it comes, so the reading stays one pass over the input however deep the
 // groups nest.
 bool reading::isReadWhole(QByteArrayView word, bool starred) {
-  return is(word, "fonttbl") || is(word, "colortbl") || is(word, "pntext") || is(word, "listtext") ||
-         is(word, "pn") || is(word, "pict") || is(word, "shppict") || is(word, "object") || is(word, "fldinst") ||
-         starred || isHeaderGroup(word) || is(word, "nonshppict");
+  return isWord(word, "fonttbl") || isWord(word, "colortbl") || isWord(word, "pntext") || isWord(word, "listtext") ||
+         isWord(word, "pn") || isWord(word, "pict") || isWord(word, "shppict") || isWord(word, "object") || isWord(word, "fldinst") ||
+         starred || isHeaderGroup(word) || isWord(word, "nonshppict");
 }
 
 void RtfReader::readWholeGroup(QByteArrayView group, QByteArrayView word, bool starred) {
-  if (is(word, "fonttbl")) {
+  if (isWord(word, "fonttbl")) {
     // Text before the tables keeps the fonts and colours it came with.
     flushText();
     readFontTable(group, documentCodePage_, fonts_);
     formats_.clear();
-  } else if (is(word, "colortbl")) {
+  } else if (isWord(word, "colortbl")) {
     flushText();
     colours_ = readColourTable(group);
     formats_.clear();
-  } else if (is(word, "pntext") || is(word, "listtext") || is(word, "pn")) {
+  } else if (isWord(word, "pntext") || isWord(word, "listtext") || isWord(word, "pn")) {
     // The bullet as another program drew it; the paragraph's own bullet
     // mark draws it here.
-    if (is(word, "pn") || is(word, "pntext")) para().bullet = true;
-  } else if (is(word, "pict")) {
+    if (isWord(word, "pn") || isWord(word, "pntext")) para().bullet = true;
+  } else if (isWord(word, "pict")) {
     readPicture(group, group);
-  } else if (is(word, "shppict")) {
+  } else if (isWord(word, "shppict")) {
     const QByteArrayView inner = group.sliced(1);
     const qsizetype at = inner.indexOf(QByteArrayView("{\\pict"));
     if (at >= 0) {
@@ -63,9 +63,9 @@ void RtfReader::readWholeGroup(QByteArrayView group, QByteArrayView word, bool s
     } else {
       keepGroup(group);
     }
-  } else if (is(word, "object")) {
+  } else if (isWord(word, "object")) {
     readObject(group);
-  } else if (is(word, "fldinst")) {
+  } else if (isWord(word, "fldinst")) {
     // The instruction of a field names its link; one outside a field is
     // skipped.
     if (!stack_.back().fieldGroup) return;
@@ -73,7 +73,7 @@ void RtfReader::readWholeGroup(QByteArrayView group, QByteArrayView word, bool s
     if (const std::optional<QString> target = readHyperlinkTarget(group, currentCodePage())) {
       chars().linkTarget = *target;
     }
-  } else if (starred || isHeaderGroup(word) || is(word, "nonshppict")) {
+  } else if (starred || isHeaderGroup(word) || isWord(word, "nonshppict")) {
     keepGroup(group);
   }
 }
@@ -83,20 +83,20 @@ void RtfReader::readPicture(QByteArrayView group, QByteArrayView raw) {
   int goalWidth = 0, goalHeight = 0, scaleX = 100, scaleY = 100;
   picture.bytes = groupData(group, [&](const RtfToken& t) {
     const int p = t.parameter;
-    if (is(t.word, "pngblip")) picture.kind = PictureKind::png;
-    if (is(t.word, "jpegblip")) picture.kind = PictureKind::jpeg;
-    if (is(t.word, "dibitmap")) picture.kind = PictureKind::dib;
-    if (is(t.word, "wbitmap")) picture.kind = PictureKind::deviceBitmap;
-    if (is(t.word, "wmetafile")) picture.kind = PictureKind::windowsMetafile;
-    if (is(t.word, "emfblip")) picture.kind = PictureKind::enhancedMetafile;
-    if (is(t.word, "picw")) picture.width = p;
-    if (is(t.word, "pich")) picture.height = p;
-    if (is(t.word, "wbmwidthbytes")) picture.widthBytes = p;
-    if (is(t.word, "wbmbitspixel")) picture.bitsPerPixel = p;
-    if (is(t.word, "picwgoal")) goalWidth = p;
-    if (is(t.word, "pichgoal")) goalHeight = p;
-    if (is(t.word, "picscalex")) scaleX = p;
-    if (is(t.word, "picscaley")) scaleY = p;
+    if (isWord(t.word, "pngblip")) picture.kind = PictureKind::png;
+    if (isWord(t.word, "jpegblip")) picture.kind = PictureKind::jpeg;
+    if (isWord(t.word, "dibitmap")) picture.kind = PictureKind::dib;
+    if (isWord(t.word, "wbitmap")) picture.kind = PictureKind::deviceBitmap;
+    if (isWord(t.word, "wmetafile")) picture.kind = PictureKind::windowsMetafile;
+    if (isWord(t.word, "emfblip")) picture.kind = PictureKind::enhancedMetafile;
+    if (isWord(t.word, "picw")) picture.width = p;
+    if (isWord(t.word, "pich")) picture.height = p;
+    if (isWord(t.word, "wbmwidthbytes")) picture.widthBytes = p;
+    if (isWord(t.word, "wbmbitspixel")) picture.bitsPerPixel = p;
+    if (isWord(t.word, "picwgoal")) goalWidth = p;
+    if (isWord(t.word, "pichgoal")) goalHeight = p;
+    if (isWord(t.word, "picscalex")) scaleX = p;
+    if (isWord(t.word, "picscaley")) scaleY = p;
   });
   const QImage image = decodePicture(picture);
   const QByteArray rawBytes(raw.data(), raw.size());
@@ -137,12 +137,12 @@ void RtfReader::readObject(QByteArrayView group) {
         const qsizetype end = RtfScanner::groupEnd(group, t.start);
         const QByteArrayView inner = group.sliced(t.start, end - t.start);
         const QByteArrayView word = firstWordOfGroup(inner);
-        if (is(word, "objclass")) {
+        if (isWord(word, "objclass")) {
           RtfScanner names(inner);
           for (RtfToken n = names.next(); n.kind != RtfToken::End; n = names.next()) {
             if (n.kind == RtfToken::Text) className.append(n.word.data(), n.word.size());
           }
-        } else if (is(word, "objdata")) {
+        } else if (isWord(word, "objdata")) {
           objectData = groupData(inner, [](const RtfToken&) {});
         }
         scanner.setPosition(end);

@@ -121,7 +121,7 @@ void RtfReader::readRichText(qsizetype budget) {
         flushText();
         if (static_cast<int>(stack_.size()) < kMaxDepth) {
           stack_.push_back(stack_.back());
-          stack_.back().fieldGroup = is(word, "field");
+          stack_.back().fieldGroup = isWord(word, "field");
         } else {
           ++unpushed_;
         }

@@ -33,8 +33,6 @@ namespace reading {
 
 // Groups nested deeper than this are read as part of their parent.
 inline constexpr int kMaxDepth = 512;
-// Twips per pixel on the 96-dot screens the notes were made for.
-inline constexpr double kTwipsPerPixel = 15.0;
 // A picture's goal size above this (22 inches) is not believed.
 inline constexpr int kMaxGoalTwips = 31680;
 
@@ -72,8 +70,6 @@ struct Group {
   ParaState para;
   bool fieldGroup = false;  // a \field group: its \fldinst names the link
 };
-
-inline bool is(QByteArrayView word, const char* name) { return word == QByteArrayView(name); }
 
 // Whether a group that starts with this word (after "{" and an optional
 // "\*": starred) is read whole, as one piece, rather than token by token.

@@ -12,6 +12,13 @@
 
 namespace quorix::client::body {
 
+// Twips per pixel on the 96-dot screens the notes were made for: sizes in
+// the rich text are in twips, in the document in pixels.
+inline constexpr double kTwipsPerPixel = 15.0;
+
+// Whether a control word's letters are name.
+inline bool isWord(QByteArrayView word, const char* name) { return word == QByteArrayView(name); }
+
 struct RtfToken {
   enum Kind { End, GroupOpen, GroupClose, ControlWord, ControlSymbol, Text, HexByte, Binary };
   Kind kind = End;

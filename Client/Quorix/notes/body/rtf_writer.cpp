@@ -19,7 +19,6 @@ namespace quorix::client::body {
 
 namespace {
 
-constexpr double kTwipsPerPixel = 15.0;
 constexpr int kBulletStartIndent = 200;
 constexpr int kBulletOffset = 320;
 
