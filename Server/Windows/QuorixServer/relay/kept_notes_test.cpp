@@ -222,14 +222,18 @@ TEST(KeptNotes, WhileANoteIsDeliveredTheStoreNamesOnlyThePcsStillWaiting) {
   });
   ASSERT_TRUE(slow.waitForAccepted(1, 20s));
   ASSERT_TRUE(pc3.waitForConnections(1, 20s));
-  // (The store is read between the server's own uses of it: it opens for
-  // one user at a time. Its rewrite is synced, which a disk busy with
-  // other work can make slow.)
+  // The store is read under the server's own busy mark, between its writes:
+  // it opens for one user at a time, and a write that met the test's read
+  // would fail.
   EXPECT_TRUE(quorix::testing::eventually([&] {
     bool ok = false;
-    const std::vector<MessageRecord> notes = testing::readStoredNotes(env.unsentFolderPath(), ok);
+    std::vector<MessageRecord> notes;
+    {
+      std::lock_guard<std::mutex> busy(context.stores.unsent);
+      notes = testing::readStoredNotes(env.unsentFolderPath(), ok);
+    }
     return ok && notes.size() == 1 && notes[0].failedTo == "slow;";
-  }, 90s));
+  }, 90s)) << env.errorLog();
   // Its pass, should the PC announce itself meanwhile, leaves it to the relay.
   ASSERT_EQ(SendUnSentMessage(context, env.addressOf("slow")), 0u);
   EXPECT_FALSE(slow.waitForAccepted(2, 200ms));
