@@ -310,17 +310,7 @@ class ArrivingNotesTest : public NoteTransferTest {
     }
   }
   // Runs the waiting steps until none is left; the windows each step opened.
-  std::vector<std::size_t> runSteps() {
-    std::vector<std::size_t> opened;
-    for (int guard = 0; guard < 10'000 && !steps_.empty(); ++guard) {
-      const std::size_t before = manager_->windows().size();
-      std::function<void()> step = std::move(steps_.front());
-      steps_.pop_front();
-      step();
-      opened.push_back(manager_->windows().size() - before);
-    }
-    return opened;
-  }
+  std::vector<std::size_t> runSteps() { return testing::runWaitingSteps(steps_, *manager_); }
   std::size_t shownInTheInbox() {
     std::size_t shown = 0;
     for (const NoteRecord& note : headersOf("Inbox")) shown += note.displayState == kNoteShown ? 1 : 0;

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -139,5 +141,20 @@ class NotesStoreTest : public ::testing::Test {
   quorix::testing::TempFolder dir_{"qx_notes"};
   CNotesStore store_;
 };
+
+// Runs the steps waiting to run later one at a time until none is left
+// (10,000 at most): the windows each step opened.
+template <typename Manager>
+std::vector<std::size_t> runWaitingSteps(std::deque<std::function<void()>>& steps, const Manager& manager) {
+  std::vector<std::size_t> opened;
+  for (int guard = 0; guard < 10'000 && !steps.empty(); ++guard) {
+    const std::size_t before = manager.windows().size();
+    std::function<void()> step = std::move(steps.front());
+    steps.pop_front();
+    step();
+    opened.push_back(manager.windows().size() - before);
+  }
+  return opened;
+}
 
 }  // namespace quorix::client::testing

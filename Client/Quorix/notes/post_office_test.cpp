@@ -186,17 +186,7 @@ class SteppedRestoreTest : public PostOfficeTest {
   }
   // Runs the waiting steps one at a time until none is left; the windows
   // each step opened.
-  std::vector<std::size_t> runSteps() {
-    std::vector<std::size_t> opened;
-    for (int guard = 0; guard < 10'000 && !steps_.empty(); ++guard) {
-      const std::size_t before = manager_->windows().size();
-      std::function<void()> step = std::move(steps_.front());
-      steps_.pop_front();
-      step();
-      opened.push_back(manager_->windows().size() - before);
-    }
-    return opened;
-  }
+  std::vector<std::size_t> runSteps() { return testing::runWaitingSteps(steps_, *manager_); }
   std::vector<NoteRecord> notes(const std::string& prefix, int count, std::uint16_t displayState) {
     std::vector<NoteRecord> records;
     for (int i = 0; i < count; ++i) {
