@@ -9,7 +9,8 @@
 # written into the build folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCTEST_RESOURCE_SPEC_FILE="$PWD/build/test_resources.json"
 cmake --build build --parallel
 export QT_QPA_PLATFORM=offscreen
 # A test that times a desktop keeps two processor slots, so there are at
@@ -22,5 +23,4 @@ cat >build/test_resources.json <<RESOURCES
   "local": [{"processors": [{"id": "0", "slots": ${processors}}], "lan": [{"id": "0", "slots": ${lan_slots}}]}]
 }
 RESOURCES
-ctest --test-dir build --output-on-failure --parallel "$((processors + lan_slots))" \
-  --resource-spec-file "$PWD/build/test_resources.json" --timeout 300
+ctest --test-dir build --output-on-failure --parallel "$((processors + lan_slots))" --timeout 300
