@@ -55,20 +55,20 @@ endfunction()
 # type's flags. In the RelWithDebInfo build the test programs' sources
 # (GoogleTest's macros expand into large functions, whose full debug
 # information is a third of their compile time) carry line tables only, so
-# failures and crashes still name their lines, and are optimised at -O1,
-# which costs a third less than -O2 on those functions: the test code is
-# not what runs long. The two passes of -O2 that the flow-based warnings
-# rely on stay on, value ranges (-Warray-bounds) and string lengths
-# (-Wstringop-overflow, -Wstringop-truncation), so the test code gets the
-# warnings the code under test gets. Set it empty for full debug
-# information and the build's optimisation.
-# Clang has neither pass by name (its -O1 already tracks value ranges for
-# its own bounds warnings).
+# failures and crashes still name their lines; the test code is not what
+# runs long. With GCC they are optimised at -O1, which costs a third less
+# than -O2 on those functions, and the two passes of -O2 that its
+# flow-based warnings rely on stay on, value ranges (-Warray-bounds) and
+# string lengths (-Wstringop-overflow, -Wstringop-truncation), so the test
+# code gets the warnings the code under test gets. Clang's warnings do not
+# depend on its optimiser, and unoptimised its compiles of the test code
+# take half the time. Set it empty for full debug information and the
+# build's optimisation.
 if(CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   set(QUORIX_TEST_CXX_FLAGS "-g1 -O1 -ftree-vrp -foptimize-strlen" CACHE STRING
       "Compile options of the test programs' own sources")
 elseif(CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
-  set(QUORIX_TEST_CXX_FLAGS "-gline-tables-only -O1" CACHE STRING
+  set(QUORIX_TEST_CXX_FLAGS "-gline-tables-only -O0" CACHE STRING
       "Compile options of the test programs' own sources")
 else()
   set(QUORIX_TEST_CXX_FLAGS "" CACHE STRING "Compile options of the test programs' own sources")
@@ -76,18 +76,19 @@ endif()
 option(QUORIX_PRECOMPILED_HEADERS "Compile the headers most sources include once for many targets" ON)
 
 # Sources are compiled in batches (a unity build): the sources of one
-# folder of a target, up to a batch's size at a time, as one compile, which
-# reads the headers once and makes the templates they share once instead of
-# once per source. Libraries (QUORIX_UNITY_LIBRARIES) take
+# folder of a target, up to a batch's size at a time (64: most folders in
+# one compile, which costs a quarter less in all than batches of 8), as one
+# compile, which reads the headers once and makes the templates they share
+# once instead of once per source. Libraries (QUORIX_UNITY_LIBRARIES) take
 # QUORIX_LIBRARY_BATCH_SIZE sources at a time, test programs
 # (QUORIX_UNITY_TESTS) QUORIX_TEST_BATCH_SIZE. The helpers in a source's
 # unnamed namespace should therefore have names that no other source of its
 # folder uses; a batch where two clash is compiled in parts, a few compiles
 # more, with a note that names them (cmake/compile_fallback.sh).
 option(QUORIX_UNITY_TESTS "Compile each folder's test sources in batches" ON)
-set(QUORIX_TEST_BATCH_SIZE 8 CACHE STRING "Most test sources of one folder compiled together")
+set(QUORIX_TEST_BATCH_SIZE 64 CACHE STRING "Most test sources of one folder compiled together")
 option(QUORIX_UNITY_LIBRARIES "Compile each folder's library sources in batches" ON)
-set(QUORIX_LIBRARY_BATCH_SIZE 8 CACHE STRING "Most library sources of one folder compiled together")
+set(QUORIX_LIBRARY_BATCH_SIZE 64 CACHE STRING "Most library sources of one folder compiled together")
 
 # The Qt Widgets headers most windows and window tests include.
 set(QUORIX_QT_HEADERS
@@ -307,27 +308,34 @@ function(quorix_batch_library_sources target)
 endfunction()
 
 # What a test takes while it runs, for ctest's resource allocation
-# (scripts/test.sh hands ctest a processor slot per processor, at least
-# two, and three slots for LAN tests): a test of the simulated LAN (label
-# "lan") spends its time waiting on its PCs' programs, slowed links and
-# timers, and takes a LAN slot, so that a few run at once beside the tests
-# that keep a processor busy; any other test takes a processor slot. A test
-# that times what a person sees on a desktop keeps `processors` slots to
-# itself besides (two: on a machine of two processors it runs beside LAN
-# tests only). The tests that load the machine or measure time under a
-# flood run alone (RUN_SERIAL) whatever they take. Without a resource file
-# (a plain `ctest --parallel N`) ctest starts up to N tests of any kind.
-function(quorix_test_resources out labels processors)
+# (scripts/test.sh hands ctest a processor slot per processor, six slots
+# for LAN tests and two machine slots):
+#   - a test of the simulated LAN (label "lan") spends its time waiting on
+#     its PCs' programs, slowed links and timers, and takes a LAN slot, so
+#     that several run at once beside the tests that keep a processor busy;
+#     any other test takes a processor slot;
+#   - a test that floods the machine (FLOODS) takes both machine slots and
+#     a processor slot besides: floods follow one another, and meet no
+#     timed desktop;
+#   - a test that times what a person sees on a desktop (DESKTOP) takes a
+#     machine slot: two such tests may run at once, but never beside a
+#     flood.
+# Without a resource file (a plain `ctest --parallel N`) ctest starts up to
+# N tests of any kind.
+function(quorix_test_resources out labels floods desktop)
+  set(resources "")
   if("lan" IN_LIST labels)
-    set(resources "lan:1")
-    if(processors)
-      string(APPEND resources ",processors:${processors}")
-    endif()
-  elseif(processors)
-    set(resources "processors:${processors}")
-  else()
-    set(resources "processors:1")
+    list(APPEND resources "lan:1")
   endif()
+  if(floods)
+    list(APPEND resources "processors:1" "machine:2")
+  elseif(desktop)
+    list(APPEND resources "machine:1")
+  endif()
+  if(NOT resources)
+    list(APPEND resources "processors:1")
+  endif()
+  list(JOIN resources "," resources)
   set(${out} "${resources}" PARENT_SCOPE)
 endfunction()
 
@@ -337,16 +345,21 @@ function(quorix_test_takes_a_processor)
 endfunction()
 
 # quorix_test(NAME name SOURCES a.cpp b.cpp LIBS lib1 lib2 [LABELS l1 l2] [TIMEOUT s] [RUN_SERIAL]
-#             [PROCESSORS n] [ENVIRONMENT VAR=value])
-# One GoogleTest executable whose cases ctest lists one by one, with the
-# shared test support (Platform/testing/). RUN_SERIAL keeps its cases from
-# running beside any other test; ENVIRONMENT sets a variable for each case;
-# each case takes a LAN or a processor slot, and PROCESSORS processor slots
-# (quorix_test_resources).
+#             [FLOODS | DESKTOP] [ENVIRONMENT VAR=value])
+# One GoogleTest executable with the shared test support
+# (Platform/testing/). A program of tests that take a processor each is
+# one ctest test, which runs all its cases in one process: starting a
+# process per case would cost more than most cases do. A program of LAN
+# tests, or of tests that must run apart, has its cases listed one by one,
+# each a ctest test with its own resources and time-out. RUN_SERIAL keeps
+# its cases from running beside any other test; FLOODS marks a test that
+# floods the machine, DESKTOP one that times a desktop
+# (quorix_test_resources); ENVIRONMENT sets a variable for each case.
 # Its sources are compiled in batches (quorix_batch_test_sources) and read
 # the tests' precompiled header (quorix_choose_headers).
+set(QUORIX_TEST_PROGRAM_TIMEOUT 900 CACHE STRING "Seconds a test program that runs all its cases in one process may take")
 function(quorix_test)
-  cmake_parse_arguments(T "RUN_SERIAL" "NAME;TIMEOUT;ENVIRONMENT;PROCESSORS" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "RUN_SERIAL;FLOODS;DESKTOP" "NAME;TIMEOUT;ENVIRONMENT" "SOURCES;LIBS;LABELS" ${ARGN})
   if(NOT QUORIX_BUILD_TESTS)
     return()
   endif()
@@ -363,12 +376,22 @@ function(quorix_test)
   endif()
   # An empty value would vanish from the list, and LABELS would take the
   # next word as its value: a test without labels gets no LABELS at all.
-  quorix_test_resources(resources "${T_LABELS}" "${T_PROCESSORS}")
+  quorix_test_resources(resources "${T_LABELS}" "${T_FLOODS}" "${T_DESKTOP}")
+  # All the cases in one run: the time-out is the whole program's.
+  set(whole_program FALSE)
+  if(resources STREQUAL "processors:1" AND NOT T_RUN_SERIAL)
+    set(whole_program TRUE)
+    set(T_TIMEOUT ${QUORIX_TEST_PROGRAM_TIMEOUT})
+  endif()
   set(properties TIMEOUT ${T_TIMEOUT} RUN_SERIAL ${serial} RESOURCE_GROUPS ${resources})
-  # A LAN test starts before the others (the longest first, its time-out
-  # standing for its length until ctest has timed it), so that the LAN tests
-  # wait beside the others rather than after them.
-  if("lan" IN_LIST T_LABELS)
+  # The tests that hold machine slots follow one another, so they start
+  # first; then the LAN tests (the longest first, the time-out standing for
+  # a test's length until ctest has timed it), so that the LAN tests wait
+  # beside the others rather than after them.
+  if(T_FLOODS OR T_DESKTOP)
+    math(EXPR cost "${T_TIMEOUT} + 10000")
+    list(APPEND properties COST ${cost})
+  elseif("lan" IN_LIST T_LABELS)
     list(APPEND properties COST ${T_TIMEOUT})
   endif()
   if(T_LABELS)
@@ -376,6 +399,11 @@ function(quorix_test)
   endif()
   if(T_ENVIRONMENT)
     list(APPEND properties ENVIRONMENT "${T_ENVIRONMENT}")
+  endif()
+  if(whole_program)
+    add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+    set_tests_properties(${T_NAME} PROPERTIES ${properties})
+    return()
   endif()
   gtest_discover_tests(${T_NAME}
     DISCOVERY_TIMEOUT 60

@@ -7,7 +7,8 @@ SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
 $SUDO apt-get update
 DEBIAN_FRONTEND=noninteractive xargs -a .ci/packages.txt $SUDO apt-get install -y --no-install-recommends
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 cmake --build build --parallel
 server=build/Server/Windows/QuorixServer/QuorixServer
 client=build/Client/Quorix/Quorix

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <thread>
 
 #include "Common/byte_codec.h"
 #include "Common/wire_codes.h"
@@ -155,6 +156,9 @@ std::string VersionSeconds::secondsLine() const {
   return line;
 }
 
+// A GETVERSION starts at most this often.
+constexpr std::chrono::milliseconds kVersionPace{50};
+
 VersionSeconds askVersionsFor(std::uint32_t server, int seconds, std::chrono::milliseconds timeout) {
   VersionSeconds seen;
   seen.good.assign(static_cast<std::size_t>(seconds), false);
@@ -165,6 +169,9 @@ VersionSeconds askVersionsFor(std::uint32_t server, int seconds, std::chrono::mi
     ++seen.asked;
     const bool ok = exchangeFrom(platform::kAnyAddress, server, codeBytes(GETVERSION), timeout) == Bytes{0x00, 0x01};
     const auto latency = millisecondsSince(asked);
+    // Paced, so that the watch is a bystander's steady asking rather than a
+    // load of its own: the answers still show every second of the watch.
+    std::this_thread::sleep_until(asked + kVersionPace);
     if (!ok) continue;
     ++seen.answered;
     seen.slowest = std::max(seen.slowest, latency);

@@ -132,8 +132,9 @@ struct VersionSeconds {
   // One letter a second: + answered within a second, . not.
   std::string secondsLine() const;
 };
-// GETVERSION from the calling thread, one after another for the seconds
-// given, each waiting at most timeout for its reply.
+// GETVERSION from the calling thread, one after another (each starting at
+// least 50 ms after the one before) for the seconds given, each waiting at
+// most timeout for its reply.
 VersionSeconds askVersionsFor(std::uint32_t server, int seconds,
                               std::chrono::milliseconds timeout = std::chrono::milliseconds(3000));
 
