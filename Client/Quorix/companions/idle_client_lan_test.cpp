@@ -61,10 +61,11 @@ using Bytes = std::vector<std::uint8_t>;
 // client many times and to broadcast SERVERUP, and for the search to
 // broadcast twice.
 std::chrono::seconds measuredFor() { return quorix::testing::lanFullScale() ? 60s : 20s; }
-// The window thread's wake-ups a minute with the server: its SERVERUP
-// (3 a minute) and what each moves. A timer of a fixed beat would pass
-// them.
-constexpr double kMostWindowWakeUpsAMinuteWithServer = 6;
+// The window thread's wake-ups for each of the server's broadcasts heard in
+// the window (SERVERUP 3 a minute, the time every 2 minutes): the
+// broadcast and the watchdog it moves. One more is spared. A timer of a
+// fixed beat would pass them.
+constexpr std::uint64_t kWindowWakeUpsABroadcast = 2;
 // A thread that neither answers the server nor runs windows: asleep.
 constexpr std::uint64_t kMostOtherWakeUps = 3;
 // The bytes the client reads in the window (the small files of /proc and
@@ -198,11 +199,26 @@ TEST_F(IdleClientOnLan, AnIdleClientWakesOnlyForTheServerAndReadsNoDatabaseAgain
       << "no inventory stored for desk1";
   const pid_t pid = programs_.back()->pid();
 
+  // The server's broadcasts in the window, as another PC hears them.
+  platform::Socket listener;
+  ASSERT_TRUE(lan_->runIn("office-srv", [&] {
+    return platform::openDatagramSocket({0, kClientUdpPort}, false, listener).ok();
+  }));
   const IdleCost cost = watchIdle(pid, measuredFor());
   ASSERT_TRUE(programs_.back()->running()) << programs_.back()->standardError();
   std::cout << cost.report;
+  std::uint64_t broadcasts = 0;
+  for (int taken = 0; taken < 1000; ++taken) {
+    if (platform::waitReadable(listener.fd(), nullptr, 0ms) != platform::WaitOutcome::Readable) break;
+    std::uint8_t bytes[4] = {};
+    platform::ReceivedDatagram datagram;
+    if (!platform::receiveDatagram(listener, bytes, datagram).ok()) continue;
+    if (datagram.size == 2 && (loadU16(bytes) == SERVERUP || loadU16(bytes) == SYS_TIME)) ++broadcasts;
+  }
+  std::cout << broadcasts << " broadcasts of the server heard\n";
 
-  EXPECT_LE(cost.windowWakeUpsAMinute, kMostWindowWakeUpsAMinuteWithServer) << cost.report;
+  EXPECT_LE(cost.threads.at(cost.windowThread).wakeUps, kWindowWakeUpsABroadcast * broadcasts + 1)
+      << broadcasts << " broadcasts\n" << cost.report;
   expectOthersAsleep(cost);
   EXPECT_LT(cost.bytesRead, kMostBytesRead) << cost.report;
 }
