@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "Client/Quorix/app/frame_desktop_test.h"
 #include "Client/Quorix/app/main_frame.h"
 #include "Client/Quorix/settings/client_log.h"
 #include "Client/Quorix/settings/client_profile.h"
@@ -35,55 +36,23 @@ namespace {
 using widgets::eventuallyInEventLoop;
 
 // On a desktop with a panel holding the tray.
-class FrameOnADesktop : public widgets::DesktopTest {
+class FrameOnADesktop : public testing::FrameDesktopTest {
  protected:
-  FrameOnADesktop() : DesktopTest(widgets::managedDesktop(1024, 768, true)) {}
+  FrameOnADesktop() : FrameDesktopTest("qx_frame_x11") {}
 
   void SetUp() override {
-    DesktopTest::SetUp();
-    if (!onDesktop()) return;
-    RememberWorkingDirectory(folder_.path());
-    ASSERT_EQ(store_.open(folder_ / "user.settings"), settings::SettingsResult::Ok);
-    setApplicationProfile(&profile_);
+    FrameDesktopTest::SetUp();
+    if (!onDesktop() || HasFatalFailure()) return;
     frame_ = std::make_unique<CMainFrame>();
-    frame_->addTrayIcon();
+    ASSERT_TRUE(addTrayIcon()) << "the tray icon did not show in the panel";
     tray_ = frame_->findChild<QSystemTrayIcon*>();
     ASSERT_NE(tray_, nullptr);
-    // The icon is in the panel once the tray has placed its window there.
-    ASSERT_TRUE(eventuallyInEventLoop(
-        [&] {
-          icon_ = trayIconOnScreen();
-          return icon_.isValid() && icon_.top() >= QApplication::primaryScreen()->geometry().bottom() -
-                                                       platform::PrivateDisplay::kPanelHeight;
-        },
-        20'000))
-        << "the tray icon did not show in the panel";
-  }
-
-  // Where the panel shows the tray icon's window, read from the X server.
-  QRect trayIconOnScreen() const {
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-      if (!window->inherits("QSystemTrayIconSys") || !window->isVisible()) continue;
-      if (const QRect place = placeOnScreen(*window); !place.isEmpty()) return place;
-    }
-    return {};
-  }
-  void TearDown() override {
-    frame_.reset();
-    QApplication::processEvents();
-    setApplicationProfile(nullptr);
-    RememberWorkingDirectory("");
   }
 
   // A click of the button on the tray icon, as the pointer gives it.
-  bool clickTrayIcon(int button) { return clickAt(icon_.center(), button); }
+  bool clickTrayIcon(int button) { return clickAt(trayIcon_.center(), button); }
 
-  quorix::testing::TempFolder folder_{"qx_frame_x11"};
-  settings::SettingsStore store_;
-  Profile profile_{&store_};
-  std::unique_ptr<CMainFrame> frame_;
   QSystemTrayIcon* tray_ = nullptr;
-  QRect icon_;
 };
 
 // A click on the tray icon shows the world clock's tip beside the icon,
@@ -91,7 +60,7 @@ class FrameOnADesktop : public widgets::DesktopTest {
 TEST_F(FrameOnADesktop, AClickOnTheTrayIconShowsTheWorldClockBesideIt) {
   widgets::CTipWnd* tip = frame_->tipWindow();
   ASSERT_NE(tip, nullptr);
-  const QRect icon = icon_;
+  const QRect icon = trayIcon_;
   ASSERT_TRUE(clickTrayIcon(1));
   ASSERT_TRUE(eventuallyInEventLoop([&] { return tip->isVisible(); }, 10'000))
       << "no tip after the click on " << icon.x() << "," << icon.y() << " " << icon.width() << " x " << icon.height()

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "Client/Quorix/app/frame_chronivo.h"
+#include "Client/Quorix/app/frame_desktop_test.h"
 #include "Client/Quorix/app/main_frame.h"
 #include "Client/Quorix/app/qt_message_boxes.h"
 #include "Client/Quorix/history/newspaper_picture.h"
@@ -133,18 +134,13 @@ class Script {
   std::string failed_;
 };
 
-class WindowStackingTest : public widgets::DesktopTest {
+class WindowStackingTest : public FrameDesktopTest {
  protected:
-  // The desktop has a panel whose tray holds the frame's icon once a test
-  // adds it (trayIcon).
-  WindowStackingTest() : DesktopTest(widgets::managedDesktop(1024, 768, true)) {}
+  WindowStackingTest() : FrameDesktopTest("qx_window_stacking") {}
 
   void SetUp() override {
-    DesktopTest::SetUp();
-    if (!onDesktop()) return;
-    RememberWorkingDirectory(folder_.path());
-    ASSERT_EQ(store_.open(folder_ / "user.settings"), settings::SettingsResult::Ok);
-    setApplicationProfile(&profile_);
+    FrameDesktopTest::SetUp();
+    if (!onDesktop() || HasFatalFailure()) return;
     boxes_ = std::make_unique<QtMessageBoxes>();
     setMessageBoxPresenter(boxes_.get());
     // My Network's list comes from a server on 127.0.0.1 (see openMyNetwork).
@@ -161,8 +157,7 @@ class WindowStackingTest : public widgets::DesktopTest {
     QApplication::processEvents();
     setMessageBoxPresenter(nullptr);
     boxes_.reset();
-    setApplicationProfile(nullptr);
-    RememberWorkingDirectory("");
+    FrameDesktopTest::TearDown();
   }
 
   // A click in the middle of the widget, where the toolkit places it.
@@ -365,19 +360,6 @@ class WindowStackingTest : public widgets::DesktopTest {
                           {entry});
   }
 
-  // The frame's icon, once the panel's tray shows it.
-  bool addTrayIcon() {
-    frame_->addTrayIcon();
-    return eventuallyInEventLoop(
-        [&] {
-          for (QWidget* window : QApplication::topLevelWidgets()) {
-            if (window->inherits("QSystemTrayIconSys") && window->isVisible()) trayIcon_ = placeOnScreen(*window);
-          }
-          return trayIcon_.isValid() && trayIcon_.top() >= QApplication::primaryScreen()->geometry().bottom() -
-                                                               platform::PrivateDisplay::kPanelHeight;
-        },
-        20'000);
-  }
   // A received note from pc7 shown at the place, as the program shows one
   // that arrives; received notes stay on top.
   notewindows::CNoteWnd* receivedNote(const std::string& subject, const QRect& place, bool stayOnTop = true) {
@@ -468,13 +450,8 @@ class WindowStackingTest : public widgets::DesktopTest {
     EXPECT_TRUE(inFrontOf(note, behind)) << stacking();
   }
 
-  quorix::testing::TempFolder folder_{"qx_window_stacking"};
-  settings::SettingsStore store_;
-  Profile profile_{&store_};
   std::unique_ptr<QtMessageBoxes> boxes_;
   std::unique_ptr<client::testing::ScriptedServer> listing_;
-  std::unique_ptr<CMainFrame> frame_;
-  QRect trayIcon_;
   xcb_window_t otherProgram_ = XCB_NONE;
 };
 
