@@ -104,6 +104,13 @@ class RelayOnLan : public ::testing::Test, protected testing::LanPeers {
     return names;
   }
 
+  // True once the store holds no note and no body: the bodies go only once
+  // the store without their notes has replaced the old one, so the store is
+  // opened only then. (The store opens for one user at a time: a test that
+  // opened it while the server was replacing it would make the server's
+  // update fail.)
+  bool storeEmptied() const { return bodyFiles().empty() && storedStreams() == 0; }
+
   // The stream count of the undelivered-note store, -1 when it cannot be opened.
   int storedStreams() const {
     compound::Storage store;
@@ -199,7 +206,7 @@ TEST_F(RelayOnLan, NotesReachRunningPcsAndWaitForTheOthers) {
     EXPECT_NE(body.find("has been sent to \\b Pc3\\b0"), std::string::npos) << body;
   }
   // The store keeps nothing: no streams, no body files.
-  EXPECT_TRUE(eventually([&] { return storedStreams() == 0 && bodyFiles().empty(); })) << storedStreams();
+  EXPECT_TRUE(eventually([&] { return storeEmptied(); })) << storedStreams();
   EXPECT_FALSE(std::filesystem::exists(unsentFolder() + "/temp_UnSentMsg"));
   EXPECT_TRUE(server_->running());
 }
@@ -264,7 +271,9 @@ TEST_F(RelayOnLan, ANoteBeingDeliveredWhenTheServerEndsArrivesAfterTheRestart) {
       }
       return false;
     }, 30s));
-    EXPECT_TRUE(eventually([&] { return storedStreams() == 0 && bodyFiles().empty(); }, 30s));
+    EXPECT_TRUE(eventually([&] { return storeEmptied(); }, 30s))
+        << storedStreams() << " notes and " << bodyFiles().size() << " bodies left; error.log:\n"
+        << log("error.log") << "msg.log:\n" << log("msg.log");
     stopServer();
     stopClient("pc1");
     stopClient("pc2");
