@@ -316,20 +316,20 @@ endfunction()
 #     any other test takes a processor slot;
 #   - a test that floods the machine (FLOODS) takes both machine slots and
 #     a processor slot besides: floods follow one another, and meet no
-#     timed desktop;
-#   - a test that times what a person sees on a desktop (DESKTOP) takes a
-#     machine slot: two such tests may run at once, but never beside a
-#     flood.
+#     timed test;
+#   - a test that times what a person sees on a desktop, or measures what
+#     the machine gives a program (TIMED), takes a machine slot: two such
+#     tests may run at once, but never beside a flood.
 # Without a resource file (a plain `ctest --parallel N`) ctest starts up to
 # N tests of any kind.
-function(quorix_test_resources out labels floods desktop)
+function(quorix_test_resources out labels floods timed)
   set(resources "")
   if("lan" IN_LIST labels)
     list(APPEND resources "lan:1")
   endif()
   if(floods)
     list(APPEND resources "processors:1" "machine:2")
-  elseif(desktop)
+  elseif(timed)
     list(APPEND resources "machine:1")
   endif()
   if(NOT resources)
@@ -345,7 +345,7 @@ function(quorix_test_takes_a_processor)
 endfunction()
 
 # quorix_test(NAME name SOURCES a.cpp b.cpp LIBS lib1 lib2 [LABELS l1 l2] [TIMEOUT s] [RUN_SERIAL]
-#             [FLOODS | DESKTOP] [ENVIRONMENT VAR=value])
+#             [FLOODS | TIMED] [ENVIRONMENT VAR=value])
 # One GoogleTest executable with the shared test support
 # (Platform/testing/). A program of tests that take a processor each is
 # one ctest test, which runs all its cases in one process: starting a
@@ -353,13 +353,13 @@ endfunction()
 # tests, or of tests that must run apart, has its cases listed one by one,
 # each a ctest test with its own resources and time-out. RUN_SERIAL keeps
 # its cases from running beside any other test; FLOODS marks a test that
-# floods the machine, DESKTOP one that times a desktop
+# floods the machine, TIMED one that times a desktop or a program
 # (quorix_test_resources); ENVIRONMENT sets a variable for each case.
 # Its sources are compiled in batches (quorix_batch_test_sources) and read
 # the tests' precompiled header (quorix_choose_headers).
 set(QUORIX_TEST_PROGRAM_TIMEOUT 900 CACHE STRING "Seconds a test program that runs all its cases in one process may take")
 function(quorix_test)
-  cmake_parse_arguments(T "RUN_SERIAL;FLOODS;DESKTOP" "NAME;TIMEOUT;ENVIRONMENT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "RUN_SERIAL;FLOODS;TIMED" "NAME;TIMEOUT;ENVIRONMENT" "SOURCES;LIBS;LABELS" ${ARGN})
   if(NOT QUORIX_BUILD_TESTS)
     return()
   endif()
@@ -376,7 +376,7 @@ function(quorix_test)
   endif()
   # An empty value would vanish from the list, and LABELS would take the
   # next word as its value: a test without labels gets no LABELS at all.
-  quorix_test_resources(resources "${T_LABELS}" "${T_FLOODS}" "${T_DESKTOP}")
+  quorix_test_resources(resources "${T_LABELS}" "${T_FLOODS}" "${T_TIMED}")
   # All the cases in one run: the time-out is the whole program's.
   set(whole_program FALSE)
   if(resources STREQUAL "processors:1" AND NOT T_RUN_SERIAL)
@@ -388,7 +388,7 @@ function(quorix_test)
   # first; then the LAN tests (the longest first, the time-out standing for
   # a test's length until ctest has timed it), so that the LAN tests wait
   # beside the others rather than after them.
-  if(T_FLOODS OR T_DESKTOP)
+  if(T_FLOODS OR T_TIMED)
     math(EXPR cost "${T_TIMEOUT} + 10000")
     list(APPEND properties COST ${cost})
   elseif("lan" IN_LIST T_LABELS)

@@ -17,18 +17,18 @@
 //     broadcasts, the search's next broadcast), not on a fixed beat;
 //   - the polls do not read the package database or the hardware id lists
 //     again (the bytes the client reads stay far below one reading of them);
-// the CPU time, extrapolated to an hour, is reported with each thread's
-// share and the window thread's wake-ups a minute.
+//   - the CPU time, extrapolated to an hour, stays under 5 seconds beside
+//     the server and under 2 without one; it is reported with each
+//     thread's share and the window thread's wake-ups a minute.
 //
 // The time is a measurement window, not a wait for a thread: the client
 // is only watched. CPU time is what the kernel counts for the client's
 // threads (schedstat, in nanoseconds): the time they ran, not the time they
-// waited for a busy processor, nor the wall time. It is reported, not
-// judged: on the simulated LAN it includes the receiving side of every
-// answer the client sends, which the kernel runs on the sender's CPU, and
-// the network work of whatever else the machine runs that the kernel does
-// while the client's thread is in a system call; on a busy machine it
-// doubles. Wake-ups, sleeping threads and bytes read do not follow the load.
+// waited for a busy processor, nor the wall time. On the simulated LAN it
+// includes the receiving side of every answer the client sends, which the
+// kernel runs on the sender's CPU, and some network work of whatever else
+// the machine runs; the client keeps far enough below the limits for
+// that. The test runs as a timed desktop does, never beside a flood.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -66,6 +66,9 @@ std::chrono::seconds measuredFor() { return quorix::testing::lanFullScale() ? 60
 // broadcast and the watchdog it moves. One more is spared. A timer of a
 // fixed beat would pass them.
 constexpr std::uint64_t kWindowWakeUpsABroadcast = 2;
+// The CPU seconds an hour the idle client may take.
+constexpr double kMostCpuSecondsAnHourWithServer = 5;
+constexpr double kMostCpuSecondsAnHourAlone = 2;
 // A thread that neither answers the server nor runs windows: asleep.
 constexpr std::uint64_t kMostOtherWakeUps = 3;
 // The bytes the client reads in the window (the small files of /proc and
@@ -220,6 +223,7 @@ TEST_F(IdleClientOnLan, AnIdleClientWakesOnlyForTheServerAndReadsNoDatabaseAgain
   EXPECT_LE(cost.threads.at(cost.windowThread).wakeUps, kWindowWakeUpsABroadcast * broadcasts + 1)
       << broadcasts << " broadcasts\n" << cost.report;
   expectOthersAsleep(cost);
+  EXPECT_LT(cost.cpuSecondsAnHour, kMostCpuSecondsAnHourWithServer) << cost.report;
   EXPECT_LT(cost.bytesRead, kMostBytesRead) << cost.report;
 }
 
@@ -265,6 +269,7 @@ TEST_F(IdleClientOnLan, WithoutAServerTheClientWakesOnlyToSearch) {
   EXPECT_LE(cost.threads.at(cost.windowThread).wakeUps, static_cast<std::uint64_t>(broadcasts) + 1)
       << broadcasts << " broadcasts\n" << cost.report;
   expectOthersAsleep(cost);
+  EXPECT_LT(cost.cpuSecondsAnHour, kMostCpuSecondsAnHourAlone) << cost.report;
 }
 
 }  // namespace
