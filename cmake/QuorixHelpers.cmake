@@ -309,17 +309,17 @@ endfunction()
 
 # What a test takes while it runs, for ctest's resource allocation
 # (scripts/test.sh hands ctest a processor slot per processor, six slots
-# for LAN tests and two machine slots):
+# for LAN tests and three machine slots):
 #   - a test of the simulated LAN (label "lan") spends its time waiting on
 #     its PCs' programs, slowed links and timers, and takes a LAN slot, so
 #     that several run at once beside the tests that keep a processor busy;
 #     any other test takes a processor slot;
-#   - a test that floods the machine (FLOODS) takes both machine slots and
+#   - a test that floods the machine (FLOODS) takes every machine slot and
 #     a processor slot besides: floods follow one another, and meet no
 #     timed test;
 #   - a test that times what a person sees on a desktop, or measures what
-#     the machine gives a program (TIMED), takes a machine slot: two such
-#     tests may run at once, but never beside a flood.
+#     the machine gives a program (TIMED), takes a machine slot: three such
+#     tests may run at once (each is light), but never beside a flood.
 # Without a resource file (a plain `ctest --parallel N`) ctest starts up to
 # N tests of any kind.
 function(quorix_test_resources out labels floods timed)
@@ -328,7 +328,7 @@ function(quorix_test_resources out labels floods timed)
     list(APPEND resources "lan:1")
   endif()
   if(floods)
-    list(APPEND resources "processors:1" "machine:2")
+    list(APPEND resources "processors:1" "machine:3")
   elseif(timed)
     list(APPEND resources "machine:1")
   endif()

@@ -8,7 +8,7 @@
 # ctest runs a test per processor, and besides them up to six tests of
 # the simulated LAN, which mostly wait on their PCs' programs, slowed links
 # and timers; the tests that flood the machine follow one another, apart
-# from the tests that time a desktop or a program, which may go two at a
+# from the tests that time a desktop or a program, which may go three at a
 # time (cmake/QuorixHelpers.cmake, quorix_test_resources). The resource
 # file that says so is written into the build folder.
 set -euo pipefail
@@ -24,7 +24,7 @@ cat >build/test_resources.json <<RESOURCES
 {
   "version": {"major": 1, "minor": 0},
   "local": [{"processors": [{"id": "0", "slots": ${processors}}], "lan": [{"id": "0", "slots": ${lan_slots}}],
-             "machine": [{"id": "0", "slots": 2}]}]
+             "machine": [{"id": "0", "slots": 3}]}]
 }
 RESOURCES
 ctest --test-dir build --output-on-failure --parallel "$((processors + lan_slots))" --timeout 300

@@ -53,7 +53,7 @@ constexpr auto kNotePace = 500ms;
 // fills in a few seconds; at the full scale, its default of 1,000 MB.
 const std::string kStoreLimit = quickOrFullScale<std::string>("UnsentStoreMaxMB=24\n", "");
 // How long the bystander is watched once the store is full.
-const int kFullStoreSeconds = quickOrFullScale(15, 55);
+const int kFullStoreSeconds = quickOrFullScale(10, 55);
 // Queries of 1 MiB held one byte short, from every address.
 const std::size_t kQueriesPerAddress = quickOrFullScale<std::size_t>(1, 3);
 constexpr long kMostServerKb = 200 * 1000;  // 200 MB

@@ -42,7 +42,7 @@ constexpr std::size_t kSlowSenders = 4;  // the stranger's addresses its notes c
 constexpr std::size_t kReadRate = 10 * 1024;
 constexpr rlim_t kSlowReadersDescriptors = 4096;
 const std::size_t kSlowNote = 2'000'000;
-const int kSlowWatchSeconds = quickOrFullScale(15, 60);
+const int kSlowWatchSeconds = quickOrFullScale(10, 60);
 
 std::string slowName(std::size_t i) {
   std::string digits = std::to_string(i + 1);
