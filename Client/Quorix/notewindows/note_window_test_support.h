@@ -57,9 +57,14 @@ inline bool chooseFromNoteMenu(CNoteWnd* note, const std::vector<QString>& entri
     QTest::keyClick(menu, Qt::Key_Escape);
   });
   chooser.start(20);
+  // A click that opened no menu (the window was shown anew meanwhile, on a
+  // busy machine) is given again.
   QWindow* window = note->windowHandle();
   const QPoint inBody = note->body()->viewport()->mapTo(note, note->body()->viewport()->rect().center());
-  QTest::mouseClick(window, Qt::RightButton, Qt::NoModifier, inBody);
+  for (int click = 0; click < 3 && lastMenu == nullptr; ++click) {
+    QTest::mouseClick(window, Qt::RightButton, Qt::NoModifier, inBody);
+    (void)widgets::eventuallyInEventLoop([&] { return lastMenu != nullptr; }, 3'000);
+  }
   const bool closed = widgets::eventuallyInEventLoop(
       [&] { return (missing || chosen == entries.size()) && QApplication::activePopupWidget() == nullptr; },
       10'000);
