@@ -46,7 +46,7 @@ MonitorPointer openMonitor(udev* context, const char* source, const std::vector<
 // Takes what the monitor's socket holds, without waiting; true when an event
 // of a watched subsystem was among it, events were lost, or more were queued
 // than one question takes.
-bool drainFoundChange(udev_monitor* monitor) {
+bool drainFoundDeviceChange(udev_monitor* monitor) {
   bool changed = false;
   for (int taken = 0; taken < kMostEventsPerQuestion; ++taken) {
     pollfd ready{udev_monitor_get_fd(monitor), POLLIN, 0};
@@ -110,7 +110,7 @@ std::optional<std::uint64_t> DeviceEventWatch::generation() {
   // Every monitor is drained, also after one found a change, so that the
   // same events do not count again at the next question.
   for (const MonitorPointer& monitor : monitors_->monitors) {
-    if (drainFoundChange(monitor.get())) changed = true;
+    if (drainFoundDeviceChange(monitor.get())) changed = true;
   }
   if (changed) ++generation_;
   return generation_;

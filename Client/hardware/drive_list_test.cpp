@@ -19,7 +19,7 @@ struct ExpectedDrive {
   std::string type;
 };
 
-std::vector<ExpectedDrive> walk(const DriveDetails* head) {
+std::vector<ExpectedDrive> walkDrives(const DriveDetails* head) {
   std::vector<ExpectedDrive> drives;
   for (const DriveDetails* d = head; d != nullptr; d = d->next) {
     drives.push_back({d->name, d->totalGB, d->freeGB, d->type});
@@ -86,14 +86,14 @@ TEST(Drives, DesktopMountTable) {
   buildDesktop(tree);
   DriveDetails* head = nullptr;
   EXPECT_EQ(collectDriveDetails(tree.root(), &head), 5);
-  expectDrives(walk(head), {
-                               {"C:", 512.0f, 100.0f, "Hard Drive"},
-                               {"D:", 0.5f, 0.25f, "Hard Drive"},
-                               // 20 decimal gigabytes are about 18.6 GB
-                               {"E:", 18.626451f, 0.0f, "Hard Drive"},
-                               {"F:", 0.0f, 0.0f, "CD-ROM Drive"},
-                               {"G:", 16.0f, 15.0f, "Hard Drive"},
-                           });
+  expectDrives(walkDrives(head), {
+                                     {"C:", 512.0f, 100.0f, "Hard Drive"},
+                                     {"D:", 0.5f, 0.25f, "Hard Drive"},
+                                     // 20 decimal gigabytes are about 18.6 GB
+                                     {"E:", 18.626451f, 0.0f, "Hard Drive"},
+                                     {"F:", 0.0f, 0.0f, "CD-ROM Drive"},
+                                     {"G:", 16.0f, 15.0f, "Hard Drive"},
+                                 });
   releaseDriveDetails(&head);
   EXPECT_EQ(head, nullptr);
   releaseDriveDetails(&head);
@@ -132,7 +132,7 @@ TEST(Drives, ContainerRootOnOverlayIsStillC) {
   tree.services.filesystems["/"] = {10 * kGiB, 5 * kGiB};
   DriveDetails* head = nullptr;
   EXPECT_EQ(collectDriveDetails(tree.root(), &head), 1);
-  expectDrives(walk(head), {{"C:", 10.0f, 5.0f, "Hard Drive"}});
+  expectDrives(walkDrives(head), {{"C:", 10.0f, 5.0f, "Hard Drive"}});
   releaseDriveDetails(&head);
 }
 
@@ -189,7 +189,7 @@ TEST(Drives, UnmeasurableDriveHasZeroSizes) {
   tree.write("/proc/self/mounts", "/dev/sda1 / ext4 rw 0 0\n");
   DriveDetails* head = nullptr;
   EXPECT_EQ(collectDriveDetails(tree.root(), &head), 1);
-  expectDrives(walk(head), {{"C:", 0.0f, 0.0f, "Hard Drive"}});
+  expectDrives(walkDrives(head), {{"C:", 0.0f, 0.0f, "Hard Drive"}});
   releaseDriveDetails(&head);
 }
 

@@ -17,7 +17,7 @@ constexpr int kMostNoticeReadsPerQuestion = 256;
 
 // Takes what the socket holds, without waiting; true when it held a notice,
 // notices were lost, or more were queued than one question takes.
-bool drainFoundChange(int descriptor) {
+bool drainFoundNetworkChange(int descriptor) {
   bool changed = false;
   char buffer[8192];
   for (int reads = 0; reads < kMostNoticeReadsPerQuestion; ++reads) {
@@ -60,7 +60,7 @@ std::optional<std::uint64_t> NetworkChangeWatch::generation() {
     return generation_;
   }
   if (descriptor_ < 0) return std::nullopt;
-  if (drainFoundChange(descriptor_)) ++generation_;
+  if (drainFoundNetworkChange(descriptor_)) ++generation_;
   return generation_;
 }
 

@@ -58,7 +58,7 @@ const char* kStatus =
     "Status: hold ok triggers-pending\n"
     "Package: no-status-means-not-installed\n";
 
-std::vector<std::string> walk(const SoftwareNode* head) {
+std::vector<std::string> walkSoftware(const SoftwareNode* head) {
   std::vector<std::string> names;
   for (const SoftwareNode* n = head; n != nullptr; n = n->next) names.emplace_back(n->name);
   return names;
@@ -76,7 +76,7 @@ TEST(Software, ListIsSortedIgnoringCase) {
   tree.write("/var/lib/dpkg/status", kStatus);
   SoftwareNode* head = nullptr;
   collectSoftwareInfo(tree.root(), &head);
-  EXPECT_EQ(walk(head), (std::vector<std::string>{"apt", "awaiting", "Bash", "libc6", "libc6", "zsh"}));
+  EXPECT_EQ(walkSoftware(head), (std::vector<std::string>{"apt", "awaiting", "Bash", "libc6", "libc6", "zsh"}));
   releaseSoftwareInfo(&head);
   EXPECT_EQ(head, nullptr);
   releaseSoftwareInfo(&head);
@@ -104,7 +104,7 @@ TEST(Software, ThousandsOfPackages) {
   tree.write("/var/lib/dpkg/status", status);
   SoftwareNode* head = nullptr;
   collectSoftwareInfo(tree.root(), &head);
-  const std::vector<std::string> names = walk(head);
+  const std::vector<std::string> names = walkSoftware(head);
   ASSERT_EQ(names.size(), 3000u);
   EXPECT_EQ(names.front(), "pkg0");
   EXPECT_EQ(names[1], "pkg1");
@@ -142,7 +142,7 @@ TEST(Software, TheListIsReadAgainOnlyWhenTheStatusFileChanges) {
     const auto written = std::filesystem::last_write_time(status);
     SoftwareNode* head = nullptr;
     collectSoftwareInfo(tree.root(), &head);
-    EXPECT_EQ(walk(head), std::vector<std::string>{"vim"});
+    EXPECT_EQ(walkSoftware(head), std::vector<std::string>{"vim"});
     releaseSoftwareInfo(&head);
 
     switch (c.change) {
@@ -162,7 +162,7 @@ TEST(Software, TheListIsReadAgainOnlyWhenTheStatusFileChanges) {
         break;
     }
     collectSoftwareInfo(tree.root(), &head);
-    EXPECT_EQ(walk(head), c.listed);
+    EXPECT_EQ(walkSoftware(head), c.listed);
     releaseSoftwareInfo(&head);
   }
 }

@@ -45,13 +45,13 @@ namespace {
 // Polls fds (the wake signal's last when withWake) until one is readable,
 // the wake signal is raised or the timeout (negative: none) has passed.
 WaitOutcome pollUntil(pollfd* fds, nfds_t count, bool withWake, std::chrono::milliseconds timeout, int* error) {
-  using Clock = std::chrono::steady_clock;
+  using WaitClock = std::chrono::steady_clock;
   const bool forever = timeout.count() < 0;
-  const Clock::time_point deadline = Clock::now() + (forever ? std::chrono::milliseconds(0) : timeout);
+  const WaitClock::time_point deadline = WaitClock::now() + (forever ? std::chrono::milliseconds(0) : timeout);
   for (;;) {
     int wait = -1;
     if (!forever) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - WaitClock::now());
       wait = left.count() > 0 ? static_cast<int>(std::min<long long>(left.count(), 1 << 30)) : 0;
     }
     const int ready = ::poll(fds, count, wait);
@@ -62,7 +62,7 @@ WaitOutcome pollUntil(pollfd* fds, nfds_t count, bool withWake, std::chrono::mil
     }
     if (withWake && (fds[count - 1].revents & POLLIN)) return WaitOutcome::Woken;
     if (ready > 0) return WaitOutcome::Readable;  // POLLERR/POLLHUP count: the next call reports them
-    if (!forever && Clock::now() >= deadline) return WaitOutcome::TimedOut;
+    if (!forever && WaitClock::now() >= deadline) return WaitOutcome::TimedOut;
   }
 }
 

@@ -13,7 +13,7 @@ namespace {
 constexpr const char* kNoPcsText = "The server sent no PC in its list.";
 constexpr const char* kDamagedListText = "The list of PCs from the server is damaged.";
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+bool osEqualsIgnoringCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
          });
@@ -126,7 +126,7 @@ int CNetworkPcList::countState(std::uint16_t state) const {
 
 int CNetworkPcList::countOs(std::string_view os) const {
   return static_cast<int>(std::count_if(nodes_.begin(), nodes_.end(),
-                                        [os](const PcListNode& n) { return equalsIgnoringCase(n.osText, os); }));
+                                        [os](const PcListNode& n) { return osEqualsIgnoringCase(n.osText, os); }));
 }
 
 int CNetworkPcList::CountRunning() const { return countState(kPcRunning); }

@@ -9,15 +9,15 @@
 namespace quorix::client::testing {
 namespace {
 
-constexpr std::chrono::milliseconds kReadTimeout{10'000};
+constexpr std::chrono::milliseconds kQueryReadTimeout{10'000};
 
 // QUERY_REQUEST: the code, a u32 length and that many bytes.
 bool readQueryRequest(const platform::Socket& connection, Bytes& received) {
   received.resize(6);
-  if (!platform::receiveExact(connection, received.data(), 6, kReadTimeout).ok()) return false;
+  if (!platform::receiveExact(connection, received.data(), 6, kQueryReadTimeout).ok()) return false;
   const std::uint32_t length = loadU32(received.data() + 2);
   received.resize(6 + length);
-  return length == 0 || platform::receiveExact(connection, received.data() + 6, length, kReadTimeout).ok();
+  return length == 0 || platform::receiveExact(connection, received.data() + 6, length, kQueryReadTimeout).ok();
 }
 
 }  // namespace

@@ -11,14 +11,14 @@ namespace quorix::client::testing {
 namespace {
 
 constexpr int kAcceptWaitMs = 10'000;
-constexpr std::chrono::milliseconds kReadTimeout{10'000};
+constexpr std::chrono::milliseconds kScriptedReadTimeout{10'000};
 
 }  // namespace
 
 RequestReader readExactly(std::size_t count) {
   return [count](const platform::Socket& connection, Bytes& received) {
     received.resize(count);
-    return count == 0 || platform::receiveExact(connection, received.data(), count, kReadTimeout).ok();
+    return count == 0 || platform::receiveExact(connection, received.data(), count, kScriptedReadTimeout).ok();
   };
 }
 
@@ -58,7 +58,7 @@ bool ScriptedServer::waitForRelease() {
   std::unique_lock lock(mutex_);
   requestRead_ = true;
   changed_.notify_all();
-  return changed_.wait_for(lock, kReadTimeout, [this] { return !held_; });
+  return changed_.wait_for(lock, kScriptedReadTimeout, [this] { return !held_; });
 }
 
 bool ScriptedServer::arrived() {
@@ -81,11 +81,11 @@ void ScriptedServer::serve() {
   if (!reader_(connection, received_)) return;
   arrived_ = true;
   if (!waitForRelease()) return;
-  if (!reply_.empty()) (void)platform::sendAll(connection, reply_.data(), reply_.size(), kReadTimeout);
+  if (!reply_.empty()) (void)platform::sendAll(connection, reply_.data(), reply_.size(), kScriptedReadTimeout);
   if (holdOpen_) {
     // Until the client closes its end (or the wait runs out).
     std::uint8_t byte = 0;
-    (void)platform::receiveExact(connection, &byte, 1, kReadTimeout);
+    (void)platform::receiveExact(connection, &byte, 1, kScriptedReadTimeout);
   }
 }
 

@@ -16,17 +16,17 @@ constexpr std::size_t kSummaryNames = 20;
 constexpr const char* kSkippedDeviceClasses[] = {"System",  "USB", "TapeDetection", "NetTrans",  "hdc",
                                                  "fdc",     "DiskDrive", "NetService", "NetClient"};
 
-bool equalsIgnoringCase(const std::string& a, const char* b) { return ::strcasecmp(a.c_str(), b) == 0; }
+bool classEqualsIgnoringCase(const std::string& a, const char* b) { return ::strcasecmp(a.c_str(), b) == 0; }
 
 bool isSkippedDeviceClass(const std::string& name) {
   if (name.empty()) return true;
   for (const char* skipped : kSkippedDeviceClasses) {
-    if (equalsIgnoringCase(name, skipped)) return true;
+    if (classEqualsIgnoringCase(name, skipped)) return true;
   }
   return false;
 }
 
-std::string gigabytes(double value) {
+std::string gigabytesCell(double value) {
   char text[64];
   std::snprintf(text, sizeof text, "%0.2lf GB", value);
   return text;
@@ -266,8 +266,8 @@ void SystemInfoExcelExport::WriteDrives(const std::string& name, const PcHardwar
     for (const PcDriveNode& drive : info.drives) {
       if (drive.type != type) continue;
       WriteLine(row, name, "Drives", drive.type, "Drive", drive.name);
-      WriteLine(row, name, "Drives", drive.type, "Total Space", hard ? gigabytes(drive.totalGb) : std::string());
-      WriteLine(row, name, "Drives", drive.type, "Free Space", hard ? gigabytes(drive.freeGb) : std::string());
+      WriteLine(row, name, "Drives", drive.type, "Total Space", hard ? gigabytesCell(drive.totalGb) : std::string());
+      WriteLine(row, name, "Drives", drive.type, "Free Space", hard ? gigabytesCell(drive.freeGb) : std::string());
       if (hard) {
         totalSum += drive.totalGb;
         freeSum += drive.freeGb;
@@ -276,8 +276,8 @@ void SystemInfoExcelExport::WriteDrives(const std::string& name, const PcHardwar
     if (row > first) MergeCells(first, 'C', row - 1, 'C');
   }
   const std::uint32_t first = row;
-  WriteLine(row, name, "Drives", "Hard Drive(Total)", "Tatal Space", gigabytes(totalSum));
-  WriteLine(row, name, "Drives", "Hard Drive(Total)", "Free Space", gigabytes(freeSum));
+  WriteLine(row, name, "Drives", "Hard Drive(Total)", "Tatal Space", gigabytesCell(totalSum));
+  WriteLine(row, name, "Drives", "Hard Drive(Total)", "Free Space", gigabytesCell(freeSum));
   MergeCells(first, 'C', row - 1, 'C');
 }
 
@@ -297,7 +297,8 @@ void SystemInfoExcelExport::WritePrinters(const std::string& name, const PcHardw
 void SystemInfoExcelExport::WriteDevices(const std::string& name, const PcHardwareInfo& info, std::uint32_t& row) {
   for (const PcDeviceClassNode& deviceClass : info.deviceClasses) {
     if (isSkippedDeviceClass(deviceClass.className)) continue;
-    const std::string shown = equalsIgnoringCase(deviceClass.className, "nodriver") ? "Others" : deviceClass.className;
+    const std::string shown =
+        classEqualsIgnoringCase(deviceClass.className, "nodriver") ? "Others" : deviceClass.className;
     const std::uint32_t first = row;
     for (const PcDeviceNode& device : deviceClass.devices) {
       if (device.problem != 0) continue;

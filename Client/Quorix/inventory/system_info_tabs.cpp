@@ -36,7 +36,7 @@ std::string format(const char* pattern, Args... args) {
 std::string value(const InfoText& text) { return text.present ? " " + text.text : std::string(); }
 std::string value(const std::string& text) { return " " + text; }
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+bool tabClassEqualsIgnoringCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
          });
@@ -48,11 +48,11 @@ constexpr const char* kHiddenClasses[] = {"System",     "USB",      "TapeDetecti
 bool classHidden(const SystemInfoSource::DeviceClass& c, TabStyle style) {
   if (style == TabStyle::Dialog && (!c.name.present || c.name.text.empty())) return true;
   return std::any_of(std::begin(kHiddenClasses), std::end(kHiddenClasses),
-                     [&](const char* hidden) { return equalsIgnoringCase(c.name.text, hidden); });
+                     [&](const char* hidden) { return tabClassEqualsIgnoringCase(c.name.text, hidden); });
 }
 
 std::string className(const SystemInfoSource::DeviceClass& c, TabStyle style) {
-  if (style == TabStyle::Dialog && equalsIgnoringCase(c.name.text, "nodriver")) return "Others";
+  if (style == TabStyle::Dialog && tabClassEqualsIgnoringCase(c.name.text, "nodriver")) return "Others";
   return c.name.text;
 }
 
@@ -100,7 +100,7 @@ TabContent generalTab(const SystemInfoSource& s, TabStyle style) {
   return t;
 }
 
-std::string gigabytes(double size) { return format(" %0.2lf GB", size); }
+std::string gigabytesTabText(double size) { return format(" %0.2lf GB", size); }
 
 TabContent drivesTab(const SystemInfoSource& s, TabStyle style) {
   TabContent t;
@@ -116,11 +116,11 @@ TabContent drivesTab(const SystemInfoSource& s, TabStyle style) {
   double total = 0.0, free = 0.0;
   for (const auto& d : s.drives) {
     if (d.type != "Hard Drive") continue;
-    w.row({"Hard Drives", value(d.name), gigabytes(d.totalGb), gigabytes(d.freeGb)});
+    w.row({"Hard Drives", value(d.name), gigabytesTabText(d.totalGb), gigabytesTabText(d.freeGb)});
     total += static_cast<double>(d.totalGb);
     free += static_cast<double>(d.freeGb);
   }
-  w.row({"Hard Drives", " Total", gigabytes(total), gigabytes(free)});
+  w.row({"Hard Drives", " Total", gigabytesTabText(total), gigabytesTabText(free)});
   for (const auto& d : s.drives) {
     if (d.type == "CD-ROM Drive") w.row({"CD-ROM Drive", value(d.name)});
   }

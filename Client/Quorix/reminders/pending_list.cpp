@@ -20,7 +20,9 @@
 
 namespace quorix::reminders {
 
-using namespace store_code;
+using store_code::kTypesListed, store_code::kReminderAdded, store_code::kReminderModified, store_code::kReminderDeleted,
+    store_code::kRemindersRead, store_code::kOutOfMemory, store_code::kNotOpen, store_code::kModifyReminderFailed,
+    store_code::kReadRemindersFailed;
 
 CReminderStore::OccurrenceKey CReminderStore::keyOf(const ReminderRecord& copy) {
   const SystemTime& t = copy.fireTime;

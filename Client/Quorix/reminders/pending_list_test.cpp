@@ -21,7 +21,9 @@
 namespace quorix::reminders {
 namespace {
 
-using namespace store_code;
+using store_code::kOpened, store_code::kClosed, store_code::kTypeAdded, store_code::kTypeModified,
+    store_code::kTypeDeleted, store_code::kReminderAdded, store_code::kReminderModified, store_code::kReminderDeleted,
+    store_code::kRemindersRead;
 using testing::at;
 using testing::text;
 

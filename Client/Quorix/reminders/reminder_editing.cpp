@@ -2,7 +2,10 @@
 
 namespace quorix::reminders {
 
-using namespace store_code;
+using store_code::kTypeModified, store_code::kReminderAdded, store_code::kOutOfMemory, store_code::kNotOpen,
+    store_code::kTypeExists, store_code::kAddTypeFailed, store_code::kModifyTypeFailed, store_code::kDeleteTypeFailed,
+    store_code::kNoSuchType, store_code::kAddReminderFailed, store_code::kModifyReminderFailed,
+    store_code::kDeleteReminderFailed, store_code::kReadRemindersFailed, store_code::kNoSuchReminder;
 
 namespace {
 

@@ -8,7 +8,11 @@
 namespace quorix::reminders {
 namespace {
 
-using namespace store_code;
+using store_code::kOpened, store_code::kTypeAdded, store_code::kTypeModified, store_code::kTypesListed,
+    store_code::kReminderAdded, store_code::kReminderModified, store_code::kOutOfMemory, store_code::kNotOpen,
+    store_code::kTypeExists, store_code::kAddTypeFailed, store_code::kModifyTypeFailed, store_code::kDeleteTypeFailed,
+    store_code::kNoSuchType, store_code::kAddReminderFailed, store_code::kModifyReminderFailed,
+    store_code::kDeleteReminderFailed, store_code::kReadRemindersFailed, store_code::kNoSuchReminder;
 using testing::at;
 
 TEST(ReminderEditingTest, MessagesOfTheStoreResults) {

@@ -6,7 +6,8 @@
 
 namespace quorix::reminders {
 
-using namespace store_code;
+using store_code::kOpened, store_code::kReminderModified, store_code::kOutOfMemory, store_code::kNotOpen,
+    store_code::kReadRemindersFailed;
 
 ReminderScheduler::ReminderScheduler(CReminderStore& store, ReminderFrame& frame, std::string fileName)
     : store_(store), frame_(frame), fileName_(std::move(fileName)) {}

@@ -17,7 +17,15 @@ using compound::Storage;
 using compound::Stream;
 using quorix::client::AnsiToWide;
 using quorix::client::WideToAnsi;
-using namespace store_code;
+using store_code::kOpened, store_code::kClosed, store_code::kTypeAdded, store_code::kTypeModified,
+    store_code::kTypeDeleted, store_code::kTypesListed, store_code::kReminderAdded, store_code::kReminderModified,
+    store_code::kReminderDeleted, store_code::kRemindersRead, store_code::kListFreed, store_code::kTypeFound,
+    store_code::kTypeStorageDeleted, store_code::kOutOfMemory, store_code::kAlreadyOpen, store_code::kCannotOpen,
+    store_code::kNotOpen, store_code::kTypeExists, store_code::kAddTypeFailed, store_code::kModifyTypeFailed,
+    store_code::kDeleteTypeFailed, store_code::kNoSuchType, store_code::kListTypesFailed,
+    store_code::kAddReminderFailed, store_code::kModifyReminderFailed, store_code::kDeleteReminderFailed,
+    store_code::kReadRemindersFailed, store_code::kNoSuchReminder, store_code::kFindTypeFailed,
+    store_code::kDeleteTypeStorageFailed;
 
 namespace {
 

@@ -23,7 +23,7 @@ namespace {
 
 constexpr int kAlertColumn = 5;
 constexpr std::uint32_t kRed = 0x0000FF;
-constexpr std::uint32_t kBlack = 0x000000;
+constexpr std::uint32_t kLicenceTextBlack = 0x000000;
 
 struct ColumnAlignment {
   short header;
@@ -112,7 +112,7 @@ void CLicenceView::FillRow(int gridRow, const LicenceRecord& record) {
   for (int c = 0; c < kLicenceColumns; ++c) {
     grid_->SetCol(c);
     grid_->SetCellFontBold(look.bold);
-    grid_->SetCellForeColor(look.red ? kRed : kBlack);
+    grid_->SetCellForeColor(look.red ? kRed : kLicenceTextBlack);
     grid_->SetCellAlignment(kAlignments[c].data);
     grid_->SetText(client::fromCp1252(look.texts[static_cast<std::size_t>(c)]));
     if (c == kAlertColumn) {

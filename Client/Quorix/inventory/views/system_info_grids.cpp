@@ -14,7 +14,7 @@ namespace {
 constexpr int kTabIcons[kTabCount] = {IDI_TAB_GENERAL, IDI_TAB_DRIVES, IDI_TAB_PRINTERS, IDI_TAB_DEVICES,
                                       IDI_TAB_SOFTWARE};
 constexpr std::uint32_t kBlue = 0xFF0000;
-constexpr std::uint32_t kBlack = 0x000000;
+constexpr std::uint32_t kGridTextBlack = 0x000000;
 // A cell's padding on both sides of its text, and its grid line.
 constexpr int kCellMargins = 7;
 
@@ -56,7 +56,7 @@ int SelectCurrentTab(widgets::CMSFlexGrid& tabs, RememberedTab& remembered) {
   const long col = tabs.GetCol();
   tabs.SetRow(remembered.row);
   tabs.SetCol(remembered.col);
-  tabs.SetCellForeColor(kBlack);
+  tabs.SetCellForeColor(kGridTextBlack);
   remembered = {row, col};
   tabs.SetRow(row);
   tabs.SetCol(col);

@@ -8,7 +8,7 @@
 
 namespace quorix::client::body {
 
-using namespace reading;
+using reading::CharState, reading::ParaState;
 
 void RtfReader::resetChars() {
   const int skip = chars().skipAfterUnicode;

@@ -14,7 +14,7 @@
 
 namespace quorix::client::body {
 
-using namespace reading;
+using reading::CharState, reading::ParaState, reading::FormatKey;
 
 int RtfReader::currentCodePage() const {
   auto it = fonts_.find(stack_.back().chars.font);

@@ -13,7 +13,7 @@
 
 namespace quorix::client::body {
 
-using namespace reading;
+using reading::kMaxGoalTwips;
 
 namespace {
 

@@ -14,7 +14,7 @@
 
 namespace quorix::client::body {
 
-using namespace reading;
+using reading::kMaxDepth, reading::Group, reading::isReadWhole;
 
 bool RtfReader::step(qsizetype budget) {
   if (done_) return true;

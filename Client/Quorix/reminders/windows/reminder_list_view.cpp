@@ -30,7 +30,7 @@ namespace quorix::reminders::windows {
 
 namespace {
 
-using namespace store_code;
+using store_code::kReminderDeleted, store_code::kRemindersRead, store_code::kReadRemindersFailed;
 using widgets::colorRef;
 
 constexpr std::uint32_t kGridBackground = 0xFFF0EF;

@@ -26,7 +26,7 @@
 namespace quorix::reminders::windows {
 namespace {
 
-using namespace store_code;
+using store_code::kOpened, store_code::kTypeAdded, store_code::kReminderAdded, store_code::kRemindersRead;
 using testing::at;
 using widgets::kHighBytes;
 using widgets::kHighBytesText;

@@ -22,7 +22,7 @@ namespace quorix::reminders::windows {
 
 namespace {
 
-using namespace store_code;
+using store_code::kTypeDeleted, store_code::kTypesListed;
 using widgets::colorRef;
 
 constexpr std::uint32_t kRootColour = 0x468C;

@@ -16,7 +16,7 @@ using namespace std::chrono_literals;
 
 // How long one request may take to arrive, and its reply to leave.
 constexpr std::chrono::milliseconds kControlTimeout = 10s;
-constexpr const char* kFunction = "ControlServer";
+constexpr const char* kControlServerFunction = "ControlServer";
 
 }  // namespace
 
@@ -24,14 +24,15 @@ bool ControlServer::start(const std::string& path) {
   if (thread_.joinable()) return true;
   const platform::NetStatus opened = platform::openLocalListener(path, listener_);
   if (!opened.ok()) {
-    WriteErrorLog(context_, quotedFunction(kFunction), "Unable to open the control socket", path, opened.error);
+    WriteErrorLog(context_, quotedFunction(kControlServerFunction), "Unable to open the control socket", path,
+                  opened.error);
     return false;
   }
   path_ = path;
   try {
     thread_ = std::thread([this] { run(); });
   } catch (const std::system_error& error) {
-    WriteErrorLog(context_, quotedFunction(kFunction), "Unable to start the control thread", path,
+    WriteErrorLog(context_, quotedFunction(kControlServerFunction), "Unable to start the control thread", path,
                   error.code().value());
     listener_.close();
     (void)platform::removeFile(path_);
@@ -64,7 +65,7 @@ void ControlServer::run() {
       continue;
     }
     if (peer != platform::currentUserId() && peer != 0) {
-      WriteErrorLog(context_, quotedFunction(kFunction), "Control request from another user refused",
+      WriteErrorLog(context_, quotedFunction(kControlServerFunction), "Control request from another user refused",
                     std::to_string(peer), EACCES);
       continue;
     }

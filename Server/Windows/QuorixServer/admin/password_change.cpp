@@ -13,7 +13,7 @@ namespace quorix::server {
 
 namespace {
 
-constexpr const char* kFunction = "ConfigPasswordDialogProc";
+constexpr const char* kPasswordChangeFunction = "ConfigPasswordDialogProc";
 
 std::string field(const std::string& text) { return text.substr(0, kPasswordFieldLimit); }
 
@@ -28,16 +28,19 @@ PasswordChangeResult ChangeAdministratorPassword(ServerContext& context, const s
   if (validation == kResultWrongPassword) {
     std::string time = ctimeText(context.clock->now());
     if (!time.empty() && time.back() == '\n') time.pop_back();
-    WriteMsgLog(context, EventLog::Server, kFunction, "<" + time + "> - Password specified is incorrect\n");
+    WriteMsgLog(context, EventLog::Server, kPasswordChangeFunction,
+                "<" + time + "> - Password specified is incorrect\n");
     return PasswordChangeResult::WrongPassword;
   }
   if (validation == kResultUserNotFound) {
-    WriteErrorLog(context, quotedFunction(kFunction), "Password file is corrupted", kAdministratorUserName, ENOENT);
+    WriteErrorLog(context, quotedFunction(kPasswordChangeFunction), "Password file is corrupted",
+                  kAdministratorUserName, ENOENT);
     return PasswordChangeResult::FileCorrupted;
   }
   // Only a real match goes on: any other verdict is an error, never a pass.
   if (validation != 1) {
-    WriteErrorLog(context, quotedFunction(kFunction), "Error in password validation", kAdministratorUserName, EIO);
+    WriteErrorLog(context, quotedFunction(kPasswordChangeFunction), "Error in password validation",
+                  kAdministratorUserName, EIO);
     return PasswordChangeResult::ValidationError;
   }
   if (field(newPassword) != field(confirmation)) return PasswordChangeResult::Mismatch;

@@ -15,7 +15,7 @@ namespace quorix::server {
 
 namespace {
 
-void logFailure(ServerContext& context, const char* function, const char* message, int errorNumber) {
+void logNoteMailInfoFailure(ServerContext& context, const char* function, const char* message, int errorNumber) {
   WriteErrorLog(context, quotedFunction(function), message, noteMailInfoFilePath(context), errorNumber);
 }
 
@@ -29,7 +29,7 @@ bool readRecords(ServerContext& context, const char* function, const char* messa
   if (!exists) return true;
   const platform::FileStatus read = platform::readWholeFile(path, kMaxNoteMailInfoBytes, bytes);
   if (!read.ok()) {
-    logFailure(context, function, message, read.error != 0 ? read.error : EFBIG);
+    logNoteMailInfoFailure(context, function, message, read.error != 0 ? read.error : EFBIG);
     return false;
   }
   bytes.resize(bytes.size() - bytes.size() % kAlertRecordSize);
@@ -104,8 +104,8 @@ std::uint32_t WriteNoteMailSentInfo(ServerContext& context, AlertRecord record) 
   const platform::FileStatus written =
       replaceStoreFile(context, "WriteNoteMailSentInfo", noteMailInfoFilePath(context), bytes);
   if (!written.ok()) {
-    logFailure(context, "WriteNoteMailSentInfo", exists ? "Unable to send message" : "Unable Open create a file",
-               written.error);
+    logNoteMailInfoFailure(context, "WriteNoteMailSentInfo",
+                           exists ? "Unable to send message" : "Unable Open create a file", written.error);
     return kResultError;
   }
   return 0;

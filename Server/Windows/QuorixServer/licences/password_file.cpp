@@ -18,8 +18,8 @@ namespace quorix::server {
 
 namespace {
 
-void logFailure(ServerContext& context, const char* function, const char* message, const std::string& extra,
-                int errorNumber) {
+void logPasswordFileFailure(ServerContext& context, const char* function, const char* message, const std::string& extra,
+                            int errorNumber) {
   WriteErrorLog(context, quotedFunction(function), message, extra, errorNumber);
 }
 
@@ -39,8 +39,8 @@ std::uint32_t IsPasswordFilePresent(ServerContext& context) {
   switch (platform::pathKind(passwordFilePath(context))) {
     case platform::PathKind::Missing: return 0;
     case platform::PathKind::Folder:
-      logFailure(context, "IsPasswordFilePresent", "Password file exist as a directory", passwordFilePath(context),
-                 EISDIR);
+      logPasswordFileFailure(context, "IsPasswordFilePresent", "Password file exist as a directory",
+                             passwordFilePath(context), EISDIR);
       return kResultError;
     default: return 1;
   }
@@ -55,14 +55,14 @@ std::uint32_t CreatePasswordFile(ServerContext& context, const std::string& user
   file.writeU32(0);
   file.writeU32(1);
   if (hash.empty() || !file.writeString16(user) || !file.writeString16(hash)) {
-    logFailure(context, "CreatePasswordFile", "Unable to create password file", path, EINVAL);
+    logPasswordFileFailure(context, "CreatePasswordFile", "Unable to create password file", path, EINVAL);
     if (failure) *failure = EINVAL;
     return kResultError;
   }
   // Through a temporary copy: a failed write keeps the old account.
   const platform::FileStatus written = replaceStoreFile(context, "CreatePasswordFile", path, file.bytes(), 0600);
   if (!written.ok()) {
-    logFailure(context, "CreatePasswordFile", "Unable to create password file", path, written.error);
+    logPasswordFileFailure(context, "CreatePasswordFile", "Unable to create password file", path, written.error);
     if (failure) *failure = written.error;
     return kResultError;
   }
@@ -75,17 +75,17 @@ std::uint32_t ValidateUserPassword(ServerContext& context, const std::string& us
   std::vector<std::uint8_t> bytes;
   const platform::FileStatus read = platform::readWholeFile(path, kMaxPasswordFileBytes, bytes);
   if (!read.ok()) {
-    logFailure(context, "ValidateUserPassword", "Unable to open password file", path, read.error);
+    logPasswordFileFailure(context, "ValidateUserPassword", "Unable to open password file", path, read.error);
     return kResultError;
   }
   ByteReader in(bytes);
   std::uint32_t reserved = 0, count = 0;
   if (in.readU32(reserved) != DecodeError::None || in.readU32(count) != DecodeError::None) {
-    logFailure(context, "ValidateUserPassword", "Unable to read password file", path, EILSEQ);
+    logPasswordFileFailure(context, "ValidateUserPassword", "Unable to read password file", path, EILSEQ);
     return kResultError;
   }
   if (count == 0) {
-    logFailure(context, "ValidateUserPassword", "Irregular exit from FOR loop", path, 0);
+    logPasswordFileFailure(context, "ValidateUserPassword", "Irregular exit from FOR loop", path, 0);
     return kResultError;
   }
   for (std::uint32_t entry = 0; entry < count; ++entry) {
@@ -93,15 +93,15 @@ std::uint32_t ValidateUserPassword(ServerContext& context, const std::string& us
     // A count larger than the entries present ends in a read failure here,
     // never in a read beyond the file.
     if (in.readString16(storedUser) != DecodeError::None || in.readString16(storedHash) != DecodeError::None) {
-      logFailure(context, "ValidateUserPassword", "Unable to read password file", path, EILSEQ);
+      logPasswordFileFailure(context, "ValidateUserPassword", "Unable to read password file", path, EILSEQ);
       return kResultError;
     }
     if (!equalsNoCase(storedUser, user)) continue;
     if (storedHash == hash) return 1;
-    logFailure(context, "ValidateUserPassword", "Password mismatch", user, 0);
+    logPasswordFileFailure(context, "ValidateUserPassword", "Password mismatch", user, 0);
     return kResultWrongPassword;
   }
-  logFailure(context, "ValidateUserPassword", "Username not found", user, 0);
+  logPasswordFileFailure(context, "ValidateUserPassword", "Username not found", user, 0);
   return kResultUserNotFound;
 }
 

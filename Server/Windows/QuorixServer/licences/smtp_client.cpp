@@ -16,7 +16,7 @@ namespace {
 constexpr const char* kFunction = "SendSMTPMail";
 constexpr const char* kNoResponse = "SMTP server is not responded for user";
 
-void logFailure(ServerContext& context, const char* message, const std::string& extra, int errorNumber) {
+void logSmtpFailure(ServerContext& context, const char* message, const std::string& extra, int errorNumber) {
   WriteErrorLog(context, quotedFunction(kFunction), message, extra, errorNumber);
 }
 
@@ -40,19 +40,19 @@ class SmtpDialogue {
     if (!text.empty()) {
       const platform::NetStatus sent = platform::sendAll(socket_, text.data(), text.size(), timeout_);
       if (!sent.ok()) {
-        logFailure(context_, message, server_, sent.error != 0 ? sent.error : ETIMEDOUT);
+        logSmtpFailure(context_, message, server_, sent.error != 0 ? sent.error : ETIMEDOUT);
         return kResultError;
       }
     }
     std::string reply;
     const platform::NetStatus received = readReply(reply);
     if (!received.ok()) {
-      logFailure(context_, message, server_, received.error != 0 ? received.error : ETIMEDOUT);
+      logSmtpFailure(context_, message, server_, received.error != 0 ? received.error : ETIMEDOUT);
       return kResultError;
     }
     const unsigned code = smtpReplyCode(reply);
     if (code == expected) return 0;
-    logFailure(context_, message, reply.substr(0, reply.find_first_of("\r\n")), EPROTO);
+    logSmtpFailure(context_, message, reply.substr(0, reply.find_first_of("\r\n")), EPROTO);
     return code == 0 ? kResultError : code;
   }
 
@@ -127,24 +127,24 @@ std::uint32_t SendSMTPMail(ServerContext& context, const std::string& sender, co
   const std::string from = trimmedAddress(sender);
   const std::string to = trimmedAddress(recipient);
   if (!usableAddress(from) || !usableAddress(to) || subject.find_first_of("\r\n") != std::string::npos) {
-    logFailure(context, "Invalid mail address", from + " " + to, EINVAL);
+    logSmtpFailure(context, "Invalid mail address", from + " " + to, EINVAL);
     return kResultError;
   }
   if (port == 0 || port > 0xFFFF) {
-    logFailure(context, "Sockate connection error", server, EINVAL);
+    logSmtpFailure(context, "Sockate connection error", server, EINVAL);
     return kResultError;
   }
   std::uint32_t address = 0;
   const platform::LookupStatus resolved = platform::resolveFirstIpv4(server, address);
   if (!resolved.ok()) {
-    logFailure(context, "Unable to resolve SMTP server", server, resolved.error);
+    logSmtpFailure(context, "Unable to resolve SMTP server", server, resolved.error);
     return kResultError;
   }
   platform::Socket socket;
   const platform::NetStatus connected =
       platform::connectTcp({address, static_cast<std::uint16_t>(port)}, timeout, socket);
   if (!connected.ok()) {
-    logFailure(context, "Sockate connection error", server, connected.error != 0 ? connected.error : ETIMEDOUT);
+    logSmtpFailure(context, "Sockate connection error", server, connected.error != 0 ? connected.error : ETIMEDOUT);
     return kResultError;
   }
   std::string self;

@@ -15,7 +15,7 @@ namespace quorix::server {
 
 namespace {
 
-void logFailure(ServerContext& context, const char* function, const char* message, int errorNumber) {
+void logSoftwareInfoFailure(ServerContext& context, const char* function, const char* message, int errorNumber) {
   WriteErrorLog(context, quotedFunction(function), message, softwareInfoFilePath(context), errorNumber);
 }
 
@@ -54,7 +54,7 @@ bool readSoftwareInfoBytes(ServerContext& context, const char* function, std::ve
   const platform::FileStatus read =
       platform::readWholeFile(softwareInfoFilePath(context), kMaxSoftwareInfoBytes, bytes);
   if (read.ok()) return true;
-  logFailure(context, function, "Error opening Software info database file", read.error);
+  logSoftwareInfoFailure(context, function, "Error opening Software info database file", read.error);
   return false;
 }
 
@@ -77,7 +77,7 @@ std::uint32_t IsSoftwareInfoPresent(ServerContext& context) {
   switch (platform::pathKind(softwareInfoFilePath(context))) {
     case platform::PathKind::Missing: return 0;
     case platform::PathKind::Folder:
-      logFailure(context, "IsSoftwareInfoPresent", "Software Info file exist as a directory", EISDIR);
+      logSoftwareInfoFailure(context, "IsSoftwareInfoPresent", "Software Info file exist as a directory", EISDIR);
       return kResultError;
     default: return 1;
   }
@@ -95,7 +95,7 @@ std::uint32_t ReadSoftwareInfoDb(ServerContext& context, SoftwareList& list) {
     list.push_back(std::move(node));
   }
   if (whole) return 0;
-  logFailure(context, "ReadSoftwareInfoDb", "Error reading from Software info database file", EILSEQ);
+  logSoftwareInfoFailure(context, "ReadSoftwareInfoDb", "Error reading from Software info database file", EILSEQ);
   return 1;
 }
 
@@ -122,7 +122,7 @@ std::uint32_t WriteSoftwareInfoDb(ServerContext& context, const SoftwareList& li
   const platform::FileStatus status =
       replaceStoreFile(context, "WriteSoftwareInfoDb", softwareInfoFilePath(context), written);
   if (status.ok()) return 0;
-  logFailure(context, "WriteSoftwareInfoDb", "Error writing to Software info database file", status.error);
+  logSoftwareInfoFailure(context, "WriteSoftwareInfoDb", "Error writing to Software info database file", status.error);
   return 1;
 }
 
@@ -141,7 +141,8 @@ std::uint32_t ModifySoftwareInfoDatabase(ServerContext& context, const std::vect
   if (!readSoftwareInfoBytes(context, "ModifySoftwareInfoDatabase", bytes)) return kResultError;
   std::vector<EntryPlace> places;
   if (!walkEntries(bytes, places)) {
-    logFailure(context, "ModifySoftwareInfoDatabase", "Error reading from Software info database file", EILSEQ);
+    logSoftwareInfoFailure(context, "ModifySoftwareInfoDatabase", "Error reading from Software info database file",
+                           EILSEQ);
     return kResultError;
   }
   // The changes are made to a copy of the file's bytes, so everything a row
@@ -163,7 +164,8 @@ std::uint32_t ModifySoftwareInfoDatabase(ServerContext& context, const std::vect
     const platform::FileStatus status =
         replaceStoreFile(context, "ModifySoftwareInfoDatabase", softwareInfoFilePath(context), bytes);
     if (!status.ok()) {
-      logFailure(context, "ModifySoftwareInfoDatabase", "Error writing to Software info database file", status.error);
+      logSoftwareInfoFailure(context, "ModifySoftwareInfoDatabase", "Error writing to Software info database file",
+                             status.error);
       return kResultError;
     }
     const std::string when = localTimeText(context);

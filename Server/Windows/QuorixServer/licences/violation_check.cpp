@@ -11,7 +11,7 @@ namespace quorix::server {
 
 namespace {
 
-void logFailure(ServerContext& context, const char* message, const std::string& title) {
+void logViolationCheckFailure(ServerContext& context, const char* message, const std::string& title) {
   WriteErrorLog(context, quotedFunction("IsAlertLimitExceeded"), message, title, EIO);
 }
 
@@ -21,7 +21,8 @@ void reportOneWay(ServerContext& context, const AlertWay& way, const AlertReport
   if (flag != 0 && onlyNew != 0) return;
   if (!way || way(report) != 0) return;  // tried again at the next check
   flag = 1;
-  if (WriteNoteMailSentInfo(context, record) != 0) logFailure(context, "Unable to Write Note mail Info.", report.title);
+  if (WriteNoteMailSentInfo(context, record) != 0)
+    logViolationCheckFailure(context, "Unable to Write Note mail Info.", report.title);
 }
 
 }  // namespace
@@ -43,7 +44,7 @@ std::uint32_t IsAlertLimitExceeded(ServerContext& context, const SoftwareList& l
     AlertRecord record;
     record.title = title.name;
     if (ReadNoteMailSentInfo(context, record) != 0) {
-      logFailure(context, "Unable to read Note mail Info.", title.name);
+      logViolationCheckFailure(context, "Unable to read Note mail Info.", title.name);
       continue;
     }
     const AlertReport report{title.name, title.licences, title.installations, title.alertLimit};

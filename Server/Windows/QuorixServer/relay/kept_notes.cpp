@@ -20,8 +20,8 @@ namespace {
 constexpr const char* kAdd = "AddFailedMessage";
 
 // The store's error.log entries carry the function's name without quotes.
-void logStore(ServerContext& context, const char* function, const char* message, const std::string& extra = "",
-              int error = 0) {
+void logKeptNotesStore(ServerContext& context, const char* function, const char* message, const std::string& extra = "",
+                       int error = 0) {
   WriteErrorLog(context, function, message, extra, error);
 }
 
@@ -38,12 +38,12 @@ bool indexUnsentStore(ServerContext& context, const char* function) {
     return true;
   }
   if (opened != compound::Result::ok) {
-    logStore(context, function, "SetCurrentDirectory failed", compound::describe(opened));
+    logKeptNotesStore(context, function, "SetCurrentDirectory failed", compound::describe(opened));
     return false;
   }
   std::vector<compound::ElementInfo> elements;
   if (store.enumerate(elements) != compound::Result::ok) {
-    logStore(context, function, "Error in EnumElements");
+    logKeptNotesStore(context, function, "Error in EnumElements");
     return false;
   }
   std::vector<IndexedNote> notes;
@@ -63,7 +63,7 @@ bool indexUnsentStore(ServerContext& context, const char* function) {
       unreadBytes += element.size;
       ++unreadStreams;
     } else {
-      logStore(context, function, "Unable to read to stream ", compound::describe(read));
+      logKeptNotesStore(context, function, "Unable to read to stream ", compound::describe(read));
       return false;
     }
   }
@@ -113,7 +113,7 @@ RoomRefusal reserveStoreRoom(ServerContext& context, std::uint32_t origin, const
            std::to_string(usage.bytes) + " bytes, this address's " + std::to_string(usage.originNotes) + " notes, " +
            std::to_string(usage.originBytes) + " bytes";
   if (disk) extra += "; the disk has " + std::to_string(disk->available) + " bytes left";
-  logStore(context, kAdd, refusalMessage(refusal), extra, ENOSPC);
+  logKeptNotesStore(context, kAdd, refusalMessage(refusal), extra, ENOSPC);
   return refusal;
 }
 
@@ -154,15 +154,15 @@ Applied writeNew(ServerContext& context, compound::Storage& store, const Message
   Applied applied;
   std::vector<std::uint8_t> bytes;
   if (PackNoteRecord(record, bytes) != 1) {
-    logStore(context, kAdd, "Error UnPackBuffer ");
+    logKeptNotesStore(context, kAdd, "Error UnPackBuffer ");
     return applied;
   }
   StreamStep step = StreamStep::Open;
   std::u16string name;
   const compound::Result written = writeNewStream(context, store, bytes, step, StreamCommit::WithStore, &name);
   if (written != compound::Result::ok) {
-    logStore(context, kAdd, step == StreamStep::Open ? "Error opening stream " : "Unable to read to stream ",
-             compound::describe(written));
+    logKeptNotesStore(context, kAdd, step == StreamStep::Open ? "Error opening stream " : "Unable to read to stream ",
+                      compound::describe(written));
     applied.diskFull = written == compound::Result::diskFull;
     return applied;
   }
@@ -190,7 +190,7 @@ Applied writeUpdate(ServerContext& context, compound::Storage& store, const Kept
   if (!record.anyFailed()) {
     result = store.destroyElement(name);
   } else if (PackNoteRecord(record, bytes) != 1) {
-    logStore(context, kAdd, "Error UnPackBuffer ");
+    logKeptNotesStore(context, kAdd, "Error UnPackBuffer ");
     return applied;
   } else {
     // Written over in place: the file's commit makes the old record or the
@@ -205,7 +205,7 @@ Applied writeUpdate(ServerContext& context, compound::Storage& store, const Kept
     if (result == compound::Result::ok) result = closed;
   }
   if (result != compound::Result::ok) {
-    logStore(context, kAdd, "Unable to read to stream ", compound::describe(result));
+    logKeptNotesStore(context, kAdd, "Unable to read to stream ", compound::describe(result));
     applied.diskFull = result == compound::Result::diskFull;
     return applied;
   }
@@ -236,7 +236,7 @@ bool settleBatch(ServerContext& context, const std::vector<KeptChange*>& batch, 
     const compound::Result closed = store.release();
     if (synced == compound::Result::ok) synced = closed;
     if (synced != compound::Result::ok) {
-      logStore(context, kAdd, "Unable to settle the store after a failed commit", compound::describe(synced));
+      logKeptNotesStore(context, kAdd, "Unable to settle the store after a failed commit", compound::describe(synced));
       return false;
     }
   }
@@ -276,7 +276,7 @@ void writeBatch(ServerContext& context, const std::vector<KeptChange*>& batch) {
   };
   const platform::FileStatus folder = makeUnsentFolder(context);
   if (!folder.ok()) {
-    logStore(context, kAdd, "SetCurrentDirectory failed", unsentFolder(context), folder.error);
+    logKeptNotesStore(context, kAdd, "SetCurrentDirectory failed", unsentFolder(context), folder.error);
     return failAll(folder.code == platform::FileCode::DiskFull);
   }
   if (!indexUnsentStore(context, kAdd)) return failAll();
@@ -284,7 +284,7 @@ void writeBatch(ServerContext& context, const std::vector<KeptChange*>& batch) {
   compound::Storage store;
   const compound::Result opened = openOrCreateUnsentStore(context, store);
   if (opened != compound::Result::ok) {
-    logStore(context, kAdd, "SetCurrentDirectory failed", compound::describe(opened));
+    logKeptNotesStore(context, kAdd, "SetCurrentDirectory failed", compound::describe(opened));
     return failAll(opened == compound::Result::diskFull);
   }
   std::vector<Applied> applied;
@@ -297,7 +297,7 @@ void writeBatch(ServerContext& context, const std::vector<KeptChange*>& batch) {
   const compound::Result released = store.release();
   if (released != compound::Result::ok) {
     index.forget();
-    logStore(context, kAdd, "Unable to read to stream ", compound::describe(released));
+    logKeptNotesStore(context, kAdd, "Unable to read to stream ", compound::describe(released));
     // A change that failed on its own may have failed for the full disk
     // the commit met.
     const bool diskFull = released == compound::Result::diskFull ||

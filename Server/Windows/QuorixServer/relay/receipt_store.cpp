@@ -15,7 +15,7 @@ namespace {
 constexpr const char* kFunction = "AddFailedACK";
 
 // The store's entries carry the function's name without quotes.
-void logStore(ServerContext& context, const char* message, const std::string& extra, int error) {
+void logReceiptStore(ServerContext& context, const char* message, const std::string& extra, int error) {
   WriteErrorLog(context, kFunction, message, extra, error);
 }
 
@@ -25,12 +25,12 @@ std::uint32_t AddFailedACK(ServerContext& context, const UnsentAckRecord& record
   std::lock_guard<std::mutex> busy(context.stores.receipts);
   const platform::FileStatus folder = makeUnsentFolder(context);
   if (!folder.ok()) {
-    logStore(context, "Create Document file failed", unsentFolder(context), folder.error);
+    logReceiptStore(context, "Create Document file failed", unsentFolder(context), folder.error);
     return 0xFFFE;
   }
   std::vector<std::uint8_t> bytes;
   if (PackAckRecord(record, bytes) != 1) {
-    logStore(context, "Error UnPackBuffer ", "", 0);
+    logReceiptStore(context, "Error UnPackBuffer ", "", 0);
     return 0xFFFE;
   }
   StoreStep step = StoreStep::Open;
@@ -39,7 +39,7 @@ std::uint32_t AddFailedACK(ServerContext& context, const UnsentAckRecord& record
   const char* message = step == StoreStep::Open     ? "Create Document file failed"
                         : step == StoreStep::Stream ? "Error opening stream "
                                                     : "Unable to read to stream ";
-  logStore(context, message, compound::describe(added), 0);
+  logReceiptStore(context, message, compound::describe(added), 0);
   return 0xFFFE;
 }
 

@@ -28,8 +28,8 @@ namespace quorix::server {
 namespace {
 
 // The store's error.log entries carry the function's name without quotes.
-void logStore(ServerContext& context, const char* function, const char* message, const std::string& extra = "",
-              int error = 0) {
+void logUnsentStore(ServerContext& context, const char* function, const char* message, const std::string& extra = "",
+                    int error = 0) {
   WriteErrorLog(context, function, message, extra, error);
 }
 
@@ -63,7 +63,7 @@ Collected collectNotesFor(ServerContext& context, const std::string& pcName, std
   const compound::Result opened = openUnsentStore(context, compound::Access::read, store);
   if (opened == compound::Result::fileNotFound) return Collected::NoStore;
   if (opened != compound::Result::ok) {
-    logStore(context, "SendUnSentMessage", "SetCurrentDirectory failed", compound::describe(opened));
+    logUnsentStore(context, "SendUnSentMessage", "SetCurrentDirectory failed", compound::describe(opened));
     return Collected::Failed;
   }
   for (const IndexedNote& note : wanted) {
@@ -76,7 +76,7 @@ Collected collectNotesFor(ServerContext& context, const std::string& pcName, std
     std::vector<std::uint8_t> bytes;
     if (read == compound::Result::ok) read = readWholeStream(store, name, info.size, bytes);
     if (read != compound::Result::ok) {
-      logStore(context, "SendUnSentNote", "Unable to read to stream ", compound::describe(read));
+      logUnsentStore(context, "SendUnSentNote", "Unable to read to stream ", compound::describe(read));
       return Collected::Failed;
     }
     MessageRecord record;
@@ -142,12 +142,12 @@ class ForwardingPass {
     // Always a fresh copy: a temp_UnSentMsg left by a crash is replaced.
     const compound::Result created = compound::createFile(tempPath, compound::CreateMode::replace, next_);
     if (created != compound::Result::ok) {
-      logStore(context_, "SendUnSentMessage", "SetCurrentDirectory failed", compound::describe(created));
+      logUnsentStore(context_, "SendUnSentMessage", "SetCurrentDirectory failed", compound::describe(created));
       return abandon(tempPath);
     }
     std::vector<compound::ElementInfo> elements;
     if (store_.enumerate(elements) != compound::Result::ok) {
-      logStore(context_, "SendUnSentMessage", "Error in EnumElements");
+      logUnsentStore(context_, "SendUnSentMessage", "Error in EnumElements");
       return abandon(tempPath);
     }
     for (const compound::ElementInfo& element : elements) {
@@ -157,13 +157,14 @@ class ForwardingPass {
     const compound::Result written = next_.release();
     const compound::Result closed = store_.release();
     if (written != compound::Result::ok || closed != compound::Result::ok) {
-      logStore(context_, "SendUnSentNote", "Unable to read to stream ",
-               compound::describe(written != compound::Result::ok ? written : closed));
+      logUnsentStore(context_, "SendUnSentNote", "Unable to read to stream ",
+                     compound::describe(written != compound::Result::ok ? written : closed));
       return abandon(tempPath);
     }
     // The one step that makes the pass's outcome the store.
     if (const platform::FileStatus renamed = platform::renameFile(tempPath, unsentStorePath(context_)); !renamed.ok()) {
-      logStore(context_, "SendUnSentMessage", "Unable to replace the store with temp_UnSentMsg", "", renamed.error);
+      logUnsentStore(context_, "SendUnSentMessage", "Unable to replace the store with temp_UnSentMsg", "",
+                     renamed.error);
       return abandon(tempPath);
     }
     (void)platform::syncParentFolder(unsentStorePath(context_));
@@ -215,7 +216,7 @@ class ForwardingPass {
     const compound::Result copied =
         copyStreamAsNew(context_, store_, element.name, next_, step, StreamCommit::WithStore);
     if (copied == compound::Result::ok) return true;
-    logStore(context_, "SendUnSentNote", streamFailure(step), compound::describe(copied));
+    logUnsentStore(context_, "SendUnSentNote", streamFailure(step), compound::describe(copied));
     return false;
   }
 
@@ -229,7 +230,7 @@ class ForwardingPass {
     }
     if (result == compound::Result::ok) result = from.copyTo(to);
     if (result == compound::Result::ok) return true;
-    logStore(context_, "SendUnSentNote", "Error opening stream ", compound::describe(result));
+    logUnsentStore(context_, "SendUnSentNote", "Error opening stream ", compound::describe(result));
     return false;
   }
 
@@ -237,7 +238,7 @@ class ForwardingPass {
     namedBodies_.insert(bodyFileName(record.bodyPath));
     std::vector<std::uint8_t> bytes;
     if (PackNoteRecord(record, bytes) != 1) {
-      logStore(context_, "SendUnSentNote", "Error UnPackBuffer ");
+      logUnsentStore(context_, "SendUnSentNote", "Error UnPackBuffer ");
       return false;
     }
     StreamStep step = StreamStep::Open;
@@ -249,7 +250,7 @@ class ForwardingPass {
                                       context_.unsentStore.index.originOf(body)));
       return true;
     }
-    logStore(context_, "SendUnSentNote", streamFailure(step), compound::describe(written));
+    logUnsentStore(context_, "SendUnSentNote", streamFailure(step), compound::describe(written));
     return false;
   }
 
@@ -264,11 +265,11 @@ class ForwardingPass {
         (read == compound::Result::ok && UnpackNoteRecord(record, bytes.data(),
                                                           static_cast<std::uint32_t>(bytes.size())) != 1)) {
       // Not a record this server can read: kept as it is, never dropped.
-      logStore(context_, "SendUnSentNote", "Error UnPackBuffer ", WideToNarrow(element.name));
+      logUnsentStore(context_, "SendUnSentNote", "Error UnPackBuffer ", WideToNarrow(element.name));
       return carryOver(element);
     }
     if (read != compound::Result::ok) {
-      logStore(context_, "SendUnSentNote", "Unable to read to stream ", compound::describe(read));
+      logUnsentStore(context_, "SendUnSentNote", "Unable to read to stream ", compound::describe(read));
       return false;
     }
     if (expired(context_, record)) {
@@ -308,7 +309,7 @@ std::uint32_t rewriteStore(ServerContext& context, const std::string& pcName, co
   const compound::Result opened = openUnsentStore(context, compound::Access::readWrite, store);
   if (opened == compound::Result::fileNotFound) return 0;
   if (opened != compound::Result::ok) {
-    logStore(context, "SendUnSentMessage", "SetCurrentDirectory failed", compound::describe(opened));
+    logUnsentStore(context, "SendUnSentMessage", "SetCurrentDirectory failed", compound::describe(opened));
     return 0xFFFE;
   }
   return ForwardingPass(context, store, pcName, delivered).run();
@@ -319,7 +320,7 @@ std::uint32_t rewriteStore(ServerContext& context, const std::string& pcName, co
 std::uint32_t AddFailedMessage(ServerContext& context, const MessageRecord& record) {
   std::vector<std::uint8_t> bytes;
   if (PackNoteRecord(record, bytes) != 1) {
-    logStore(context, "AddFailedMessage", "Error UnPackBuffer ");
+    logUnsentStore(context, "AddFailedMessage", "Error UnPackBuffer ");
     return 0xFFFE;
   }
   StoreRoom room;
@@ -336,7 +337,7 @@ std::uint32_t SendUnSentMessage(ServerContext& context, IpAddress address) {
   std::string pcName;
   platform::LookupStatus status;
   if (!lookUpSystemName(context, address, pcName, nullptr, &status)) {
-    logStore(context, "SendUnSentMessage", "Error getting host entry for", address.dotted(), status.error);
+    logUnsentStore(context, "SendUnSentMessage", "Error getting host entry for", address.dotted(), status.error);
     return 0xFFFE;
   }
   return SendUnSentMessageTo(context, pcName);
@@ -382,7 +383,7 @@ void ScheduleUnSentMessage(ServerContext& context, const std::string& pcName) {
     SendUnSentMessageTo(context, pcName);
   };
   if (!context.unsentStore.forwarding.schedule(pcName, pass)) {
-    logStore(context, "SendUnSentMessage", "Forwarding pass not queued", pcName, EAGAIN);
+    logUnsentStore(context, "SendUnSentMessage", "Forwarding pass not queued", pcName, EAGAIN);
   }
 }
 
@@ -391,7 +392,7 @@ void ScheduleUnSentMessage(ServerContext& context, IpAddress address) {
   std::string pcName;
   platform::LookupStatus status;
   if (!lookUpSystemName(context, address, pcName, nullptr, &status)) {
-    logStore(context, "SendUnSentMessage", "Error getting host entry for", address.dotted(), status.error);
+    logUnsentStore(context, "SendUnSentMessage", "Error getting host entry for", address.dotted(), status.error);
     return;
   }
   ScheduleUnSentMessage(context, pcName);
@@ -400,7 +401,7 @@ void ScheduleUnSentMessage(ServerContext& context, IpAddress address) {
 int UnSentMessageDispatcher(ServerContext& context, const MessageRecord& record, const std::string& pcName) {
   std::vector<std::uint8_t> frame;
   if (!ConstructMessageBuffer(context, record, frame) || SendMessageToClientEx(context, pcName, frame, record) != 0) {
-    logStore(context, "UnSentMessageDispatcher", "Unable to send message to the client");
+    logUnsentStore(context, "UnSentMessageDispatcher", "Unable to send message to the client");
     return 0;
   }
   return 1;

@@ -36,13 +36,13 @@ namespace quorix::server {
 
 namespace {
 
-constexpr const char* kFunction = "PerformActionOnRequest";
+constexpr const char* kRequestHandlerFunction = "PerformActionOnRequest";
 
 // Sends a reply; on failure logs message (severity 19) and returns false.
 bool sendOrReport(ServerContext& context, TcpRequest& request, const void* bytes, std::size_t count,
                   const char* message) {
   if (SendReply(request, bytes, count)) return true;
-  ReportFailure(context, kFunction, message, request.peerText, kSeverityAbandon, errno);
+  ReportFailure(context, kRequestHandlerFunction, message, request.peerText, kSeverityAbandon, errno);
   return false;
 }
 
@@ -61,8 +61,9 @@ std::optional<std::string> inventoryComputerName(const std::vector<std::uint8_t>
 void serveNote(ServerContext& context, TcpRequest& request, int kind) {
   // The relay takes the note lock itself, for the moments it needs it.
   if (ProcessMessage(context, request, kind) != 0) {
-    WriteErrorLog(context, quotedFunction(kFunction), "Error while processing quorix message", request.peerText);
-    WriteMsgLog(context, EventLog::Server, kFunction,
+    WriteErrorLog(context, quotedFunction(kRequestHandlerFunction), "Error while processing quorix message",
+                  request.peerText);
+    WriteMsgLog(context, EventLog::Server, kRequestHandlerFunction,
                 withPeer("Negative acknowledgement sent to client = %s\n", request.peerText));
   }
 }
@@ -74,20 +75,22 @@ bool slowWrongLogin(ServerContext& context, const TcpRequest& request) {
   const LoginThrottle::Clock::time_point now = LoginThrottle::Clock::now();
   const LoginThrottle::WrongAnswer answer = context.loginThrottle.wrongLogin(request.peerAddress, now);
   if (answer.worthLogging) {
-    WriteErrorLog(context, quotedFunction(kFunction), "Wrong logins from one address: answers slowed down",
+    WriteErrorLog(context, quotedFunction(kRequestHandlerFunction),
+                  "Wrong logins from one address: answers slowed down",
                   request.peerText + " " + std::to_string(answer.wrongLogins) + " wrong, " +
                       std::to_string(answer.delay.count()) + " ms each",
                   EACCES);
   }
   if (answer.overallWorthLogging) {
-    WriteErrorLog(context, quotedFunction(kFunction), "Wrong logins from all addresses: answers slowed down",
+    WriteErrorLog(context, quotedFunction(kRequestHandlerFunction),
+                  "Wrong logins from all addresses: answers slowed down",
                   std::to_string(answer.wrongLoginsOverall) + " wrong, " +
                       std::to_string(answer.overallDelay.count()) + " ms each",
                   EACCES);
   }
   if (answer.refused) {
-    WriteErrorLog(context, quotedFunction(kFunction), "Wrong login closed without an answer: too many waiting",
-                  request.peerText, EACCES);
+    WriteErrorLog(context, quotedFunction(kRequestHandlerFunction),
+                  "Wrong login closed without an answer: too many waiting", request.peerText, EACCES);
     return false;
   }
   if (answer.answerAt <= now) return true;
@@ -124,7 +127,8 @@ void ServeSystemInfo(ServerContext& context, TcpRequest& request) {
   // no list can hold is refused with its whole inventory.
   if (const std::optional<std::string> name = inventoryComputerName(inventory);
       name && !name->empty() && !isListableMachineName(*name)) {
-    ReportFailure(context, kFunction, "Invalid system name", request.peerText + " " + *name, kSeverityAbandon, EINVAL);
+    ReportFailure(context, kRequestHandlerFunction, "Invalid system name", request.peerText + " " + *name,
+                  kSeverityAbandon, EINVAL);
     return;
   }
   const IpAddress peer = IpAddress::fromHostOrder(request.peerAddress);
@@ -136,7 +140,8 @@ void ServeSystemInfo(ServerContext& context, TcpRequest& request) {
 void ServeStatusPoll(ServerContext& context, TcpRequest& request) {
   std::uint8_t raw[2];
   if (RecvAll(request, raw, sizeof raw) != 2 || loadU16(raw) != CLIENT_ALIVE) {
-    WriteErrorLog(context, quotedFunction(kFunction), "Invalid message received from client", request.peerText);
+    WriteErrorLog(context, quotedFunction(kRequestHandlerFunction), "Invalid message received from client",
+                  request.peerText);
     return;
   }
   MarkClientRunning(context, IpAddress::fromHostOrder(request.peerAddress));
@@ -153,7 +158,7 @@ void answerQueryFailed(ServerContext& context, TcpRequest& request) {
   std::uint8_t failed[2];
   storeU16(failed, QUERY_FAILED);
   sendOrReport(context, request, failed, sizeof failed, "Unable to send query response");
-  ReportFailure(context, kFunction, "Unable to perform query", request.peerText, kSeverityAbandon, 0);
+  ReportFailure(context, kRequestHandlerFunction, "Unable to perform query", request.peerText, kSeverityAbandon, 0);
 }
 
 }  // namespace
@@ -171,7 +176,7 @@ void ServeQueryRequest(ServerContext& context, TcpRequest& request) {
   reply.writeU16(QUERY_RESULT);
   (void)reply.writeString16(result);
   if (!sendOrReport(context, request, reply.bytes().data(), reply.size(), "Unable to send query response")) return;
-  WriteMsgLog(context, EventLog::Server, kFunction, "Query result sent\n");
+  WriteMsgLog(context, EventLog::Server, kRequestHandlerFunction, "Query result sent\n");
 }
 
 void ServeNothing(ServerContext&, TcpRequest&) {}
@@ -180,7 +185,8 @@ void ServeGetVersion(ServerContext& context, TcpRequest& request) {
   if (!sendOrReport(context, request, kServerVersionBytes, sizeof kServerVersionBytes, "Unable to send version")) {
     return;
   }
-  WriteMsgLog(context, EventLog::Server, kFunction, withPeer("Sent server version to: %s\n", request.peerText));
+  WriteMsgLog(context, EventLog::Server, kRequestHandlerFunction,
+              withPeer("Sent server version to: %s\n", request.peerText));
 }
 
 namespace {
@@ -247,7 +253,8 @@ void ServeGetSystemList(ServerContext& context, TcpRequest& request) {
   reply.writeU16(GET_SYS_LIST);
   reply.writeString32(text);
   if (!sendOrReport(context, request, reply.bytes().data(), reply.size(), "Unable to send version")) return;
-  WriteMsgLog(context, EventLog::Server, kFunction, withPeer("System List has sent: %s\n", request.peerText));
+  WriteMsgLog(context, EventLog::Server, kRequestHandlerFunction,
+              withPeer("System List has sent: %s\n", request.peerText));
 }
 
 void ServePendingNote(ServerContext& context, TcpRequest& request) {
@@ -267,13 +274,14 @@ void ServePendingNote(ServerContext& context, TcpRequest& request) {
 void ServeMachineStatus(ServerContext& context, TcpRequest& request) {
   SendBroadcastMessage(context, STATUS_POLL, context.endpoints.clientUdpPort, kBroadcastAddress);
   if (request.peerAddress == 0) {
-    WriteErrorLog(context, quotedFunction(kFunction), "Request for machine status by invalid system", request.peerText);
+    WriteErrorLog(context, quotedFunction(kRequestHandlerFunction), "Request for machine status by invalid system",
+                  request.peerText);
     return;
   }
   std::vector<std::uint8_t> reply;
   if (!ConstructStatusBuffer(context, reply)) return;
   if (!sendOrReport(context, request, reply.data(), reply.size(), "Unable to send status of machines")) return;
-  WriteMsgLog(context, EventLog::Client, kFunction,
+  WriteMsgLog(context, EventLog::Client, kRequestHandlerFunction,
               withPeer("Client(%s) requested for Machine status of all machines.\n", request.peerText));
 }
 
@@ -283,7 +291,8 @@ void ServeMachineInfo(ServerContext& context, TcpRequest& request) {
   std::vector<std::uint8_t> reply;
   if (!isListableMachineName(name)) {
     // No machine has such a name: answered as an unknown machine.
-    WriteErrorLog(context, quotedFunction(kFunction), "Invalid system name", request.peerText + " " + name, EINVAL);
+    WriteErrorLog(context, quotedFunction(kRequestHandlerFunction), "Invalid system name",
+                  request.peerText + " " + name, EINVAL);
     reply.assign(4, 0);
     storeU16(reply.data(), MACHINE_INFO);
   } else if (!ConstructInfoBuffer(context, name, reply)) {
@@ -292,7 +301,7 @@ void ServeMachineInfo(ServerContext& context, TcpRequest& request) {
   if (!sendOrReport(context, request, reply.data(), reply.size(), "Unable to send machine info to the manager")) {
     return;
   }
-  WriteMsgLog(context, EventLog::Client, kFunction,
+  WriteMsgLog(context, EventLog::Client, kRequestHandlerFunction,
               "Client(" + request.peerText + ") requested info of client = " + escapeLogText(name) + "\n");
 }
 

@@ -21,7 +21,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr const char* kFunction = "HandleRequest";
+constexpr const char* kStatusDeskFunction = "HandleRequest";
 // The bytes a request served at once needs: its code and a u16.
 constexpr std::size_t kLookBytes = 4;
 // Connections taken from the port in one turn, so the waiting ones are
@@ -99,7 +99,7 @@ void StatusDesk::logAtMostOnceAMinute(Clock::time_point& last, const char* text)
   const Clock::time_point now = Clock::now();
   if (last != Clock::time_point{} && now - last < std::chrono::minutes(1)) return;
   last = now;
-  WriteErrorLog(server_.context(), quotedFunction(kFunction), text, "", EBUSY);
+  WriteErrorLog(server_.context(), quotedFunction(kStatusDeskFunction), text, "", EBUSY);
 }
 
 void StatusDesk::run() {

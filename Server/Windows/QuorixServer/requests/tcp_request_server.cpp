@@ -20,7 +20,7 @@ namespace quorix::server {
 
 namespace {
 
-constexpr const char* kFunction = "HandleRequest";
+constexpr const char* kTcpServerFunction = "HandleRequest";
 // Connections waiting for accept. A backlog of 5 makes the kernel drop the
 // SYNs of a sixth simultaneous client, which then waits a whole second to
 // retry; the system's maximum lets bursts through.
@@ -39,8 +39,8 @@ TcpRequestServer::TcpRequestServer(ServerContext& context, WorkerPool& pool)
       arrivingLimit_(std::max<std::size_t>(pool.limits().maxThreads / 2, 1)),
       desk_(*this, pool) {
   arrivalBudget_.onRefusal([this] {
-    WriteErrorLog(context_, quotedFunction(kFunction), "Arriving requests hold the most memory they may: request closed",
-                  "", ENOBUFS);
+    WriteErrorLog(context_, quotedFunction(kTcpServerFunction),
+                  "Arriving requests hold the most memory they may: request closed", "", ENOBUFS);
   });
 }
 
@@ -51,18 +51,18 @@ void TcpRequestServer::open() {
       platform::openListener({endpoints.bindAddress, endpoints.tcpPort}, kBacklog, listener_, &step);
   for (int attempt = 1; !status.ok() && step == platform::ListenStep::Listen; ++attempt) {
     if (attempt == kListenAttempts) {
-      ReportFailure(context_, kFunction, "listen() error", "", kSeverityFatal, status.error);
+      ReportFailure(context_, kTcpServerFunction, "listen() error", "", kSeverityFatal, status.error);
       return;
     }
     context_.state.sleepUnlessStopping(std::chrono::milliseconds(1000));
     status = platform::listenAgain(listener_, kBacklog);
   }
   if (!status.ok() && step == platform::ListenStep::Socket) {
-    ReportFailure(context_, kFunction, "Can't open stream socket", "", kSeverityFatalSetup, status.error);
+    ReportFailure(context_, kTcpServerFunction, "Can't open stream socket", "", kSeverityFatalSetup, status.error);
     return;
   }
   if (!status.ok()) {
-    ReportFailure(context_, kFunction, "Can't bind local address", "", kSeverityFatal, status.error);
+    ReportFailure(context_, kTcpServerFunction, "Can't bind local address", "", kSeverityFatal, status.error);
     return;
   }
   platform::Ipv4Endpoint local;
@@ -100,19 +100,19 @@ TaskSource::Next TcpRequestServer::next(std::unique_ptr<PoolTask>& task) {
         // Another thread (or the desk) took it first.
         if (platform::waitReadable(listener_.fd(), &wake_, std::chrono::milliseconds(-1), &error) ==
             platform::WaitOutcome::Failed) {
-          ReportFailure(context_, kFunction, "accept() error", "", kSeverityFatal, error);
+          ReportFailure(context_, kTcpServerFunction, "accept() error", "", kSeverityFatal, error);
           return Next::Closed;
         }
         continue;
       case platform::AcceptCode::Transient:
         // One failed connection, or a passing shortage: the listener is fine.
-        WriteErrorLog(context_, quotedFunction(kFunction), "accept() error", "", error);
+        WriteErrorLog(context_, quotedFunction(kTcpServerFunction), "accept() error", "", error);
         if (platform::isResourceShortage(error)) {
           (void)platform::waitReadable(wake_.fd(), nullptr, kShortagePause);  // ends early on close()
         }
         continue;
       case platform::AcceptCode::Fatal:
-        ReportFailure(context_, kFunction, "accept() error", "", kSeverityFatal, error);
+        ReportFailure(context_, kTcpServerFunction, "accept() error", "", kSeverityFatal, error);
         return Next::Closed;
       case platform::AcceptCode::Accepted:
         if (!admit(peer.address)) {
@@ -133,7 +133,7 @@ TcpRequestServer::DeskAccept TcpRequestServer::acceptForDesk(std::unique_ptr<Con
     case platform::AcceptCode::NoneWaiting: return DeskAccept::NoneWaiting;
     case platform::AcceptCode::Transient:
       if (closing_.load(std::memory_order_acquire)) return DeskAccept::Failed;
-      WriteErrorLog(context_, quotedFunction(kFunction), "accept() error", "", error);
+      WriteErrorLog(context_, quotedFunction(kTcpServerFunction), "accept() error", "", error);
       return platform::isResourceShortage(error) ? DeskAccept::Failed : DeskAccept::Refused;
     case platform::AcceptCode::Fatal:
       // The workers report a broken listener when they next wait on it.
@@ -158,8 +158,8 @@ void TcpRequestServer::close() {
 
 void TcpRequestServer::reject(std::unique_ptr<PoolTask> task) {
   const auto& connection = static_cast<const ConnectionTask&>(*task);
-  ReportFailure(context_, kFunction, "PerformActionOnRequest creation failed", connection.peerText(), kSeverityAbandon,
-                EAGAIN);
+  ReportFailure(context_, kTcpServerFunction, "PerformActionOnRequest creation failed", connection.peerText(),
+                kSeverityAbandon, EAGAIN);
   // Destroying the task shuts the connection down and closes it.
 }
 
@@ -193,7 +193,7 @@ bool TcpRequestServer::admit(std::uint32_t peer) {
     logRefusal = refusalLogged_.insert(peer).second;
   }
   if (logRefusal) {
-    WriteErrorLog(context_, quotedFunction(kFunction), "Connections over the limit for one address closed",
+    WriteErrorLog(context_, quotedFunction(kTcpServerFunction), "Connections over the limit for one address closed",
                   platform::formatDotted(peer), 0);
   }
   return false;
@@ -265,7 +265,7 @@ void TcpRequestServer::beginArriving(ArrivingConnection& connection) {
     arriving_.push_back(&connection);
   }
   if (!evictedPeer.empty()) {
-    WriteErrorLog(context_, quotedFunction(kFunction), "Silent connection closed to make room for a new one",
+    WriteErrorLog(context_, quotedFunction(kTcpServerFunction), "Silent connection closed to make room for a new one",
                   evictedPeer, 0);
   }
 }

@@ -24,7 +24,7 @@ namespace quorix::server {
 
 namespace {
 
-constexpr const char* kFunction = "HandlePollRequest";
+constexpr const char* kUdpServerFunction = "HandlePollRequest";
 
 // Replies with a bare code through the listening socket; false when the send failed.
 bool reply(const UdpRequest& request, std::uint16_t code, platform::Ipv4Endpoint to) {
@@ -37,14 +37,14 @@ bool reply(const UdpRequest& request, std::uint16_t code, platform::Ipv4Endpoint
 
 // What follows the answer to CLI_FINDSERVER.
 void serveClientFindServer(ServerContext& context, const UdpRequest& request, const std::string& sender) {
-  WriteMsgLog(context, EventLog::Client, kFunction,
+  WriteMsgLog(context, EventLog::Client, kUdpServerFunction,
               withPeer("Client: %s: Polled for server with CLI_FINDSERVER. REPLIED.", sender));
   const IpAddress source = IpAddress::fromHostOrder(request.source.address);
   std::string name;
   std::vector<IpAddress> addresses;
   platform::LookupStatus status;
   if (!lookUpSystemName(context, source, name, &addresses, &status)) {
-    ReportFailure(context, kFunction, "Error getting host entry for", sender, kSeverityAbandon, status.error);
+    ReportFailure(context, kUdpServerFunction, "Error getting host entry for", sender, kSeverityAbandon, status.error);
     return;
   }
   InsertToSystemList(context, name, addresses, CLIENT_ALIVE);
@@ -59,7 +59,8 @@ void serveClientDown(ServerContext& context, const UdpRequest& request) {
   const IpAddress source = IpAddress::fromHostOrder(request.source.address);
   std::string name;
   FindSystemByAddr(context, source, name);
-  WriteMsgLog(context, EventLog::Client, kFunction, "Client going down. SystemName = " + escapeLogText(name) + "\n");
+  WriteMsgLog(context, EventLog::Client, kUdpServerFunction,
+              "Client going down. SystemName = " + escapeLogText(name) + "\n");
   ModifySystemState(context, source, SYSTEM_DOWN);
 }
 
@@ -75,8 +76,8 @@ void AnswerUDPRequest(ServerContext& context, const UdpRequest& request) {
     case CLI_FINDSERVER:
     case API_FINDSERVER:
       if (ready && !reply(request, request.code == CLI_FINDSERVER ? SERVER_REPLY : API_SERVER_REPLY, request.source)) {
-        ReportFailure(context, kFunction, "Unable to send message", platform::formatDotted(request.source.address),
-                      kSeverityAbandon, errno);
+        ReportFailure(context, kUdpServerFunction, "Unable to send message",
+                      platform::formatDotted(request.source.address), kSeverityAbandon, errno);
       }
       return;
     default:
@@ -89,21 +90,22 @@ void PerformUDPRequest(ServerContext& context, const UdpRequest& request) {
   const bool ready = context.state.ready();
   switch (request.code) {
     case SRV_FINDSERVER:
-      WriteMsgLog(context, EventLog::Server, kFunction, withPeer("Server: %s: Polled for server. REPLIED.", sender));
+      WriteMsgLog(context, EventLog::Server, kUdpServerFunction,
+                  withPeer("Server: %s: Polled for server. REPLIED.", sender));
       return;
     case CLI_FINDSERVER:
       if (ready) serveClientFindServer(context, request, sender);
       return;
     case API_FINDSERVER:
       if (!ready) return;
-      WriteMsgLog(context, EventLog::Client, kFunction,
+      WriteMsgLog(context, EventLog::Client, kUdpServerFunction,
                   withPeer("Client: %s: Polled for server with API_FINDSERVER. REPLIED.", sender));
       return;
     case CLIENT_DOWN:
       if (ready) serveClientDown(context, request);
       return;
     default:
-      ReportFailure(context, kFunction, "Invalid REQUEST received", sender, kSeverityAbandon, 0);
+      ReportFailure(context, kUdpServerFunction, "Invalid REQUEST received", sender, kSeverityAbandon, 0);
       return;
   }
 }
@@ -119,7 +121,7 @@ class UdpRequestServer::DatagramTask final : public PoolTask {
     try {
       char message[96];
       std::snprintf(message, sizeof message, "Datagram 0x%04X abandoned: ", request_.code);
-      WriteErrorLog(server_.context_, quotedFunction(kFunction), std::string(message) + what,
+      WriteErrorLog(server_.context_, quotedFunction(kUdpServerFunction), std::string(message) + what,
                     platform::formatDotted(request_.source.address), 0);
     } catch (...) {
       // Not even the report could be made (memory).
@@ -145,12 +147,12 @@ void UdpRequestServer::start() {
   const ServerEndpoints& endpoints = context_.endpoints;
   platform::NetStatus status = platform::openUdpSocket(socket_);
   if (!status.ok()) {
-    ReportFailure(context_, kFunction, "Can't open datagram socket", "", kSeverityFatalSetup, status.error);
+    ReportFailure(context_, kUdpServerFunction, "Can't open datagram socket", "", kSeverityFatalSetup, status.error);
     return;
   }
   status = platform::bindSocket(socket_, {endpoints.bindAddress, endpoints.udpPort});
   if (!status.ok()) {
-    ReportFailure(context_, kFunction, "Can't bind local address", "", kSeverityFatalSetup, status.error);
+    ReportFailure(context_, kUdpServerFunction, "Can't bind local address", "", kSeverityFatalSetup, status.error);
     return;
   }
   platform::Ipv4Endpoint local;
@@ -165,7 +167,7 @@ void UdpRequestServer::HandlePollRequest() {
         platform::waitReadable(socket_.fd(), &wake_, std::chrono::milliseconds(-1), &error);
     if (outcome == platform::WaitOutcome::Woken) return;
     if (outcome == platform::WaitOutcome::Failed) {
-      ReportFailure(context_, kFunction, "Recvfrom failed", "", kSeverityAbandon, error);
+      ReportFailure(context_, kUdpServerFunction, "Recvfrom failed", "", kSeverityAbandon, error);
       continue;
     }
     std::uint8_t code[2];
@@ -175,7 +177,7 @@ void UdpRequestServer::HandlePollRequest() {
     // neither are shorter ones, whose code would be half garbage.
     if (!status.ok() || datagram.size != sizeof code) {
       const int failure = status.ok() ? EMSGSIZE : status.error;
-      ReportFailure(context_, kFunction, "Recvfrom failed", platform::formatDotted(datagram.source.address),
+      ReportFailure(context_, kUdpServerFunction, "Recvfrom failed", platform::formatDotted(datagram.source.address),
                     kSeverityAbandon, failure);
       continue;
     }
@@ -192,7 +194,7 @@ void UdpRequestServer::HandlePollRequest() {
     workStarted(request.source.address, request.code);
     if (!dropLogged_) {
       dropLogged_ = true;
-      ReportFailure(context_, kFunction, "PerformUDPRequest creation failed",
+      ReportFailure(context_, kUdpServerFunction, "PerformUDPRequest creation failed",
                     platform::formatDotted(datagram.source.address), kSeverityAbandon, EAGAIN);
     }
   }
