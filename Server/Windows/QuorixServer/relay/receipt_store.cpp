@@ -12,11 +12,11 @@ namespace quorix::server {
 
 namespace {
 
-constexpr const char* kFunction = "AddFailedACK";
+constexpr const char* kReceiptStoreFunction = "AddFailedACK";
 
 // The store's entries carry the function's name without quotes.
 void logReceiptStore(ServerContext& context, const char* message, const std::string& extra, int error) {
-  WriteErrorLog(context, kFunction, message, extra, error);
+  WriteErrorLog(context, kReceiptStoreFunction, message, extra, error);
 }
 
 }  // namespace
