@@ -7,7 +7,7 @@
 // within a second while a delivery to the stranger hangs and again after
 // all is over; and every note to the stranger is kept and reaches it once
 // it reads and announces itself. Both take much of the machine for a while,
-// so they run alone.
+// so they run as floods.
 #include <gtest/gtest.h>
 
 #include <algorithm>

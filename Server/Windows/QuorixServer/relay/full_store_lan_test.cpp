@@ -6,11 +6,12 @@
 // share of the notes on their way they are refused at once: no request
 // waits for a relay. Meanwhile a bystander PC's GETVERSION is answered
 // within a second in nearly every second and its notes to a running PC
-// arrive within seconds; the server stays under 200 threads and 200 MB, and
-// under 200 MB also once the stranger adds queries held one byte short
-// from every address; SIGTERM ends it within a second while the stranger's
-// notes go on, and again after a new start while a delivery to the
-// stranger hangs. It takes much of the machine for a while, so it runs alone.
+// arrive within seconds; the server runs no more threads than its delivery
+// lanes and a worker for each address, and stays under 200 MB, also once
+// the stranger adds queries held one byte short from every address;
+// SIGTERM ends it within a second while the stranger's notes go on, and
+// again after a new start while a delivery to the stranger hangs. It takes
+// much of the machine for a while, so it runs as a flood.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -57,6 +58,11 @@ const int kFullStoreSeconds = quickOrFullScale(10, 55);
 // Queries of 1 MiB held one byte short, from every address.
 const std::size_t kQueriesPerAddress = quickOrFullScale<std::size_t>(1, 3);
 constexpr long kMostServerKb = 200 * 1000;  // 200 MB
+// The most threads the server may run meanwhile: every delivery lane (256,
+// the notes to the stranger's own PC hanging in theirs), a request worker
+// for each of the stranger's addresses, and a few of its own; far below
+// the thousand workers that one held request each would take.
+constexpr long kMostServerThreads = 256 + static_cast<long>(kStrangerAddresses) + 32;
 // The burst of request threads that read the notes until the store was
 // full has ended (idle workers end after ten seconds) once the server has
 // fewer than this.
@@ -240,7 +246,7 @@ TEST_F(FullStoreOnLan, AStrangerWhoFillsTheStoreHoldsNoRequestAndLeavesABystande
   EXPECT_EQ(watched.notesRefused, 0u);
   EXPECT_LT(watched.slowestNote(), 5000ms);
   EXPECT_GT(watched.mostThreads, 0);
-  EXPECT_LT(watched.mostThreads, 200);
+  EXPECT_LT(watched.mostThreads, kMostServerThreads);
   EXPECT_GT(watched.mostRssKb, 0);
   EXPECT_LT(watched.mostRssKb, kMostServerKb);
   EXPECT_TRUE(queriesSent);

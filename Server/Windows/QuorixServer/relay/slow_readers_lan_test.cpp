@@ -7,7 +7,7 @@
 // minutes. While they go, the notes of a bystander PC to another running
 // PC all arrive within 5 s: the crowd's deliveries hold their senders'
 // shares of the delivery threads, not all of them. It takes much of the
-// machine for a while, so it runs alone.
+// machine for a while, so it runs as a flood.
 #include <gtest/gtest.h>
 
 #include <atomic>

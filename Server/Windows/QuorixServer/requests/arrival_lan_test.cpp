@@ -6,7 +6,7 @@
 //   - 453 connections, three from every address, each announcing the
 //     largest query and sending all of it but its last byte: the server
 //     stays small, and the bystander is served.
-// Each takes much of the machine for a while, so they run alone.
+// Each takes much of the machine for a while, so they run as floods.
 #include <gtest/gtest.h>
 
 #include <algorithm>

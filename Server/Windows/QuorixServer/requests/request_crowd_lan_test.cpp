@@ -8,7 +8,7 @@
 //   - every address guessing the administrator password as fast as it is
 //     answered: few wrong answers in all, and the right password answered
 //     at once.
-// Both take much of the machine for a few seconds, so they run alone.
+// Both take much of the machine for a few seconds, so they run as floods.
 #include <gtest/gtest.h>
 
 

@@ -5,7 +5,7 @@
 // connections from each of them dripping one byte a second (each opened
 // again as soon as the server closes it). The note arrives whole: the
 // connections that make room for newcomers are the crowd's. A long
-// transfer, so it runs alone.
+// transfer, so it runs as a flood.
 #include <gtest/gtest.h>
 
 #include <atomic>
