@@ -168,15 +168,18 @@ VersionSeconds askVersionsFor(std::uint32_t server, int seconds, std::chrono::mi
     if (asked - start >= std::chrono::seconds(seconds)) break;
     ++seen.asked;
     const bool ok = exchangeFrom(platform::kAnyAddress, server, codeBytes(GETVERSION), timeout) == Bytes{0x00, 0x01};
-    const auto latency = millisecondsSince(asked);
+    const auto answeredAt = LanClock::now();
+    const auto latency = std::chrono::duration_cast<std::chrono::milliseconds>(answeredAt - asked);
+    if (ok) {
+      ++seen.answered;
+      seen.slowest = std::max(seen.slowest, latency);
+      // The second the answer came in, not the one the pause below ends in.
+      const auto second = std::chrono::duration_cast<std::chrono::seconds>(answeredAt - start).count();
+      if (latency <= 1000ms && second < seconds) seen.good[static_cast<std::size_t>(second)] = true;
+    }
     // Paced, so that the watch is a bystander's steady asking rather than a
     // load of its own: the answers still show every second of the watch.
     std::this_thread::sleep_until(asked + kVersionPace);
-    if (!ok) continue;
-    ++seen.answered;
-    seen.slowest = std::max(seen.slowest, latency);
-    const auto second = std::chrono::duration_cast<std::chrono::seconds>(LanClock::now() - start).count();
-    if (latency <= 1000ms && second < seconds) seen.good[static_cast<std::size_t>(second)] = true;
   }
   return seen;
 }
