@@ -28,7 +28,7 @@
 // includes the receiving side of every answer the client sends, which the
 // kernel runs on the sender's CPU, and some network work of whatever else
 // the machine runs; the client keeps far enough below the limits for
-// that. The test runs as a timed desktop does, never beside a flood.
+// that. The test runs as a timed test does, never beside a flood.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -36,8 +36,10 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <initializer_list>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -50,6 +52,7 @@
 #include "Platform/network/wake_signal.h"
 #include "Platform/testing/eventually.h"
 #include "Platform/testing/lan_scale.h"
+#include "Platform/testing/thread_times.h"
 
 namespace quorix::client {
 namespace {
@@ -92,9 +95,10 @@ std::map<int, ThreadCost> threadCosts(pid_t pid) {
   while (const dirent* entry = ::readdir(dir)) {
     const std::string name = entry->d_name;
     if (name.empty() || name[0] == '.') continue;
+    const std::optional<quorix::testing::ThreadTimes> times = quorix::testing::threadTimes(pid, std::stoi(name));
+    if (!times) continue;
     ThreadCost cost;
-    std::ifstream schedstat(tasks + "/" + name + "/schedstat");
-    if (!(schedstat >> cost.cpuNanoseconds)) continue;
+    cost.cpuNanoseconds = static_cast<std::uint64_t>(times->ran.count());
     std::ifstream status(tasks + "/" + name + "/status");
     for (std::string line; std::getline(status, line);) {
       if (line.rfind("voluntary_ctxt_switches:", 0) == 0) cost.wakeUps = std::stoull(line.substr(24));
@@ -164,6 +168,24 @@ IdleCost watchIdle(pid_t pid, std::chrono::seconds window) {
   return cost;
 }
 
+// The datagrams of these codes the socket has queued and those that arrive
+// within the limit, until as many as wanted are heard.
+std::uint64_t datagramsHeard(const platform::Socket& socket, std::initializer_list<std::uint16_t> codes,
+                             std::uint64_t wanted, std::chrono::milliseconds limit) {
+  std::uint64_t heard = 0;
+  const auto end = std::chrono::steady_clock::now() + limit;
+  for (int taken = 0; taken < 1000 && heard < wanted; ++taken) {
+    const auto left =
+        std::max(0ms, std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()));
+    if (platform::waitReadable(socket.fd(), nullptr, left) != platform::WaitOutcome::Readable) break;
+    std::uint8_t bytes[4] = {};
+    platform::ReceivedDatagram datagram;
+    if (!platform::receiveDatagram(socket, bytes, datagram).ok()) continue;
+    if (datagram.size == 2 && std::find(codes.begin(), codes.end(), loadU16(bytes)) != codes.end()) ++heard;
+  }
+  return heard;
+}
+
 // Only the window thread and the poll thread wake; the others sleep.
 void expectOthersAsleep(const IdleCost& cost) {
   for (const auto& [tid, used] : cost.threads) {
@@ -210,14 +232,7 @@ TEST_F(IdleClientOnLan, AnIdleClientWakesOnlyForTheServerAndReadsNoDatabaseAgain
   const IdleCost cost = watchIdle(pid, measuredFor());
   ASSERT_TRUE(programs_.back()->running()) << programs_.back()->standardError();
   std::cout << cost.report;
-  std::uint64_t broadcasts = 0;
-  for (int taken = 0; taken < 1000; ++taken) {
-    if (platform::waitReadable(listener.fd(), nullptr, 0ms) != platform::WaitOutcome::Readable) break;
-    std::uint8_t bytes[4] = {};
-    platform::ReceivedDatagram datagram;
-    if (!platform::receiveDatagram(listener, bytes, datagram).ok()) continue;
-    if (datagram.size == 2 && (loadU16(bytes) == SERVERUP || loadU16(bytes) == SYS_TIME)) ++broadcasts;
-  }
+  const std::uint64_t broadcasts = datagramsHeard(listener, {SERVERUP, SYS_TIME}, 1000, 0ms);
   std::cout << broadcasts << " broadcasts of the server heard\n";
 
   EXPECT_LE(cost.threads.at(cost.windowThread).wakeUps, kWindowWakeUpsABroadcast * broadcasts + 1)
@@ -236,27 +251,14 @@ TEST_F(IdleClientOnLan, WithoutAServerTheClientWakesOnlyToSearch) {
   ASSERT_TRUE(lan_->runIn("office-srv", [&] {
     return platform::openDatagramSocket({0, kServerUdpPort}, false, listener).ok();
   }));
-  // The broadcasts already queued and those that arrive within the limit,
-  // until as many as wanted are heard.
-  const auto hearBroadcasts = [&](int wanted, std::chrono::milliseconds limit) {
-    int broadcasts = 0;
-    const auto end = std::chrono::steady_clock::now() + limit;
-    for (int taken = 0; taken < 1000 && broadcasts < wanted; ++taken) {
-      const auto left = std::max(0ms, std::chrono::duration_cast<std::chrono::milliseconds>(
-                                          end - std::chrono::steady_clock::now()));
-      if (platform::waitReadable(listener.fd(), nullptr, left) != platform::WaitOutcome::Readable) break;
-      std::uint8_t bytes[4] = {};
-      platform::ReceivedDatagram datagram;
-      if (!platform::receiveDatagram(listener, bytes, datagram).ok()) continue;
-      if (datagram.size == 2 && loadU16(bytes) == CLI_FINDSERVER) ++broadcasts;
-    }
-    return broadcasts;
+  const auto hearBroadcasts = [&](std::uint64_t wanted, std::chrono::milliseconds limit) {
+    return datagramsHeard(listener, {CLI_FINDSERVER}, wanted, limit);
   };
   startClient(QUORIX_PROGRAM, "desk1");
   const pid_t pid = programs_.back()->pid();
   // The first broadcast, as the search starts, and the timer's next, 10
   // seconds on: the client's start-up is over.
-  ASSERT_EQ(hearBroadcasts(2, 60s), 2) << programs_.back()->standardError();
+  ASSERT_EQ(hearBroadcasts(2, 60s), 2u) << programs_.back()->standardError();
 
   const IdleCost cost = watchIdle(pid, measuredFor());
   ASSERT_TRUE(programs_.back()->running()) << programs_.back()->standardError();
@@ -264,9 +266,9 @@ TEST_F(IdleClientOnLan, WithoutAServerTheClientWakesOnlyToSearch) {
 
   // The search went on meanwhile: a broadcast every 10 seconds, each sent
   // by the window thread; it woke for nothing else (one wake-up spare).
-  const int broadcasts = hearBroadcasts(1000, 0ms);
-  EXPECT_GE(broadcasts, static_cast<int>(measuredFor() / 10s) - 1) << cost.report;
-  EXPECT_LE(cost.threads.at(cost.windowThread).wakeUps, static_cast<std::uint64_t>(broadcasts) + 1)
+  const std::uint64_t broadcasts = hearBroadcasts(1000, 0ms);
+  EXPECT_GE(broadcasts, static_cast<std::uint64_t>(measuredFor() / 10s) - 1) << cost.report;
+  EXPECT_LE(cost.threads.at(cost.windowThread).wakeUps, broadcasts + 1)
       << broadcasts << " broadcasts\n" << cost.report;
   expectOthersAsleep(cost);
   EXPECT_LT(cost.cpuSecondsAnHour, kMostCpuSecondsAnHourAlone) << cost.report;
