@@ -22,23 +22,22 @@ class LocalInventorySource : public InventorySource {
   std::vector<std::uint8_t> collectInventoryBuffer() override {
     const auto now = std::chrono::steady_clock::now();
     std::lock_guard lock(mutex_);
-    if (collected_ && now - collectedAt_ < kInventoryReuse) return buffer_;
-    collected_ = false;
+    if (!buffer_.empty() && now - collectedAt_ < kInventoryReuse) return buffer_;
+    buffer_.clear();
     InventorySnapshot snapshot;
     snapshot.Collect();
     const InventoryWriteResult result = snapshot.Serialize();
     if (result != InventoryWriteResult::Complete && result != InventoryWriteResult::Trimmed) return {};
     buffer_.assign(snapshot.buffer(), snapshot.buffer() + snapshot.bufferLength());
     collectedAt_ = now;
-    collected_ = true;
     return buffer_;
   }
 
  private:
   std::mutex mutex_;
-  bool collected_ = false;
-  std::chrono::steady_clock::time_point collectedAt_;
+  // The last buffer built (empty when none is to be used again) and when.
   std::vector<std::uint8_t> buffer_;
+  std::chrono::steady_clock::time_point collectedAt_;
 };
 
 }  // namespace quorix::client
