@@ -19,12 +19,6 @@ namespace {
 
 constexpr const char* kAdd = "AddFailedMessage";
 
-// The store's error.log entries carry the function's name without quotes.
-void logKeptNotesStore(ServerContext& context, const char* function, const char* message, const std::string& extra = "",
-                       int error = 0) {
-  WriteErrorLog(context, function, message, extra, error);
-}
-
 }  // namespace
 
 bool indexUnsentStore(ServerContext& context, const char* function) {
@@ -38,12 +32,12 @@ bool indexUnsentStore(ServerContext& context, const char* function) {
     return true;
   }
   if (opened != compound::Result::ok) {
-    logKeptNotesStore(context, function, "SetCurrentDirectory failed", compound::describe(opened));
+    logUnsentStoreError(context, function, "SetCurrentDirectory failed", compound::describe(opened));
     return false;
   }
   std::vector<compound::ElementInfo> elements;
   if (store.enumerate(elements) != compound::Result::ok) {
-    logKeptNotesStore(context, function, "Error in EnumElements");
+    logUnsentStoreError(context, function, "Error in EnumElements");
     return false;
   }
   std::vector<IndexedNote> notes;
@@ -63,7 +57,7 @@ bool indexUnsentStore(ServerContext& context, const char* function) {
       unreadBytes += element.size;
       ++unreadStreams;
     } else {
-      logKeptNotesStore(context, function, "Unable to read to stream ", compound::describe(read));
+      logUnsentStoreError(context, function, "Unable to read to stream ", compound::describe(read));
       return false;
     }
   }
@@ -113,7 +107,7 @@ RoomRefusal reserveStoreRoom(ServerContext& context, std::uint32_t origin, const
            std::to_string(usage.bytes) + " bytes, this address's " + std::to_string(usage.originNotes) + " notes, " +
            std::to_string(usage.originBytes) + " bytes";
   if (disk) extra += "; the disk has " + std::to_string(disk->available) + " bytes left";
-  logKeptNotesStore(context, kAdd, refusalMessage(refusal), extra, ENOSPC);
+  logUnsentStoreError(context, kAdd, refusalMessage(refusal), extra, ENOSPC);
   return refusal;
 }
 
@@ -154,15 +148,15 @@ Applied writeNew(ServerContext& context, compound::Storage& store, const Message
   Applied applied;
   std::vector<std::uint8_t> bytes;
   if (PackNoteRecord(record, bytes) != 1) {
-    logKeptNotesStore(context, kAdd, "Error UnPackBuffer ");
+    logUnsentStoreError(context, kAdd, "Error UnPackBuffer ");
     return applied;
   }
   StreamStep step = StreamStep::Open;
   std::u16string name;
   const compound::Result written = writeNewStream(context, store, bytes, step, StreamCommit::WithStore, &name);
   if (written != compound::Result::ok) {
-    logKeptNotesStore(context, kAdd, step == StreamStep::Open ? "Error opening stream " : "Unable to read to stream ",
-                      compound::describe(written));
+    logUnsentStoreError(context, kAdd, step == StreamStep::Open ? "Error opening stream " : "Unable to read to stream ",
+                        compound::describe(written));
     applied.diskFull = written == compound::Result::diskFull;
     return applied;
   }
@@ -190,7 +184,7 @@ Applied writeUpdate(ServerContext& context, compound::Storage& store, const Kept
   if (!record.anyFailed()) {
     result = store.destroyElement(name);
   } else if (PackNoteRecord(record, bytes) != 1) {
-    logKeptNotesStore(context, kAdd, "Error UnPackBuffer ");
+    logUnsentStoreError(context, kAdd, "Error UnPackBuffer ");
     return applied;
   } else {
     // Written over in place: the file's commit makes the old record or the
@@ -205,7 +199,7 @@ Applied writeUpdate(ServerContext& context, compound::Storage& store, const Kept
     if (result == compound::Result::ok) result = closed;
   }
   if (result != compound::Result::ok) {
-    logKeptNotesStore(context, kAdd, "Unable to read to stream ", compound::describe(result));
+    logUnsentStoreError(context, kAdd, "Unable to read to stream ", compound::describe(result));
     applied.diskFull = result == compound::Result::diskFull;
     return applied;
   }
@@ -236,7 +230,8 @@ bool settleBatch(ServerContext& context, const std::vector<KeptChange*>& batch, 
     const compound::Result closed = store.release();
     if (synced == compound::Result::ok) synced = closed;
     if (synced != compound::Result::ok) {
-      logKeptNotesStore(context, kAdd, "Unable to settle the store after a failed commit", compound::describe(synced));
+      logUnsentStoreError(context, kAdd, "Unable to settle the store after a failed commit",
+                          compound::describe(synced));
       return false;
     }
   }
@@ -276,7 +271,7 @@ void writeBatch(ServerContext& context, const std::vector<KeptChange*>& batch) {
   };
   const platform::FileStatus folder = makeUnsentFolder(context);
   if (!folder.ok()) {
-    logKeptNotesStore(context, kAdd, "SetCurrentDirectory failed", unsentFolder(context), folder.error);
+    logUnsentStoreError(context, kAdd, "SetCurrentDirectory failed", unsentFolder(context), folder.error);
     return failAll(folder.code == platform::FileCode::DiskFull);
   }
   if (!indexUnsentStore(context, kAdd)) return failAll();
@@ -284,7 +279,7 @@ void writeBatch(ServerContext& context, const std::vector<KeptChange*>& batch) {
   compound::Storage store;
   const compound::Result opened = openOrCreateUnsentStore(context, store);
   if (opened != compound::Result::ok) {
-    logKeptNotesStore(context, kAdd, "SetCurrentDirectory failed", compound::describe(opened));
+    logUnsentStoreError(context, kAdd, "SetCurrentDirectory failed", compound::describe(opened));
     return failAll(opened == compound::Result::diskFull);
   }
   std::vector<Applied> applied;
@@ -297,7 +292,7 @@ void writeBatch(ServerContext& context, const std::vector<KeptChange*>& batch) {
   const compound::Result released = store.release();
   if (released != compound::Result::ok) {
     index.forget();
-    logKeptNotesStore(context, kAdd, "Unable to read to stream ", compound::describe(released));
+    logUnsentStoreError(context, kAdd, "Unable to read to stream ", compound::describe(released));
     // A change that failed on its own may have failed for the full disk
     // the commit met.
     const bool diskFull = released == compound::Result::diskFull ||

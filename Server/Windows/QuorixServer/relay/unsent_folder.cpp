@@ -4,6 +4,7 @@
 
 #include "Common/byte_codec.h"
 #include "Platform/files/paths.h"
+#include "Server/Windows/QuorixServer/config/server_log.h"
 #include "Server/Windows/QuorixServer/core/server_context.h"
 #include "Server/Windows/QuorixServer/relay/unique_number.h"
 
@@ -17,6 +18,11 @@ std::string unsentTempPath(ServerContext& context) {
 std::string receiptStorePath(ServerContext& context) { return platform::joinPath(unsentFolder(context), "UnSentAck"); }
 
 platform::FileStatus makeUnsentFolder(ServerContext& context) { return platform::makeFolders(unsentFolder(context)); }
+
+void logUnsentStoreError(ServerContext& context, const char* function, const char* message, const std::string& extra,
+                         int error) {
+  WriteErrorLog(context, function, message, extra, error);
+}
 
 std::string bodyFileName(const std::string& stored) {
   const std::size_t cut = stored.find_last_of("/\\");

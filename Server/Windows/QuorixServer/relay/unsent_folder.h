@@ -26,6 +26,11 @@ std::string receiptStorePath(ServerContext& context);  // <folder>/UnSentAck
 // Makes the folder when it is missing.
 platform::FileStatus makeUnsentFolder(ServerContext& context);
 
+// Writes a failure of the undelivered-note store to error.log; the store's
+// entries carry the function's name without quotes.
+void logUnsentStoreError(ServerContext& context, const char* function, const char* message,
+                         const std::string& extra = "", int error = 0);
+
 // The last element of a record's stored body path (either separator).
 std::string bodyFileName(const std::string& stored);
 

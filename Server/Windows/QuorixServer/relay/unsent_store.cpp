@@ -27,12 +27,6 @@ namespace quorix::server {
 
 namespace {
 
-// The store's error.log entries carry the function's name without quotes.
-void logUnsentStore(ServerContext& context, const char* function, const char* message, const std::string& extra = "",
-                    int error = 0) {
-  WriteErrorLog(context, function, message, extra, error);
-}
-
 const char* streamFailure(StreamStep step) {
   return step == StreamStep::Open ? "Error opening stream " : "Unable to read to stream ";
 }
@@ -63,7 +57,7 @@ Collected collectNotesFor(ServerContext& context, const std::string& pcName, std
   const compound::Result opened = openUnsentStore(context, compound::Access::read, store);
   if (opened == compound::Result::fileNotFound) return Collected::NoStore;
   if (opened != compound::Result::ok) {
-    logUnsentStore(context, "SendUnSentMessage", "SetCurrentDirectory failed", compound::describe(opened));
+    logUnsentStoreError(context, "SendUnSentMessage", "SetCurrentDirectory failed", compound::describe(opened));
     return Collected::Failed;
   }
   for (const IndexedNote& note : wanted) {
@@ -76,7 +70,7 @@ Collected collectNotesFor(ServerContext& context, const std::string& pcName, std
     std::vector<std::uint8_t> bytes;
     if (read == compound::Result::ok) read = readWholeStream(store, name, info.size, bytes);
     if (read != compound::Result::ok) {
-      logUnsentStore(context, "SendUnSentNote", "Unable to read to stream ", compound::describe(read));
+      logUnsentStoreError(context, "SendUnSentNote", "Unable to read to stream ", compound::describe(read));
       return Collected::Failed;
     }
     MessageRecord record;
@@ -142,12 +136,12 @@ class ForwardingPass {
     // Always a fresh copy: a temp_UnSentMsg left by a crash is replaced.
     const compound::Result created = compound::createFile(tempPath, compound::CreateMode::replace, next_);
     if (created != compound::Result::ok) {
-      logUnsentStore(context_, "SendUnSentMessage", "SetCurrentDirectory failed", compound::describe(created));
+      logUnsentStoreError(context_, "SendUnSentMessage", "SetCurrentDirectory failed", compound::describe(created));
       return abandon(tempPath);
     }
     std::vector<compound::ElementInfo> elements;
     if (store_.enumerate(elements) != compound::Result::ok) {
-      logUnsentStore(context_, "SendUnSentMessage", "Error in EnumElements");
+      logUnsentStoreError(context_, "SendUnSentMessage", "Error in EnumElements");
       return abandon(tempPath);
     }
     for (const compound::ElementInfo& element : elements) {
@@ -157,14 +151,14 @@ class ForwardingPass {
     const compound::Result written = next_.release();
     const compound::Result closed = store_.release();
     if (written != compound::Result::ok || closed != compound::Result::ok) {
-      logUnsentStore(context_, "SendUnSentNote", "Unable to read to stream ",
-                     compound::describe(written != compound::Result::ok ? written : closed));
+      logUnsentStoreError(context_, "SendUnSentNote", "Unable to read to stream ",
+                          compound::describe(written != compound::Result::ok ? written : closed));
       return abandon(tempPath);
     }
     // The one step that makes the pass's outcome the store.
     if (const platform::FileStatus renamed = platform::renameFile(tempPath, unsentStorePath(context_)); !renamed.ok()) {
-      logUnsentStore(context_, "SendUnSentMessage", "Unable to replace the store with temp_UnSentMsg", "",
-                     renamed.error);
+      logUnsentStoreError(context_, "SendUnSentMessage", "Unable to replace the store with temp_UnSentMsg", "",
+                          renamed.error);
       return abandon(tempPath);
     }
     (void)platform::syncParentFolder(unsentStorePath(context_));
@@ -216,7 +210,7 @@ class ForwardingPass {
     const compound::Result copied =
         copyStreamAsNew(context_, store_, element.name, next_, step, StreamCommit::WithStore);
     if (copied == compound::Result::ok) return true;
-    logUnsentStore(context_, "SendUnSentNote", streamFailure(step), compound::describe(copied));
+    logUnsentStoreError(context_, "SendUnSentNote", streamFailure(step), compound::describe(copied));
     return false;
   }
 
@@ -230,7 +224,7 @@ class ForwardingPass {
     }
     if (result == compound::Result::ok) result = from.copyTo(to);
     if (result == compound::Result::ok) return true;
-    logUnsentStore(context_, "SendUnSentNote", "Error opening stream ", compound::describe(result));
+    logUnsentStoreError(context_, "SendUnSentNote", "Error opening stream ", compound::describe(result));
     return false;
   }
 
@@ -238,7 +232,7 @@ class ForwardingPass {
     namedBodies_.insert(bodyFileName(record.bodyPath));
     std::vector<std::uint8_t> bytes;
     if (PackNoteRecord(record, bytes) != 1) {
-      logUnsentStore(context_, "SendUnSentNote", "Error UnPackBuffer ");
+      logUnsentStoreError(context_, "SendUnSentNote", "Error UnPackBuffer ");
       return false;
     }
     StreamStep step = StreamStep::Open;
@@ -250,7 +244,7 @@ class ForwardingPass {
                                       context_.unsentStore.index.originOf(body)));
       return true;
     }
-    logUnsentStore(context_, "SendUnSentNote", streamFailure(step), compound::describe(written));
+    logUnsentStoreError(context_, "SendUnSentNote", streamFailure(step), compound::describe(written));
     return false;
   }
 
@@ -265,11 +259,11 @@ class ForwardingPass {
         (read == compound::Result::ok && UnpackNoteRecord(record, bytes.data(),
                                                           static_cast<std::uint32_t>(bytes.size())) != 1)) {
       // Not a record this server can read: kept as it is, never dropped.
-      logUnsentStore(context_, "SendUnSentNote", "Error UnPackBuffer ", WideToNarrow(element.name));
+      logUnsentStoreError(context_, "SendUnSentNote", "Error UnPackBuffer ", WideToNarrow(element.name));
       return carryOver(element);
     }
     if (read != compound::Result::ok) {
-      logUnsentStore(context_, "SendUnSentNote", "Unable to read to stream ", compound::describe(read));
+      logUnsentStoreError(context_, "SendUnSentNote", "Unable to read to stream ", compound::describe(read));
       return false;
     }
     if (expired(context_, record)) {
@@ -309,7 +303,7 @@ std::uint32_t rewriteStore(ServerContext& context, const std::string& pcName, co
   const compound::Result opened = openUnsentStore(context, compound::Access::readWrite, store);
   if (opened == compound::Result::fileNotFound) return 0;
   if (opened != compound::Result::ok) {
-    logUnsentStore(context, "SendUnSentMessage", "SetCurrentDirectory failed", compound::describe(opened));
+    logUnsentStoreError(context, "SendUnSentMessage", "SetCurrentDirectory failed", compound::describe(opened));
     return 0xFFFE;
   }
   return ForwardingPass(context, store, pcName, delivered).run();
@@ -320,7 +314,7 @@ std::uint32_t rewriteStore(ServerContext& context, const std::string& pcName, co
 std::uint32_t AddFailedMessage(ServerContext& context, const MessageRecord& record) {
   std::vector<std::uint8_t> bytes;
   if (PackNoteRecord(record, bytes) != 1) {
-    logUnsentStore(context, "AddFailedMessage", "Error UnPackBuffer ");
+    logUnsentStoreError(context, "AddFailedMessage", "Error UnPackBuffer ");
     return 0xFFFE;
   }
   StoreRoom room;
@@ -337,7 +331,7 @@ std::uint32_t SendUnSentMessage(ServerContext& context, IpAddress address) {
   std::string pcName;
   platform::LookupStatus status;
   if (!lookUpSystemName(context, address, pcName, nullptr, &status)) {
-    logUnsentStore(context, "SendUnSentMessage", "Error getting host entry for", address.dotted(), status.error);
+    logUnsentStoreError(context, "SendUnSentMessage", "Error getting host entry for", address.dotted(), status.error);
     return 0xFFFE;
   }
   return SendUnSentMessageTo(context, pcName);
@@ -383,7 +377,7 @@ void ScheduleUnSentMessage(ServerContext& context, const std::string& pcName) {
     SendUnSentMessageTo(context, pcName);
   };
   if (!context.unsentStore.forwarding.schedule(pcName, pass)) {
-    logUnsentStore(context, "SendUnSentMessage", "Forwarding pass not queued", pcName, EAGAIN);
+    logUnsentStoreError(context, "SendUnSentMessage", "Forwarding pass not queued", pcName, EAGAIN);
   }
 }
 
@@ -392,7 +386,7 @@ void ScheduleUnSentMessage(ServerContext& context, IpAddress address) {
   std::string pcName;
   platform::LookupStatus status;
   if (!lookUpSystemName(context, address, pcName, nullptr, &status)) {
-    logUnsentStore(context, "SendUnSentMessage", "Error getting host entry for", address.dotted(), status.error);
+    logUnsentStoreError(context, "SendUnSentMessage", "Error getting host entry for", address.dotted(), status.error);
     return;
   }
   ScheduleUnSentMessage(context, pcName);
@@ -401,7 +395,7 @@ void ScheduleUnSentMessage(ServerContext& context, IpAddress address) {
 int UnSentMessageDispatcher(ServerContext& context, const MessageRecord& record, const std::string& pcName) {
   std::vector<std::uint8_t> frame;
   if (!ConstructMessageBuffer(context, record, frame) || SendMessageToClientEx(context, pcName, frame, record) != 0) {
-    logUnsentStore(context, "UnSentMessageDispatcher", "Unable to send message to the client");
+    logUnsentStoreError(context, "UnSentMessageDispatcher", "Unable to send message to the client");
     return 0;
   }
   return 1;
