@@ -317,9 +317,13 @@ endfunction()
 #   - a test that floods the machine (FLOODS) takes every machine slot and
 #     a processor slot besides: floods follow one another, and meet no
 #     timed test;
-#   - a test that times what a person sees on a desktop, or measures what
-#     the machine gives a program (TIMED), takes a machine slot: three such
-#     tests may run at once (each is light), but never beside a flood.
+#   - a test that times what a person sees on a desktop (TIMED) takes a
+#     machine slot: three such tests may run at once (each is light), but
+#     never beside a flood;
+#   - a test that measures the CPU time a program takes runs alone
+#     (RUN_SERIAL): the kernel counts the network work that other tests
+#     cause on a processor to whatever thread runs there, and a busy
+#     machine makes every wake-up dearer.
 # Without a resource file (a plain `ctest --parallel N`) ctest starts up to
 # N tests of any kind.
 function(quorix_test_resources out labels floods timed)
@@ -353,7 +357,7 @@ endfunction()
 # tests, or of tests that must run apart, has its cases listed one by one,
 # each a ctest test with its own resources and time-out. RUN_SERIAL keeps
 # its cases from running beside any other test; FLOODS marks a test that
-# floods the machine, TIMED one that times a desktop or a program
+# floods the machine, TIMED one that times a desktop
 # (quorix_test_resources); ENVIRONMENT sets a variable for each case.
 # Its sources are compiled in batches (quorix_batch_test_sources) and read
 # the tests' precompiled header (quorix_choose_headers).

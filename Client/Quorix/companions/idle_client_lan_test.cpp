@@ -26,9 +26,9 @@
 // threads (schedstat, in nanoseconds): the time they ran, not the time they
 // waited for a busy processor, nor the wall time. On the simulated LAN it
 // includes the receiving side of every answer the client sends, which the
-// kernel runs on the sender's CPU, and some network work of whatever else
-// the machine runs; the client keeps far enough below the limits for
-// that. The test runs as a timed test does, never beside a flood.
+// kernel runs on the sender's CPU. The kernel also counts to the running
+// thread the network work of whatever else runs on that processor, and a
+// busy machine makes each wake-up dearer: the test runs alone.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
