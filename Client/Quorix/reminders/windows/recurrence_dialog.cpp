@@ -26,8 +26,6 @@ namespace {
 const char* const kMonths[12] = {"January", "February", "March",     "April",   "May",      "June",
                                  "July",    "August",   "September", "October", "November", "December"};
 
-QLocale recurrenceDateLocale() { return QLocale(QLocale::English, QLocale::UnitedStates); }
-
 // A centred edit of at most three digits.
 QLineEdit* numberEdit(QWidget* parent, const QRect& geometry) {
   auto* edit = new QLineEdit(parent);
@@ -51,12 +49,6 @@ QStringList monthNames() {
   QStringList names;
   for (const char* month : kMonths) names << month;
   return names;
-}
-
-template <typename T>
-T* placedOnRecurrence(T* widget, const QRect& geometry) {
-  widget->setGeometry(geometry);
-  return widget;
 }
 
 // Reads a digits-only edit; false when it is empty (not an integer).
@@ -104,18 +96,17 @@ CRecurrenceDlg::CRecurrenceDlg(QWidget* parent) : widgets::CPaintedDialog(parent
   setClientSize(dialogUnits(0, 0, 222, 213).size());
   QWidget* const area = clientWidget();
 
-  auto* title = placedOnRecurrence(new QLabel("Recurrence", area), dialogUnits(5, 6, 80, 10));
+  auto* title = placed(new QLabel("Recurrence", area), dialogUnits(5, 6, 80, 10));
   title->setFont(boldLabelFont());
-  set_ = placedOnRecurrence(new QRadioButton("&Set", area), dialogUnits(59, 17, 50, 10));
-  reset_ = placedOnRecurrence(new QRadioButton("&Reset", area), dialogUnits(126, 17, 50, 10));
-  patternTitle_ = placedOnRecurrence(new QLabel("Recurrence Pattern", area), dialogUnits(5, 35, 100, 10));
+  set_ = placed(new QRadioButton("&Set", area), dialogUnits(59, 17, 50, 10));
+  reset_ = placed(new QRadioButton("&Reset", area), dialogUnits(126, 17, 50, 10));
+  patternTitle_ = placed(new QLabel("Recurrence Pattern", area), dialogUnits(5, 35, 100, 10));
   patternTitle_->setFont(boldLabelFont());
   const char* const patternTexts[4] = {"&Daily", "&Weekly", "&Monthly", "&Yearly"};
   const int patternX[4] = {17, 67, 118, 169};
   auto* patternGroup = new QButtonGroup(this);
   for (int i = 0; i < 4; ++i) {
-    patterns_[static_cast<std::size_t>(i)] =
-        placedOnRecurrence(new QRadioButton(patternTexts[i], area), dialogUnits(patternX[i], 49, 48, 10));
+    patterns_[static_cast<std::size_t>(i)] = placed(new QRadioButton(patternTexts[i], area), dialogUnits(patternX[i], 49, 48, 10));
     patternGroup->addButton(patterns_[static_cast<std::size_t>(i)], i);
     connect(patterns_[static_cast<std::size_t>(i)], &QRadioButton::clicked, this, &CRecurrenceDlg::ShowPatternControls);
   }
@@ -124,51 +115,50 @@ CRecurrenceDlg::CRecurrenceDlg(QWidget* parent) : widgets::CPaintedDialog(parent
   line->setFrameShadow(QFrame::Sunken);
   line->setGeometry(dialogUnits(11, 62, 198, 2));
   line_ = line;
-  every_ = placedOnRecurrence(new QLabel("Every", area), dialogUnits(70, 71, 22, 8));
+  every_ = placed(new QLabel("Every", area), dialogUnits(70, 71, 22, 8));
   interval_ = numberEdit(area, dialogUnits(93, 69, 18, 11));
-  unit_ = placedOnRecurrence(new QLabel("Days", area), dialogUnits(114, 71, 50, 8));
+  unit_ = placed(new QLabel("Days", area), dialogUnits(114, 71, 50, 8));
 
   const char* const dayTexts[7] = {"S&unday", "Mond&ay", "&Tuesday", "W&ednesday", "T&hursday", "&Friday", "Satu&rday"};
   const int dayX[7] = {16, 61, 108, 155, 16, 61, 108};
   const int dayWidth[7] = {45, 47, 47, 64, 45, 47, 64};
   for (int i = 0; i < 7; ++i) {
     weekdays_[static_cast<std::size_t>(i)] =
-        placedOnRecurrence(new QCheckBox(dayTexts[i], area), dialogUnits(dayX[i], i < 4 ? 87 : 105, dayWidth[i], 10));
+        placed(new QCheckBox(dayTexts[i], area), dialogUnits(dayX[i], i < 4 ? 87 : 105, dayWidth[i], 10));
   }
 
   monthModes_ = new QButtonGroup(this);
-  onDay_ = placedOnRecurrence(new QRadioButton("&On", area), dialogUnits(10, 87, 28, 10));
-  onOrdinal_ = placedOnRecurrence(new QRadioButton("O&n", area), dialogUnits(10, 105, 28, 10));
+  onDay_ = placed(new QRadioButton("&On", area), dialogUnits(10, 87, 28, 10));
+  onOrdinal_ = placed(new QRadioButton("O&n", area), dialogUnits(10, 105, 28, 10));
   monthModes_->addButton(onDay_, 0);
   monthModes_->addButton(onOrdinal_, 1);
   day_ = numberEdit(area, dialogUnits(39, 85, 16, 11));
-  dayText_ = placedOnRecurrence(new ClickableLabel("(st) th", area), dialogUnits(57, 87, 20, 8));
-  dayOf_ = placedOnRecurrence(new ClickableLabel("of", area), dialogUnits(78, 87, 10, 8));
+  dayText_ = placed(new ClickableLabel("(st) th", area), dialogUnits(57, 87, 20, 8));
+  dayOf_ = placed(new ClickableLabel("of", area), dialogUnits(78, 87, 10, 8));
   dayMonth_ = dropList(area, dialogUnits(91, 86, 62, 12), monthNames());
   ordinal_ = dropList(area, dialogUnits(38, 104, 48, 12), {"First", "Second", "Third", "Fourth", "Last"});
   ordinalDay_ = dropList(area, dialogUnits(89, 104, 53, 12),
                          {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Day"});
-  ordinalOf_ = placedOnRecurrence(new ClickableLabel("of", area), dialogUnits(144, 106, 8, 8));
+  ordinalOf_ = placed(new ClickableLabel("of", area), dialogUnits(144, 106, 8, 8));
   ordinalMonth_ = dropList(area, dialogUnits(152, 104, 62, 12), monthNames());
 
-  endTitle_ = placedOnRecurrence(new QLabel("Pattern End", area), dialogUnits(5, 122, 80, 10));
+  endTitle_ = placed(new QLabel("Pattern End", area), dialogUnits(5, 122, 80, 10));
   endTitle_->setFont(boldLabelFont());
   endChoices_ = new QButtonGroup(this);
   const char* const endTexts[3] = {"Does not end", "Ends after", "Ends on"};
   const int endY[3] = {135, 150, 166};
   for (int i = 0; i < 3; ++i) {
-    ends_[static_cast<std::size_t>(i)] =
-        placedOnRecurrence(new QRadioButton(endTexts[i], area), dialogUnits(23, endY[i], 62, 10));
+    ends_[static_cast<std::size_t>(i)] = placed(new QRadioButton(endTexts[i], area), dialogUnits(23, endY[i], 62, 10));
     endChoices_->addButton(ends_[static_cast<std::size_t>(i)], i);
   }
   count_ = numberEdit(area, dialogUnits(72, 149, 18, 11));
   count_->raise();
-  occurrences_ = placedOnRecurrence(new ClickableLabel("occurrences", area), dialogUnits(93, 150, 50, 8));
-  auto* picker = placedOnRecurrence(new widgets::CFlatDateTimeCtrl(area), dialogUnits(66, 165, 132, 12));
+  occurrences_ = placed(new ClickableLabel("occurrences", area), dialogUnits(93, 150, 50, 8));
+  auto* picker = placed(new widgets::CFlatDateTimeCtrl(area), dialogUnits(66, 165, 132, 12));
   picker->SetColors(kFieldBorder, kFieldBackground, kDropButton);
   endDate_ = picker;
   endDate_->raise();
-  endDate_->setLocale(recurrenceDateLocale());
+  endDate_->setLocale(reminderDateLocale());
   endDate_->setDisplayFormat("dddd, MMMM dd, yyyy");
   endDate_->setCalendarPopup(true);
 
@@ -327,10 +317,10 @@ CReminderActionDlg::CReminderActionDlg(QWidget* parent) : widgets::CPaintedDialo
   setFont(widgets::dialogFont());
   setClientSize(dialogUnits(0, 0, 122, 79).size());
   QWidget* const area = clientWidget();
-  auto* title = placedOnRecurrence(new QLabel("Action", area), dialogUnits(6, 6, 60, 10));
+  auto* title = placed(new QLabel("Action", area), dialogUnits(6, 6, 60, 10));
   title->setFont(boldLabelFont());
-  show_ = placedOnRecurrence(new QCheckBox("&Show Reminder", area), dialogUnits(23, 20, 80, 10));
-  beep_ = placedOnRecurrence(new QCheckBox("&Beep", area), dialogUnits(23, 35, 80, 10));
+  show_ = placed(new QCheckBox("&Show Reminder", area), dialogUnits(23, 20, 80, 10));
+  beep_ = placed(new QCheckBox("&Beep", area), dialogUnits(23, 35, 80, 10));
   QPushButton* ok = makeDialogButton(area, "OK", widgets::IDB_BUTTON_OK, dialogUnits(13, 55, 41, 15));
   QPushButton* cancel = makeDialogButton(area, "Cancel", widgets::IDB_BUTTON_CANCEL, dialogUnits(67, 55, 41, 15));
   ok->setDefault(true);

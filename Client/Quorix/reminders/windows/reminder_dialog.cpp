@@ -28,16 +28,8 @@ namespace {
 
 using store_code::kTypeExists, store_code::kNoSuchType;
 
-template <typename T>
-T* placedOnReminder(T* widget, const QRect& geometry) {
-  widget->setGeometry(geometry);
-  return widget;
-}
-
-QLocale reminderDateLocale() { return QLocale(QLocale::English, QLocale::UnitedStates); }
-
 QLineEdit* amountEdit(QWidget* parent, const QRect& geometry) {
-  auto* edit = placedOnReminder(new QLineEdit(parent), geometry);
+  auto* edit = placed(new QLineEdit(parent), geometry);
   edit->setMaxLength(3);
   edit->setAlignment(Qt::AlignCenter);
   edit->setFrame(false);
@@ -46,14 +38,14 @@ QLineEdit* amountEdit(QWidget* parent, const QRect& geometry) {
 }
 
 QComboBox* unitList(QWidget* parent, const QRect& geometry) {
-  auto* list = placedOnReminder(new widgets::CFlatComboBox(parent), geometry);
+  auto* list = placed(new widgets::CFlatComboBox(parent), geometry);
   list->addItems({"Minutes", "Hours", "Days", "Weeks", "Months"});
   list->SetColors(kFieldBorder, kFieldBackground, kDropButton);
   return list;
 }
 
 QDateTimeEdit* picker(QWidget* parent, const QRect& geometry, const char* format) {
-  auto* control = placedOnReminder(new widgets::CFlatDateTimeCtrl(parent), geometry);
+  auto* control = placed(new widgets::CFlatDateTimeCtrl(parent), geometry);
   control->SetColors(kFieldBorder, kFieldBackground, kDropButton);
   control->setLocale(reminderDateLocale());
   control->setDisplayFormat(format);
@@ -61,7 +53,7 @@ QDateTimeEdit* picker(QWidget* parent, const QRect& geometry, const char* format
 }
 
 QLabel* label(QWidget* parent, const char* text, const QRect& geometry, bool bold = false) {
-  auto* l = placedOnReminder(new QLabel(text, parent), geometry);
+  auto* l = placed(new QLabel(text, parent), geometry);
   if (bold) l->setFont(boldLabelFont());
   return l;
 }
@@ -76,11 +68,11 @@ CReminderDlg::CReminderDlg(CReminderStore* store, std::string typeName, QWidget*
   QWidget* const area = clientWidget();
   label(area, "Reminder", dialogUnits(6, 5, 57, 11), true);
   label(area, "Name : ", dialogUnits(17, 19, 26, 9));
-  name_ = placedOnReminder(new QLineEdit(area), dialogUnits(44, 18, 172, 12));
+  name_ = placed(new QLineEdit(area), dialogUnits(44, 18, 172, 12));
   name_->setFrame(false);
   widgets::guardCp1252Field(name_);
   label(area, "Note : ", dialogUnits(21, 34, 22, 9));
-  note_ = placedOnReminder(new QTextEdit(area), dialogUnits(43, 35, 172, 36));
+  note_ = placed(new QTextEdit(area), dialogUnits(43, 35, 172, 36));
   note_->setAcceptRichText(false);
   note_->setFrameShape(QFrame::NoFrame);
   note_->setTextColor(widgets::colorRef(kFieldText));
@@ -96,8 +88,7 @@ CReminderDlg::CReminderDlg(CReminderStore* store, std::string typeName, QWidget*
   label(area, "Duration : ", dialogUnits(6, 109, 36, 8));
   duration_ = amountEdit(area, dialogUnits(43, 108, 17, 12));
   durationUnit_ = unitList(area, dialogUnits(63, 108, 51, 12));
-  skip_ = placedOnReminder(new QCheckBox("&Don't remind me when duration time is passed", area),
-                           dialogUnits(43, 124, 175, 9));
+  skip_ = placed(new QCheckBox("&Don't remind me when duration time is passed", area), dialogUnits(43, 124, 175, 9));
   label(area, "Recurrence", dialogUnits(6, 137, 61, 10), true);
   recurrenceText_ = label(area, "", dialogUnits(41, 149, 141, 25));
   recurrenceText_->setWordWrap(true);
@@ -242,7 +233,7 @@ CReminderTypeDlg::CReminderTypeDlg(CReminderStore* store, QWidget* parent)
   setClientSize(dialogUnits(0, 0, 149, 55).size());
   QWidget* const area = clientWidget();
   label(area, "Reminder Type : ", dialogUnits(9, 10, 56, 9));
-  name_ = placedOnReminder(new QLineEdit(area), dialogUnits(66, 9, 69, 12));
+  name_ = placed(new QLineEdit(area), dialogUnits(66, 9, 69, 12));
   name_->setFrame(false);
   widgets::guardCp1252Field(name_);
   addBorderedControl(name_);

@@ -28,6 +28,8 @@ QRect dialogUnits(int x, int y, int width, int height) {
   return widgets::dialogUnitsToPixels(widgets::dialogFont(), QRect(x, y, width, height));
 }
 
+QLocale reminderDateLocale() { return QLocale(QLocale::English, QLocale::UnitedStates); }
+
 platform::MessageBoxAnswer showReminderBox(const std::string& text, platform::MessageBoxButtons buttons) {
   client::BoxRequest box;
   box.text = text;

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QEvent>
 #include <QFont>
+#include <QLocale>
 #include <QRect>
 #include <cstdint>
 #include <functional>
@@ -43,6 +44,14 @@ void postReminderMessage(QObject* target, ReminderWindowMessage message, std::in
 QFont boldLabelFont();
 // A rectangle given in dialog units of the dialog font, in pixels.
 QRect dialogUnits(int x, int y, int width, int height);
+// The widget, placed at the geometry.
+template <typename T>
+T* placed(T* widget, const QRect& geometry) {
+  widget->setGeometry(geometry);
+  return widget;
+}
+// The locale the reminder windows show dates in (English month and day names).
+QLocale reminderDateLocale();
 
 // A message box owned by the reminder windows, captioned "Quorix".
 platform::MessageBoxAnswer showReminderBox(const std::string& text,
