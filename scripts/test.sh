@@ -8,9 +8,10 @@
 # ctest runs a test per processor, and besides them up to six tests of
 # the simulated LAN, which mostly wait on their PCs' programs, slowed links
 # and timers; the tests that flood the machine follow one another, apart
-# from the tests that time a desktop or a program, which may go three at a
-# time (cmake/QuorixHelpers.cmake, quorix_test_resources). The resource
-# file that says so is written into the build folder.
+# from the tests that time a desktop, which may go three at a time, and the
+# tests that measure a program's CPU time run alone
+# (cmake/QuorixHelpers.cmake, quorix_test_resources). The resource file
+# that says so is written into the build folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
