@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "Common/byte_codec.h"
+#include "Common/name_lists.h"
 #include "Common/wire_codes.h"
 
 namespace quorix::client {
@@ -12,12 +13,6 @@ namespace {
 // The failures of the list's own parse, which has no text of the system's.
 constexpr const char* kNoPcsText = "The server sent no PC in its list.";
 constexpr const char* kDamagedListText = "The list of PCs from the server is damaged.";
-
-bool osEqualsIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
 
 // Links the nodes in their order; done once they no longer move.
 void linkNodes(std::vector<PcListNode>& nodes) {
@@ -126,7 +121,7 @@ int CNetworkPcList::countState(std::uint16_t state) const {
 
 int CNetworkPcList::countOs(std::string_view os) const {
   return static_cast<int>(std::count_if(nodes_.begin(), nodes_.end(),
-                                        [os](const PcListNode& n) { return osEqualsIgnoringCase(n.osText, os); }));
+                                        [os](const PcListNode& n) { return sameNameIgnoringCase(n.osText, os); }));
 }
 
 int CNetworkPcList::CountRunning() const { return countState(kPcRunning); }

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 #include <new>
-#include <strings.h>
 
+#include "Client/Quorix/inventory/device_classes.h"
 #include "Client/Quorix/inventory/request_channel.h"
 
 namespace quorix::client {
@@ -11,20 +11,6 @@ namespace {
 
 constexpr const char* kRequestNotStarted = "The request could not be started.";
 constexpr std::size_t kSummaryNames = 20;
-
-// Device classes the export leaves out.
-constexpr const char* kSkippedDeviceClasses[] = {"System",  "USB", "TapeDetection", "NetTrans",  "hdc",
-                                                 "fdc",     "DiskDrive", "NetService", "NetClient"};
-
-bool classEqualsIgnoringCase(const std::string& a, const char* b) { return ::strcasecmp(a.c_str(), b) == 0; }
-
-bool isSkippedDeviceClass(const std::string& name) {
-  if (name.empty()) return true;
-  for (const char* skipped : kSkippedDeviceClasses) {
-    if (classEqualsIgnoringCase(name, skipped)) return true;
-  }
-  return false;
-}
 
 std::string gigabytesCell(double value) {
   char text[64];
@@ -296,9 +282,8 @@ void SystemInfoExcelExport::WritePrinters(const std::string& name, const PcHardw
 
 void SystemInfoExcelExport::WriteDevices(const std::string& name, const PcHardwareInfo& info, std::uint32_t& row) {
   for (const PcDeviceClassNode& deviceClass : info.deviceClasses) {
-    if (isSkippedDeviceClass(deviceClass.className)) continue;
-    const std::string shown =
-        classEqualsIgnoringCase(deviceClass.className, "nodriver") ? "Others" : deviceClass.className;
+    if (deviceClass.className.empty() || isHiddenDeviceClass(deviceClass.className)) continue;
+    const std::string shown = deviceClassTitle(deviceClass.className);
     const std::uint32_t first = row;
     for (const PcDeviceNode& device : deviceClass.devices) {
       if (device.problem != 0) continue;

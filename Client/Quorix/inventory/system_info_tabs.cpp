@@ -1,11 +1,11 @@
 #include "Client/Quorix/inventory/system_info_tabs.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
 
+#include "Client/Quorix/inventory/device_classes.h"
 #include "Client/Quorix/records/code_page_1252.h"
 
 namespace quorix::client {
@@ -36,24 +36,13 @@ std::string format(const char* pattern, Args... args) {
 std::string value(const InfoText& text) { return text.present ? " " + text.text : std::string(); }
 std::string value(const std::string& text) { return " " + text; }
 
-bool tabClassEqualsIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
-constexpr const char* kHiddenClasses[] = {"System",     "USB",      "TapeDetection", "NetTrans",  "hdc",
-                                          "fdc",        "DiskDrive", "NetService",   "NetClient"};
-
 bool classHidden(const SystemInfoSource::DeviceClass& c, TabStyle style) {
   if (style == TabStyle::Dialog && (!c.name.present || c.name.text.empty())) return true;
-  return std::any_of(std::begin(kHiddenClasses), std::end(kHiddenClasses),
-                     [&](const char* hidden) { return tabClassEqualsIgnoringCase(c.name.text, hidden); });
+  return isHiddenDeviceClass(c.name.text);
 }
 
 std::string className(const SystemInfoSource::DeviceClass& c, TabStyle style) {
-  if (style == TabStyle::Dialog && tabClassEqualsIgnoringCase(c.name.text, "nodriver")) return "Others";
-  return c.name.text;
+  return style == TabStyle::Dialog ? deviceClassTitle(c.name.text) : c.name.text;
 }
 
 class CellWriter {
