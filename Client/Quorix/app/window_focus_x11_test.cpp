@@ -174,7 +174,14 @@ TEST_F(WindowFocusTest, ADialogThatBlocksTheProgramComesToTheFrontFromTheTray) {
       return stackingIndexOf(other) > stackingIndex(sheet) &&
              std::all_of(notes.begin(), notes.end(), [&](const QWidget* note) { return inFrontOf(note, sheet); });
     };
-    if (other == XCB_NONE || !eventuallyInEventLoop(behind, 10'000)) return false;
+    if (other == XCB_NONE) {
+      ADD_FAILURE() << "the other program's window did not take the keyboard: " << stacking();
+      return false;
+    }
+    if (!eventuallyInEventLoop(behind, 10'000)) {
+      ADD_FAILURE() << "the other program and the notes did not stand over the sheet: " << stacking();
+      return false;
+    }
     saveScreen("focus_preferences_under_the_notes");
     return true;
   };

@@ -99,7 +99,7 @@ class Script {
       Step& step = steps_[next_];
       if (!step.ready()) return;
       if (!step.act()) {
-        failed_ = step.what;
+        failed_ = step.what + (describe ? "; " + describe() : std::string());
         return;
       }
       ++next_;
@@ -386,6 +386,12 @@ class WindowStackingTest : public FrameDesktopTest {
       // Grey, so that the pictures show it.
       const std::uint32_t grey = 0xA0A0A0;
       xcb_change_window_attributes(display_->connection(), otherProgram_, XCB_CW_BACK_PIXEL, &grey);
+      // It takes the keyboard when clicked, not when it first shows: a
+      // window manager that gave it the keyboard at once would put the notes
+      // above it again before the click, which would then land on a note.
+      const std::uint32_t noUserTime = 0;
+      xcb_change_property(display_->connection(), XCB_PROP_MODE_REPLACE, otherProgram_,
+                          display_->atom("_NET_WM_USER_TIME"), XCB_ATOM_CARDINAL, 32, 1, &noUserTime);
       xcb_map_window(display_->connection(), otherProgram_);
     }
     const std::uint32_t values[] = {static_cast<std::uint32_t>(place.x()), static_cast<std::uint32_t>(place.y()),
