@@ -36,12 +36,6 @@ using testing::MessageSocket;
 using testing::RelayEnvironment;
 using testing::storedNotes;
 
-std::size_t bodyFileCount(const std::string& unsentFolder) {
-  std::size_t count = 0;
-  for (const std::string& name : testing::folderEntries(unsentFolder)) count += isBodyFileName(name);
-  return count;
-}
-
 // How many whole notes with this id, and reports for it, a PC received.
 struct Received {
   std::size_t notes = 0;
@@ -197,7 +191,7 @@ TEST(KeptNotes, AKillAtAnyStepOfARelayLosesTheNoteForNobody) {
     EXPECT_EQ(env.receipts().size(), 1 + pc2Late);
     bool ok = false;
     EXPECT_TRUE(testing::readStoredNotes(unsentFolder, ok).empty());
-    EXPECT_EQ(bodyFileCount(unsentFolder), 0u);
+    EXPECT_TRUE(testing::bodyFileNames(unsentFolder).empty());
   }
   EXPECT_TRUE(finished) << "the relay never got past its steps";
   // Four pieces of body, the body, the note kept, pc2 delivered, the store
@@ -244,7 +238,7 @@ TEST(KeptNotes, WhileANoteIsDeliveredTheStoreNamesOnlyThePcsStillWaiting) {
   ASSERT_TRUE(pc1.waitForConnections(1, 20s));
   EXPECT_EQ(receivedBy(pc1, 4, body).reports, 1u);
   EXPECT_TRUE(storedNotes(env).empty());
-  EXPECT_EQ(bodyFileCount(env.unsentFolderPath()), 0u);
+  EXPECT_TRUE(testing::bodyFileNames(env.unsentFolderPath()).empty());
   EXPECT_TRUE(env.receipts().empty());  // nothing was late
 }
 
@@ -280,7 +274,7 @@ TEST(KeptNotes, ANoteTheStoreCannotKeepStillReachesTheRunningPcsAndItsSenderIsTo
                                  "written. They will not receive it"),
             std::string::npos)
       << notices[0].text;
-  EXPECT_EQ(bodyFileCount(env.unsentFolderPath()), 0u);
+  EXPECT_TRUE(testing::bodyFileNames(env.unsentFolderPath()).empty());
   std::vector<std::uint8_t> stored;
   ASSERT_TRUE(platform::readWholeFile(unsentStorePath(context), 1024, stored).ok());
   EXPECT_EQ(std::string(stored.begin(), stored.end()), damaged);

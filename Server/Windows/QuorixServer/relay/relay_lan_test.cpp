@@ -96,13 +96,7 @@ class RelayOnLan : public ::testing::Test, protected testing::LanPeers {
     return inbox;
   }
 
-  std::vector<std::string> bodyFiles() const {
-    std::vector<std::string> names;
-    for (const std::string& name : testing::folderEntries(unsentFolder())) {
-      if (name.find_first_not_of("0123456789") == std::string::npos) names.push_back(name);
-    }
-    return names;
-  }
+  std::vector<std::string> bodyFiles() const { return testing::bodyFileNames(unsentFolder()); }
 
   // True once the store holds no note and no body: the bodies go only once
   // the store without their notes has replaced the old one, so the store is

@@ -49,15 +49,6 @@ std::vector<StoredStream> readStore(const std::string& path) {
   return streams;
 }
 
-// The numbered body files of the store folder.
-std::vector<std::string> unsentBodyFiles(const RelayEnvironment& env) {
-  std::vector<std::string> names;
-  for (const std::string& name : testing::folderEntries(env.unsentFolderPath())) {
-    if (name.find_first_not_of("0123456789") == std::string::npos) names.push_back(name);
-  }
-  return names;
-}
-
 bool exists(const std::string& path) { return std::filesystem::exists(path); }
 
 TEST(UnsentStore, NoStoreMeansNothingOnDisk) {
@@ -84,8 +75,9 @@ TEST(UnsentStore, LateDeliveriesReachEachPcOnceAndEmptyTheStore) {
   EXPECT_EQ(notes[0].failedTo, "pc2;PC3;");
   EXPECT_EQ(notes[0].failedCc, "pc2;");
   // The record names its body file by its full path.
-  ASSERT_EQ(unsentBodyFiles(env).size(), 1u);
-  EXPECT_EQ(notes[0].bodyPath, platform::joinPath(env.unsentFolderPath(), unsentBodyFiles(env)[0]));
+  const std::vector<std::string> bodies = testing::bodyFileNames(env.unsentFolderPath());
+  ASSERT_EQ(bodies.size(), 1u);
+  EXPECT_EQ(notes[0].bodyPath, platform::joinPath(env.unsentFolderPath(), bodies[0]));
   const std::string firstStream = readStore(platform::joinPath(env.unsentFolderPath(), "UnSentMsg"))[0].name;
 
   env.clock().advance(3600);
@@ -119,7 +111,7 @@ TEST(UnsentStore, LateDeliveriesReachEachPcOnceAndEmptyTheStore) {
   ASSERT_TRUE(testing::decodeDeliveredNote(pc3.received()[0], delivered));
   EXPECT_EQ(delivered.body, note.body);
   EXPECT_TRUE(storedNotes(env).empty());
-  EXPECT_TRUE(unsentBodyFiles(env).empty());
+  EXPECT_TRUE(testing::bodyFileNames(env.unsentFolderPath()).empty());
   EXPECT_EQ(env.receipts().size(), 2u);
 }
 
@@ -196,15 +188,16 @@ TEST(UnsentStore, NotesOlderThanTenDaysAreDroppedByAnyPass) {
   ASSERT_EQ(env.relay(testing::senderBytes(MESSAGE, testing::makeNote(1, "pc1", "pc3", testing::patternBytes(9, 1)))), 0);
   env.clock().advance(1);
   ASSERT_EQ(env.relay(testing::senderBytes(MESSAGE, testing::makeNote(2, "pc1", "pc3", testing::patternBytes(9, 2)))), 0);
-  ASSERT_EQ(unsentBodyFiles(env).size(), 2u);
+  ASSERT_EQ(testing::bodyFileNames(env.unsentFolderPath()).size(), 2u);
   // Note 1 is now 864,001 seconds old, note 2 exactly 864,000.
   env.clock().advance(kUnsentExpirySeconds);
   ASSERT_EQ(SendUnSentMessage(context, env.addressOf("pc2")), 0u);
   const std::vector<MessageRecord> notes = storedNotes(env);
   ASSERT_EQ(notes.size(), 1u);
   EXPECT_EQ(notes[0].noteId, 2u);
-  ASSERT_EQ(unsentBodyFiles(env).size(), 1u);
-  EXPECT_EQ(notes[0].bodyPath, platform::joinPath(env.unsentFolderPath(), unsentBodyFiles(env)[0]));
+  const std::vector<std::string> bodies = testing::bodyFileNames(env.unsentFolderPath());
+  ASSERT_EQ(bodies.size(), 1u);
+  EXPECT_EQ(notes[0].bodyPath, platform::joinPath(env.unsentFolderPath(), bodies[0]));
   EXPECT_TRUE(env.receipts().empty());
 }
 
@@ -258,7 +251,7 @@ TEST(UnsentStore, AnAbandonedPassLeavesTheStoreAndTheBodiesAsTheyWere) {
     ASSERT_EQ(env.relay(testing::senderBytes(MESSAGE, testing::makeNote(id, "pc1", "pc2", testing::patternBytes(9, id)))), 0);
   }
   const std::vector<StoredStream> before = readStore(platform::joinPath(env.unsentFolderPath(), "UnSentMsg"));
-  const std::vector<std::string> bodies = unsentBodyFiles(env);
+  const std::vector<std::string> bodies = testing::bodyFileNames(env.unsentFolderPath());
   // The new store cannot be made: a folder stands where it would go.
   const std::string temp = platform::joinPath(env.unsentFolderPath(), "temp_UnSentMsg");
   std::filesystem::create_directories(temp + "/blocker");
@@ -270,7 +263,7 @@ TEST(UnsentStore, AnAbandonedPassLeavesTheStoreAndTheBodiesAsTheyWere) {
     EXPECT_EQ(after[i].name, before[i].name);
     EXPECT_EQ(after[i].bytes, before[i].bytes);
   }
-  EXPECT_EQ(unsentBodyFiles(env), bodies);
+  EXPECT_EQ(testing::bodyFileNames(env.unsentFolderPath()), bodies);
 }
 
 TEST(UnsentStore, ACopyLeftByACrashIsReplacedNotWrittenOn) {
@@ -461,7 +454,7 @@ TEST(UnsentStore, ANoteTheStoreHasNoRoomForStillReachesTheRunningPcsAndItsSender
         c.outcome == Outcome::Stored ? std::set<std::uint32_t>{1, 2} : std::set<std::uint32_t>{1};
     EXPECT_EQ(ids, expected);
     // A note not stored leaves no body behind; the stored one is untouched.
-    EXPECT_EQ(unsentBodyFiles(env).size(), notes.size());
+    EXPECT_EQ(testing::bodyFileNames(env.unsentFolderPath()).size(), notes.size());
     if (c.outcome != Outcome::Stored && notes.size() == 1) {
       EXPECT_EQ(notes[0].bodyPath, first[0].bodyPath);
       EXPECT_EQ(notes[0].failedTo, "pc3;");

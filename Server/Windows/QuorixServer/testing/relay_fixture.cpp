@@ -19,6 +19,7 @@
 #include "Server/Windows/QuorixServer/relay/note_relay.h"
 #include "Server/Windows/QuorixServer/relay/relay_settings.h"
 #include "Server/Windows/QuorixServer/relay/store_streams.h"
+#include "Server/Windows/QuorixServer/relay/unsent_folder.h"
 #include "Server/Windows/QuorixServer/relay/unsent_records.h"
 #include "Server/Windows/QuorixServer/config/server_settings.h"
 #include "Server/Windows/QuorixServer/machines/system_list.h"
@@ -220,6 +221,12 @@ std::vector<std::string> folderEntries(const std::string& folder) {
   std::vector<std::string> names;
   (void)platform::listFolderNames(folder, names);  // a folder that cannot be listed has no entries
   std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::vector<std::string> bodyFileNames(const std::string& folder) {
+  std::vector<std::string> names = folderEntries(folder);
+  std::erase_if(names, [](const std::string& name) { return !isBodyFileName(name); });
   return names;
 }
 

@@ -109,6 +109,8 @@ Bytes frameHead(std::uint16_t code, std::uint32_t envelopeLength, std::uint32_t 
                 std::uint32_t bodyLength);
 // The names in a folder, sorted; none when it cannot be read.
 std::vector<std::string> folderEntries(const std::string& folder);
+// The numbered body files in a store folder, sorted.
+std::vector<std::string> bodyFileNames(const std::string& folder);
 
 // The notes of the undelivered-note store in the folder, in the store's
 // order; none when there is no store. ok is false when the store exists but
