@@ -1,23 +1,18 @@
 #include "Client/Quorix/inventory/scripted_query_server.h"
 
-#include <chrono>
-
 #include "Common/byte_codec.h"
 #include "Common/wire_codes.h"
-#include "Platform/network/tcp_stream.h"
 
 namespace quorix::client::testing {
 namespace {
 
-constexpr std::chrono::milliseconds kQueryReadTimeout{10'000};
-
 // QUERY_REQUEST: the code, a u32 length and that many bytes.
 bool readQueryRequest(const platform::Socket& connection, Bytes& received) {
-  received.resize(6);
-  if (!platform::receiveExact(connection, received.data(), 6, kQueryReadTimeout).ok()) return false;
-  const std::uint32_t length = loadU32(received.data() + 2);
-  received.resize(6 + length);
-  return length == 0 || platform::receiveExact(connection, received.data() + 6, length, kQueryReadTimeout).ok();
+  if (!readExactly(6)(connection, received)) return false;
+  Bytes buffer;
+  if (!readExactly(loadU32(received.data() + 2))(connection, buffer)) return false;
+  received.insert(received.end(), buffer.begin(), buffer.end());
+  return true;
 }
 
 }  // namespace
