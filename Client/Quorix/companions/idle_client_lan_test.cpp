@@ -127,7 +127,6 @@ struct IdleCost {
   std::uint64_t bytesRead = 0;
   double minutes = 0;
   double cpuSecondsAnHour = 0;
-  double windowWakeUpsAMinute = 0;
   std::string report;
 };
 
@@ -160,9 +159,9 @@ IdleCost watchIdle(pid_t pid, std::chrono::seconds window) {
            << " us, " << used.wakeUps << " wake-ups\n";
   }
   cost.cpuSecondsAnHour = static_cast<double>(cpu) / cost.minutes * 60.0 / 1e9;
-  cost.windowWakeUpsAMinute = static_cast<double>(cost.threads[pid].wakeUps) / cost.minutes;
   report << "bytes read: " << cost.bytesRead << "\n";
-  report << "window thread: " << cost.windowWakeUpsAMinute << " wake-ups a minute\n";
+  report << "window thread: " << static_cast<double>(cost.threads[pid].wakeUps) / cost.minutes
+         << " wake-ups a minute\n";
   report << "an hour: " << cost.cpuSecondsAnHour << " CPU seconds\n";
   cost.report = report.str();
   return cost;
